@@ -1,0 +1,44 @@
+# make test: install dependencies, build, run every test (and again under
+# ASan+UBSan, and the thread tests under TSan, unless FAST=1).
+# make run: install dependencies, build, start sorvalinte.
+
+BUILD_DIR ?= build
+ASAN_DIR ?= build-asan
+TSAN_DIR ?= build-tsan
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS = -G Ninja -Wno-dev
+
+# Tests need a display only for the window layers; give them a virtual one.
+ifeq ($(strip $(DISPLAY)),)
+  CTEST_PREFIX = xvfb-run -a
+endif
+CTEST = $(CTEST_PREFIX) ctest --output-on-failure -j $(JOBS) --timeout 300
+
+.PHONY: deps build test run asan tsan
+
+deps:
+	scripts/install-deps
+
+build: deps
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	cd $(BUILD_DIR) && $(CTEST)
+ifneq ($(FAST),1)
+	$(MAKE) --no-print-directory asan tsan
+endif
+
+asan:
+	cmake -S . -B $(ASAN_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DSORV_SANITIZE=address,undefined -DSORV_LOCK_ORDER_CHECKS=ON
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+	cd $(ASAN_DIR) && $(CTEST)
+
+# Only the tests that run several threads: their suites end in "Threads".
+tsan:
+	cmake -S . -B $(TSAN_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DSORV_SANITIZE=thread -DSORV_LOCK_ORDER_CHECKS=ON
+	cmake --build $(TSAN_DIR) -j $(JOBS)
+	cd $(TSAN_DIR) && $(CTEST) -R 'Threads\.'
+
+run: build
+	$(BUILD_DIR)/app/sorvalinte

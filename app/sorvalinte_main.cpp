@@ -1,0 +1,53 @@
+// Starts the engine's worker threads over the machine's MIDI devices and
+// runs until a termination signal, which closes everything cleanly.
+
+#include <unistd.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <memory>
+
+#include "engine/clock_thread.h"
+#include "engine/event_thread.h"
+#include "platform/clock/termination_signals.h"
+#include "platform/midi/loopback_midi.h"
+#include "platform/midi/midi_ports.h"
+#include "platform/midi/rtmidi_backend.h"
+
+namespace {
+void installMidiBackend() {
+  auto rtmidi = std::make_unique<platform::midi::RtMidiBackend>();
+  if (rtmidi->ok()) {
+    platform::midi::installBackend(std::move(rtmidi));
+  } else {
+    // No MIDI system at all: the engine still runs, with no devices.
+    platform::midi::installBackend(std::make_unique<platform::midi::LoopbackMidi>());
+  }
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  tavuTimer timer;
+  tavuThread eventThread;
+  // Before any thread starts, so that the signals reach only their thread.
+  platform::installTerminationHandler([&] {
+    wakeConsumers();
+    eventThread.stop();
+    timer.stop();
+    clockThread = nullptr;
+    platform::midi::closeAllPorts();
+  });
+
+  wxInitializer toolkit(argc, argv);
+  if (!toolkit.IsOk()) return 1;
+  installMidiBackend();
+
+  clockThread = &timer;
+  if (!timer.run()) {
+    wxLogError("Can't create thread for MIDI clock");
+    clockThread = nullptr;
+  }
+  if (!eventThread.run()) wxLogError("Can't create thread for MIDI event processor");
+  wxLogMessage("Sorvalinte is running; Ctrl-C stops it.");
+  for (;;) pause();
+}

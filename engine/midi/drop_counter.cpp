@@ -1,0 +1,8 @@
+#include "engine/midi/drop_counter.h"
+
+#include <wx/log.h>
+
+void DropCounter::reportBurst() {
+  std::uint32_t count = burst_.exchange(0, std::memory_order_relaxed);
+  if (count != 0) wxLogWarning("%s full: %u messages dropped", what_, static_cast<unsigned>(count));
+}

@@ -1,0 +1,3 @@
+#include "engine/solution.h"
+
+TavuSolution* currentSolution = nullptr;

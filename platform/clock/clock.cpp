@@ -1,0 +1,53 @@
+#include "platform/clock/clock.h"
+
+#include <utility>
+
+#include "platform/clock/real_clock.h"
+
+namespace platform {
+
+namespace {
+std::atomic<ClockSource*> installedSource{nullptr};
+
+ClockSource& realClock() {
+  static RealClock clock;
+  return clock;
+}
+}  // namespace
+
+void useClockSource(ClockSource* source) { installedSource.store(source, std::memory_order_release); }
+
+ClockSource& clockSource() {
+  ClockSource* source = installedSource.load(std::memory_order_acquire);
+  return source ? *source : realClock();
+}
+
+void StopFlag::request() {
+  flag_.store(true, std::memory_order_release);
+  clockSource().wakeSleepers();
+}
+
+void sleepMs(std::uint32_t ms, const StopFlag* stop) {
+  ClockSource& source = clockSource();
+  source.sleepUntil(source.now() + ms, stop);
+}
+
+void OneShotTimer::start(std::uint32_t delayMs, std::function<void()> callback) {
+  ClockSource& source = clockSource();
+  replace(&source, source.startTimer(source.now() + delayMs, std::move(callback)));
+}
+
+void OneShotTimer::cancel() { replace(nullptr, 0); }
+
+void OneShotTimer::replace(ClockSource* source, TimerId id) {
+  ClockSource* oldSource;
+  TimerId oldId;
+  {
+    std::lock_guard lock(mutex_);
+    oldSource = std::exchange(source_, source);
+    oldId = std::exchange(id_, id);
+  }
+  if (oldSource) oldSource->cancelTimer(oldId);
+}
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+#pragma once
+// What a MIDI backend offers the port layer: devices by index in each
+// direction, opened one port at a time. Backends hand complete messages
+// (short or system-exclusive) to the sink; the port layer packs, stamps and
+// splits them.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform::midi {
+
+enum class Direction { input, output };
+
+// Results of the layer's calls; anything but kMidiOk is a failure.
+enum MidiResult : int {
+  kMidiOk = 0,
+  kMidiError = 1,
+  kMidiBadDevice = 2,
+  kMidiAllocated = 4,  // the device is in use, by this process or another
+  kMidiInvalidHandle = 5,
+};
+
+class InputSink {
+ public:
+  // Backend's delivery thread; one call per message.
+  virtual void receive(const std::uint8_t* bytes, std::size_t length) = 0;
+
+ protected:
+  ~InputSink() = default;
+};
+
+class MidiInputDevice {
+ public:
+  virtual ~MidiInputDevice() = default;  // no delivery once destroyed
+};
+
+class MidiOutputDevice {
+ public:
+  virtual ~MidiOutputDevice() = default;
+  // The port layer serialises the calls of one device.
+  virtual MidiResult send(const std::uint8_t* bytes, std::size_t length) = 0;
+};
+
+class MidiBackend {
+ public:
+  virtual ~MidiBackend() = default;
+  virtual int deviceCount(Direction direction) = 0;
+  virtual std::string deviceName(Direction direction, int index) = 0;
+  virtual MidiResult openInput(int index, InputSink& sink, std::unique_ptr<MidiInputDevice>& device) = 0;
+  virtual MidiResult openOutput(int index, std::unique_ptr<MidiOutputDevice>& device) = 0;
+};
+
+}  // namespace platform::midi

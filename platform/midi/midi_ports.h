@@ -1,0 +1,58 @@
+#pragma once
+// The operating system's MIDI services as the engine sees them: devices
+// listed by index and name, opened on ports, short and system-exclusive
+// messages out, input delivered to a callback per port.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/clock/clock.h"
+#include "platform/midi/midi_backend.h"
+
+namespace platform::midi {
+
+using MidiInHandle = std::uint32_t;  // 0: none
+using MidiOutHandle = std::uint32_t;
+
+// One delivery of an input port: a short message packed with its time
+// stamp, or a piece of at most 4 bytes of a system-exclusive message.
+struct MidiInput {
+  enum class Kind { shortMessage, sysexPiece };
+  Kind kind;
+  std::uint32_t message;  // status | data1 << 8 | data2 << 16
+  TimeMs timeMs;
+  std::uint8_t bytes[4];
+  std::uint8_t length;
+};
+
+// Runs on the backend's delivery thread; several ports may deliver at once.
+using MidiInCallback = void (*)(void* context, const MidiInput& input);
+
+// Closes every open port, then makes `backend` the source of all devices.
+MidiBackend& installBackend(std::unique_ptr<MidiBackend> backend);
+
+// Counts and names of the installed backend's devices; no backend, none.
+int deviceCount(Direction direction);
+std::string deviceName(Direction direction, int index);
+
+// A device opens on one port at a time: a second open is kMidiAllocated.
+// Input reaches the callback only between startInput and stopInput.
+MidiResult openInput(int device, MidiInCallback callback, void* context, MidiInHandle& handle);
+MidiResult startInput(MidiInHandle handle);
+MidiResult stopInput(MidiInHandle handle);
+// Once it returns, the port's callback no longer runs.
+MidiResult closeInput(MidiInHandle handle);
+
+MidiResult openOutput(int device, MidiOutHandle& handle);
+// Any thread; sends to one device are serialised. A closed, stale or
+// unknown handle gives kMidiInvalidHandle and sends nothing.
+MidiResult sendShort(MidiOutHandle handle, std::uint32_t message);
+// Returns once the whole buffer is sent.
+MidiResult sendLong(MidiOutHandle handle, const std::uint8_t* bytes, std::size_t length);
+MidiResult closeOutput(MidiOutHandle handle);
+
+void closeAllPorts();
+
+}  // namespace platform::midi

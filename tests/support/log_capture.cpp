@@ -1,0 +1,23 @@
+#include "tests/support/log_capture.h"
+
+LogCapture::LogCapture() { previous_ = wxLog::SetActiveTarget(this); }
+
+LogCapture::~LogCapture() { wxLog::SetActiveTarget(previous_); }
+
+std::vector<LogCapture::Record> LogCapture::records() {
+  wxLog::FlushActive();
+  std::lock_guard lock(mutex_);
+  return records_;
+}
+
+int LogCapture::count(wxLogLevel level, const std::string& part) {
+  int n = 0;
+  for (const Record& record : records())
+    if (record.level == level && record.text.find(part) != std::string::npos) ++n;
+  return n;
+}
+
+void LogCapture::DoLogTextAtLevel(wxLogLevel level, const wxString& msg) {
+  std::lock_guard lock(mutex_);
+  records_.push_back(Record{level, msg.ToStdString()});
+}
