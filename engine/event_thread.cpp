@@ -6,6 +6,13 @@
 
 bool tavuThread::run() { return thread_.run(&tavuThread::Entry); }
 
+void tavuThread::stop() {
+  if (!running()) return thread_.join();
+  requestStop();
+  pushMidiInEvent(0);
+  thread_.join();
+}
+
 void tavuThread::Entry(const platform::StopFlag& stop) {
   while (!stop.requested()) {
     EngineEvent event;

@@ -7,9 +7,13 @@
 class tavuThread {
  public:
   bool run();
-  // Waits until the loop has seen the request; the loop only looks after an
-  // entry of the ring (wakeConsumers, or the clock thread's periodic one).
-  void stop() { thread_.stop(); }
+  // The loop looks at the request after its next entry of the ring: one
+  // from wakeConsumers, or the clock thread's periodic one.
+  void requestStop() { thread_.requestStop(); }
+  // Asks, wakes the loop itself (so that a stop never depends on the clock
+  // thread) and waits until the loop has ended.
+  void stop();
+  bool running() const { return thread_.running(); }
 
  private:
   static void Entry(const platform::StopFlag& stop);

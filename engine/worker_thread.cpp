@@ -7,17 +7,20 @@
 bool WorkerThread::run(std::function<void(const platform::StopFlag&)> loop) {
   if (thread_.joinable()) return false;
   stop_.reset();
+  running_ = true;
   try {
-    thread_ = std::thread([this, loop = std::move(loop)] { loop(stop_); });
+    thread_ = std::thread([this, loop = std::move(loop)] {
+      loop(stop_);
+      running_.store(false, std::memory_order_release);
+    });
   } catch (const std::system_error&) {
+    running_ = false;
     return false;
   }
   platform::requestRealtimePriority(thread_);
   return true;
 }
 
-void WorkerThread::stop() {
-  if (!thread_.joinable()) return;
-  stop_.request();
-  thread_.join();
+void WorkerThread::join() {
+  if (thread_.joinable()) thread_.join();
 }
