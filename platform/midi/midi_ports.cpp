@@ -104,12 +104,11 @@ PortTable& table() {
 
 }  // namespace
 
-MidiBackend& installBackend(std::unique_ptr<MidiBackend> backend) {
+void installBackend(std::unique_ptr<MidiBackend> backend) {
   closeAllPorts();
   PortTable& ports = table();
   std::lock_guard lock(ports.mutex);
   ports.backend = std::move(backend);
-  return *ports.backend;
 }
 
 int deviceCount(Direction direction) {

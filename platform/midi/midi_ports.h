@@ -31,7 +31,7 @@ struct MidiInput {
 using MidiInCallback = void (*)(void* context, const MidiInput& input);
 
 // Closes every open port, then makes `backend` the source of all devices.
-MidiBackend& installBackend(std::unique_ptr<MidiBackend> backend);
+void installBackend(std::unique_ptr<MidiBackend> backend);
 
 // Counts and names of the installed backend's devices; no backend, none.
 int deviceCount(Direction direction);

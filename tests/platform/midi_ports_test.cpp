@@ -36,13 +36,20 @@ struct Recorder {
 
 class MidiPortsTest : public testing::Test {
  protected:
-  MidiPortsTest() : loopback(static_cast<LoopbackMidi&>(installBackend(std::make_unique<LoopbackMidi>()))) {
+  MidiPortsTest() : loopback(install()) {
     keyboard = loopback.addDevice(Direction::input, "Keyboard");
     pads = loopback.addDevice(Direction::input, "Pads");
     synth = loopback.addDevice(Direction::output, "Synth");
     piano = loopback.addDevice(Direction::output, "Piano");
   }
   ~MidiPortsTest() override { installBackend(nullptr); }
+
+  static LoopbackMidi& install() {
+    auto backend = std::make_unique<LoopbackMidi>();
+    LoopbackMidi& installed = *backend;
+    installBackend(std::move(backend));
+    return installed;
+  }
 
   MidiInHandle openStarted(int device) {
     MidiInHandle handle = 0;
@@ -213,7 +220,7 @@ TEST_F(MidiPortsTest, NoCallbackRunsAfterCloseReturns) {
 TEST_F(MidiPortsTest, InstallingABackendClosesEveryOpenPort) {
   MidiOutHandle out = 0;
   ASSERT_EQ(openOutput(synth, out), kMidiOk);
-  auto& other = static_cast<LoopbackMidi&>(installBackend(std::make_unique<LoopbackMidi>()));
+  LoopbackMidi& other = install();
   other.addDevice(Direction::output, "Other");
   EXPECT_EQ(sendShort(out, 0x643C90), kMidiInvalidHandle);
   EXPECT_TRUE(other.sent().empty());

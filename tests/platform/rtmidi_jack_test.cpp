@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,8 +23,6 @@
 #include "platform/midi/midi_ports.h"
 #include "platform/midi/rtmidi_backend.h"
 
-extern char** environ;
-
 using namespace platform::midi;
 using namespace std::chrono_literals;
 
@@ -34,16 +32,17 @@ constexpr const char* kJackd = "/usr/bin/jackd";
 
 class JackServer {
  public:
+  // The server's output goes to a file, not to the test's pipes, and the
+  // server dies with the test even when the test crashes.
   explicit JackServer(const std::string& name) {
-    std::vector<std::string> args = {"jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256"};
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    if (posix_spawn(&pid_, kJackd, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    pid_ = fork();
+    if (pid_ != 0) return;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    int fd = open(("/tmp/" + name + ".log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, STDOUT_FILENO);
+    dup2(fd, STDERR_FILENO);
+    execl(kJackd, "jackd", "--no-realtime", "-n", name.c_str(), "-d", "dummy", "-r", "48000", "-p", "256", nullptr);
+    _exit(127);
   }
 
   ~JackServer() {
@@ -124,8 +123,9 @@ TEST(RtMidiJack, NotesCrossARealJackServerThroughThePortLayer) {
       &synthInbox);
   synth.openVirtualPort("synth");
 
-  auto& backend = static_cast<RtMidiBackend&>(installBackend(std::make_unique<RtMidiBackend>(std::vector{RtMidiApi::jack})));
-  ASSERT_TRUE(backend.ok());
+  auto backend = std::make_unique<RtMidiBackend>(std::vector{RtMidiApi::jack});
+  ASSERT_TRUE(backend->ok());
+  installBackend(std::move(backend));
   int in = findDevice(Direction::input, "peer-keyboard:keyboard");
   int out = findDevice(Direction::output, "peer-synth:synth");
   ASSERT_GE(in, 0);
