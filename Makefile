@@ -1,5 +1,5 @@
 # make test: install dependencies, build, run every test (and again under
-# ASan+UBSan, and the thread tests under TSan, unless FAST=1).
+# ASan+UBSan, and under TSan, unless FAST=1).
 # make run: install dependencies, build, start sorvalinte.
 
 BUILD_DIR ?= build
@@ -34,11 +34,12 @@ asan:
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	cd $(ASAN_DIR) && $(CTEST)
 
-# Only the tests that run several threads: their suites end in "Threads".
+# All but the JACK test: the JACK library's lock-free buffers are invisible
+# to ThreadSanitizer, which would report them as races.
 tsan:
 	cmake -S . -B $(TSAN_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DSORV_SANITIZE=thread -DSORV_LOCK_ORDER_CHECKS=ON
 	cmake --build $(TSAN_DIR) -j $(JOBS)
-	cd $(TSAN_DIR) && $(CTEST) -R 'Threads\.'
+	cd $(TSAN_DIR) && $(CTEST) -E '^RtMidiJack\.'
 
 run: build
 	$(BUILD_DIR)/app/sorvalinte

@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+#include "platform/thread/realtime_priority.h"
+
 namespace platform {
 
 namespace {
@@ -11,7 +13,10 @@ namespace {
 constexpr TimeMs kStartOffsetMs = 1'000'000'000u;
 }  // namespace
 
-RealClock::RealClock() : timerThread_([this] { timerLoop(); }) {}
+RealClock::RealClock() : timerThread_([this] { timerLoop(); }) {
+  // Timers end silences and start sounds: they must not wait behind the GUI.
+  requestRealtimePriority(timerThread_);
+}
 
 RealClock::~RealClock() {
   {
