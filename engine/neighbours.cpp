@@ -12,4 +12,6 @@ void wakeFrame() {
   if (installed.shell.wakeFrame) installed.shell.wakeFrame();
 }
 
-bool controlSurfaceExists() { return installed.windows.controlSurfaceExists && installed.windows.controlSurfaceExists(); }
+bool controlSurfaceExists() {
+  return installed.windows.controlSurfaceExists && installed.windows.controlSurfaceExists();
+}

@@ -3,8 +3,8 @@
 #include "engine/numeric_helpers.h"
 
 const char* const midiEventKindNames[11] = {
-    "NULL", "NOTE_OFF", "NOTE_ON ", "KEY_AFT ", "CTRL_CHG", "PROG_CHG", "CHAN_AFT", "PITCH_BD", "DAMPER  ", "ALL_NOTE_OFF",
-    "OTHER   ",
+    "NULL",     "NOTE_OFF", "NOTE_ON ", "KEY_AFT ",     "CTRL_CHG", "PROG_CHG",
+    "CHAN_AFT", "PITCH_BD", "DAMPER  ", "ALL_NOTE_OFF", "OTHER   ",
 };
 
 std::array<std::atomic<int>, 16> sustainHarmonicsVolume{};
@@ -39,14 +39,18 @@ int programNumber(MidiMsg m) { return isProgramChangeMsg(m) ? midiMsgData1(m) : 
 bool isChannelPressureMsg(MidiMsg m) { return midiMsgKind(m) == kindChannelAftertouch; }
 int channelPressureValue(MidiMsg m) { return isChannelPressureMsg(m) ? midiMsgData1(m) : -1; }
 bool isPitchBendMsg(MidiMsg m) { return midiMsgKind(m) == kindPitchBend; }
-int pitchBendValue(MidiMsg m) { return isPitchBendMsg(m) ? (midiMsgData2(m) & 127) * 128 + (midiMsgData1(m) & 127) : 0; }
+int pitchBendValue(MidiMsg m) {
+  return isPitchBendMsg(m) ? (midiMsgData2(m) & 127) * 128 + (midiMsgData1(m) & 127) : 0;
+}
 
 namespace {
 bool isPedalController(MidiMsg m) {
   int number = controllerNumber(m);
   return number >= 64 && number <= 69;
 }
-bool pedalIsContinuous(MidiMsg m) { return sustainHarmonicsVolume[midiMsgChannel(m)].load(std::memory_order_relaxed) > 0; }
+bool pedalIsContinuous(MidiMsg m) {
+  return sustainHarmonicsVolume[midiMsgChannel(m)].load(std::memory_order_relaxed) > 0;
+}
 }  // namespace
 
 bool isPedalDownMsg(MidiMsg m) {

@@ -15,9 +15,7 @@ using TimerId = std::uint64_t;
 
 // True once `now` has reached `due`; valid across the 32-bit wrap as long as
 // the two are less than 2^31 ms apart.
-constexpr bool timeReached(TimeMs now, TimeMs due) {
-  return static_cast<std::int32_t>(now - due) >= 0;
-}
+constexpr bool timeReached(TimeMs now, TimeMs due) { return static_cast<std::int32_t>(now - due) >= 0; }
 
 // Signed milliseconds from `from` to `to`, across the wrap.
 constexpr std::int32_t msUntil(TimeMs from, TimeMs to) { return static_cast<std::int32_t>(to - from); }

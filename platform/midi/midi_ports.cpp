@@ -171,8 +171,7 @@ MidiResult openOutput(int device, MidiOutHandle& handle) {
   handle = 0;
   PortTable& ports = table();
   std::lock_guard lock(ports.mutex);
-  if (!ports.backend || device < 0 || device >= ports.backend->deviceCount(Direction::output))
-    return kMidiBadDevice;
+  if (!ports.backend || device < 0 || device >= ports.backend->deviceCount(Direction::output)) return kMidiBadDevice;
   if (PortTable::deviceInUse(ports.outputs, device)) return kMidiAllocated;
   int slot = PortTable::freeSlot(ports.outputs);
   if (slot < 0) return kMidiError;

@@ -14,11 +14,12 @@
 
 namespace {
 bool freeForAnotherThread(OrderedMutex& mutex) {
-  return std::async(std::launch::async, [&] {
-           if (!mutex.try_lock()) return false;
-           mutex.unlock();
-           return true;
-         })
+  return std::async(std::launch::async,
+                    [&] {
+                      if (!mutex.try_lock()) return false;
+                      mutex.unlock();
+                      return true;
+                    })
       .get();
 }
 }  // namespace

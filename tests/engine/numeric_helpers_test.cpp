@@ -23,7 +23,7 @@ TEST(NumericHelpers, ByteSwapFloatAndKeyCodes) {
   EXPECT_EQ(floatToInt(2.9f), 2);
   struct Case {
     std::uint32_t in, out;
-  } cases[] = {{38, 49}, {142, 50}, {34, 51}, {39, 52}, {40, 53}, {164, 54}, {143, 55},
+  } cases[] = {{38, 49}, {142, 50}, {34, 51},  {39, 52}, {40, 53},   {164, 54}, {143, 55},
                {33, 56}, {141, 57}, {136, 48}, {65, 65}, {255, 255}, {300, 300}};
   for (const Case& c : cases) EXPECT_EQ(remapKeyCode(c.in), c.out) << c.in;
 }
@@ -41,7 +41,8 @@ TEST(HumaniseValue, ZeroAmountClampsAndStillDrawsOnce) {
 TEST(HumaniseValue, StaysWithinBoundsAndLeavesLoUpward) {
   struct Case {
     int value, amount, lo, hi;
-  } cases[] = {{1, 50, 1, 127}, {127, 50, 1, 127}, {64, 20, 1, 127}, {0, 1000, 0, 1000}, {5, 300, 5, 5}, {64, 500, 60, 70}};
+  } cases[] = {{1, 50, 1, 127},    {127, 50, 1, 127}, {64, 20, 1, 127},
+               {0, 1000, 0, 1000}, {5, 300, 5, 5},    {64, 500, 60, 70}};
   for (const Case& c : cases) {
     std::srand(1);
     bool moved = false;

@@ -69,9 +69,9 @@ TEST(MidiMsg, PedalsSplitAt64OrAtZeroWhenContinuous) {
     int controller, value, continuousOnChannel;
     bool down, up;
   } cases[] = {
-      {64, 64, 0, true, false},  {64, 63, 0, false, true}, {69, 127, 0, true, false}, {66, 0, 0, false, true},
-      {64, 1, 1, true, false},   {64, 0, 1, false, true},  {70, 127, 0, false, false}, {63, 127, 0, false, false},
-      {70, 0, 1, false, false},
+      {64, 64, 0, true, false},   {64, 63, 0, false, true},   {69, 127, 0, true, false},
+      {66, 0, 0, false, true},    {64, 1, 1, true, false},    {64, 0, 1, false, true},
+      {70, 127, 0, false, false}, {63, 127, 0, false, false}, {70, 0, 1, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.controller << " " << c.value << " " << c.continuousOnChannel);
