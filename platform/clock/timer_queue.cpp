@@ -10,6 +10,7 @@ TimerId TimerQueue::add(TimeMs due, std::function<void()> callback) {
 }
 
 void TimerQueue::cancel(TimerId id) {
+  if (id == 0) return;  // no timer has this id; 0 also marks "none firing"
   std::unique_lock lock(mutex_);
   entries_.erase(id);
   // A callback that cancels its own timer must not wait for itself.
