@@ -1,0 +1,108 @@
+#pragma once
+// The fixed-capacity list that every document record uses for its children:
+// owned entries 0..count-1, no gaps, an insertion beyond the capacity
+// refused. Copying a list clones its entries with the element's clone
+// function (so a copied list never shares a record); assigning one keeps the
+// target's armedIndex.
+
+#include <array>
+#include <memory>
+#include <type_traits>
+
+template <typename T>
+using CloneFunction = std::unique_ptr<T> (*)(const T* source);
+
+// A copy of the source, or a record with its defaults when there is none.
+template <typename T>
+std::unique_ptr<T> cloneOrDefault(const T* source) {
+  return source ? std::make_unique<T>(*source) : std::make_unique<T>();
+}
+
+// Replaces the content of an existing record by a copy of another, keeping
+// the record itself in place; nothing when either is missing.
+template <typename T>
+void assignRecord(T* target, const T* source) {
+  if (target && source && target != source) *target = *source;
+}
+
+struct NoArmedIndex {};
+struct ArmedIndex {
+  int armedIndex = -1;  // the entry a selector has armed, -1 none
+};
+
+template <typename T, int Capacity, CloneFunction<T> Clone = cloneOrDefault<T>, bool Armed = false>
+class RecordList : public std::conditional_t<Armed, ArmedIndex, NoArmedIndex> {
+  using Base = std::conditional_t<Armed, ArmedIndex, NoArmedIndex>;
+
+ public:
+  static constexpr int kCapacity = Capacity;
+
+  RecordList() = default;
+  RecordList(const RecordList& source) : Base(source) { cloneEntries(source); }
+  RecordList& operator=(const RecordList& source) {
+    if (this != &source) {
+      clear();
+      cloneEntries(source);
+    }
+    return *this;
+  }
+  RecordList(RecordList&&) noexcept = default;
+  RecordList& operator=(RecordList&&) noexcept = default;
+
+  int count() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  // The entry at `index`, or null outside 0..count-1.
+  T* at(int index) const { return index >= 0 && index < count_ ? entries_[index].get() : nullptr; }
+
+  // Inserts a clone of `source` (the defaults when null) after `position`;
+  // -1 appends, a position past the end appends. Refused (null) when the
+  // list is full or the place would be `limit` or beyond.
+  T* insert(const T* source, int position, int limit = Capacity) {
+    if (position < -1) return nullptr;
+    int index = position == -1 ? count_ : position + 1;
+    if (count_ >= Capacity || index >= limit || index >= Capacity) return nullptr;
+    if (index > count_) index = count_;
+    for (int i = count_; i > index; --i) entries_[i] = std::move(entries_[i - 1]);
+    entries_[index] = Clone(source);
+    ++count_;
+    return entries_[index].get();
+  }
+
+  // Frees the entry and closes the gap; an index outside the list does nothing.
+  void remove(int index) {
+    if (index < 0 || index >= count_) return;
+    for (int i = index; i + 1 < count_; ++i) entries_[i] = std::move(entries_[i + 1]);
+    entries_[--count_].reset();
+  }
+
+  void clear() {
+    for (int i = 0; i < count_; ++i) entries_[i].reset();
+    count_ = 0;
+  }
+
+  // Range over the entries in use, as record pointers.
+  class Iterator {
+   public:
+    explicit Iterator(const std::unique_ptr<T>* at) : at_(at) {}
+    T* operator*() const { return at_->get(); }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    bool operator==(const Iterator&) const = default;
+
+   private:
+    const std::unique_ptr<T>* at_;
+  };
+  Iterator begin() const { return Iterator(entries_.data()); }
+  Iterator end() const { return Iterator(entries_.data() + count_); }
+
+ private:
+  void cloneEntries(const RecordList& source) {
+    for (int i = 0; i < source.count_; ++i) entries_[i] = Clone(source.entries_[i].get());
+    count_ = source.count_;
+  }
+
+  std::array<std::unique_ptr<T>, Capacity> entries_{};
+  int count_ = 0;
+};

@@ -1,0 +1,59 @@
+#pragma once
+// The sound set-up that every item carries: channel programmes, a reset,
+// a master volume, a keyboard picture, a background file and a tempo range.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/records/curves_programmes.h"
+
+// A tempo range with its time signature. Copies keep the stored fields and
+// derive the rest again, as a clone does.
+struct TempoRecord {
+  // Stored.
+  std::uint8_t actif = 0;
+  std::uint8_t display = 1;
+  int microsecperquarter = 1000000;
+  int denominateur = 4;
+  int numerateur[3] = {4, 0, 0};
+  int gap = 20;
+  int min = -1;  // ms per beat: the fastest
+  int max = -1;  // the slowest
+  // Derived by analyseMeasure; 0 until it runs.
+  int numeratorCount = 0;
+  int numeratorSum = 0;
+  int shownDenominator = 0;
+  int shownNumerator = 0;
+  std::uint8_t simpleMeter = 0;
+  int beatLength = 0;  // 96ths of a whole note
+  int beatsPerMeasure = 0;
+
+  TempoRecord() = default;
+  TempoRecord(const TempoRecord& source) { *this = source; }
+  TempoRecord& operator=(const TempoRecord& source);
+};
+
+// Derives the counts, sums, meter and beat of an active record.
+void analyseMeasure(TempoRecord& tempo);
+
+inline constexpr CloneFunction<TempoRecord> cloneTempoRecord = cloneOrDefault<TempoRecord>;
+
+struct Tuning {
+  std::string name;
+  ProgrammeSet listechantuning;
+  std::uint8_t resetallcontroller = 0;
+  int volumetrack = -1;
+  std::string keyboardBitmap;
+  std::string keyboardText;
+  int keyboardX = 0;
+  int keyboardY = 0;
+  std::string playbackFile;
+  int playbackType = 0;  // 1 MIDI file, 2 tracker module, 3 audio file, 4 score document
+  std::uint8_t playbackUseTempo = 1;
+  int playbackVolume = 64;
+  std::uint8_t playbackForwardMidi = 1;
+  TempoRecord tempo;
+};
+
+inline constexpr CloneFunction<Tuning> cloneTuning = cloneOrDefault<Tuning>;
+inline constexpr auto assignTuning = assignRecord<Tuning>;
