@@ -1,3 +1,40 @@
 #include "engine/solution.h"
 
+#include <wx/datetime.h>
+
+#include "documents/preset_lists_xml.h"
+
 TavuSolution* currentSolution = nullptr;
+
+namespace {
+std::string dataFolder;
+}
+
+void setUserDataFolder(const std::string& folder) { dataFolder = folder; }
+
+const std::string& userDataFolder() { return dataFolder; }
+
+void cloneSolution() {
+  auto* solution = new TavuSolution();
+  currentSolution = solution;
+  solution->hardware = cloneMateriel(nullptr);
+  solution->user = cloneUtilisateur(nullptr);
+  solution->translator = cloneTranslateur(nullptr);
+  solution->score = clonePartition(nullptr);
+  solution->scoreFileTime = wxDateTime::Now().GetValue().GetValue();
+  std::string folder = dataFolder.empty() || dataFolder.back() == '/' ? dataFolder : dataFolder + "/";
+  solution->presetListGeneralMidi = loadPresetsXml(folder + "Prog_General_Midi.xml");
+  solution->presetListSoundfont = loadPresetsXml(folder + "Prog_Dozidariv_Ozeri.xml");
+  solution->built = true;
+}
+
+void freeSolution(TavuSolution* solution) {
+  if (!solution) return;
+  solution->built = false;
+  // Readers outside the engine lock see no document before any is freed.
+  auto hardware = std::move(solution->hardware);
+  auto user = std::move(solution->user);
+  auto translator = std::move(solution->translator);
+  auto score = std::move(solution->score);
+  delete solution;
+}

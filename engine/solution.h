@@ -1,10 +1,51 @@
 #pragma once
-// The runtime root of the loaded solution.
+// The runtime root of the loaded solution: the four documents with the file
+// each came from, their undo histories, the built-in preset lists and the
+// beginner list.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/records/beginner_list.h"
+#include "engine/records/materiel.h"
+#include "engine/records/partition.h"
+#include "engine/records/translateur.h"
+#include "engine/records/undo_ring.h"
+#include "engine/records/utilisateur.h"
 
 struct TavuSolution {
+  std::uint8_t modified = 0;
   bool engineReady = false;  // set by every release of the engine lock
-  bool built = false;        // the root is complete
+  bool built = false;        // readers outside the engine lock test it first
+  std::string filehardware;
+  std::unique_ptr<TavuMateriel> hardware;
+  std::string fileuser;
+  std::unique_ptr<TavuUtilisateur> user;
+  std::string filemapper;
+  std::unique_ptr<TavuTranslateur> translator;
+  std::string filescore;
+  std::unique_ptr<TavuPartition> score;
+  std::int64_t scoreFileTime = 0;                     // ms, local time
+  std::unique_ptr<PresetList> presetListGeneralMidi;  // null when its file is missing
+  std::unique_ptr<PresetList> presetListSoundfont;
+  UndoRing<TavuMateriel, cloneMateriel> hardwareUndo;
+  UndoRing<TavuUtilisateur, cloneUtilisateur> userUndo;
+  UndoRing<TavuTranslateur, cloneTranslateur> translatorUndo;
+  UndoRing<TavuPartition, clonePartition> scoreUndo;
+  BeginnerList beginnerList;
 };
 
 // Null before the main window creates the root and after exit.
 extern TavuSolution* currentSolution;
+
+// Folder of the user's own data files (preset lists, default documents),
+// set by the application at start-up.
+void setUserDataFolder(const std::string& folder);
+const std::string& userDataFolder();
+
+// Creates a root with default documents and stores it in currentSolution
+// before filling it; the previous root must already be freed.
+void cloneSolution();
+// Frees a root; the caller clears or replaces currentSolution.
+void freeSolution(TavuSolution* solution);

@@ -25,20 +25,25 @@ void assignRecord(T* target, const T* source) {
   if (target && source && target != source) *target = *source;
 }
 
+// Whether a list has an armedIndex, and whether a clone of the list keeps it.
+enum class Armed { no, kept, resetOnClone };
+
 struct NoArmedIndex {};
 struct ArmedIndex {
   int armedIndex = -1;  // the entry a selector has armed, -1 none
 };
 
-template <typename T, int Capacity, CloneFunction<T> Clone = cloneOrDefault<T>, bool Armed = false>
-class RecordList : public std::conditional_t<Armed, ArmedIndex, NoArmedIndex> {
-  using Base = std::conditional_t<Armed, ArmedIndex, NoArmedIndex>;
+template <typename T, int Capacity, CloneFunction<T> Clone = cloneOrDefault<T>, Armed Mode = Armed::no>
+class RecordList : public std::conditional_t<Mode == Armed::no, NoArmedIndex, ArmedIndex> {
+  using Base = std::conditional_t<Mode == Armed::no, NoArmedIndex, ArmedIndex>;
 
  public:
   static constexpr int kCapacity = Capacity;
 
   RecordList() = default;
-  RecordList(const RecordList& source) : Base(source) { cloneEntries(source); }
+  RecordList(const RecordList& source) : Base(Mode == Armed::resetOnClone ? Base() : static_cast<const Base&>(source)) {
+    cloneEntries(source);
+  }
   RecordList& operator=(const RecordList& source) {
     if (this != &source) {
       clear();
@@ -60,13 +65,25 @@ class RecordList : public std::conditional_t<Armed, ArmedIndex, NoArmedIndex> {
   T* insert(const T* source, int position, int limit = Capacity) {
     if (position < -1) return nullptr;
     int index = position == -1 ? count_ : position + 1;
-    if (count_ >= Capacity || index >= limit || index >= Capacity) return nullptr;
+    if (!canInsertAt(index, limit)) return nullptr;
+    return insertAt(Clone(source), index);
+  }
+
+  // Whether insertAt would take a record at `index`.
+  bool canInsertAt(int index, int limit = Capacity) const {
+    return index >= 0 && count_ < Capacity && index < limit && index < Capacity;
+  }
+  // Takes `record` at `index` (lowered to the count), moving the entries
+  // from there up by one; the caller checked canInsertAt.
+  T* insertAt(std::unique_ptr<T> record, int index) {
     if (index > count_) index = count_;
     for (int i = count_; i > index; --i) entries_[i] = std::move(entries_[i - 1]);
-    entries_[index] = Clone(source);
+    entries_[index] = std::move(record);
     ++count_;
     return entries_[index].get();
   }
+
+  void swap(int a, int b) { std::swap(entries_[a], entries_[b]); }
 
   // Frees the entry and closes the gap; an index outside the list does nothing.
   void remove(int index) {

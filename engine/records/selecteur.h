@@ -55,5 +55,5 @@ struct MappingRecord {
 std::unique_ptr<MappingRecord> cloneMappingRecord(const MappingRecord* source);
 
 inline constexpr CloneFunction<SequenceRecord> cloneSequenceRecord = cloneOrDefault<SequenceRecord>;
-using SequenceList = RecordList<SequenceRecord, 32, cloneSequenceRecord, true>;
-using MappingList = RecordList<MappingRecord, 32, cloneMappingRecord, true>;
+using SequenceList = RecordList<SequenceRecord, 32, cloneSequenceRecord, Armed::kept>;
+using MappingList = RecordList<MappingRecord, 32, cloneMappingRecord, Armed::kept>;

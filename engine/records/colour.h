@@ -1,0 +1,19 @@
+#pragma once
+// A score colour: red, green and blue, or unset. Its text form is the CSS
+// one, as in "rgb(200, 0, 0)".
+
+#include <cstdint>
+#include <string>
+
+struct Colour {
+  bool set = false;
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+  bool operator==(const Colour&) const = default;
+};
+
+// An empty or unreadable text gives an unset colour.
+Colour colourFromString(const std::string& text);
+// The CSS text; empty for an unset colour.
+std::string colourToString(const Colour& colour);

@@ -1,0 +1,161 @@
+#pragma once
+// The score document: systems of time-ordered events (one chord each), the
+// play order of the systems, the texts, the track assignments and the four
+// voices' positions.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/records/curves_programmes.h"
+#include "engine/records/note_chord.h"
+
+// One piece of the rhythm synthesis of an event; filled by the layout.
+struct ScoreEventPiece {
+  int pieceTicks = 0;
+  int pieceStart = 0;
+  int measureIndex = 0;
+  int valueCode = 0;
+  std::uint8_t isRest = 0;
+  std::array<int, 4> beamsToNext{};
+  std::array<int, 4> beamsFromPrevious{};
+  int slotWidth = 0;
+  int tieMark = 0;
+};
+
+struct ScoreEventGroup {
+  std::array<ScoreEventPiece, 16> pieces{};
+  int count = 0;
+};
+
+struct ScoreEvent {
+  ChordRecord chord;
+  int start = 0;  // ticks from the start of the system; -1: placed by the compiled measure, unit and tick
+  int duration = 0;
+  std::uint8_t gracenote = 0;
+  std::string name;
+  ItemParams params;
+  // Compiled.
+  int nrSysteme = 0;
+  int nrEvenement = 0;  // always the event's index in its list
+  int nrUniteSysteme = 0;
+  int nrMesure = 0;
+  int nrUnite = 0;
+  int nrTick = 0;
+  int nrTickDebutMesure = 0;
+  int nbUnite = 0;
+  int nbTick = 0;
+  int nbTickEvenement = 0;
+  int nbDebordementMesureEvenement = 0;
+  int nbTickSynthese = 0;
+  int nbDebordementMesureSynthese = 0;
+  int arretAffichageSynthese = 0;
+  int nrIndex = 0;
+  std::uint8_t premierNrIndex = 0;
+  int debutPremierNrIndexSuivant = 0;
+  int arret = 0;
+  int nbNote = 0;
+  std::uint8_t isOff = 0;
+  std::uint8_t actionTexte = 0;
+  std::uint8_t selectionne = 1;
+  std::uint8_t markFlags = 0;
+  int slurTicks = 0;
+  std::uint8_t hasGraceNote = 0;
+  std::uint8_t tempoPoint = 0;
+  std::unique_ptr<ScoreEventGroup> staffGroup;
+  std::unique_ptr<ScoreEventGroup> voiceGroup;
+};
+
+// A copy ignores start and duration and keeps only the compiled position
+// fields; the defaults take them.
+std::unique_ptr<ScoreEvent> cloneScoreEvent(const ScoreEvent* source, int start, int duration);
+std::unique_ptr<ScoreEvent> copyScoreEvent(const ScoreEvent* source);
+
+constexpr int kMaxScoreEvents = 8000;
+using ScoreEventList = RecordList<ScoreEvent, kMaxScoreEvents, copyScoreEvent>;
+
+// Inserts after `position` (-1 appends), then moves the event to its place
+// in time; "Too many events" (informational log) and null when full.
+ScoreEvent* insertScoreEvent(ScoreEventList& list, const ScoreEvent* source, int position, int start, int duration);
+void removeScoreEvent(ScoreEventList& list, int index);
+// Every event, or (measure not -1) only those of one measure, packed.
+ScoreEventList cloneScoreEventList(const ScoreEventList& list, int measure);
+
+// Event order: by start (or compiled measure, unit, tick), then by length.
+int compareScoreEventStart(const ScoreEvent& a, const ScoreEvent& b);
+int compareScoreEventLength(const ScoreEvent& a, const ScoreEvent& b);
+// Moves the event at `index` back while it goes before its predecessor;
+// when it did not move back and `bothWays`, forward while its successor
+// goes before it. True when it moved.
+bool insertScoreEventSorted(ScoreEventList& list, int index, bool bothWays);
+
+struct SystemRecord {
+  std::string name;
+  int key = 0;   // sharps 1-7 or flats -1 to -7
+  int mode = 0;  // 0 major, 1 minor
+  Tuning tuning;
+  ScoreEventList events;
+  std::uint8_t imported = 0;
+  ItemParams params;
+  // Compiled.
+  int dateFin = 0;
+  int ton = 0;
+  int nbMesure = 0;
+  int offsetMesure = 0;
+};
+
+void sortScoreEvents(SystemRecord& system);
+
+constexpr int kMaxSystems = 64;
+inline constexpr CloneFunction<SystemRecord> cloneSystemRecord = cloneOrDefault<SystemRecord>;
+using SystemList = RecordList<SystemRecord, kMaxSystems, cloneSystemRecord>;
+
+// The play order: system indexes, the last naming the end-marker system.
+struct OrderSystem {
+  std::array<int, kMaxSystems> system{};
+  int count = 0;
+};
+
+// -2 appends, -1 goes before the end-marker system, else after `position`.
+// Play-order entries follow the systems that move. Null when full.
+SystemRecord* insertSystemRecord(SystemList& systems, OrderSystem& order, const SystemRecord* source, int position);
+// Drops the system's play-order entries and renumbers the rest.
+void removeSystemRecord(SystemList& systems, OrderSystem& order, int index);
+
+struct TavuPartition {
+  TavuPartition();
+
+  SliderList curves;
+  SystemList systems;
+  OrderSystem order;
+  std::uint8_t treeRebuildPending = 1;
+  std::string name;
+  std::string composer;
+  std::string copyright;
+  std::string info;
+  Tuning tuning;  // its tempo record is always active
+  std::array<std::string, 16> trackNames;
+  std::array<int, 16> voice{0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  std::array<int, 4> playmode{1, 1, 1, 1};
+  std::array<int, 16> display{0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  std::array<int, 2> staffmode{1, 1};
+  std::array<int, 2> keyshift{};
+  ItemParams params;
+  std::array<int, 4> voiceOrder{};
+  std::array<int, 4> voiceEvent{};
+  std::array<std::uint8_t, 4> voiceNewSystem{};
+  std::array<std::uint8_t, 4> voiceActive{};
+  // Compiled.
+  std::array<std::uint8_t, 16> trackUsed{};
+  int activeVoiceCount = 0;
+  int pitchHigh1 = 0, pitchHigh2 = 0, pitchLow1 = 0, pitchLow2 = 0, pitchHigh3 = 0, pitchLow3 = 0;
+  int layoutCount = 0;
+  std::array<std::uint8_t, 3> markPresent{};
+  int undoCounter = 0;
+  std::uint8_t modified = 0;
+};
+
+// A copy keeps the voices' positions; the voices' flags and the compiled
+// fields start at 0. The defaults hold only the end-marker system.
+std::unique_ptr<TavuPartition> clonePartition(const TavuPartition* source);
