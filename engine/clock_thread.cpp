@@ -4,7 +4,10 @@
 
 #include "engine/engine_locks.h"
 #include "engine/engine_steps.h"
+#include "engine/midi/delayed_send_table.h"
 #include "engine/midi/gui_message_ring.h"
+#include "engine/midi/midi_clock_output.h"
+#include "engine/midi/output_dispatch.h"
 #include "engine/midi/midi_in_ring.h"
 #include "engine/neighbours.h"
 
@@ -28,7 +31,11 @@ void tavuTimer::Entry(const platform::StopFlag& stop) {
   }
 }
 
-void initClockState() { clockCycleCounter = 0; }
+void initClockState() {
+  resetMidiClockOutput();
+  clockCycleCounter = 0;
+  delayedSendTable.clear();
+}
 
 void runClockCycle() {
   timerTick();
@@ -36,7 +43,7 @@ void runClockCycle() {
 }
 
 void timerTick() {
-  if (auto processTimerTick = engineSteps().processTimerTick) processTimerTick();
+  processTimerTick();
   if (clockCycleCounter >= kWakeCycles) {
     wakeConsumers();
     clockCycleCounter = 1;

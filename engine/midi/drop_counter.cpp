@@ -4,5 +4,5 @@
 
 void DropCounter::reportBurst() {
   std::uint32_t count = burst_.exchange(0, std::memory_order_relaxed);
-  if (count != 0) wxLogWarning("%s full: %u messages dropped", what_, static_cast<unsigned>(count));
+  if (count != 0) wxLogWarning("%s full: %u %s", what_, static_cast<unsigned>(count), dropped_);
 }

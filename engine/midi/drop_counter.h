@@ -7,7 +7,7 @@
 
 class DropCounter {
  public:
-  explicit DropCounter(const char* what) : what_(what) {}
+  explicit DropCounter(const char* what, const char* dropped = "messages dropped") : what_(what), dropped_(dropped) {}
 
   // Any thread; never blocks.
   void dropped() {
@@ -25,6 +25,7 @@ class DropCounter {
   void reportBurst();
 
   const char* what_;
+  const char* dropped_;
   std::atomic<std::uint32_t> total_{0};
   std::atomic<std::uint32_t> burst_{0};
 };

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/midi/port_numbers.h"
 #include "engine/records/curves_programmes.h"
 #include "engine/records/filled.h"
 #include "engine/records/processor_balance.h"
@@ -15,7 +16,6 @@
 #include "engine/records/tuning.h"
 
 constexpr int kMidiInPorts = 6;  // 0-4 devices, 5 the program's own sources
-constexpr int kOutputPorts = 12;
 constexpr int kVstInstruments = 5;
 constexpr int kJoystickAxes = 12;  // 6 per joystick: X, Y, Z, U, V, Rudder
 constexpr int kAudioInstrumentRows = 6;

@@ -15,13 +15,6 @@
 
 using namespace std::chrono_literals;
 
-namespace {
-int countCalls(const std::string& name) {
-  auto calls = RecordingEngineSteps::calls();
-  return static_cast<int>(std::count(calls.begin(), calls.end(), name));
-}
-}  // namespace
-
 TEST(ClockThread, WakesTheConsumersOnThe42ndCycleThenEvery41) {
   RecordingNeighbours neighbours;
   RecordingEngineSteps steps;
@@ -33,7 +26,6 @@ TEST(ClockThread, WakesTheConsumersOnThe42ndCycleThenEvery41) {
     if (RecordingNeighbours::wakeFrames > before) wakeCycles.push_back(cycle);
   }
   EXPECT_EQ(wakeCycles, (std::vector<int>{42, 83, 124, 165}));
-  EXPECT_EQ(countCalls("processTimerTick"), 170);
   // Each wake-up is a tick for the windows and a null entry for the engine.
   auto ticks = drainGuiMessages();
   ASSERT_EQ(ticks.size(), 4u);
@@ -64,23 +56,24 @@ TEST(ClockThread, PollsTheJoysticksUnderEngineMutexOnlyWhileTheSurfaceExists) {
 
 TEST(ClockThread, APeriodSetBeforeTheThreadRunsTakesEffectAtTheFirstSleep) {
   platform::ScopedFakeClock fake;
-  RecordingEngineSteps steps;
+  RecordingNeighbours neighbours;
+  RecordingNeighbours::surfaceExists = true;  // each cycle then polls the joysticks once
   tavuTimer timer;
   timer.setClockPeriod(25);
   ASSERT_TRUE(timer.run());
   ASSERT_TRUE(fake->waitForSleepers(1));
   fake->advance(24);
   ASSERT_TRUE(fake->waitForSleepers(1));
-  EXPECT_EQ(countCalls("processTimerTick"), 0);
+  EXPECT_EQ(RecordingNeighbours::joystickPolls, 0);
   fake->advance(1);
   ASSERT_TRUE(fake->waitForSleepers(1));
-  EXPECT_EQ(countCalls("processTimerTick"), 1);
+  EXPECT_EQ(RecordingNeighbours::joystickPolls, 1);
   timer.setClockPeriod(5);
   fake->advance(25);  // the sleep under way keeps its period
   ASSERT_TRUE(fake->waitForSleepers(1));
   fake->advance(5);
   ASSERT_TRUE(fake->waitForSleepers(1));
-  EXPECT_EQ(countCalls("processTimerTick"), 3);
+  EXPECT_EQ(RecordingNeighbours::joystickPolls, 3);
   timer.stop();
 }
 

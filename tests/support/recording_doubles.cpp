@@ -25,7 +25,6 @@ RecordingEngineSteps::RecordingEngineSteps() {
     calls_.push_back("dispatch");
     events_.push_back(event);
   };
-  steps.processTimerTick = [] { record("processTimerTick"); };
   steps.recompileScore = [](int argument) { record("recompileScore " + std::to_string(argument)); };
   steps.resetEngineAfterReload = [] { record("resetEngineAfterReload"); };
   steps.resyncScoreVoices = [] { record("resyncScoreVoices"); };

@@ -1,0 +1,74 @@
+#include "engine/midi/midi_clock_output.h"
+
+#include <wx/intl.h>
+#include <wx/log.h>
+
+#include <cmath>
+#include <mutex>
+
+#include "engine/midi/midi_out_ports.h"
+#include "engine/ordered_mutex.h"
+
+std::atomic<bool> clockInputEnabled{false};
+std::atomic<bool> clockOutputEnabled{false};
+
+namespace {
+// Written by setMidiClock on the engine or GUI thread, read by the clock
+// thread: the period and next time go together under this small lock.
+OrderedMutex clockMutex{LockLevel::leaf};
+double clockPeriod = 1000.0;
+double nextClockTime = 0.0;
+platform::TimeMs nextClockTick = 0;  // 0: stopped
+bool lateWarningArmed = true;
+constexpr MidiMsg kClockMessage = 0xF8;
+
+// Clock times live on the 32-bit millisecond circle.
+void setNextClockTime(double time) {
+  nextClockTime = std::fmod(time, 4294967296.0);
+  nextClockTick = static_cast<platform::TimeMs>(nextClockTime);
+}
+}  // namespace
+
+void setMidiClock(bool clockIn, bool clockOut, int quarterMs) {
+  if (quarterMs <= 0) return;
+  std::lock_guard lock(clockMutex);
+  clockInputEnabled = clockIn;
+  clockOutputEnabled = clockOut;
+  clockPeriod = quarterMs / 24.0;
+  if (!clockIn && clockOut) {
+    setNextClockTime(platform::nowMs() + clockPeriod);
+  } else {
+    nextClockTime = 0.0;
+    nextClockTick = 0;
+  }
+}
+
+void resetMidiClockOutput() {
+  std::lock_guard lock(clockMutex);
+  clockInputEnabled = false;
+  clockOutputEnabled = false;
+  clockPeriod = 1000.0;
+  nextClockTime = 0.0;
+  nextClockTick = 0;
+  lateWarningArmed = true;
+}
+
+void emitMidiClock(platform::TimeMs now) {
+  bool late = false;
+  {
+    std::lock_guard lock(clockMutex);
+    if (clockInputEnabled || !clockOutputEnabled || nextClockTick == 0 || !platform::timeReached(now, nextClockTick))
+      return;
+    setNextClockTime(nextClockTime + clockPeriod);
+    if (!platform::timeReached(nextClockTick, now)) {
+      // Too far behind to catch up: plan from now.
+      setNextClockTime(now + clockPeriod);
+      late = lateWarningArmed;
+      lateWarningArmed = false;
+    }
+  }
+  sendToOpenMidiOutDevices(kClockMessage, "Tick");
+  if (late)
+    wxLogError("%s", wxGetTranslation("Tick du tempo sur Midi-Out dans le passe : PC trop lent. Reglez la resolution "
+                                      "du tempo dans le materiel."));
+}

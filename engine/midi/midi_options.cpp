@@ -1,0 +1,14 @@
+#include "engine/midi/midi_options.h"
+
+std::atomic<bool> generalMidiMode{false};
+std::atomic<bool> doubleNoteOff{false};
+std::atomic<int> legatoDelay{0};
+std::atomic<bool> allNotesOffSent{false};
+std::atomic<bool> controllersResetSent{false};
+std::array<std::atomic<int>, 16> pitchBendRange{2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
+
+void resetMidiOptions() {
+  allNotesOffSent = false;
+  controllersResetSent = false;
+  for (auto& range : pitchBendRange) range = 2;
+}

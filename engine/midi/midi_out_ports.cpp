@@ -1,0 +1,124 @@
+#include "engine/midi/midi_out_ports.h"
+
+#include <wx/intl.h>
+#include <wx/log.h>
+
+#include <array>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "engine/engine_steps.h"
+#include "engine/midi/midi_options.h"
+#include "engine/midi/midi_trace.h"
+#include "engine/midi/output_dispatch.h"
+#include "engine/midi/output_ports.h"
+#include "platform/midi/midi_ports.h"
+
+namespace {
+namespace pm = platform::midi;
+
+std::array<std::atomic<pm::MidiOutHandle>, kMidiOutDevices> outHandles{};
+
+wxString translated(const char* text) { return wxGetTranslation(text); }
+}  // namespace
+
+bool isMidiOutPortOpen(int port) { return port >= 0 && port < kMidiOutDevices && outHandles[port] != 0; }
+
+bool openMidiOutPort(int port, int device, int latencyMs) {
+  if (port < 0 || port >= kMidiOutDevices || isMidiOutPortOpen(port)) return false;
+  pm::MidiOutHandle handle = 0;
+  pm::MidiResult result = pm::openOutput(device, handle);
+  if (result != pm::kMidiOk) {
+    if (result == pm::kMidiAllocated)
+      wxLogError("Port Midi Out %d open error : already allocated in another running software", port + 1);
+    else
+      wxLogError("Port Midi Out %d open : error %d", port + 1, static_cast<int>(result));
+    return false;
+  }
+  outHandles[port] = handle;
+  equalizePortLatency(port, latencyMs);
+  for (int channel = 0; channel < 16; ++channel) sendMidi(makeMidiMsg(0xB0 | channel, 7, 100), 0, port);
+  if (midiTraceEnabled()) wxLogVerbose(translated("Port Midi Out %d ouvert (latence=%d ms)"), port + 1, latencyMs);
+  return true;
+}
+
+void closeMidiOutPort(int port) {
+  if (!isMidiOutPortOpen(port)) return;
+  pm::MidiResult result = pm::closeOutput(outHandles[port].exchange(0));
+  if (result != pm::kMidiOk)
+    wxLogError("Port Midi out %d close : error %d", port + 1, static_cast<int>(result));
+  else if (midiTraceEnabled())
+    wxLogVerbose("Port Midi Out %d closed", port + 1);
+}
+
+void closeAllPorts() {
+  for (int port = 0; port < kMidiOutDevices; ++port) {
+    portExtraDelay[port] = 0;
+    closeMidiOutPort(port);
+  }
+  for (int port = kSynthPort; port < kOutputPorts; ++port)
+    if (port != kAudioInstrumentPort) portExtraDelay[port] = 0;
+}
+
+int getMidiOutDeviceName(int index, std::string& name) {
+  name = pm::deviceName(pm::Direction::output, index);
+  return pm::deviceCount(pm::Direction::output);
+}
+
+void sendToMidiOutDevice(MidiMsg msg, int port) {
+  auto processors = engineSteps().applyOutputProcessors;
+  MidiMsg m = processors ? processors(msg, port) : msg;
+  if (midiMsgCommand(midiMsgStatus(m)) == 0) {
+    if (midiTraceEnabled())
+      wxLogVerbose("MidiOut %s t=%ld port=%d [%d.%d/%d/%d] CANCEL\n", midiEventKindNames[midiMsgKind(msg)],
+                   static_cast<long>(platform::nowMs()), port, midiMsgCommand(midiMsgStatus(msg)), midiMsgChannel(msg),
+                   midiMsgData1(msg), midiMsgData2(msg));
+    return;
+  }
+  if (isMidiOutPortOpen(port)) pm::sendShort(outHandles[port], m);
+}
+
+void sendToOpenMidiOutDevices(MidiMsg msg, const char* context) {
+  for (int port = 0; port < kMidiOutDevices; ++port) {
+    if (!isMidiOutPortOpen(port)) continue;
+    pm::MidiResult result = pm::sendShort(outHandles[port], msg);
+    if (result != pm::kMidiOk && result != pm::kMidiInvalidHandle) reportMidiError(result, context);
+  }
+}
+
+void reportMidiError(int code, const char*) { wxLogError(translated("Erreur MIDI %d"), code); }
+
+bool sendGeneralMidiOn(int port) {
+  if (!isMidiOutPortOpen(port)) return false;
+  setGeneralMidiMode(true);
+  static const std::uint8_t generalMidiOn[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+  pm::sendLong(outHandles[port], generalMidiOn, sizeof generalMidiOn);
+  return true;
+}
+
+bool sendSysexFile(const std::string& fileName, int port) {
+  if (port < 0 || port >= kMidiOutDevices) return true;
+  if (!isMidiOutPortOpen(port)) {
+    wxLogError(translated("Erreur: le Fichier de Sysex %s ne peut etre envoye sur le port %d (non ouvert)"),
+               wxString::FromUTF8(fileName), port);
+    return false;
+  }
+  std::error_code error;
+  std::uintmax_t size = std::filesystem::file_size(fileName, error);
+  std::ifstream file(fileName, std::ios::binary);
+  if (!file) {
+    wxLogError(translated("Erreur: le Fichier de Sysex %s ne peut etre ouvert"), wxString::FromUTF8(fileName));
+    return false;
+  }
+  // A short read sends nothing: half a system-exclusive dump could leave a
+  // device in a broken state.
+  std::vector<std::uint8_t> bytes(error ? 0 : size);
+  if (error || !file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+    wxLogError(translated("Erreur: le Fichier de Sysex %s ne peut etre lu"), wxString::FromUTF8(fileName));
+    return false;
+  }
+  if (!bytes.empty()) pm::sendLong(outHandles[port], bytes.data(), bytes.size());
+  return true;
+}

@@ -1,0 +1,160 @@
+#include "engine/midi/output_dispatch.h"
+
+#include <wx/log.h>
+
+#include "engine/engine_steps.h"
+#include "engine/midi/delayed_send_table.h"
+#include "engine/midi/drop_counter.h"
+#include "engine/midi/gui_message_ring.h"
+#include "engine/midi/midi_clock_output.h"
+#include "engine/midi/midi_options.h"
+#include "engine/midi/midi_out_ports.h"
+#include "engine/midi/midi_trace.h"
+#include "engine/midi/output_ports.h"
+#include "platform/midi/midi_bytes.h"
+
+namespace {
+DropCounter droppedNoteOns{"Delayed-send table", "note-ons dropped"};
+
+bool wellFormed(MidiMsg msg) {
+  return platform::midi::shortMessageLength(static_cast<std::uint8_t>(msg)) != 0 && midiMsgData1(msg) < 128 &&
+         midiMsgData2(msg) < 128;
+}
+
+void trace(const char* what, MidiMsg msg, long due, int port) {
+  if (!midiTraceEnabled()) return;
+  wxLogVerbose("MidiOut %s%s t=%ld port=%d [%d.%d/%d/%d] latence %d ms\n", what, midiEventKindNames[midiMsgKind(msg)],
+               due, port, midiMsgCommand(midiMsgStatus(msg)), midiMsgChannel(msg), midiMsgData1(msg), midiMsgData2(msg),
+               port >= 0 ? portExtraDelay[port].load() : 0);
+}
+
+void sendNowShown(MidiMsg msg, int port, int a, int b, bool show) {
+  if (show) pushGuiMessage(msg, GUI_MIDI_OUT, a, b);
+  sendToPort(msg, port);
+}
+
+// A full table must not lose a release: only a note-on is dropped (its
+// held count stays until its own note-off); anything else goes out at once,
+// and a note-off first cancels its note-ons still waiting, which would
+// otherwise sound after it and hang.
+void scheduleOrSend(MidiMsg msg, int port, int delayMs, bool show, int a, int b, bool showToWindow) {
+  if (delayedSendTable.schedule(msg, port, delayMs, show, true, a, b)) {
+    droppedNoteOns.accepted();
+    return;
+  }
+  if (isNoteOnMsg(msg)) {
+    droppedNoteOns.dropped();
+    return;
+  }
+  if (isNoteOffMsg(msg)) delayedSendTable.cancelNoteOns(port, msg);
+  sendNowShown(msg, port, a, b, showToWindow);
+}
+
+void releaseLater(MidiMsg msg, int port, int delayMs, bool show) {
+  if (!delayedSendTable.schedule(msg, port, delayMs, show, false, -1, -1)) releaseHeldNoteCount(msg);
+}
+}  // namespace
+
+bool portAvailable(int port) {
+  if (port < 0 || port >= kOutputPorts) return false;
+  if (port < kMidiOutDevices) return isMidiOutPortOpen(port);
+  auto available = engineSteps().audioPortAvailable;
+  return available && available(port);
+}
+
+void sendToPort(MidiMsg msg, int port) {
+  if (port < kMidiOutDevices) {
+    sendToMidiOutDevice(msg, port);
+  } else if (auto send = engineSteps().sendToAudioPort) {
+    send(msg, port);
+  }
+}
+
+namespace {
+// One less, never below 0; returns the count before.
+int decrementToZero(std::atomic<int>& count) {
+  int held = count.load(std::memory_order_relaxed);
+  while (held > 0 && !count.compare_exchange_weak(held, held - 1, std::memory_order_relaxed)) {
+  }
+  return held;
+}
+}  // namespace
+
+void releaseHeldNoteCount(MidiMsg msg) {
+  if (isNoteMsg(msg)) decrementToZero(heldNoteCount[midiMsgData1(msg) * 16 + midiMsgChannel(msg)]);
+}
+
+void dropPendingNote(int channel, int pitch) { delayedSendTable.dropPendingNote(channel, pitch); }
+
+bool sendMidiOut(MidiMsg msg, int delayMs, int port, int a, int b) {
+  if (!wellFormed(msg)) {
+    trace("REFUSED ", msg, static_cast<long>(platform::nowMs()), port);
+    return true;
+  }
+  const bool noteOff = isNoteOffMsg(msg);
+  const int channel = midiMsgChannel(msg);
+  const int key = midiMsgData1(msg) * 16 + channel;
+  bool suppressed = false;
+  if (noteOff && decrementToZero(noteHolders[key]) > 1) {
+    // Another holder still sounds this note: show the release, send nothing.
+    suppressed = true;
+    pushGuiMessage(msg, GUI_MIDI_OUT, a, b);
+    a = b = -1;
+  } else if (isNoteOnMsg(msg)) {
+    heldNoteCount[key].fetch_add(1, std::memory_order_relaxed);
+    noteHolders[key].fetch_add(1, std::memory_order_relaxed);
+    allNotesOffSent = false;
+  } else if (isControlChangeMsg(msg) && controllerNumber(msg) != 121) {
+    controllersResetSent = false;
+  }
+
+  bool showToWindow = true;
+  bool firstPort = true;
+  const int legato = legatoDelay;
+  const bool show = delayMs >= 1;
+  for (int p = port == kAllPorts ? 0 : port; p < kOutputPorts && (port == kAllPorts || p == port); ++p) {
+    if (!portAvailable(p) || !portChannelEnabled[p][channel] || portMuted[p]) continue;
+    const int extra = portExtraDelay[p];
+    trace("", msg, static_cast<long>(platform::nowMs() + delayMs), p);
+    if (!suppressed) {
+      if (delayMs >= 0 && (extra > 0 || delayMs > 0))
+        scheduleOrSend(msg, p, extra + delayMs, show, a, b, showToWindow);
+      else
+        sendNowShown(msg, p, a, b, showToWindow);
+    }
+    if (noteOff) {
+      if (firstPort) {
+        if (legato > 0 || delayMs > 0)
+          releaseLater(msg, p, delayMs + 2 * legato, show);
+        else
+          releaseHeldNoteCount(msg);
+      }
+      if (!suppressed && doubleNoteOff && legato >= 1 && p < kMidiOutDevices) {
+        msg &= 0xFFFF;  // the same note-off with velocity 0, also for the ports that follow
+        trace("double_", msg, static_cast<long>(platform::nowMs() + extra + legato + delayMs), p);
+        scheduleOrSend(msg, p, extra + legato + delayMs, show, -1, -1, false);
+      }
+    }
+    firstPort = false;
+    showToWindow = false;
+    a = b = -1;
+  }
+  if (firstPort && noteOff) releaseHeldNoteCount(msg);
+  return true;
+}
+
+void processTimerTick() {
+  platform::TimeMs now = platform::nowMs();
+  emitMidiClock(now);
+  // Only the clock thread drains, so one buffer serves every cycle.
+  static std::array<DelayedSend, DelayedSendTable::kCapacity> due;
+  int count = delayedSendTable.takeDue(now, due);
+  for (int i = 0; i < count; ++i) {
+    if (!due[i].realSend) {
+      releaseHeldNoteCount(due[i].msg);
+      continue;
+    }
+    pushGuiMessage(due[i].msg, GUI_MIDI_OUT, due[i].a, due[i].b);
+    sendToPort(due[i].msg, due[i].port);
+  }
+}
