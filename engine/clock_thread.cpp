@@ -7,8 +7,8 @@
 #include "engine/midi/delayed_send_table.h"
 #include "engine/midi/gui_message_ring.h"
 #include "engine/midi/midi_clock_output.h"
-#include "engine/midi/output_dispatch.h"
 #include "engine/midi/midi_in_ring.h"
+#include "engine/midi/output_dispatch.h"
 #include "engine/neighbours.h"
 
 tavuTimer* clockThread = nullptr;

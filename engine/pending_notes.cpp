@@ -14,7 +14,9 @@ namespace {
 bool isNote(int pitch) { return pitch >= 0 && pitch <= 127; }
 
 // Entries bound to a score position rather than to a key.
-bool positionBound(const PendingNote& note) { return note.position > 0 && note.order >= -1 && note.sourcePitchCode <= 0; }
+bool positionBound(const PendingNote& note) {
+  return note.position > 0 && note.order >= -1 && note.sourcePitchCode <= 0;
+}
 
 bool atOrBefore(int order, int position, int untilOrder, int untilPosition) {
   return order < untilOrder || (order == untilOrder && position <= untilPosition);

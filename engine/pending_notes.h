@@ -12,9 +12,9 @@
 struct PendingNote {
   int sourcePitchCode = kFree;  // the key; 0 or less: not started by a key
   int sourceChannel = 0;
-  int pitch = 0;           // outside 0..127: no note, only a score position for the window
+  int pitch = 0;            // outside 0..127: no note, only a score position for the window
   int velocityFactor = 64;  // output velocity * 64 / input velocity
-  int channel = 0;         // physical output channel
+  int channel = 0;          // physical output channel
   int delay = 0;
   platform::TimeMs dueTime = 0;
   int position = 0;  // score position within the order; above 0 for position-bound entries

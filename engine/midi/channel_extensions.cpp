@@ -69,18 +69,22 @@ ChannelRange channelExtensionRange(int channel) {
   return {rangeBase[channel], rangeLimit[channel]};
 }
 
-bool skipsPhysicalChannel(int channel, int physical) { return generalMidiMode && physical == kDrums && channel != kDrums; }
+bool skipsPhysicalChannel(int channel, int physical) {
+  return generalMidiMode && physical == kDrums && channel != kDrums;
+}
 
 int sendNoteOnExtended(int pitch, int velocity, int channel, int delayMs, int a, int b) {
   if (pitch < 0 || pitch > 127 || velocity < 0 || velocity > 127) {
-    if (midiTraceEnabled()) wxLogVerbose("MidiOut note refused: pitch %d velocity %d channel %d", pitch, velocity, channel);
+    if (midiTraceEnabled())
+      wxLogVerbose("MidiOut note refused: pitch %d velocity %d channel %d", pitch, velocity, channel);
     return -1;
   }
   ChannelRange range = channelExtensionRange(channel);
   if (range.base >= 16) {
     if (!channelOverflowReported.exchange(true))
-      wxLogMessage(wxGetTranslation("Plus de canal Midi disponible pour le canal %d (a cause des extensions demandees)"),
-                   channel + 1);
+      wxLogMessage(
+          wxGetTranslation("Plus de canal Midi disponible pour le canal %d (a cause des extensions demandees)"),
+          channel + 1);
     return -1;
   }
   int physical = -1;

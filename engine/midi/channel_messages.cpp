@@ -17,7 +17,8 @@ namespace {
 MidiMsg controlChange(int channel, int number, int value) { return makeMidiMsg(0xB0 | channel, number, value); }
 
 bool spreadControl(int number, int value, int channel, int delayMs) {
-  forEachPhysicalChannel(channel, [&](int physical) { sendMidi(controlChange(physical, number, value), delayMs, kAllPorts); });
+  forEachPhysicalChannel(channel,
+                         [&](int physical) { sendMidi(controlChange(physical, number, value), delayMs, kAllPorts); });
   return true;
 }
 
@@ -30,8 +31,8 @@ void sendToOnePort(MidiMsg msg, int port) {
 }  // namespace
 
 bool sendProgramChange(int programme, int channel, int delayMs) {
-  forEachPhysicalChannel(channel,
-                         [&](int physical) { sendMidi(makeMidiMsg(0xC0 | physical, programme, 0), delayMs, kAllPorts); });
+  forEachPhysicalChannel(
+      channel, [&](int physical) { sendMidi(makeMidiMsg(0xC0 | physical, programme, 0), delayMs, kAllPorts); });
   return true;
 }
 

@@ -8,7 +8,9 @@
 DelayedSendTable delayedSendTable;
 
 namespace {
-bool sameKey(MidiMsg a, MidiMsg b) { return midiMsgChannel(a) == midiMsgChannel(b) && midiMsgData1(a) == midiMsgData1(b); }
+bool sameKey(MidiMsg a, MidiMsg b) {
+  return midiMsgChannel(a) == midiMsgChannel(b) && midiMsgData1(a) == midiMsgData1(b);
+}
 }  // namespace
 
 bool DelayedSendTable::schedule(MidiMsg msg, int port, int delayMs, bool show, bool realSend, int a, int b) {
@@ -40,7 +42,9 @@ void DelayedSendTable::freeSlot(int index) {
 void DelayedSendTable::dropPendingNote(int channel, int pitch) {
   std::lock_guard lock(mutex_);
   MidiMsg key = makeMidiMsg(0x80 | channel, pitch, 0);
-  auto waitingFor = [&](const DelayedSend& slot) { return slot.used && slot.show && slot.realSend && sameKey(slot.msg, key); };
+  auto waitingFor = [&](const DelayedSend& slot) {
+    return slot.used && slot.show && slot.realSend && sameKey(slot.msg, key);
+  };
   for (int i = 0; i < highWater_; ++i)
     if (waitingFor(slots_[i]) && isNoteOnMsg(slots_[i].msg)) freeSlot(i);
   for (int i = 0; i < highWater_; ++i) {
@@ -87,5 +91,6 @@ void DelayedSendTable::clear() {
 
 int DelayedSendTable::waiting() {
   std::lock_guard lock(mutex_);
-  return static_cast<int>(std::count_if(slots_.begin(), slots_.begin() + highWater_, [](const DelayedSend& s) { return s.used; }));
+  return static_cast<int>(
+      std::count_if(slots_.begin(), slots_.begin() + highWater_, [](const DelayedSend& s) { return s.used; }));
 }

@@ -13,10 +13,10 @@
 struct DelayedSend {
   MidiMsg msg = 0;
   platform::TimeMs due = 0;
-  bool show = false;      // the caller asked for a delay (not only latency)
+  bool show = false;  // the caller asked for a delay (not only latency)
   int port = 0;
-  bool realSend = true;   // false: only release the note's held count when due
-  int a = -1;             // window values: score order and event
+  bool realSend = true;  // false: only release the note's held count when due
+  int a = -1;            // window values: score order and event
   int b = -1;
   std::uint64_t sequence = 0;  // order of scheduling
   bool used = false;

@@ -124,7 +124,8 @@ TEST_F(PendingNotes, AResetForgetsEveryEntry) {
 
 TEST_F(PendingNotes, AFullTableStopsTheNewNoteAtOnce) {
   LogCapture log;
-  for (int i = 0; i < PendingNoteTable::kCapacity; ++i) registerPendingNote(200, 0, i % 128, 64, 0, 0, 0, -1, -1, false);
+  for (int i = 0; i < PendingNoteTable::kCapacity; ++i)
+    registerPendingNote(200, 0, i % 128, 64, 0, 0, 0, -1, -1, false);
   EXPECT_EQ(pendingNoteTable.used(), PendingNoteTable::kCapacity);
   keyNote(60, 64);
   EXPECT_EQ(stopped(), std::vector<int>{64});

@@ -1,8 +1,15 @@
 #include "tests/support/log_capture.h"
 
-LogCapture::LogCapture() { previous_ = wxLog::SetActiveTarget(this); }
+LogCapture::LogCapture() {
+  // What other threads logged before belongs to the previous target.
+  wxLog::FlushActive();
+  previous_ = wxLog::SetActiveTarget(this);
+}
 
-LogCapture::~LogCapture() { wxLog::SetActiveTarget(previous_); }
+LogCapture::~LogCapture() {
+  wxLog::FlushActive();
+  wxLog::SetActiveTarget(previous_);
+}
 
 std::vector<LogCapture::Record> LogCapture::records() {
   wxLog::FlushActive();

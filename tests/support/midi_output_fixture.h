@@ -13,6 +13,7 @@
 #include "engine/engine_steps.h"
 #include "engine/midi/channel_extensions.h"
 #include "engine/midi/delayed_send_table.h"
+#include "engine/midi/midi_clock_output.h"
 #include "engine/midi/midi_in_ring.h"
 #include "engine/midi/midi_options.h"
 #include "engine/midi/midi_out_ports.h"
@@ -58,6 +59,7 @@ class MidiOutputTest : public testing::Test {
     legatoDelay = 0;
     doubleNoteOff = false;
     resetChannelExtensions();
+    resetMidiClockOutput();
     delayedSendTable.clear();
     pendingNoteTable.reset();
     midiInRing.clearHeldInputKeys();

@@ -53,7 +53,8 @@ TEST_F(ChannelMessages, ChannelMessagesSpreadOverTheRangeSkippingDrumsInGeneralM
   setChannelExtension(8, 1);
   sendChannelVolume(90, 8, 0);
   sendChannelPan(10, 9, 0);
-  EXPECT_EQ(sentTo(0), (std::vector<MidiMsg>{makeMidiMsg(0xB8, 7, 90), makeMidiMsg(0xBA, 7, 90), makeMidiMsg(0xB9, 10, 10)}));
+  EXPECT_EQ(sentTo(0),
+            (std::vector<MidiMsg>{makeMidiMsg(0xB8, 7, 90), makeMidiMsg(0xBA, 7, 90), makeMidiMsg(0xB9, 10, 10)}));
 }
 
 TEST_F(ChannelMessages, NotesTakeTheFirstFreeChannelOfTheRange) {
@@ -171,7 +172,8 @@ TEST_F(ChannelMessages, GeneralMidiOnAndSysexFiles) {
   auto folder = std::filesystem::temp_directory_path() / "sorvalinte-sysex";
   std::filesystem::create_directories(folder);
   std::vector<std::uint8_t> dump = {0xF0, 0x41, 0x10, 0xF7, 0xF0, 0x43, 0xF7};
-  std::ofstream((folder / "dump.syx").string(), std::ios::binary).write(reinterpret_cast<const char*>(dump.data()), dump.size());
+  std::ofstream((folder / "dump.syx").string(), std::ios::binary)
+      .write(reinterpret_cast<const char*>(dump.data()), dump.size());
   LogCapture log;
   EXPECT_TRUE(sendSysexFile((folder / "dump.syx").string(), 0));
   EXPECT_EQ(loopback->sent().back().bytes, dump);

@@ -161,9 +161,9 @@ TEST_F(OutputDispatch, DueMessagesLeaveInTimeThenSchedulingOrder) {
   sendMidi(makeMidiMsg(0xB0, 1, 1), 5, 0);
   sendMidi(makeMidiMsg(0xB0, 1, 2), 50, 0);
   step(10);
-  sendMidi(kNoteOn, 30, 0);                   // slot 0, due at 40
-  sendMidi(makeMidiMsg(0xB0, 1, 3), 20, 0);   // slot 2, due at 30
-  sendMidi(kNoteOff, 30, 0);                  // slot 3, due at 40 after its note-on
+  sendMidi(kNoteOn, 30, 0);                  // slot 0, due at 40
+  sendMidi(makeMidiMsg(0xB0, 1, 3), 20, 0);  // slot 2, due at 30
+  sendMidi(kNoteOff, 30, 0);                 // slot 3, due at 40 after its note-on
   step(100);
   EXPECT_EQ(sentTo(0), (std::vector<MidiMsg>{makeMidiMsg(0xB0, 1, 1), makeMidiMsg(0xB0, 1, 3), kNoteOn, kNoteOff,
                                              makeMidiMsg(0xB0, 1, 2)}));
@@ -202,10 +202,10 @@ TEST_F(OutputDispatch, AFullTableDropsNoteOnsButNeverAReleaseOrAControl) {
   openPorts({0});
   for (int i = 0; i < DelayedSendTable::kCapacity; ++i) sendMidi(makeMidiMsg(0x90 | (i / 128), i % 128, 1), 1000, 0);
   EXPECT_EQ(delayedSendTable.waiting(), DelayedSendTable::kCapacity);
-  sendMidi(makeMidiMsg(0x90, 60, 100), 500, 0);   // dropped
+  sendMidi(makeMidiMsg(0x90, 60, 100), 500, 0);  // dropped
   EXPECT_EQ(heldNotes(60, 0), 2);
-  sendMidi(makeMidiMsg(0xB0, 64, 0), 500, 0);     // at once
-  sendMidi(makeMidiMsg(0x81, 5, 0), 500, 0);      // at once, and its waiting note-ons go
+  sendMidi(makeMidiMsg(0xB0, 64, 0), 500, 0);  // at once
+  sendMidi(makeMidiMsg(0x81, 5, 0), 500, 0);   // at once, and its waiting note-ons go
   EXPECT_EQ(sentTo(0), (std::vector<MidiMsg>{makeMidiMsg(0xB0, 64, 0), makeMidiMsg(0x81, 5, 0)}));
   run(1001);
   std::vector<MidiMsg> all = sentTo(0);

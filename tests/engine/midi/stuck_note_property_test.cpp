@@ -76,7 +76,6 @@ TEST_P(StuckNotes, EveryNoteStopsOnEveryPort) {
   run(4000);
   EXPECT_GT(notesStarted, 500);
   EXPECT_EQ(sounding(), std::vector<std::string>{});
-
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, StuckNotes, testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u));
