@@ -1,5 +1,6 @@
-// Starts the engine's worker threads over the machine's MIDI devices and
-// runs until a termination signal, which closes everything cleanly.
+// Starts the MIDI layer and the engine's worker threads over the machine's
+// MIDI devices and runs until a termination signal, which closes every port
+// and stops the threads.
 
 #include <unistd.h>
 #include <wx/init.h>
@@ -9,6 +10,8 @@
 
 #include "engine/clock_thread.h"
 #include "engine/event_thread.h"
+#include "engine/midi/midi_input.h"
+#include "engine/solution.h"
 #include "platform/clock/termination_signals.h"
 #include "platform/midi/loopback_midi.h"
 #include "platform/midi/midi_ports.h"
@@ -31,22 +34,23 @@ int main(int argc, char** argv) {
   tavuThread eventThread;
   // Before any thread starts, so that the signals reach only their thread.
   platform::installTerminationHandler([&] {
-    wakeConsumers();
+    onConsoleCtrl();
     eventThread.stop();
     timer.stop();
     clockThread = nullptr;
-    platform::midi::closeAllPorts();
   });
 
   wxInitializer toolkit(argc, argv);
   if (!toolkit.IsOk()) return 1;
   installMidiBackend();
+  initMidiEngine();
 
   clockThread = &timer;
   if (!timer.run()) {
     wxLogError("Can't create thread for MIDI clock");
     clockThread = nullptr;
   }
+  cloneSolution();
   if (!eventThread.run()) wxLogError("Can't create thread for MIDI event processor");
   wxLogMessage("Sorvalinte is running; Ctrl-C stops it.");
   for (;;) pause();

@@ -5,10 +5,11 @@
 
 #include "engine/midi/midi_in_ring.h"
 
+void dispatchPerformanceEvent(const EngineEvent& event);
+
 struct EngineSteps {
-  void (*dispatchPerformanceEvent)(const EngineEvent& event) = nullptr;
-  // The output processors of a MIDI-out port (null: the message unchanged).
-  MidiMsg (*applyOutputProcessors)(MidiMsg msg, int port) = nullptr;
+  // The interpreter; tests put a recording double in its place.
+  void (*dispatchPerformanceEvent)(const EngineEvent& event) = ::dispatchPerformanceEvent;
   // Output ports 5-11: the synthesiser, the audio instrument and the
   // plug-in instruments (null: never available).
   bool (*audioPortAvailable)(int port) = nullptr;

@@ -75,6 +75,11 @@ void MidiInRing::countHeldKey(int pitch, int channel, bool pressed) {
   }
 }
 
+std::uint32_t MidiInRing::pendingEntries() {
+  std::lock_guard lock(mutex_);
+  return writeCount_ - readCount_;
+}
+
 bool MidiInRing::isInputKeyHeld(int pitch, int channel) const {
   if (pitch < 0 || pitch > 127 || channel < 0 || channel > 15) return false;
   return heldInputKeys_[pitch * 16 + channel].load(std::memory_order_relaxed) > 0;

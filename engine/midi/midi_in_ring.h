@@ -39,6 +39,8 @@ class MidiInRing {
   // entry in every case (the null message is a pure wake-up).
   bool pop(EngineEvent& event, MidiMsg& msg);
 
+  // Entries waiting for the consumer.
+  std::uint32_t pendingEntries();
   bool isInputKeyHeld(int pitch, int channel) const;
   // Any thread.
   void clearHeldInputKeys();

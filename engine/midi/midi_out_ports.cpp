@@ -9,11 +9,12 @@
 #include <fstream>
 #include <vector>
 
-#include "engine/engine_steps.h"
+#include "engine/midi/midi_input.h"
 #include "engine/midi/midi_options.h"
 #include "engine/midi/midi_trace.h"
 #include "engine/midi/output_dispatch.h"
 #include "engine/midi/output_ports.h"
+#include "engine/midi/processors.h"
 #include "platform/midi/midi_ports.h"
 
 namespace {
@@ -54,6 +55,7 @@ void closeMidiOutPort(int port) {
 }
 
 void closeAllPorts() {
+  closeMidiInPorts();
   for (int port = 0; port < kMidiOutDevices; ++port) {
     portExtraDelay[port] = 0;
     closeMidiOutPort(port);
@@ -68,8 +70,7 @@ int getMidiOutDeviceName(int index, std::string& name) {
 }
 
 void sendToMidiOutDevice(MidiMsg msg, int port) {
-  auto processors = engineSteps().applyOutputProcessors;
-  MidiMsg m = processors ? processors(msg, port) : msg;
+  MidiMsg m = applyOutputProcessors(msg, port);
   if (midiMsgCommand(midiMsgStatus(m)) == 0) {
     if (midiTraceEnabled())
       wxLogVerbose("MidiOut %s t=%ld port=%d [%d.%d/%d/%d] CANCEL\n", midiEventKindNames[midiMsgKind(msg)],

@@ -8,6 +8,9 @@ namespace platform {
 
 namespace {
 std::atomic<ClockSource*> installedSource{nullptr};
+// Changes with every installation: a timer started on a source that has
+// been replaced (and may be gone) is not touched again.
+std::atomic<std::uint64_t> sourceGeneration{1};
 
 ClockSource& realClock() {
   static RealClock clock;
@@ -15,7 +18,10 @@ ClockSource& realClock() {
 }
 }  // namespace
 
-void useClockSource(ClockSource* source) { installedSource.store(source, std::memory_order_release); }
+void useClockSource(ClockSource* source) {
+  installedSource.store(source, std::memory_order_release);
+  sourceGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
 
 ClockSource& clockSource() {
   ClockSource* source = installedSource.load(std::memory_order_acquire);
@@ -42,12 +48,15 @@ void OneShotTimer::cancel() { replace(nullptr, 0); }
 void OneShotTimer::replace(ClockSource* source, TimerId id) {
   ClockSource* oldSource;
   TimerId oldId;
+  std::uint64_t generation = sourceGeneration.load(std::memory_order_acquire);
+  std::uint64_t oldGeneration;
   {
     std::lock_guard lock(mutex_);
     oldSource = std::exchange(source_, source);
     oldId = std::exchange(id_, id);
+    oldGeneration = std::exchange(sourceGeneration_, generation);
   }
-  if (oldSource) oldSource->cancelTimer(oldId);
+  if (oldSource && oldGeneration == generation) oldSource->cancelTimer(oldId);
 }
 
 }  // namespace platform

@@ -78,6 +78,7 @@ class OneShotTimer {
 
   std::mutex mutex_;
   ClockSource* source_ = nullptr;
+  std::uint64_t sourceGeneration_ = 0;
   TimerId id_ = 0;
 };
 

@@ -1,0 +1,281 @@
+#include "engine/midi/midi_input.h"
+
+#include <wx/log.h>
+
+#include <array>
+#include <mutex>
+
+#include "engine/engine_steps.h"
+#include "engine/midi/channel_extensions.h"
+#include "engine/midi/channel_messages.h"
+#include "engine/midi/delayed_send_table.h"
+#include "engine/midi/gui_message_ring.h"
+#include "engine/midi/midi_clock_output.h"
+#include "engine/midi/midi_in_ring.h"
+#include "engine/midi/midi_options.h"
+#include "engine/midi/midi_out_ports.h"
+#include "engine/midi/midi_trace.h"
+#include "engine/midi/output_dispatch.h"
+#include "engine/midi/output_ports.h"
+#include "engine/midi/processors.h"
+#include "engine/numeric_helpers.h"
+#include "engine/solution.h"
+#include "engine/tempo_state.h"
+
+namespace pm = platform::midi;
+
+std::atomic<bool> midiInputEnabled{false};
+std::atomic<bool> masterVolumeSysexEnabled{true};
+std::atomic<bool> masterAutoAdjust{true};
+
+namespace {
+constexpr std::size_t kSysexCapacity = 4096;
+constexpr std::uint32_t kStartupSilenceMs = 500;
+
+struct MidiInPort {
+  std::atomic<pm::MidiInHandle> handle{0};
+  // Touched only by this port's callback.
+  std::array<std::uint8_t, kSysexCapacity> sysex{};
+  std::size_t sysexLength = 0;
+  bool sysexOverflow = false;
+  // Compared with the whole packed message: data 1 in the second byte.
+  std::atomic<MidiMsg> directMask{0};
+  std::atomic<MidiMsg> directValue{0};
+  std::atomic<bool> directThru{false};
+};
+std::array<MidiInPort, kMidiInDevices> inPorts;
+
+std::atomic<bool> midiLayerStarted{false};
+std::atomic<int> sysexReference{-1};
+std::atomic<int> userReference{-1};
+std::atomic<platform::TimeMs> lastClockTickTime{0};
+platform::OneShotTimer startupSilence;
+
+void trace(const char* format, const char* label, MidiMsg in, MidiMsg out, int device) {
+  if (!midiTraceEnabled()) return;
+  wxLogVerbose(format, label, static_cast<int>(platform::nowMs()), device, midiMsgCommand(midiMsgStatus(in)),
+               midiMsgChannel(in), midiMsgData1(in), midiMsgData2(in), midiMsgCommand(midiMsgStatus(out)),
+               midiMsgChannel(out), midiMsgData1(out), midiMsgData2(out));
+}
+
+TavuUtilisateur* liveUser() {
+  TavuSolution* solution = currentSolution;
+  return solution && solution->built ? solution->user.get() : nullptr;
+}
+
+void receiveMasterVolume(int v) {
+  TavuUtilisateur* user = liveUser();
+  if (!user) return;
+  int master = v;
+  if (masterAutoAdjust) {
+    if (sysexReference == -1) {
+      sysexReference = clampInt(v, 1, 126);
+      userReference = clampInt(user->maitre, 1, 126);
+    }
+    int in = sysexReference, out = userReference;
+    master = clampInt(v <= in ? v * out / in : (v - in) * (127 - out) / (127 - in) + out, 0, 127);
+  }
+  user->maitre = master;
+  pushGuiMessage(makeMidiMsg(0xB0, 7, master), GUI_MASTER_VOLUME, -1, -1);
+}
+
+void completeSysex(const std::uint8_t* bytes, std::size_t length) {
+  if (masterVolumeSysexEnabled && length == 8 && bytes[1] == 0x7F && bytes[2] == 0x7F && bytes[3] == 0x04 &&
+      bytes[4] == 0x01) {
+    receiveMasterVolume(bytes[6]);
+  } else if (length == 6 && bytes[1] == 0x7E && bytes[2] == 0x7F && bytes[3] == 0x09 && bytes[4] == 0x01) {
+    setGeneralMidiMode(true);
+    sendGeneralMidiOnAll();
+  }
+}
+
+void receiveSysexPiece(int device, const pm::MidiInput& input) {
+  if (device < 0 || device >= kMidiInDevices || input.length == 0) return;
+  MidiInPort& port = inPorts[device];
+  for (std::uint8_t i = 0; i < input.length; ++i) {
+    if (port.sysexLength < kSysexCapacity)
+      port.sysex[port.sysexLength++] = input.bytes[i];
+    else
+      port.sysexOverflow = true;
+  }
+  if (input.bytes[input.length - 1] != 0xF7) return;
+  // A message too long to hold is dropped whole: its truncated head could
+  // pass for another message.
+  if (!port.sysexOverflow) completeSysex(port.sysex.data(), port.sysexLength);
+  port.sysexLength = 0;
+  port.sysexOverflow = false;
+}
+
+void sendThroughPortSenders(MidiMsg msg, int device) {
+  for (int port = 0; port < kOutputPorts; ++port) {
+    if (!portAvailable(port)) continue;
+    if (midiTraceEnabled())
+      wxLogVerbose("MidiIn t= %d port= %d [%d.%d/%d/%d] THRU_DIRECT port %d\n", static_cast<int>(platform::nowMs()),
+                   device, midiMsgCommand(midiMsgStatus(msg)), midiMsgChannel(msg), midiMsgData1(msg),
+                   midiMsgData2(msg), port);
+    sendToPort(msg, port);
+  }
+}
+
+void echoThru(MidiMsg t, MidiMsg in, int device) {
+  if (isNoteOnMsg(t)) allNotesOffSent = false;
+  controllersResetSent = false;
+  trace("MidiIn %s t= %d port= %d [%d.%d/%d/%d] [%d.%d/%d/%d] THRU\n", midiEventKindNames[midiMsgKind(t)], in, t,
+        device);
+  int channel = midiMsgChannel(t);
+  forEachPhysicalChannel(channel,
+                         [&](int physical) { sendMidi((t & ~0x0Fu) | static_cast<MidiMsg>(physical), 0, kAllPorts); });
+  pushGuiMessage(t, GUI_MIDI_OUT, -1, -1);
+}
+
+void receiveShort(int device, MidiMsg msg, platform::TimeMs time) {
+  if (device >= 0 && device < kMidiInDevices) {
+    MidiInPort& port = inPorts[device];
+    MidiMsg mask = port.directMask;
+    if (mask != 0 && (msg & mask) == port.directValue) {
+      if (port.directThru) {
+        sendThroughPortSenders(msg, device);
+      } else if (midiTraceEnabled()) {
+        wxLogVerbose("MidiIn t= %d port= %d [%d.%d/%d/%d] TRASH_DIRECT\n", static_cast<int>(platform::nowMs()), device,
+                     midiMsgCommand(midiMsgStatus(msg)), midiMsgChannel(msg), midiMsgData1(msg), midiMsgData2(msg));
+      }
+      return;
+    }
+  }
+  int status = midiMsgStatus(msg);
+  if (clockInputEnabled && status == 0xF8) {
+    measureClockTempo(time);
+    if (clockOutputEnabled) sendToOpenMidiOutDevices(msg, "Thru clock");
+    return;
+  }
+  if (status >= 0xF0 || status < 0x80) return;
+  MidiMsg t = applyThruProcessors(msg, device);
+  if (midiMsgCommand(midiMsgStatus(t)) != 0) echoThru(t, msg, device);
+  MidiMsg m = applyInputProcessors(msg, device);
+  if (midiMsgCommand(midiMsgStatus(m)) == 0) {
+    trace("MidiIn %s t= %d port= %d [%d.%d/%d/%d] [%d.%d/%d/%d] CANCEL\n", midiEventKindNames[midiMsgKind(msg)], msg, m,
+          device);
+    return;
+  }
+  if (isAllNotesOffMsg(m)) {
+    trace("MidiIn %s t= %d port= %d [%d.%d/%d/%d] [%d.%d/%d/%d] THRU\n", "AllNoteOff", msg, m, device);
+    allNotesOff();
+    return;
+  }
+  if (isControlChangeMsg(m) ? !isPedalMsg(m) : !(isNoteMsg(m) || isProgramChangeMsg(m))) return;
+  trace("MidiIn %s t= %d port= %d [%d.%d/%d/%d] [%d.%d/%d/%d]\n", midiEventKindNames[midiMsgKind(m)], msg, m, device);
+  pushMidiInEvent(m);
+  pushGuiMessage(m, GUI_MIDI_IN, -1, -1);
+}
+
+void onPortInput(void* context, const pm::MidiInput& input) {
+  onMidiIn(static_cast<int>(reinterpret_cast<std::intptr_t>(context)), input);
+}
+}  // namespace
+
+void onMidiIn(int device, const pm::MidiInput& input) {
+  if (!midiInputEnabled) return;
+  if (input.kind == pm::MidiInput::Kind::sysexPiece)
+    receiveSysexPiece(device, input);
+  else
+    receiveShort(device, input.message, input.timeMs);
+}
+
+void injectMidiMessage(MidiMsg msg) {
+  pm::MidiInput input{};
+  input.kind = pm::MidiInput::Kind::shortMessage;
+  input.message = msg;
+  input.timeMs = platform::nowMs();
+  onMidiIn(kOwnSourcesDevice, input);
+}
+
+bool openMidiInPort(int port, int device, int mask, bool thru, int value) {
+  if (port < 0 || port >= kMidiInDevices || inPorts[port].handle != 0) return false;
+  MidiInPort& in = inPorts[port];
+  in.sysexLength = 0;
+  in.sysexOverflow = false;
+  in.directMask = static_cast<MidiMsg>(mask) << 8;
+  in.directValue = static_cast<MidiMsg>(value) << 8;
+  in.directThru = thru;
+  pm::MidiInHandle handle = 0;
+  pm::MidiResult result =
+      pm::openInput(device, &onPortInput, reinterpret_cast<void*>(static_cast<std::intptr_t>(port)), handle);
+  if (result != pm::kMidiOk) {
+    if (result == pm::kMidiAllocated)
+      wxLogError("Port Midi In %d open error : already allocated in another running software", port + 1);
+    else
+      wxLogError("Port Midi In %d open : error %d", port + 1, static_cast<int>(result));
+    return false;
+  }
+  result = pm::startInput(handle);
+  if (result != pm::kMidiOk) {
+    pm::closeInput(handle);
+    wxLogError("Port Midi In %d start : error %d", port + 1, static_cast<int>(result));
+    return false;
+  }
+  in.handle = handle;
+  if (midiTraceEnabled()) wxLogVerbose("Port Midi In %d open with device %d", port + 1, device);
+  return true;
+}
+
+void closeMidiInPort(int port) {
+  if (port < 0 || port >= kMidiInDevices) return;
+  pm::MidiInHandle handle = inPorts[port].handle.exchange(0);
+  if (handle == 0) return;
+  if (pm::MidiResult result = pm::stopInput(handle); result != pm::kMidiOk)
+    wxLogError("Port Midi In %d stop : error %d", port + 1, static_cast<int>(result));
+  if (pm::MidiResult result = pm::closeInput(handle); result != pm::kMidiOk)
+    wxLogError("Port Midi In %d close : error %d", port + 1, static_cast<int>(result));
+  inPorts[port].sysexLength = 0;
+  if (midiTraceEnabled()) wxLogVerbose("Port Midi In %d closed", port + 1);
+}
+
+void closeMidiInPorts() {
+  midiInputEnabled = false;
+  for (int port = 0; port < kMidiInDevices; ++port) closeMidiInPort(port);
+}
+
+int getMidiInDeviceName(int index, std::string& name) {
+  name = pm::deviceName(pm::Direction::input, index);
+  return pm::deviceCount(pm::Direction::input);
+}
+
+void initMidiEngine() {
+  midiInputEnabled = false;
+  if (midiLayerStarted) closeAllPorts();
+  resetOutputPorts();
+  delayedSendTable.clear();
+  resetChannelExtensions();
+  resetMidiOptions();
+  setMasterVolumeSysex(true, true);
+  midiInRing.clearHeldInputKeys();
+  for (auto& volume : sustainHarmonicsVolume) volume = 0;
+  // A newer start-up supersedes the silence of an older one.
+  startupSilence.start(kStartupSilenceMs, onStartupSilenceTimer);
+  midiLayerStarted = true;
+}
+
+void onStartupSilenceTimer() {
+  allNotesOff();
+  resetAllControllers();
+  midiInputEnabled = true;
+}
+
+void onConsoleCtrl() { closeAllPorts(); }
+
+void measureClockTempo(platform::TimeMs time) {
+  platform::TimeMs previous = lastClockTickTime.exchange(time);
+  if (previous != 0 && platform::msUntil(previous, time) > 0) tempoMsPerBeat = platform::msUntil(previous, time) * 24;
+}
+
+void sendGeneralMidiOnAll() {
+  for (int port = 0; port < kMidiOutDevices; ++port) sendGeneralMidiOn(port);
+  setGeneralMidiMode(true);
+}
+
+void setMasterVolumeSysex(bool on, bool autoAdjust) {
+  masterVolumeSysexEnabled = on;
+  masterAutoAdjust = autoAdjust;
+  sysexReference = -1;
+  userReference = -1;
+}

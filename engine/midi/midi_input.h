@@ -1,0 +1,45 @@
+#pragma once
+// Every input enters the engine here: the MIDI-in ports 0-4 from their
+// callback threads and the program's own sources as device 5. The handler
+// applies the start-up silence, the port's direct rule, system-exclusive
+// messages, the incoming MIDI clock, the thru echo and the input
+// processors, then hands notes, programme changes and pedals to the engine
+// thread.
+
+#include <atomic>
+#include <string>
+
+#include "engine/midi/midi_msg.h"
+#include "platform/midi/midi_ports.h"
+
+constexpr int kMidiInDevices = 5;
+constexpr int kOwnSourcesDevice = 5;
+
+extern std::atomic<bool> midiInputEnabled;
+extern std::atomic<bool> masterVolumeSysexEnabled;
+extern std::atomic<bool> masterAutoAdjust;
+
+// Any thread; device 0-5.
+void onMidiIn(int device, const platform::midi::MidiInput& input);
+// A message the program generates itself (device 5), stamped now.
+void injectMidiMessage(MidiMsg msg);
+
+// `mask` and `value` as the hardware document stores them (data 1 in the
+// lowest byte); a mask of 0 is no rule.
+bool openMidiInPort(int port, int device, int mask, bool thru, int value);
+void closeMidiInPort(int port);
+void closeMidiInPorts();
+// The number of MIDI-in devices; `name` gets device `index`'s name.
+int getMidiInDeviceName(int index, std::string& name);
+
+// Closes everything and starts the MIDI layer afresh, with 500 ms of
+// silence before input is taken.
+void initMidiEngine();
+void onStartupSilenceTimer();
+// On a termination signal: every port closed.
+void onConsoleCtrl();
+
+// The tempo of an incoming MIDI clock, from the time of each clock tick.
+void measureClockTempo(platform::TimeMs time);
+void sendGeneralMidiOnAll();
+void setMasterVolumeSysex(bool on, bool autoAdjust);

@@ -1,0 +1,6 @@
+#include "engine/tempo_state.h"
+
+std::atomic<int> tempoMsPerBeat{500};
+TempoRecord currentTempoRecord;
+bool currentMeterSimple = true;
+bool playerTempoSet = false;

@@ -1,0 +1,171 @@
+#include "engine/midi/midi_input.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/log_capture.h"
+#include "tests/support/midi_input_fixture.h"
+
+using MidiInput = MidiInputTest;
+
+namespace {
+constexpr MidiMsg kNoteOn = makeMidiMsg(0x90, 60, 100);
+}
+
+TEST_F(MidiInput, NothingIsTakenDuringTheStartUpSilence) {
+  initMidiEngine();
+  ASSERT_TRUE(openMidiOutPort(0, 0, 0));
+  ASSERT_TRUE(openMidiInPort(0, keyboard, 0, false, 0));
+  loopback->clearSent();
+  drainGuiMessages();
+  fake->advance(300);
+  initMidiEngine();  // a second start-up restarts the silence
+  ASSERT_TRUE(openMidiOutPort(0, 0, 0));
+  ASSERT_TRUE(openMidiInPort(0, keyboard, 0, false, 0));
+  loopback->clearSent();
+  drainGuiMessages();
+  fake->advance(250);
+  inject(kNoteOn);
+  injectMidiMessage(kNoteOn);
+  EXPECT_EQ(midiInRing.pendingEntries(), 0u);
+  EXPECT_TRUE(drainGuiMessages().empty());
+  EXPECT_TRUE(sentTo(0).empty());
+  fake->advance(250);
+  auto resets = sentTo(0);
+  ASSERT_EQ(resets.size(), 32u) << "all notes off and reset controllers, once each";
+  EXPECT_EQ(resets[0], makeMidiMsg(0xB0, 123, 0));
+  EXPECT_EQ(resets[16], makeMidiMsg(0xB0, 121, 0));
+  drainGuiMessages();
+  inject(kNoteOn);
+  injectMidiMessage(kNoteOn);
+  EXPECT_EQ(midiInRing.pendingEntries(), 2u);
+}
+
+TEST_F(MidiInput, DirectRules) {
+  struct Case {
+    int mask;
+    bool thru;
+    int value;
+    MidiMsg msg;
+    bool matches;
+  } cases[] = {
+      {15, true, 2, makeMidiMsg(0x93, 0x42, 100), true},         {15, true, 2, makeMidiMsg(0xB5, 0x12, 7), true},
+      {15, false, 2, makeMidiMsg(0x93, 0x42, 100), true},        {15, true, 2, makeMidiMsg(0x93, 0x43, 100), false},
+      {0x0F, true, 0x010002, makeMidiMsg(0x93, 0x42, 1), false},  // a value bit in the unused byte never matches
+      {0x010000, true, 0, makeMidiMsg(0x93, 0x42, 1), true},      // a mask bit there alone matches everything
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.mask << " " << c.value << " " << c.msg);
+    closeMidiInPort(0);
+    ASSERT_TRUE(openMidiInPort(0, keyboard, c.mask, c.thru, c.value));
+    loopback->clearSent();
+    inject(c.msg);
+    if (c.matches) {
+      EXPECT_EQ(midiInRing.pendingEntries(), 0u);
+      EXPECT_EQ(sentTo(0), c.thru ? std::vector<MidiMsg>{c.msg} : std::vector<MidiMsg>{});
+    } else {
+      EXPECT_EQ(midiInRing.pendingEntries(), 1u);
+    }
+    runEngine();
+  }
+}
+
+TEST_F(MidiInput, MasterVolumeAndGeneralMidiOnFromPieces) {
+  std::vector<std::uint8_t> volume100 = {0xF0, 0x7F, 0x7F, 0x04, 0x01, 0x00, 0x64, 0xF7};
+  std::vector<std::uint8_t> volume127 = {0xF0, 0x7F, 0x7F, 0x04, 0x01, 0x00, 0x7F, 0xF7};
+  setMasterVolumeSysex(true, false);
+  user().maitre = 40;
+  inject(volume100);
+  EXPECT_EQ(user().maitre, 100);
+  auto shown = drainGuiMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].code, GUI_MASTER_VOLUME);
+  EXPECT_EQ(shown[0].data2, 100);
+
+  setMasterVolumeSysex(true, true);
+  user().maitre = 40;
+  inject(volume100);
+  EXPECT_EQ(user().maitre, 40) << "the first message maps onto the current volume";
+  inject(volume127);
+  EXPECT_EQ(user().maitre, 127);
+
+  setMasterVolumeSysex(false, false);
+  inject(volume100);
+  EXPECT_EQ(user().maitre, 127);
+
+  // Not General MIDI On, then a message far too long: both ignored, and the
+  // next one is still understood.
+  inject({0xF0, 0x7E, 0x7F, 0x09, 0x02, 0xF7});
+  EXPECT_FALSE(generalMidiMode);
+  std::vector<std::uint8_t> huge(5000, 0x11);
+  huge.front() = 0xF0;
+  huge.back() = 0xF7;
+  inject(huge);
+  loopback->clearSent();
+  inject({0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7});
+  EXPECT_TRUE(generalMidiMode);
+  EXPECT_EQ(loopback->sent().back().bytes, (std::vector<std::uint8_t>{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}));
+}
+
+TEST_F(MidiInput, EveryMessageIsEchoedThruOverTheChannelsRange) {
+  generalMidiMode = true;
+  setChannelExtension(8, 1);
+  inject(makeMidiMsg(0x98, 60, 100));
+  EXPECT_EQ(sentTo(0), (std::vector<MidiMsg>{makeMidiMsg(0x98, 60, 100), makeMidiMsg(0x9A, 60, 100)}));
+  auto shown = drainGuiMessages();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back().code, GUI_MIDI_IN);
+  EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [](const GuiMessage& m) { return m.code == GUI_MIDI_OUT; }), 3)
+      << "each echo as it is sent, and the echo once more";
+  runEngine();
+}
+
+TEST_F(MidiInput, OnlyNotesProgrammesAndPedalsReachTheEngine) {
+  cancelThruEcho();
+  struct Case {
+    MidiMsg msg;
+    bool pushed;
+  } cases[] = {
+      {makeMidiMsg(0x90, 60, 1), true},   {makeMidiMsg(0x80, 60, 1), true},   {makeMidiMsg(0xC0, 5, 0), true},
+      {makeMidiMsg(0xB0, 64, 127), true}, {makeMidiMsg(0xB0, 7, 100), false}, {makeMidiMsg(0xE0, 0, 64), false},
+      {makeMidiMsg(0xD0, 3, 0), false},   {makeMidiMsg(0xB0, 123, 0), false}, {makeMidiMsg(0xFE, 0, 0), false}};
+  for (const Case& c : cases) {
+    inject(c.msg);
+    EXPECT_EQ(midiInRing.pendingEntries(), c.pushed ? 1u : 0u) << std::hex << c.msg;
+    runEngine();
+  }
+  // Control change 123 is all notes off.
+  loopback->clearSent();
+  allNotesOffSent = false;
+  inject(makeMidiMsg(0xB0, 123, 0));
+  EXPECT_EQ(sentTo(0).size(), 16u);
+}
+
+TEST_F(MidiInput, AnIncomingClockSetsTheTempo) {
+  hardware().clockin = 1;
+  setMidiClock(true, false, 500);
+  tempoMsPerBeat = 1;
+  inject(makeMidiMsg(0xF8, 0, 0));
+  fake->advance(20);
+  inject(makeMidiMsg(0xF8, 0, 0));
+  EXPECT_EQ(tempoMsPerBeat, 480);
+  EXPECT_TRUE(sentTo(0).empty()) << "a clock is not echoed";
+  setMidiClock(false, false, 500);
+  inject(makeMidiMsg(0xF8, 0, 0));
+  EXPECT_EQ(midiInRing.pendingEntries(), 0u);
+  EXPECT_TRUE(sentTo(0).empty());
+}
+
+TEST_F(MidiInput, PortsOpenOnceAndTheConsoleHandlerClosesEverything) {
+  LogCapture log;
+  EXPECT_FALSE(openMidiInPort(0, keyboard, 0, false, 0));
+  EXPECT_FALSE(openMidiInPort(1, keyboard, 0, false, 0));
+  EXPECT_EQ(log.count(wxLOG_Error, "Port Midi In 2 open error : already allocated in another running software"), 1);
+  std::string name;
+  EXPECT_EQ(getMidiInDeviceName(keyboard, name), 1);
+  EXPECT_EQ(name, "Keyboard");
+  onConsoleCtrl();
+  EXPECT_FALSE(midiInputEnabled);
+  EXPECT_FALSE(isMidiOutPortOpen(0));
+  inject(kNoteOn);
+  EXPECT_EQ(midiInRing.pendingEntries(), 0u);
+}
