@@ -33,11 +33,11 @@ class JackServer {
  public:
   // The server's output goes to a file, not to the test's pipes, and the
   // server dies with the test even when the test crashes.
-  explicit JackServer(const std::string& name) {
+  explicit JackServer(const std::string& name) : log_("/tmp/" + name + ".log") {
     pid_ = fork();
     if (pid_ != 0) return;
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    int fd = open(("/tmp/" + name + ".log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int fd = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fd, STDOUT_FILENO);
     dup2(fd, STDERR_FILENO);
     execl(kJackd, "jackd", "--no-realtime", "-n", name.c_str(), "-d", "dummy", "-r", "48000", "-p", "256", nullptr);
@@ -46,6 +46,7 @@ class JackServer {
 
   ~JackServer() {
     if (pid_ <= 0) return;
+    unlink(log_.c_str());
     kill(pid_, SIGTERM);
     for (int i = 0; i < 50; ++i) {
       if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
@@ -69,17 +70,23 @@ class JackServer {
   }
 
  private:
+  std::string log_;
   pid_t pid_ = -1;
 };
 
-template <typename Predicate>
-bool eventually(Predicate done) {
-  auto end = std::chrono::steady_clock::now() + 5s;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(5ms);
+// JACK makes a new connection live at a later cycle of its graph, so a
+// message sent at once may find none: it is sent again until it arrives.
+template <typename Send, typename Predicate>
+bool arrives(Send send, Predicate arrived) {
+  auto end = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < end) {
+    send();
+    for (int i = 0; i < 20; ++i) {
+      if (arrived()) return true;
+      std::this_thread::sleep_for(5ms);
+    }
   }
-  return true;
+  return false;
 }
 
 int findDevice(Direction direction, const std::string& part) {
@@ -138,12 +145,13 @@ TEST(RtMidiJack, NotesCrossARealJackServerThroughThePortLayer) {
   ASSERT_EQ(startInput(inHandle), kMidiOk);
   ASSERT_EQ(openOutput(out, outHandle), kMidiOk);
 
-  EXPECT_EQ(sendShort(outHandle, 0x643C90), kMidiOk);
-  EXPECT_TRUE(eventually([&] { return synthInbox.has(0x643C90); })) << "the layer's note did not reach the synth";
+  EXPECT_TRUE(arrives([&] { EXPECT_EQ(sendShort(outHandle, 0x643C90), kMidiOk); },
+                      [&] { return synthInbox.has(0x643C90); }))
+      << "the layer's note did not reach the synth";
 
   const unsigned char noteOff[] = {0x80, 0x3C, 0x40};
-  keyboard.sendMessage(noteOff, sizeof noteOff);
-  EXPECT_TRUE(eventually([&] { return layerInbox.has(0x403C80); })) << "the keyboard's note did not reach the layer";
+  EXPECT_TRUE(arrives([&] { keyboard.sendMessage(noteOff, sizeof noteOff); }, [&] { return layerInbox.has(0x403C80); }))
+      << "the keyboard's note did not reach the layer";
 
   installBackend(nullptr);
 }
