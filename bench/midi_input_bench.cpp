@@ -3,7 +3,6 @@
 // median and 99th percentile over 100 000 messages.
 
 #include <benchmark/benchmark.h>
-#include <wx/init.h>
 
 #include <algorithm>
 #include <atomic>
@@ -99,11 +98,3 @@ void inputToDirectPlay(benchmark::State& state) {
 BENCHMARK(inputToDirectPlay)->Iterations(100000)->UseManualTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  wxInitializer toolkit;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

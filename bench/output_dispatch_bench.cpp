@@ -3,7 +3,6 @@
 // table with its drain.
 
 #include <benchmark/benchmark.h>
-#include <wx/init.h>
 
 #include <memory>
 
@@ -51,7 +50,7 @@ void atOnce(benchmark::State& state) {
   for (auto _ : state) {
     sendMidi(kNoteOn, 0, kAllPorts);
     sendMidi(kNoteOff, 0, kAllPorts);
-    if (++sent % 256 == 0) {
+    if (++sent % 64 == 0) {
       state.PauseTiming();
       ports.drain();
       state.ResumeTiming();
@@ -68,7 +67,7 @@ void throughTheTable(benchmark::State& state) {
     sendMidi(kNoteOff, 2, kAllPorts);
     fake->advance(2);
     processTimerTick();
-    if (++sent % 256 == 0) {
+    if (++sent % 64 == 0) {
       state.PauseTiming();
       ports.drain();
       state.ResumeTiming();
@@ -80,11 +79,3 @@ BENCHMARK(atOnce)->Arg(1)->Arg(5);
 BENCHMARK(throughTheTable)->Arg(1)->Arg(5);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  wxInitializer toolkit;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -201,10 +201,7 @@ bool openMidiInPort(int port, int device, int mask, bool thru, int value) {
   pm::MidiResult result =
       pm::openInput(device, &onPortInput, reinterpret_cast<void*>(static_cast<std::intptr_t>(port)), handle);
   if (result != pm::kMidiOk) {
-    if (result == pm::kMidiAllocated)
-      wxLogError("Port Midi In %d open error : already allocated in another running software", port + 1);
-    else
-      wxLogError("Port Midi In %d open : error %d", port + 1, static_cast<int>(result));
+    reportPortOpenError("In", port, result);
     return false;
   }
   result = pm::startInput(handle);

@@ -32,10 +32,7 @@ bool openMidiOutPort(int port, int device, int latencyMs) {
   pm::MidiOutHandle handle = 0;
   pm::MidiResult result = pm::openOutput(device, handle);
   if (result != pm::kMidiOk) {
-    if (result == pm::kMidiAllocated)
-      wxLogError("Port Midi Out %d open error : already allocated in another running software", port + 1);
-    else
-      wxLogError("Port Midi Out %d open : error %d", port + 1, static_cast<int>(result));
+    reportPortOpenError("Out", port, result);
     return false;
   }
   outHandles[port] = handle;
@@ -90,6 +87,13 @@ void sendToOpenMidiOutDevices(MidiMsg msg, const char* context) {
 }
 
 void reportMidiError(int code, const char*) { wxLogError(translated("Erreur MIDI %d"), code); }
+
+void reportPortOpenError(const char* direction, int port, int result) {
+  if (result == pm::kMidiAllocated)
+    wxLogError("Port Midi %s %d open error : already allocated in another running software", direction, port + 1);
+  else
+    wxLogError("Port Midi %s %d open : error %d", direction, port + 1, result);
+}
 
 bool sendGeneralMidiOn(int port) {
   if (!isMidiOutPortOpen(port)) return false;

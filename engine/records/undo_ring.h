@@ -38,35 +38,10 @@ struct UndoRing {
 
   // Replaces the document by the previous snapshot when it is older. True
   // when the document was replaced.
-  bool stepBack(std::unique_ptr<Document>& document) {
-    int slot = prevIndexWrap(position, kSlots);
-    if (!isOlder(slot, *document)) {
-      canUndo = false;
-      canRedo = true;
-      return false;
-    }
-    document = Clone(snapshot[slot].get());
-    position = slot;
-    canUndo = isOlder(prevIndexWrap(slot, kSlots), *document);
-    canRedo = true;
-    return true;
-  }
-
+  bool stepBack(std::unique_ptr<Document>& document) { return step(document, false); }
   // Replaces the document by the next snapshot when redo is possible and
   // that snapshot is newer.
-  bool stepForward(std::unique_ptr<Document>& document) {
-    int slot = nextIndexWrap(position, kSlots);
-    if (!canRedo || !isNewer(slot, *document)) {
-      canRedo = false;
-      canUndo = true;
-      return false;
-    }
-    document = Clone(snapshot[slot].get());
-    position = slot;
-    canRedo = isNewer(nextIndexWrap(slot, kSlots), *document);
-    canUndo = true;
-    return true;
-  }
+  bool stepForward(std::unique_ptr<Document>& document) { return step(document, true); }
 
   std::array<std::unique_ptr<Document>, kSlots> snapshot;
   int position = 0;
@@ -78,6 +53,26 @@ struct UndoRing {
     ++document.undoCounter;
     position = nextIndexWrap(position, kSlots);
     snapshot[position] = Clone(&document);
+  }
+  bool step(std::unique_ptr<Document>& document, bool forward) {
+    auto along = [&](int from) { return forward ? nextIndexWrap(from, kSlots) : prevIndexWrap(from, kSlots); };
+    // Back: an older snapshot; forward: a newer one.
+    auto fits = [&](int slot, const Document& current) {
+      return forward ? isNewer(slot, current) : isOlder(slot, current);
+    };
+    int slot = along(position);
+    bool& ahead = forward ? canRedo : canUndo;
+    bool& behind = forward ? canUndo : canRedo;
+    if ((forward && !canRedo) || !fits(slot, *document)) {
+      ahead = false;
+      behind = true;
+      return false;
+    }
+    document = Clone(snapshot[slot].get());
+    position = slot;
+    ahead = fits(along(slot), *document);
+    behind = true;
+    return true;
   }
   bool isOlder(int slot, const Document& document) const {
     return snapshot[slot] && snapshot[slot]->undoCounter < document.undoCounter;

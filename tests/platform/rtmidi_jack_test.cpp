@@ -145,8 +145,8 @@ TEST(RtMidiJack, NotesCrossARealJackServerThroughThePortLayer) {
   ASSERT_EQ(startInput(inHandle), kMidiOk);
   ASSERT_EQ(openOutput(out, outHandle), kMidiOk);
 
-  EXPECT_TRUE(arrives([&] { EXPECT_EQ(sendShort(outHandle, 0x643C90), kMidiOk); },
-                      [&] { return synthInbox.has(0x643C90); }))
+  EXPECT_TRUE(
+      arrives([&] { EXPECT_EQ(sendShort(outHandle, 0x643C90), kMidiOk); }, [&] { return synthInbox.has(0x643C90); }))
       << "the layer's note did not reach the synth";
 
   const unsigned char noteOff[] = {0x80, 0x3C, 0x40};
