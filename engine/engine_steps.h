@@ -3,6 +3,8 @@
 // processors, the audio ports and the score at run time. Each entry may be left null, which does nothing; tests install
 // recording doubles.
 
+#include <string>
+
 #include "engine/midi/midi_in_ring.h"
 
 void dispatchPerformanceEvent(const EngineEvent& event);
@@ -17,6 +19,13 @@ struct EngineSteps {
   // What all-notes-off also stops: background players, the audio
   // instrument's notes, the synthesiser's sostenuto.
   void (*stopAudioNotes)() = nullptr;
+  // Background playback that a tuning asks for, and a programme's settings
+  // file for an output port.
+  void (*playMidiFileThroughSynth)(const std::string& file, int volume, bool forwardMidi, int tempoMs,
+                                   int transpose) = nullptr;
+  void (*playModuleFile)(const std::string& file, int volume, int tempoMs) = nullptr;
+  void (*playAudioFile)(const std::string& file, int volume) = nullptr;
+  void (*loadPortPresetFile)(const std::string& file, int port) = nullptr;
   void (*recompileScore)(int argument) = nullptr;
   void (*resetEngineAfterReload)() = nullptr;
   void (*resyncScoreVoices)() = nullptr;

@@ -10,20 +10,21 @@
 #include "engine/solution.h"
 #include "engine/status_message.h"
 #include "engine/tempo_state.h"
+#include "engine/trigger_matching.h"
 #include "engine/velocity_curves.h"
 
 namespace {
 platform::TimeMs lastTapTime = 0;
 
-bool fires(const Selecteur& selecteur, DispatchContext& event) {
-  auto match = recognisers().matchTrigger;
-  return match && match(selecteur, event) > 0;
-}
-
 bool offer(bool (*recogniser)(DispatchContext&), DispatchContext& event) { return recogniser && recogniser(event); }
 
 std::string translated(const char* text) { return wxGetTranslation(text).utf8_string(); }
 }  // namespace
+
+int firesOn(const Selecteur& selecteur, DispatchContext& event) {
+  int index = -1;
+  return matchTrigger(&selecteur, index, event.pitchCode, event.channel, event.triggerMatched, event.passToDirectPlay);
+}
 
 Recognisers& recognisers() {
   static Recognisers table;
@@ -40,7 +41,7 @@ bool handleTranspositionTriggers(DispatchContext& event) {
   TavuUtilisateur& user = *currentSolution->user;
   for (auto [trigger, step, text] : {std::tuple{&user.transposeup, 1, "Transpose +1/2 ton"},
                                      std::tuple{&user.transposedown, -1, "Transpose -1/2 ton"}}) {
-    if (!fires(*trigger, event)) continue;
+    if (firesOn(*trigger, event) <= 0) continue;
     setStatusMessage(translated(text));
     setTransposition(user.transpose + step, true);
     return true;
@@ -66,7 +67,7 @@ bool tapTempo(DispatchContext& event) {
   if (!currentSolution) return false;
   const TavuMateriel& hardware = *currentSolution->hardware;
   TavuUtilisateur& user = *currentSolution->user;
-  if (hardware.clockin || !fires(user.taptempo, event)) return false;
+  if (hardware.clockin || firesOn(user.taptempo, event) <= 0) return false;
   setStatusMessage(translated("Tap tempo"));
   platform::TimeMs now = platform::nowMs();
   int interval = platform::msUntil(lastTapTime, now);

@@ -16,11 +16,9 @@ struct DispatchContext {
   bool passToDirectPlay = false;  // a consuming selector lets the key sound too
 };
 
-// The recognisers of the score and the translator, and the trigger test,
-// built by later steps; a null entry consumes or matches nothing.
+// The recognisers of the score and the translator, built by later steps; a
+// null entry consumes nothing.
 struct Recognisers {
-  // The combined trigger test: above 0 when the selecteur fires.
-  int (*matchTrigger)(const Selecteur& selecteur, DispatchContext& event) = nullptr;
   bool (*handleScoreTriggers)(DispatchContext& event) = nullptr;
   bool (*allNoteOff)(DispatchContext& event) = nullptr;
   bool (*playScoreVoice)(DispatchContext& event) = nullptr;
@@ -42,6 +40,10 @@ bool handleTranspositionTriggers(DispatchContext& event);
 bool tapTempo(DispatchContext& event);
 void playDirect(DispatchContext& event);
 void setTransposition(int halfTones, bool notify);
+
+// The combined trigger test of a selecteur against the event (its out-flags
+// updated): above 0 when it fires.
+int firesOn(const Selecteur& selecteur, DispatchContext& event);
 
 // The tempo a tap gives for `interval` ms since the previous tap within the
 // beat bounds [min, max] ms; 0 when it gives none.

@@ -5,17 +5,11 @@
 #include "tests/support/midi_input_fixture.h"
 
 namespace {
-// Stands in for the trigger matching: a selecteur fires on its note's pitch.
-int matchByNote(const Selecteur& selecteur, DispatchContext& event) {
-  return selecteur.note.pitch == event.pitchCode ? 1 : 0;
-}
-
 class DirectPlay : public MidiInputTest {
  protected:
   DirectPlay() {
     cancelThruEcho();
     user().zeroalea = 1;
-    recognisers().matchTrigger = matchByNote;
   }
 };
 

@@ -1,0 +1,84 @@
+#include "engine/chord_playing.h"
+
+#include "engine/key_marks.h"
+#include "engine/midi/channel_extensions.h"
+#include "engine/midi/channel_messages.h"
+#include "engine/numeric_helpers.h"
+#include "engine/pending_notes.h"
+#include "engine/solution.h"
+#include "engine/tempo_state.h"
+#include "engine/tuning_application.h"
+#include "engine/velocity_curves.h"
+
+namespace {
+const SliderList* curvesOf(int documentKind) {
+  if (!currentSolution) return nullptr;
+  if (documentKind == 0 && currentSolution->translator) return &currentSolution->translator->curves;
+  if (documentKind == 2 && currentSolution->user) return &currentSolution->user->curves;
+  return nullptr;
+}
+
+int ticksToMs(long ticks) { return static_cast<int>(tempoMsPerBeat.load() / 960.0 * ticks); }
+}  // namespace
+
+void playChord(ChordRecord* chord, int noteCount, int triggerPitch, int triggerVelocity, int triggerChannel, int keys,
+               int keyOffset, int hold, int a, int b) {
+  if (!chord) return;
+  applyTuning(&chord->tuning, -1);
+  chord->playing = 1;
+  bool zeroAlea = currentSolution && currentSolution->user && currentSolution->user->zeroalea;
+  for (int i = 0; i < chord->listenote.count(); ++i)
+    playChordNote(*chord->listenote.at(i), triggerPitch, triggerVelocity, triggerChannel, keys, noteCount, keyOffset,
+                  i == 0 && zeroAlea, hold, a, b, i == 0);
+}
+
+void playChordNote(NoteRecord& note, int triggerPitch, int triggerVelocity, int triggerChannel, int keys, int noteCount,
+                   int keyOffset, bool zeroRandom, int hold, int a, int b, bool isFirst) {
+  const TavuUtilisateur* user = currentSolution ? currentSolution->user.get() : nullptr;
+  if (!user) return;
+  const ItemParams& p = note.params;
+  if (p.vol.effective < 2) return;
+
+  int factor = interpolateCurve(p.vol.effective, user->compressor, &user->curves);
+  float stretch = 1.0f + (static_cast<float>(keys) / std::max(1, noteCount) - 1.0f) * user->compenschord / 128.0f;
+  int velocity = scaleByCurveFactor(static_cast<int>(static_cast<float>(triggerVelocity) * stretch), factor);
+  if (!zeroRandom) velocity = humaniseValue(velocity, p.randomvol.effective, 1, 127);
+
+  int delay = note.start > 0 ? ticksToMs(note.start) : 0;
+  if (!zeroRandom) delay = humaniseValue(delay, p.randomdelay.effective, 0, 1000);
+
+  int pitch = note.pitch + user->transpose + keyOffset;
+  if (pitch < 0 || pitch > 127) return;
+
+  velocity = applyDeviceCurves(velocity, p.chan.effective, pitch, note.velocitycurve, curvesOf(note.curveSource));
+  velocity = clampInt(applyPitchCurve(velocity, p.track.effective, user->maitre), 1, 127);
+
+  int physical = sendNoteOnExtended(pitch, velocity, p.chan.effective, delay, isFirst ? a : -1, isFirst ? b : -1);
+  if (physical < 0) return;
+  if ((note.end == 0 && hold == 0) || hold < 0) {
+    // A trigger velocity of 0 (programme triggers, resets) must not divide
+    // by zero: the ratio uses it clamped to 1..127, as direct play does.
+    registerPendingNote(triggerPitch, triggerChannel, pitch, velocity * 64 / clampInt(triggerVelocity, 1, 127),
+                        physical, delay, hold < 0 ? -hold : 0, a, b, isFirst);
+  } else if (note.end > 0 || hold > 0) {
+    sendNoteOff(pitch, velocity, physical, delay + ticksToMs(static_cast<long>(note.end) + hold), isFirst ? a : -1,
+                isFirst ? b : -1);
+  } else {
+    note.heldChannel = physical;
+    note.heldPitch = pitch;
+    note.heldVelocity = velocity;
+  }
+}
+
+void stopChord(ChordRecord* chord) {
+  if (!chord || chord->playing != 1) return;
+  chord->playing = 0;
+  for (NoteRecord* note : chord->listenote) stopChordNote(*note);
+}
+
+void stopChordNote(NoteRecord& note) {
+  if (note.end >= 0) return;
+  sendNoteOffEntry(clampInt(note.heldPitch, 0, 127), clampInt(note.heldVelocity, 0, 127),
+                   clampInt(note.heldChannel, 0, 15), 0);
+  postMonitorKeyMark(note.heldPitch, note.heldChannel, -1, -1, false, false);
+}

@@ -1,0 +1,16 @@
+#pragma once
+// A chord played note by note in answer to one gesture: velocity shaping,
+// timing from the current tempo, and each note's length rule.
+
+#include "engine/records/note_chord.h"
+
+// keys: the input keys behind the gesture; keyOffset is added to every
+// pitch; hold is an extra length in ticks; a and b the score position the
+// first note carries (-1 outside the score).
+void playChord(ChordRecord* chord, int noteCount, int triggerPitch, int triggerVelocity, int triggerChannel, int keys,
+               int keyOffset, int hold, int a, int b);
+void playChordNote(NoteRecord& note, int triggerPitch, int triggerVelocity, int triggerChannel, int keys, int noteCount,
+                   int keyOffset, bool zeroRandom, int hold, int a, int b, bool isFirst);
+void stopChord(ChordRecord* chord);
+// Releases a held note (negative end) and clears its key mark.
+void stopChordNote(NoteRecord& note);

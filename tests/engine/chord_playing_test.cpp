@@ -1,0 +1,174 @@
+#include "engine/chord_playing.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/key_marks.h"
+#include "engine/tuning_application.h"
+#include "tests/support/midi_input_fixture.h"
+
+namespace {
+class ChordPlaying : public MidiInputTest {
+ protected:
+  ChordPlaying() {
+    user().zeroalea = 1;
+    tempoMsPerBeat = 600;
+    playerTempoSet = false;
+  }
+  static ChordRecord chordOf(std::initializer_list<int> pitches) {
+    ChordRecord chord;
+    for (int pitch : pitches) chord.listenote.insert(nullptr, -1)->pitch = pitch;
+    return chord;
+  }
+  std::vector<std::pair<platform::TimeMs, MidiMsg>> timeline() {
+    std::vector<std::pair<platform::TimeMs, MidiMsg>> events;
+    for (const Sent& s : sent()) events.emplace_back(s.time - start(), s.msg);
+    return events;
+  }
+};
+}  // namespace
+
+TEST_F(ChordPlaying, CompensationScalesTheVelocityByKeysPerNote) {
+  struct Case {
+    int compensation, expected;
+  } cases[] = {{0, 100}, {128, 25}};
+  for (const Case& c : cases) {
+    user().compenschord = c.compensation;
+    ChordRecord chord = chordOf({60, 64, 67, 70});
+    loopback->clearSent();
+    playChord(&chord, 4, 48, 100, 0, 1, 0, 0, -1, -1);
+    auto sounded = sentTo(0);
+    ASSERT_EQ(sounded.size(), 4u);
+    for (MidiMsg m : sounded) EXPECT_EQ(midiMsgData2(m), c.expected) << c.compensation;
+    releasePendingNotes(1, 48, 64, 0, 0, 0);
+  }
+}
+
+TEST_F(ChordPlaying, StartAndEndFollowTheTempo) {
+  ChordRecord chord = chordOf({60});
+  chord.listenote.at(0)->start = 480;
+  chord.listenote.at(0)->end = 960;
+  platform::TimeMs t0 = fake->now();
+  playChord(&chord, 1, 48, 100, 0, 1, 0, 0, -1, -1);
+  run(1000);
+  std::vector<Sent> expected = {{0, t0 + 300, makeMidiMsg(0x90, 60, 100)}, {0, t0 + 900, makeMidiMsg(0x80, 60, 100)}};
+  EXPECT_EQ(sent(), expected);
+  EXPECT_FALSE(releasePendingNotes(1, 48, 64, 0, 0, 0)) << "a timed note is not tied to its key";
+}
+
+TEST_F(ChordPlaying, NotesLastWithTheirKeyOrUntilTheChordStops) {
+  ChordRecord chord = chordOf({60, 64});
+  chord.listenote.at(1)->end = -1;
+  playChord(&chord, 2, 48, 0, 0, 1, 0, 0, -1, -1);  // a trigger velocity of 0 must not fault
+  EXPECT_EQ(chord.playing, 1);
+  EXPECT_EQ(chord.listenote.at(1)->heldPitch, 64);
+  EXPECT_TRUE(releasePendingNotes(1, 48, 64, 0, 0, 0));
+  EXPECT_EQ(sentTo(0).back(), makeMidiMsg(0x80, 60, 64));
+  drainGuiMessages();
+  stopChord(&chord);
+  EXPECT_EQ(chord.playing, 0);
+  EXPECT_EQ(sentTo(0).back(), makeMidiMsg(0x80, 64, 1));
+  auto shown = drainGuiMessages();
+  EXPECT_EQ(shown.back().code, GUI_KEY_UNMARK);
+  EXPECT_EQ(shown.back().data1, 64);
+  loopback->clearSent();
+  stopChord(&chord);
+  EXPECT_TRUE(sentTo(0).empty()) << "a chord that is not playing is left alone";
+}
+
+TEST_F(ChordPlaying, NotesOutOfRangeOrTooQuietAreSkippedAndTheRestPlays) {
+  ChordRecord chord = chordOf({120, 60, 61, 0});
+  chord.listenote.at(2)->params.vol.effective = 1;
+  user().transpose = 5;
+  playChord(&chord, 4, 48, 100, 0, 1, 3, 0, -1, -1);
+  EXPECT_EQ(sentTo(0), (std::vector<MidiMsg>{makeMidiMsg(0x90, 68, 100), makeMidiMsg(0x90, 8, 100)}));
+}
+
+TEST_F(ChordPlaying, KeyMarksCarryTheNotesLook) {
+  Selecteur trigger;
+  trigger.note.pitch = 61;
+  trigger.note.colour = -1;  // with sign -1 too: the default sign 1 and colour 3
+  NoteRecord invisible;
+  invisible.pitch = 62;
+  invisible.colour = 4;
+  trigger.listechord.insert(nullptr, -1)->listenote.insert(&invisible, -1);
+  markSelecteurKeys(trigger, true, 1, 0);
+  postMonitorKeyMark(60, 2, -1, 1, true, true);
+  postMonitorKeyMark(63, 0, 2, 1, false, false);
+  auto shown = drainGuiMessages();
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_EQ(shown[0].data2, 0x14);
+  EXPECT_EQ(shown[0].code, GUI_KEY_MARK);
+  EXPECT_EQ(shown[1].data2, 0) << "colour 4 draws nothing";
+  EXPECT_EQ(shown[2].data2, 0) << "no sign, nothing drawn";
+  EXPECT_EQ(shown[3].code, GUI_KEY_UNMARK);
+  EXPECT_EQ(shown[3].kind, kindNoteOff);
+
+  CellList cells;
+  cells.insert(nullptr, -1)->selecteur.note.pitch = 60;
+  SequenceList sequences;
+  sequences.insert(nullptr, -1)->selecteur.note.pitch = 60;
+  user().transposeselecteur = 1;
+  user().transpose = 3;
+  markCellListKeys(cells, true);
+  markSequenceListKeys(sequences, true);
+  shown = drainGuiMessages();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].data1, 63);
+  EXPECT_EQ(shown[1].data1, 60);
+}
+
+TEST_F(ChordPlaying, TuningsApplyPictureProgrammesAndTempo) {
+  Tuning tuning;
+  tuning.keyboardText = "left hand";
+  tuning.keyboardX = 4;
+  tuning.volumetrack = 90;
+  ProgrammeRecord* programme = tuning.listechantuning.programme.insert(nullptr, -1);
+  programme->chan = 2;
+  programme->prog = 5;
+  programme->equalizer = -1;
+  tuning.tempo.actif = 1;
+  tuning.tempo.min = 400;
+  tuning.tempo.max = 600;
+  equaliserCurveIndex[2] = 7;
+  tempoMsPerBeat = 1000;
+  applyTuning(&tuning, -1);
+  EXPECT_EQ(keyboardPicture().text, "left hand");
+  EXPECT_EQ(keyboardPicture().x, 4);
+  EXPECT_EQ(user().maitre, 90);
+  EXPECT_EQ(equaliserCurveIndex[2], -1);
+  EXPECT_EQ(sentTo(0), std::vector<MidiMsg>{makeMidiMsg(0xC2, 5, 0)});
+  EXPECT_EQ(tempoMsPerBeat, 480);
+  tempoMsPerBeat = 500;
+  applyTuning(&tuning, -1);
+  EXPECT_EQ(tempoMsPerBeat, 500);
+  // No range: the tempo stays.
+  tuning.tempo.min = tuning.tempo.max = -1;
+  tempoMsPerBeat = 2000;
+  applyTuning(&tuning, -1);
+  EXPECT_EQ(tempoMsPerBeat, 2000);
+  // After a tap, tunings leave the tempo alone.
+  tuning.tempo.min = 400;
+  tuning.tempo.max = 600;
+  playerTempoSet = true;
+  applyTuning(&tuning, -1);
+  EXPECT_EQ(tempoMsPerBeat, 2000);
+
+  Tuning scoreTuning;
+  scoreTuning.playbackType = 4;
+  scoreTuning.playbackFile = "/scores/next.tvp";
+  drainGuiMessages();
+  applyTuning(&scoreTuning, -1);
+  EXPECT_EQ(takePendingScoreFile(), "/scores/next.tvp");
+  EXPECT_EQ(drainGuiMessages().back().code, GUI_LOAD_SCORE);
+}
+
+TEST_F(ChordPlaying, APortsOwnTuningMutesTheOthers) {
+  ProgrammeRecord programme;
+  applyProgramme(programme, 3);
+  for (int port = 0; port < kOutputPorts; ++port) EXPECT_EQ(portMuted[port].load(), port != 3) << port;
+  programme.portrestriction.fill(-1);
+  programme.portrestriction[5] = 0;
+  applyProgramme(programme, -1);
+  EXPECT_FALSE(portMuted[5]);
+  EXPECT_TRUE(portMuted[4]);
+}
