@@ -55,7 +55,15 @@ void playChordNote(NoteRecord& note, int triggerPitch, int triggerVelocity, int 
 
   int physical = sendNoteOnExtended(pitch, velocity, p.chan.effective, delay, isFirst ? a : -1, isFirst ? b : -1);
   if (physical < 0) return;
-  if ((note.end == 0 && hold == 0) || hold < 0) {
+  // A note meant to last as long as its key, whose trigger has no release
+  // (a programme change, or the velocity-0 entries of a reset or of All
+  // Note Off), would never stop: it is held by its chord instead.
+  bool keyCanRelease = triggerVelocity > 0 && triggerPitch < kProgramPitchBase;
+  if (note.end == 0 && hold == 0 && !keyCanRelease) {
+    note.heldChannel = physical;
+    note.heldPitch = pitch;
+    note.heldVelocity = velocity;
+  } else if ((note.end == 0 && hold == 0) || hold < 0) {
     // A trigger velocity of 0 (programme triggers, resets) must not divide
     // by zero: the ratio uses it clamped to 1..127, as direct play does.
     registerPendingNote(triggerPitch, triggerChannel, pitch, velocity * 64 / clampInt(triggerVelocity, 1, 127),
@@ -77,8 +85,9 @@ void stopChord(ChordRecord* chord) {
 }
 
 void stopChordNote(NoteRecord& note) {
-  if (note.end >= 0) return;
+  if (note.end > 0 || note.heldChannel < 0) return;
   sendNoteOffEntry(clampInt(note.heldPitch, 0, 127), clampInt(note.heldVelocity, 0, 127),
                    clampInt(note.heldChannel, 0, 15), 0);
   postMonitorKeyMark(note.heldPitch, note.heldChannel, -1, -1, false, false);
+  note.heldChannel = -1;
 }

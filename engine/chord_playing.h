@@ -12,5 +12,6 @@ void playChord(ChordRecord* chord, int noteCount, int triggerPitch, int triggerV
 void playChordNote(NoteRecord& note, int triggerPitch, int triggerVelocity, int triggerChannel, int keys, int noteCount,
                    int keyOffset, bool zeroRandom, int hold, int a, int b, bool isFirst);
 void stopChord(ChordRecord* chord);
-// Releases a held note (negative end) and clears its key mark.
+// Releases a note its chord holds (negative end, or a trigger that has no
+// release) and clears its key mark.
 void stopChordNote(NoteRecord& note);

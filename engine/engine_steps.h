@@ -8,6 +8,7 @@
 #include "engine/midi/midi_in_ring.h"
 
 void dispatchPerformanceEvent(const EngineEvent& event);
+void resetEngineAfterReload();
 
 struct EngineSteps {
   // The interpreter; tests put a recording double in its place.
@@ -27,7 +28,7 @@ struct EngineSteps {
   void (*playAudioFile)(const std::string& file, int volume) = nullptr;
   void (*loadPortPresetFile)(const std::string& file, int port) = nullptr;
   void (*recompileScore)(int argument) = nullptr;
-  void (*resetEngineAfterReload)() = nullptr;
+  void (*resetEngineAfterReload)() = ::resetEngineAfterReload;
   void (*resyncScoreVoices)() = nullptr;
 };
 

@@ -16,20 +16,31 @@ struct DispatchContext {
   bool passToDirectPlay = false;  // a consuming selector lets the key sound too
 };
 
-// The recognisers of the score and the translator, built by later steps; a
-// null entry consumes nothing.
+bool allNoteOff(DispatchContext& event);
+bool selectStyle(DispatchContext& event);
+bool selectCell(DispatchContext& event);
+bool selectCellSequence(DispatchContext& event);
+bool selectCellMapping(DispatchContext& event);
+bool selectUserMapping(DispatchContext& event);
+bool selectUserSequence(DispatchContext& event);
+bool selectStyleMapping(DispatchContext& event);
+bool selectStyleSequence(DispatchContext& event);
+
+// The recognisers the dispatcher offers a press to, in its order. The score
+// recognisers come with the score play; a null entry consumes nothing.
+// Tests put doubles in place of any entry.
 struct Recognisers {
   bool (*handleScoreTriggers)(DispatchContext& event) = nullptr;
-  bool (*allNoteOff)(DispatchContext& event) = nullptr;
+  bool (*allNoteOff)(DispatchContext& event) = ::allNoteOff;
   bool (*playScoreVoice)(DispatchContext& event) = nullptr;
-  bool (*selectStyle)(DispatchContext& event) = nullptr;
-  bool (*selectCell)(DispatchContext& event) = nullptr;
-  bool (*selectCellSequence)(DispatchContext& event) = nullptr;
-  bool (*selectCellMapping)(DispatchContext& event) = nullptr;
-  bool (*selectUserMapping)(DispatchContext& event) = nullptr;
-  bool (*selectUserSequence)(DispatchContext& event) = nullptr;
-  bool (*selectStyleMapping)(DispatchContext& event) = nullptr;
-  bool (*selectStyleSequence)(DispatchContext& event) = nullptr;
+  bool (*selectStyle)(DispatchContext& event) = ::selectStyle;
+  bool (*selectCell)(DispatchContext& event) = ::selectCell;
+  bool (*selectCellSequence)(DispatchContext& event) = ::selectCellSequence;
+  bool (*selectCellMapping)(DispatchContext& event) = ::selectCellMapping;
+  bool (*selectUserMapping)(DispatchContext& event) = ::selectUserMapping;
+  bool (*selectUserSequence)(DispatchContext& event) = ::selectUserSequence;
+  bool (*selectStyleMapping)(DispatchContext& event) = ::selectStyleMapping;
+  bool (*selectStyleSequence)(DispatchContext& event) = ::selectStyleSequence;
 };
 Recognisers& recognisers();
 

@@ -32,8 +32,8 @@ struct SequenceRecord {
   ChordList listechord;
   Tuning tuning;
   Selecteur selecteur;
-  // -1: the sequence steps its own `cursor`; n: it shares step cursor n of
-  // its translator, looked up there when used.
+  // -1: the sequence steps its own `cursor`; n: it steps the cursor of the
+  // sequence at index n of its list, looked up there at every use.
   int global = -1;
   int cursor = -1;  // runtime: the chord played last
   std::uint8_t raz = 1;

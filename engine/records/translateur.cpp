@@ -11,9 +11,3 @@ StyleRecord* currentStyleOf(const TavuTranslateur& translator) {
 }
 
 CellRecord* currentCellOf(const StyleRecord& style) { return style.listecellule.at(style.currentCell); }
-
-int& sequenceCursor(SequenceRecord& sequence, TavuTranslateur* translator) {
-  if (translator && sequence.global >= 0 && sequence.global < kSharedCursors)
-    return translator->sharedCursors[sequence.global];
-  return sequence.cursor;
-}

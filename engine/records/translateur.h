@@ -66,7 +66,3 @@ std::unique_ptr<TavuTranslateur> cloneTranslateur(const TavuTranslateur* source)
 // goes through these, which give null for an index that names no entry.
 StyleRecord* currentStyleOf(const TavuTranslateur& translator);
 CellRecord* currentCellOf(const StyleRecord& style);
-
-// The step cursor a sequence uses: its own, or the shared cursor of its
-// translator named by `global` (none outside 0..31: its own again).
-int& sequenceCursor(SequenceRecord& sequence, TavuTranslateur* translator);

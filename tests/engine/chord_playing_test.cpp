@@ -58,7 +58,7 @@ TEST_F(ChordPlaying, StartAndEndFollowTheTempo) {
 TEST_F(ChordPlaying, NotesLastWithTheirKeyOrUntilTheChordStops) {
   ChordRecord chord = chordOf({60, 64});
   chord.listenote.at(1)->end = -1;
-  playChord(&chord, 2, 48, 0, 0, 1, 0, 0, -1, -1);  // a trigger velocity of 0 must not fault
+  playChord(&chord, 2, 48, 100, 0, 1, 0, 0, -1, -1);
   EXPECT_EQ(chord.playing, 1);
   EXPECT_EQ(chord.listenote.at(1)->heldPitch, 64);
   EXPECT_TRUE(releasePendingNotes(1, 48, 64, 0, 0, 0));
@@ -66,13 +66,27 @@ TEST_F(ChordPlaying, NotesLastWithTheirKeyOrUntilTheChordStops) {
   drainGuiMessages();
   stopChord(&chord);
   EXPECT_EQ(chord.playing, 0);
-  EXPECT_EQ(sentTo(0).back(), makeMidiMsg(0x80, 64, 1));
+  EXPECT_EQ(sentTo(0).back(), makeMidiMsg(0x80, 64, 100));
   auto shown = drainGuiMessages();
   EXPECT_EQ(shown.back().code, GUI_KEY_UNMARK);
   EXPECT_EQ(shown.back().data1, 64);
   loopback->clearSent();
   stopChord(&chord);
   EXPECT_TRUE(sentTo(0).empty()) << "a chord that is not playing is left alone";
+}
+
+TEST_F(ChordPlaying, NotesWhoseTriggerHasNoReleaseAreHeldByTheirChord) {
+  // A trigger velocity of 0 (reset, All Note Off) or a programme change.
+  for (auto [pitch, velocity] : {std::pair{0, 0}, std::pair{140, 0}, std::pair{140, 90}}) {
+    ChordRecord chord = chordOf({60});
+    loopback->clearSent();
+    playChord(&chord, 1, pitch, velocity, 0, 1, 0, 0, -1, -1);
+    EXPECT_FALSE(releasePendingNotes(1, pitch, 64, 0, 0, 0));
+    ASSERT_EQ(sentTo(0).size(), 1u);
+    stopChord(&chord);
+    EXPECT_EQ(sentTo(0).size(), 2u);
+    EXPECT_TRUE(isNoteOffMsg(sentTo(0).back()));
+  }
 }
 
 TEST_F(ChordPlaying, NotesOutOfRangeOrTooQuietAreSkippedAndTheRestPlays) {

@@ -9,6 +9,7 @@
 #include "engine/midi/midi_input.h"
 #include "engine/midi/processors.h"
 #include "engine/solution.h"
+#include "engine/status_message.h"
 #include "engine/tempo_state.h"
 #include "engine/velocity_curves.h"
 #include "tests/support/midi_output_fixture.h"

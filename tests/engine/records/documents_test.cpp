@@ -86,17 +86,6 @@ TEST(Translateur, RuntimeIndexesThatNameNothingAreNone) {
   EXPECT_EQ(currentStyleOf(translator), nullptr);
   StyleRecord style;  // currentCell 0 but no cells
   EXPECT_EQ(currentCellOf(style), nullptr);
-
-  SequenceRecord sequence;
-  sequence.cursor = 3;
-  EXPECT_EQ(&sequenceCursor(sequence, &translator), &sequence.cursor);
-  sequence.global = 2;
-  EXPECT_EQ(&sequenceCursor(sequence, &translator), &translator.sharedCursors[2]);
-  EXPECT_EQ(&sequenceCursor(sequence, nullptr), &sequence.cursor);
-  for (int outside : {32, 1000, -7}) {
-    sequence.global = outside;
-    EXPECT_EQ(&sequenceCursor(sequence, &translator), &sequence.cursor) << outside;
-  }
 }
 
 TEST(Utilisateur, DefaultsAndDeepCopies) {

@@ -1,0 +1,57 @@
+#include "engine/engine_reset.h"
+
+#include <wx/intl.h>
+
+#include "engine/key_marks.h"
+#include "engine/midi/channel_messages.h"
+#include "engine/midi/gui_message_ring.h"
+#include "engine/pending_notes.h"
+#include "engine/selectors.h"
+#include "engine/solution.h"
+#include "engine/status_message.h"
+#include "engine/velocity_curves.h"
+
+bool allNoteOff(DispatchContext& event) {
+  if (!currentSolution || firesOn(currentSolution->user->allnoteoff, event) <= 0) return false;
+  setStatusMessage(wxGetTranslation("All Note Off").utf8_string());
+  TavuTranslateur& translator = *currentSolution->translator;
+  stopStyle(translator.currentStyle);
+  allNotesOff();
+  switchToStyle(translator.currentStyle, 0, 0, 0);
+  return true;
+}
+
+void resetEngineAfterReload() {
+  if (!currentSolution) return;
+  TavuUtilisateur& user = *currentSolution->user;
+  TavuTranslateur& translator = *currentSolution->translator;
+  resetAllChannels();
+  for (auto& index : equaliserCurveIndex) index = -1;
+  pendingNoteTable.reset();
+  for (SequenceRecord* sequence : user.listesequence) {
+    if (!sequence->defaut) continue;
+    playSequenceStep(user.listesequence, *sequence, 0, 0, 0, 0, 0);
+    break;
+  }
+  pushGuiMessage(0, GUI_KEYBOARD_RESET, -1, -1);
+  for (const Selecteur* trigger : {&user.allnoteoff, &user.taptempo, &user.transposedown, &user.transposeup})
+    markSelecteurKeys(*trigger, true, 1, 0);
+  for (int voice = 0; voice < 4; ++voice) {
+    currentSolution->score->voiceNewSystem[voice] = 1;
+    markSelecteurKeys(user.voice[voice], true, 1, 0);
+  }
+  markStyleListKeys(translator.listestyle, true);
+  markSequenceListKeys(user.listesequence, true);
+  markSequenceListKeys(user.listemapping, true);
+  if (!translator.listestyle.empty()) {
+    int first = 0;
+    for (int i = 0; i < translator.listestyle.count(); ++i)
+      if (translator.listestyle.at(i)->defaut) {
+        first = i;
+        break;
+      }
+    switchToStyle(first, 0, 0, 0);
+  }
+  user.keyOffset = 0;
+  pushGuiMessage(0, GUI_SCORE_RESYNC, 0, 0);
+}

@@ -1,0 +1,270 @@
+#include "engine/selectors.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+#include "engine/engine_reset.h"
+#include "tests/support/midi_input_fixture.h"
+
+namespace {
+MidiMsg on(int pitch) { return makeMidiMsg(0x90, pitch, 100); }
+MidiMsg off(int pitch) { return makeMidiMsg(0x80, pitch, 0); }
+
+ChordRecord chordOf(std::initializer_list<int> pitches) {
+  ChordRecord chord;
+  for (int pitch : pitches) chord.listenote.insert(nullptr, -1)->pitch = pitch;
+  return chord;
+}
+
+template <typename Record>
+Record* addTriggered(auto& list, int triggerPitch, std::initializer_list<int> chordPitches) {
+  Record* record = list.insert(nullptr, -1);
+  record->selecteur.note.pitch = triggerPitch;
+  for (int pitch : chordPitches) {
+    ChordRecord chord = chordOf({pitch});
+    record->listechord.insert(&chord, -1);
+  }
+  return record;
+}
+
+class Selectors : public MidiInputTest {
+ protected:
+  Selectors() {
+    cancelThruEcho();
+    user().zeroalea = 1;
+    hardware().thru.fill(0);  // keys that nothing consumes stay silent
+  }
+  // The pitches of the note-ons a press (and its release) plays.
+  std::vector<int> press(int pitch) {
+    std::vector<int> pitches;
+    for (MidiMsg m : play({on(pitch), off(pitch)}))
+      if (isNoteOnMsg(m)) pitches.push_back(midiMsgData1(m));
+    return pitches;
+  }
+  std::vector<int> pressAll(std::initializer_list<int> keys) {
+    std::vector<int> all;
+    for (int key : keys)
+      for (int pitch : press(key)) all.push_back(pitch);
+    return all;
+  }
+};
+}  // namespace
+
+TEST_F(Selectors, AUserSequenceStepsThroughItsChords) {
+  addTriggered<SequenceRecord>(user().listesequence, 36, {60, 62, 64});
+  EXPECT_EQ(pressAll({36, 36, 36, 36}), (std::vector<int>{60, 62, 64, 60}));
+  EXPECT_EQ(statusMessage(), "Selecteur de sequence dans le translateur");
+}
+
+TEST_F(Selectors, TriggerChordActionsMoveTheCursor) {
+  SequenceRecord* sequence = addTriggered<SequenceRecord>(user().listesequence, -1, {60, 62, 64, 65});
+  struct Action {
+    int key, action;
+  } actions[] = {{40, 3}, {41, 1}, {42, 0}, {43, 4}, {44, 2}};
+  for (const Action& a : actions) {
+    ChordRecord trigger = chordOf({a.key});
+    trigger.modeselecteur = 2;
+    trigger.actionselecteur = a.action;
+    sequence->selecteur.listechord.insert(&trigger, -1);
+  }
+  EXPECT_EQ(pressAll({40, 40, 44, 41, 41, 41, 43, 42, 44}), (std::vector<int>{60, 62, 62, 60, 65, 64, 65, 60, 60}));
+}
+
+TEST_F(Selectors, ASequenceNamingAnotherSharesItsCursor) {
+  addTriggered<SequenceRecord>(user().listesequence, 36, {60, 62, 64});
+  addTriggered<SequenceRecord>(user().listesequence, 37, {70, 72, 74})->global = 0;
+  addTriggered<SequenceRecord>(user().listesequence, 38, {80, 82})->global = 9;  // names nothing: its own
+  EXPECT_EQ(pressAll({36, 37, 36, 38, 38}), (std::vector<int>{60, 72, 64, 80, 82}));
+}
+
+TEST_F(Selectors, AfterARestartingStopSameReplaysTheFirstChord) {
+  SequenceRecord* sequence = addTriggered<SequenceRecord>(user().listesequence, 36, {60, 62, 64});
+  pressAll({36, 36});
+  stopSequence(user().listesequence, *sequence);
+  EXPECT_EQ(sequence->cursor, 3);
+  loopback->clearSent();
+  playSequenceStep(user().listesequence, *sequence, 2, 36, 100, 0, 1);
+  EXPECT_EQ(sentTo(0), std::vector<MidiMsg>{on(60)});
+  sequence->cursor = 3;
+  loopback->clearSent();
+  playSequenceStep(user().listesequence, *sequence, 1, 36, 100, 0, 1);
+  EXPECT_EQ(sentTo(0).back(), on(64)) << "a step back from a restart plays the last";
+}
+
+TEST_F(Selectors, AMappingPlaysTheChordOfTheKeyTransposedByOctaves) {
+  MappingRecord* mapping = user().listemapping.insert(nullptr, -1);
+  for (int pitch = 60; pitch < 72; ++pitch) {
+    ChordRecord chord = chordOf({pitch});
+    mapping->listechord.insert(&chord, -1);
+  }
+  ChordRecord range = chordOf({48, 71});
+  range.modeselecteur = 1;
+  mapping->selecteur.listechord.insert(&range, -1);
+  EXPECT_EQ(press(62), std::vector<int>{74});
+  EXPECT_EQ(mapping->chordIndex, 2);
+  EXPECT_EQ(mapping->chordBase, 12);
+  EXPECT_EQ(press(48), std::vector<int>{60});
+  EXPECT_TRUE(press(47).empty());
+}
+
+TEST_F(Selectors, CellsAndStylesWithEqualTriggersAlternate) {
+  TavuTranslateur& t = *currentSolution->translator;
+  for (int s = 0; s < 2; ++s) {
+    StyleRecord* style = t.listestyle.insert(nullptr, -1);
+    style->selecteur.note.pitch = 30;
+    for (int c = 0; c < 2; ++c) {
+      CellRecord* cell = style->listecellule.insert(nullptr, -1);
+      cell->selecteur.note.pitch = 40;
+      cell->chord = chordOf({50 + 10 * s + c});
+    }
+  }
+  pressAll({30});
+  EXPECT_EQ(t.currentStyle, 0);
+  EXPECT_EQ(pressAll({40, 40, 40}), (std::vector<int>{50, 51, 50}));
+  pressAll({30});
+  EXPECT_EQ(t.currentStyle, 1);
+  EXPECT_EQ(pressAll({40}), (std::vector<int>{60}));
+  pressAll({30});
+  EXPECT_EQ(t.currentStyle, 0);
+  // Alone with its trigger, the current style re-enters only with raz.
+  t.listestyle.at(1)->selecteur.note.pitch = 31;
+  t.listestyle.at(0)->raz = 0;
+  t.listestyle.at(0)->currentCell = 1;
+  pressAll({30});
+  EXPECT_EQ(t.listestyle.at(0)->currentCell, 1);
+  t.listestyle.at(0)->raz = 1;
+  pressAll({30});
+  EXPECT_EQ(t.listestyle.at(0)->currentCell, -1);
+}
+
+TEST_F(Selectors, TranspositionMovesTheKeysOfCellsNotOfSequences) {
+  TavuTranslateur& t = *currentSolution->translator;
+  StyleRecord* style = t.listestyle.insert(nullptr, -1);
+  CellRecord* cell = style->listecellule.insert(nullptr, -1);
+  cell->selecteur.note.pitch = 60;
+  cell->chord = chordOf({70});
+  addTriggered<SequenceRecord>(user().listesequence, 60, {80});
+  t.currentStyle = 0;
+  user().transposeselecteur = 1;
+  user().transpose = 2;
+  EXPECT_EQ(pressAll({62}), std::vector<int>{72}) << "the cell, its chord transposed";
+  EXPECT_EQ(pressAll({60}), std::vector<int>{82}) << "the sequence";
+}
+
+TEST_F(Selectors, AllNoteOffSilencesAndKeepsAStyleWithoutRaz) {
+  TavuTranslateur& t = *currentSolution->translator;
+  StyleRecord* style = t.listestyle.insert(nullptr, -1);
+  style->raz = 0;
+  style->selecteur.note.pitch = 30;
+  CellRecord* cell = style->listecellule.insert(nullptr, -1);
+  cell->defaut = 1;
+  cell->chord = chordOf({55});
+  cell->chord.listenote.at(0)->end = -1;  // held until stopped
+  user().allnoteoff.note.pitch = 20;
+  pressAll({30});
+  ASSERT_EQ(t.currentStyle, 0);
+  loopback->clearSent();
+  play({on(20)});
+  auto sent = sentTo(0);
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), makeMidiMsg(0x80, 55, 100)), 1) << "the held note stopped";
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), makeMidiMsg(0xB0, 123, 0)), 1);
+  EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](MidiMsg m) { return isNoteOnMsg(m); }), 0)
+      << "the style is not re-entered";
+  EXPECT_EQ(t.currentStyle, 0);
+}
+
+TEST_F(Selectors, TheResetAfterAReloadEntersTheDefaults) {
+  TavuTranslateur& t = *currentSolution->translator;
+  for (int i = 0; i < 3; ++i) {
+    StyleRecord* style = t.listestyle.insert(nullptr, -1);
+    style->defaut = i != 1;
+    CellRecord* cell = style->listecellule.insert(nullptr, -1);
+    cell->defaut = 1;
+    cell->chord = chordOf({40 + i});
+  }
+  addTriggered<SequenceRecord>(user().listesequence, 36, {60})->defaut = 0;
+  addTriggered<SequenceRecord>(user().listesequence, 37, {61, 62})->defaut = 1;
+  user().keyOffset = 5;
+  drainGuiMessages();
+  loopback->clearSent();
+  resetEngineAfterReload();
+  EXPECT_EQ(t.currentStyle, 0);
+  std::vector<MidiMsg> notes;
+  for (MidiMsg m : sentTo(0))
+    if (isNoteMsg(m)) notes.push_back(m);
+  // The default user sequence's first step and the default cell's chord,
+  // still under the key offset of the score played before, which the reset
+  // clears last.
+  EXPECT_EQ(notes, (std::vector<MidiMsg>{makeMidiMsg(0x90, 66, 1), makeMidiMsg(0x90, 45, 1)}));
+  EXPECT_EQ(user().keyOffset, 0);
+  auto shown = drainGuiMessages();
+  EXPECT_EQ(shown.back().code, GUI_SCORE_RESYNC);
+  EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [](const GuiMessage& m) { return m.code == GUI_KEYBOARD_RESET; }),
+            1);
+}
+
+class RandomGestures : public Selectors, public testing::WithParamInterface<unsigned> {};
+
+TEST_P(RandomGestures, LeaveNothingSoundingAfterReleaseAndAllNoteOff) {
+  std::mt19937 random(GetParam());
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  hardware().thru.fill(2);
+  setChannelExtension(0, 2);
+  TavuTranslateur& t = *currentSolution->translator;
+  for (int s = 0; s < 2; ++s) {
+    StyleRecord* style = t.listestyle.insert(nullptr, -1);
+    style->selecteur.note.pitch = 30 + s;
+    for (int c = 0; c < 3; ++c) {
+      CellRecord* cell = style->listecellule.insert(nullptr, -1);
+      cell->selecteur.note.pitch = 40 + c % 2;
+      cell->defaut = c == 0;
+      cell->chord = chordOf({50 + c, 57 + c});
+      cell->chord.listenote.at(1)->end = pick(-1, 1) * 480;
+      SequenceRecord* sequence = addTriggered<SequenceRecord>(cell->listesequence, 45, {60, 62, 64});
+      sequence->listechord.at(1)->listenote.at(0)->start = 240;
+      sequence->listechord.at(2)->listenote.at(0)->end = -1;
+    }
+  }
+  MappingRecord* mapping = user().listemapping.insert(nullptr, -1);
+  for (int pitch = 70; pitch < 76; ++pitch) {
+    ChordRecord chord = chordOf({pitch, pitch + 4});
+    mapping->listechord.insert(&chord, -1);
+  }
+  ChordRecord range = chordOf({80, 95});
+  range.modeselecteur = 1;
+  mapping->selecteur.listechord.insert(&range, -1);
+  user().allnoteoff.note.pitch = 20;
+  int keys[] = {30, 31, 40, 41, 45, 80, 85, 90, 95, 60, 61, 62, 66};
+  std::vector<int> held;
+  for (int action = 0; action < 3000; ++action) {
+    if (pick(0, 1) == 0 || held.empty()) {
+      int key = keys[pick(0, 12)];
+      if (std::find(held.begin(), held.end(), key) != held.end()) continue;
+      held.push_back(key);
+      inject(makeMidiMsg(0x90, key, pick(1, 127)));
+    } else {
+      std::size_t i = static_cast<std::size_t>(pick(0, static_cast<int>(held.size()) - 1));
+      inject(makeMidiMsg(0x80, held[i], pick(0, 127)));
+      held.erase(held.begin() + static_cast<long>(i));
+    }
+    runEngine();
+    if (pick(0, 3) == 0) step(static_cast<std::uint32_t>(pick(0, 300)));
+    drainGuiMessages();
+  }
+  for (int key : held) inject(makeMidiMsg(0x80, key, 0));
+  runEngine();
+  allNotesOffSent = false;
+  play({on(20), off(20)});
+  // All Note Off re-enters the current style, whose default cell sounds
+  // again, held by its chord: stopping the style must silence everything.
+  stopStyle(t.currentStyle);
+  run(2000);
+  std::map<std::pair<int, int>, bool> sounding;
+  for (const Sent& s : sent())
+    if (isNoteMsg(s.msg)) sounding[{midiMsgChannel(s.msg), midiMsgData1(s.msg)}] = isNoteOnMsg(s.msg);
+  for (const auto& [key, on] : sounding) EXPECT_FALSE(on) << "channel " << key.first << " pitch " << key.second;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomGestures, testing::Values(11u, 12u, 13u, 14u));
