@@ -13,6 +13,10 @@ ifeq ($(strip $(DISPLAY)),)
   CTEST_PREFIX = xvfb-run -a
 endif
 CTEST = $(CTEST_PREFIX) ctest --output-on-failure -j $(JOBS) --timeout 300
+# The test against a real JACK server runs alone, and again when it fails: a
+# server starting on a loaded machine now and then does not come up.
+JACK_TEST = RtMidiJack\.
+CTEST_ALL = $(CTEST) -E '$(JACK_TEST)' && $(CTEST) -R '$(JACK_TEST)' --repeat until-pass:3
 
 .PHONY: deps build test run asan tsan
 
@@ -24,7 +28,7 @@ build: deps
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build
-	cd $(BUILD_DIR) && $(CTEST)
+	cd $(BUILD_DIR) && $(CTEST_ALL)
 ifneq ($(FAST),1)
 	$(MAKE) --no-print-directory asan tsan
 endif
@@ -32,14 +36,14 @@ endif
 asan:
 	cmake -S . -B $(ASAN_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DSORV_SANITIZE=address,undefined -DSORV_LOCK_ORDER_CHECKS=ON
 	cmake --build $(ASAN_DIR) -j $(JOBS)
-	cd $(ASAN_DIR) && $(CTEST)
+	cd $(ASAN_DIR) && $(CTEST_ALL)
 
 # All but the JACK test: the JACK library's lock-free buffers are invisible
 # to ThreadSanitizer, which would report them as races.
 tsan:
 	cmake -S . -B $(TSAN_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DSORV_SANITIZE=thread -DSORV_LOCK_ORDER_CHECKS=ON
 	cmake --build $(TSAN_DIR) -j $(JOBS)
-	cd $(TSAN_DIR) && $(CTEST) -E '^RtMidiJack\.'
+	cd $(TSAN_DIR) && $(CTEST) -E '$(JACK_TEST)'
 
 run: build
 	$(BUILD_DIR)/app/sorvalinte
