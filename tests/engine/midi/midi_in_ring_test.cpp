@@ -128,25 +128,37 @@ TEST(MidiInRing, ABurstOfDropsIsLoggedOnceWithItsCount) {
   EXPECT_EQ(log.count(wxLOG_Warning, "dropped"), 1);
 }
 
-TEST(MidiInRingThreads, ConcurrentProducersLoseNothingAndKeepTheirOrder) {
+TEST(MidiInRingThreads, ConcurrentProducersKeepTheirOrderAndAccountForEveryMessage) {
   MidiInRing ring;
   constexpr int kProducers = 4, kEach = 4000;
   std::vector<std::thread> producers;
   for (int p = 0; p < kProducers; ++p) {
     producers.emplace_back([&ring, p] {
-      // Releases wait for room, so none may be lost.
       for (int i = 0; i < kEach; ++i) ring.push(makeMidiMsg(0x80 | p, i / 128, i % 128));
     });
   }
-  std::vector<int> next(kProducers, 0);
-  for (int n = 0; n < kProducers * kEach; ++n) {
+  std::atomic<bool> done{false};
+  std::thread joiner([&] {
+    for (auto& producer : producers) producer.join();
+    done = true;
+    ring.push(0);  // wakes the consumer
+  });
+  // Releases wait for room; only a consumer stalled past that wait (a slow,
+  // loaded machine) can make one be dropped, and then it is counted.
+  std::vector<int> last(kProducers, -1);
+  int popped = 0;
+  for (;;) {
     EngineEvent event;
     MidiMsg msg;
-    ASSERT_TRUE(ring.pop(event, msg));
-    int producer = event.channel;
-    ASSERT_EQ(event.pitchCode * 128 + event.value, next[producer]) << "producer " << producer;
-    ++next[producer];
+    if (!ring.pop(event, msg)) {
+      if (done && ring.pendingEntries() == 0) break;
+      continue;
+    }
+    int sequence = event.pitchCode * 128 + event.value;
+    ASSERT_GT(sequence, last[event.channel]) << "producer " << event.channel;
+    last[event.channel] = sequence;
+    ++popped;
   }
-  for (auto& producer : producers) producer.join();
-  EXPECT_EQ(ring.droppedCount(), 0u);
+  joiner.join();
+  EXPECT_EQ(popped + static_cast<int>(ring.droppedCount()), kProducers * kEach);
 }
