@@ -3,6 +3,7 @@
 #include "engine/key_marks.h"
 #include "engine/midi/channel_extensions.h"
 #include "engine/midi/channel_messages.h"
+#include "engine/midi/midi_clock_output.h"
 #include "engine/numeric_helpers.h"
 #include "engine/pending_notes.h"
 #include "engine/solution.h"
@@ -90,4 +91,34 @@ void stopChordNote(NoteRecord& note) {
                    clampInt(note.heldChannel, 0, 15), 0);
   postMonitorKeyMark(note.heldPitch, note.heldChannel, -1, -1, false, false);
   note.heldChannel = -1;
+}
+
+int measureScoreTempo(const ScoreEvent& event, const ScoreEvent* next) {
+  platform::TimeMs now = platform::nowMs();
+  ScoreTempoReference& reference = scoreTempoReference;
+  if (reference.start >= 0) {
+    playerTempoSet = true;
+    int ticks = event.start - reference.start;
+    if (event.tempoPoint && ticks > 0 && reference.beatLength > 0) {
+      float beats = static_cast<float>(24 * ticks) / static_cast<float>(960 * reference.beatLength);
+      int tempo = static_cast<int>(static_cast<float>(platform::msUntil(reference.time, now)) / beats);
+      tempoMsPerBeat = tempo == 0 ? 1 : tempo;
+      const TavuMateriel* hardware = currentSolution ? currentSolution->hardware.get() : nullptr;
+      if (hardware) setMidiClock(hardware->clockin, hardware->clockout, tempoMsPerBeat);
+    }
+  }
+  if (event.tempoPoint) reference = {event.start, now, event.chord.tuning.tempo.beatLength};
+  if (!next || next->nrSysteme != event.nrSysteme) return 0;
+  long ms =
+      (static_cast<long>(next->nrUnite - event.nrUnite) * 960 - event.nrTick + next->nrTick) * tempoMsPerBeat / 960;
+  return static_cast<int>(std::min(ms, 750L));
+}
+
+int currentScoreVoice() {
+  if (lastScoreVoice != -1) return lastScoreVoice;
+  const TavuPartition* score = currentSolution ? currentSolution->score.get() : nullptr;
+  if (score)
+    for (int voice = 0; voice < 4; ++voice)
+      if (score->voiceActive[voice] == 1) return voice;
+  return -1;
 }

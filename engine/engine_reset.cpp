@@ -9,6 +9,7 @@
 #include "engine/selectors.h"
 #include "engine/solution.h"
 #include "engine/status_message.h"
+#include "engine/tempo_state.h"
 #include "engine/velocity_curves.h"
 
 bool allNoteOff(DispatchContext& event) {
@@ -53,5 +54,6 @@ void resetEngineAfterReload() {
     switchToStyle(first, 0, 0, 0);
   }
   user.keyOffset = 0;
+  scoreTempoReference.start = -1;
   pushGuiMessage(0, GUI_SCORE_RESYNC, 0, 0);
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "engine/records/tuning.h"
+#include "platform/clock/clock.h"
 
 // Length of one beat in ms; also written unlocked from an incoming clock.
 extern std::atomic<int> tempoMsPerBeat;
@@ -13,3 +14,14 @@ extern TempoRecord currentTempoRecord;
 extern bool currentMeterSimple;
 // A tempo came from the player since the last score position refresh.
 extern bool playerTempoSet;
+
+// The last tempo-reference event of the score play: its start in ticks (-1
+// none), the clock time it was played and its beat length.
+struct ScoreTempoReference {
+  int start = -1;
+  platform::TimeMs time = 0;
+  int beatLength = 24;
+};
+extern ScoreTempoReference scoreTempoReference;
+// The voice the score play played last, -1 none.
+extern int lastScoreVoice;

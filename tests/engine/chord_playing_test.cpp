@@ -186,3 +186,29 @@ TEST_F(ChordPlaying, APortsOwnTuningMutesTheOthers) {
   EXPECT_FALSE(portMuted[5]);
   EXPECT_TRUE(portMuted[4]);
 }
+
+TEST_F(ChordPlaying, TheScorePlaysTempoComesFromThePlayersTiming) {
+  scoreTempoReference = {};
+  auto event = [](int start, int beat, int tick, int system) {
+    ScoreEvent e;
+    e.start = start;
+    e.nrUnite = beat;
+    e.nrTick = tick;
+    e.nrSysteme = system;
+    e.tempoPoint = 1;
+    e.chord.tuning.tempo.actif = 1;
+    analyseMeasure(e.chord.tuning.tempo);  // 4/4: a beat of 24
+    return e;
+  };
+  ScoreEvent first = event(0, 0, 0, 0), second = event(960, 1, 0, 0);
+  ScoreEvent halfBeatLater = event(1440, 1, 480, 0), otherSystem = event(0, 0, 0, 1), farAway = event(9600, 10, 0, 0);
+  tempoMsPerBeat = 1000;
+  EXPECT_EQ(measureScoreTempo(first, &second), 750) << "a beat at 1000 ms, capped";
+  EXPECT_FALSE(playerTempoSet) << "no reference before the first event";
+  fake->advance(500);
+  EXPECT_EQ(measureScoreTempo(second, &halfBeatLater), 250);
+  EXPECT_EQ(tempoMsPerBeat, 500);
+  EXPECT_TRUE(playerTempoSet);
+  EXPECT_EQ(measureScoreTempo(second, &otherSystem), 0);
+  EXPECT_EQ(measureScoreTempo(second, &farAway), 750);
+}
