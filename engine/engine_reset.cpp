@@ -10,6 +10,7 @@
 #include "engine/solution.h"
 #include "engine/status_message.h"
 #include "engine/tempo_state.h"
+#include "engine/trigger_matching.h"
 #include "engine/velocity_curves.h"
 
 bool allNoteOff(DispatchContext& event) {

@@ -3,7 +3,7 @@
 // reloaded: everything silenced, pending notes forgotten, every trigger
 // shown again and the default style and sequence entered.
 
-#include "engine/event_dispatcher.h"
+#include "engine/dispatch_context.h"
 
 bool allNoteOff(DispatchContext& event);
 void resetEngineAfterReload();

@@ -21,11 +21,6 @@ bool offer(bool (*recogniser)(DispatchContext&), DispatchContext& event) { retur
 std::string translated(const char* text) { return wxGetTranslation(text).utf8_string(); }
 }  // namespace
 
-int firesOn(const Selecteur& selecteur, DispatchContext& event) {
-  int index = -1;
-  return matchTrigger(&selecteur, index, event.pitchCode, event.channel, event.triggerMatched, event.passToDirectPlay);
-}
-
 Recognisers& recognisers() {
   static Recognisers table;
   return table;

@@ -3,28 +3,10 @@
 // in a fixed order, and what none consumed (or what a consumer lets
 // through) is played directly.
 
+#include "engine/dispatch_context.h"
+#include "engine/engine_reset.h"
 #include "engine/midi/midi_in_ring.h"
-#include "engine/records/selecteur.h"
-
-// One event on its way through the recognisers.
-struct DispatchContext {
-  int kind;  // EngineEvent::release or press
-  PitchCode pitchCode;
-  int value;
-  int channel;
-  bool triggerMatched = false;    // a trigger note of some selector matched
-  bool passToDirectPlay = false;  // a consuming selector lets the key sound too
-};
-
-bool allNoteOff(DispatchContext& event);
-bool selectStyle(DispatchContext& event);
-bool selectCell(DispatchContext& event);
-bool selectCellSequence(DispatchContext& event);
-bool selectCellMapping(DispatchContext& event);
-bool selectUserMapping(DispatchContext& event);
-bool selectUserSequence(DispatchContext& event);
-bool selectStyleMapping(DispatchContext& event);
-bool selectStyleSequence(DispatchContext& event);
+#include "engine/selectors.h"
 
 // The recognisers the dispatcher offers a press to, in its order. The score
 // recognisers come with the score play; a null entry consumes nothing.
@@ -51,10 +33,6 @@ bool handleTranspositionTriggers(DispatchContext& event);
 bool tapTempo(DispatchContext& event);
 void playDirect(DispatchContext& event);
 void setTransposition(int halfTones, bool notify);
-
-// The combined trigger test of a selecteur against the event (its out-flags
-// updated): above 0 when it fires.
-int firesOn(const Selecteur& selecteur, DispatchContext& event);
 
 // The tempo a tap gives for `interval` ms since the previous tap within the
 // beat bounds [min, max] ms; 0 when it gives none.

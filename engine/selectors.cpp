@@ -57,9 +57,8 @@ Examined examine(const Selecteur& selecteur, int& armedIndex, int position, int 
 
 int chordNotes(const Examined& e) { return e.chord ? e.chord->listenote.count() : 0; }
 
-void playChordOf(ChordRecord* chord, const DispatchContext& event, int keys, int offset) {
-  if (chord)
-    playChord(chord, chord->listenote.count(), event.pitchCode, event.value, event.channel, keys, offset, 0, -1, -1);
+void playChordOf(ChordRecord* chord, int pitch, int velocity, int channel, int keys, int offset) {
+  if (chord) playChord(chord, chord->listenote.count(), pitch, velocity, channel, keys, offset, 0, -1, -1);
 }
 
 StyleRecord* currentStyle() { return translator() ? currentStyleOf(*translator()) : nullptr; }
@@ -74,38 +73,45 @@ int& sequenceCursor(SequenceList& list, SequenceRecord& sequence) {
   return owner && owner->global == -1 ? owner->cursor : sequence.cursor;
 }
 
-bool selectSequenceIn(SequenceList& list, DispatchContext& event) {
-  int best = -1, winner = -1, action = 3;
-  for (int i = 0; i < list.count(); ++i) {
-    Examined e = examine(list.at(i)->selecteur, list.armedIndex, i, event.pitchCode, event, true);
+namespace {
+// The eligible entry whose trigger scores highest (the first of equals),
+// visiting the list from `first` and wrapping; an entry's arming position
+// is the number of entries examined before it.
+struct Winner {
+  int index = -1;
+  int score = -1;
+  Examined examined;
+};
+
+template <typename List, typename Score>
+Winner bestTriggered(List& list, int first, int pitch, DispatchContext& event, bool noteAloneSelects, Score score) {
+  Winner winner;
+  int n = list.count();
+  for (int examined = 0, i = first; examined < n; ++examined, i = nextIndexWrap(i, n)) {
+    Examined e = examine(list.at(i)->selecteur, list.armedIndex, examined, pitch, event, noteAloneSelects);
     if (!e.eligible) continue;
-    int score = e.b >= 0 ? chordNotes(e) + (e.a == 1 ? 1 : 0) : 1;
-    if (score <= best) continue;
-    best = score;
-    winner = i;
-    action = e.b >= 0 ? e.chord->actionselecteur : 3;
+    if (int entryScore = score(e); entryScore > winner.score) winner = {i, entryScore, e};
   }
-  if (winner < 0) return false;
+  return winner;
+}
+}  // namespace
+
+bool selectSequenceIn(SequenceList& list, DispatchContext& event) {
+  Winner winner = bestTriggered(list, 0, event.pitchCode, event, true,
+                                [](const Examined& e) { return e.b >= 0 ? chordNotes(e) + (e.a == 1 ? 1 : 0) : 1; });
+  if (winner.index < 0) return false;
   status("Selecteur de sequence dans le translateur");
-  playSequenceStep(list, *list.at(winner), action, event.pitchCode, event.value, event.channel, best);
+  int action = winner.examined.chord ? winner.examined.chord->actionselecteur : 3;
+  playSequenceStep(list, *list.at(winner.index), action, event.pitchCode, event.value, event.channel, winner.score);
   return true;
 }
 
 bool selectMappingIn(MappingList& list, DispatchContext& event) {
-  int pitch = comparedPitch(event);
-  int best = -1, winner = -1, matchValue = -1;
-  for (int i = 0; i < list.count(); ++i) {
-    Examined e = examine(list.at(i)->selecteur, list.armedIndex, i, pitch, event, false);
-    if (!e.eligible) continue;
-    int score = chordNotes(e) + (e.a == 1 ? 1 : 0) - 1;
-    if (score <= best) continue;
-    best = score;
-    winner = i;
-    matchValue = e.b;
-  }
-  if (winner < 0) return false;
+  Winner winner = bestTriggered(list, 0, comparedPitch(event), event, false,
+                                [](const Examined& e) { return chordNotes(e) + (e.a == 1 ? 1 : 0) - 1; });
+  if (winner.index < 0) return false;
   status("Selecteur de mapping dans le translateur");
-  playMappingStep(*list.at(winner), event.pitchCode, event.value, event.channel, matchValue, best);
+  playMappingStep(*list.at(winner.index), event.pitchCode, event.value, event.channel, winner.examined.b, winner.score);
   return true;
 }
 
@@ -113,20 +119,11 @@ bool selectCell(DispatchContext& event) {
   StyleRecord* style = currentStyle();
   if (!style) return false;
   CellList& cells = style->listecellule;
-  int n = cells.count();
-  int pitch = comparedPitch(event);
-  int best = -1, winner = -1;
-  for (int examined = 0, i = nextIndexWrap(style->currentCell, n); examined < n; ++examined, i = nextIndexWrap(i, n)) {
-    Examined e = examine(cells.at(i)->selecteur, cells.armedIndex, examined, pitch, event, true);
-    if (!e.eligible) continue;
-    int score = (e.b == -2 || e.a == 1) ? 1 : chordNotes(e);
-    if (score <= best) continue;
-    best = score;
-    winner = i;
-  }
-  if (winner < 0) return false;
+  Winner winner = bestTriggered(cells, nextIndexWrap(style->currentCell, cells.count()), comparedPitch(event), event,
+                                true, [](const Examined& e) { return (e.b == -2 || e.a == 1) ? 1 : chordNotes(e); });
+  if (winner.index < 0) return false;
   status("Selecteur de cellule dans le translateur");
-  switchToCell(*style, winner, event.pitchCode, event.value, event.channel, best);
+  switchToCell(*style, winner.index, event.pitchCode, event.value, event.channel, winner.score);
   return true;
 }
 
@@ -198,8 +195,7 @@ void playSequenceStep(SequenceList& list, SequenceRecord& sequence, int action, 
       cursor = nextIndexWrap(cursor, count);
       break;
   }
-  DispatchContext event{EngineEvent::press, pitch, velocity, channel};
-  playChordOf(sequence.listechord.at(cursor), event, keys, keyOffset());
+  playChordOf(sequence.listechord.at(cursor), pitch, velocity, channel, keys, keyOffset());
 }
 
 void playMappingStep(MappingRecord& mapping, int pitch, int velocity, int channel, int matchValue, int keys) {
@@ -209,8 +205,8 @@ void playMappingStep(MappingRecord& mapping, int pitch, int velocity, int channe
   if (count == 0 || matchValue < 0) return;
   mapping.chordIndex = matchValue % count;
   mapping.chordBase = matchValue / count * count;
-  DispatchContext event{EngineEvent::press, pitch, velocity, channel};
-  playChordOf(mapping.listechord.at(mapping.chordIndex), event, keys, keyOffset() + mapping.chordBase);
+  playChordOf(mapping.listechord.at(mapping.chordIndex), pitch, velocity, channel, keys,
+              keyOffset() + mapping.chordBase);
 }
 
 void switchToCell(StyleRecord& style, int cellIndex, int pitch, int velocity, int channel, int keys) {
@@ -222,8 +218,7 @@ void switchToCell(StyleRecord& style, int cellIndex, int pitch, int velocity, in
   for (SequenceRecord* sequence : cell->listesequence)
     if (sequence->defaut) playSequenceStep(cell->listesequence, *sequence, 2, pitch, velocity, channel, keys);
   markCellSubListKeys(*cell, true);
-  DispatchContext event{EngineEvent::press, pitch, velocity, channel};
-  playChordOf(&cell->chord, event, keys, keyOffset());
+  playChordOf(&cell->chord, pitch, velocity, channel, keys, keyOffset());
 }
 
 void switchToStyle(int styleIndex, int pitch, int velocity, int channel) {

@@ -98,3 +98,8 @@ int matchTrigger(const Selecteur* selecteur, int& index, int pitch, int channel,
   if (result > 0) passToDirectPlay = selecteur->midithru;
   return result;
 }
+
+int firesOn(const Selecteur& selecteur, DispatchContext& event) {
+  int index = -1;
+  return matchTrigger(&selecteur, index, event.pitchCode, event.channel, event.triggerMatched, event.passToDirectPlay);
+}

@@ -2,6 +2,7 @@
 // Whether a press fires a selecteur: its own note and its trigger chords
 // compared with the event's key and the input keys held.
 
+#include "engine/dispatch_context.h"
 #include "engine/records/selecteur.h"
 
 // 2 the note is the event's key; 1 the note's key is held; -1 neither, or
@@ -26,3 +27,7 @@ int matchTriggerList(const Selecteur* selecteur, int& index, int pitch, int chan
 // The number of keys that make up the match; 0 no match.
 int matchTrigger(const Selecteur* selecteur, int& index, int pitch, int channel, bool& triggerMatched,
                  bool& passToDirectPlay);
+
+// matchTrigger for an event on its way through the recognisers (its
+// out-flags updated).
+int firesOn(const Selecteur& selecteur, DispatchContext& event);
