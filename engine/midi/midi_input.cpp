@@ -5,6 +5,7 @@
 #include <array>
 #include <mutex>
 
+#include "engine/engine_locks.h"
 #include "engine/engine_steps.h"
 #include "engine/midi/channel_extensions.h"
 #include "engine/midi/channel_messages.h"
@@ -64,6 +65,9 @@ TavuUtilisateur* liveUser() {
 }
 
 void receiveMasterVolume(int v) {
+  // The engine lock holds processorMutex while it replaces the documents:
+  // holding it here keeps the user record alive while it is written.
+  std::lock_guard lock(processorMutex);
   TavuUtilisateur* user = liveUser();
   if (!user) return;
   int master = v;
