@@ -207,7 +207,7 @@ TEST_F(Selectors, TheResetAfterAReloadEntersTheDefaults) {
 
 class RandomGestures : public Selectors, public testing::WithParamInterface<unsigned> {};
 
-TEST_P(RandomGestures, LeaveNothingSoundingAfterReleaseAndAllNoteOff) {
+TEST_P(RandomGestures, WithTuningsLeaveNothingSoundingAfterReleaseAndAllNoteOff) {
   std::mt19937 random(GetParam());
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
   hardware().thru.fill(2);
@@ -222,6 +222,10 @@ TEST_P(RandomGestures, LeaveNothingSoundingAfterReleaseAndAllNoteOff) {
       cell->defaut = c == 0;
       cell->chord = chordOf({50 + c, 57 + c});
       cell->chord.listenote.at(1)->end = pick(-1, 1) * 480;
+      // Tunings that change the channel extension while notes sound.
+      ProgrammeRecord* programme = cell->tuning.listechantuning.programme.insert(nullptr, -1);
+      programme->extension = pick(0, 3);
+      programme->prog = pick(0, 127);
       SequenceRecord* sequence = addTriggered<SequenceRecord>(cell->listesequence, 45, {60, 62, 64});
       sequence->listechord.at(1)->listenote.at(0)->start = 240;
       sequence->listechord.at(2)->listenote.at(0)->end = -1;
