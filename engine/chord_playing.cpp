@@ -25,6 +25,8 @@ int ticksToMs(long ticks) { return static_cast<int>(tempoMsPerBeat.load() / 960.
 void playChord(ChordRecord* chord, int noteCount, int triggerPitch, int triggerVelocity, int triggerChannel, int keys,
                int keyOffset, int hold, int a, int b) {
   if (!chord) return;
+  // Its held notes would be overwritten by the new ones and never stop.
+  stopChord(chord);
   applyTuning(&chord->tuning, -1);
   chord->playing = 1;
   bool zeroAlea = currentSolution && currentSolution->user && currentSolution->user->zeroalea;

@@ -74,6 +74,16 @@ int& sequenceCursor(SequenceList& list, SequenceRecord& sequence) {
 }
 
 namespace {
+// A shared cursor moves for every sequence that steps it, and the chord
+// still playing may be any of theirs.
+void stopChordsAt(SequenceList& list, const int& cursor) {
+  for (SequenceRecord* sequence : list)
+    if (&sequenceCursor(list, *sequence) == &cursor)
+      for (ChordRecord* chord : sequence->listechord) stopChord(chord);
+}
+}  // namespace
+
+namespace {
 // The eligible entry whose trigger scores highest (the first of equals),
 // visiting the list from `first` and wrapping; an entry's arming position
 // is the number of entries examined before it.
@@ -168,7 +178,7 @@ bool selectStyleSequence(DispatchContext& event) {
 void playSequenceStep(SequenceList& list, SequenceRecord& sequence, int action, int pitch, int velocity, int channel,
                       int keys) {
   int& cursor = sequenceCursor(list, sequence);
-  stopChord(sequence.listechord.at(cursor));
+  stopChordsAt(list, cursor);
   applyTuning(&sequence.tuning, -1);
   int count = sequence.listechord.count();
   if (count == 0) {
@@ -241,7 +251,7 @@ void switchToStyle(int styleIndex, int pitch, int velocity, int channel) {
 
 void stopSequence(SequenceList& list, SequenceRecord& sequence) {
   int& cursor = sequenceCursor(list, sequence);
-  stopChord(sequence.listechord.at(cursor));
+  stopChordsAt(list, cursor);
   if (sequence.raz) cursor = sequence.listechord.count();
 }
 

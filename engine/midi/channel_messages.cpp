@@ -6,6 +6,7 @@
 
 #include "engine/engine_steps.h"
 #include "engine/midi/channel_extensions.h"
+#include "engine/midi/delayed_send_table.h"
 #include "engine/midi/midi_in_ring.h"
 #include "engine/midi/midi_options.h"
 #include "engine/midi/midi_out_ports.h"
@@ -26,7 +27,7 @@ bool sevenBit(int value) { return value >= 0 && value <= 127; }
 
 // Sends to one MIDI-out port at once, through its sender.
 void sendToOnePort(MidiMsg msg, int port) {
-  if (isMidiOutPortOpen(port)) sendToMidiOutDevice(msg, port);
+  if (isMidiOutPortOpen(port)) sendToPort(msg, port);
 }
 }  // namespace
 
@@ -103,6 +104,9 @@ void resetAllControllers() {
 }
 
 void allNotesOff() {
+  // Notes still waiting to sound would start after the controllers below,
+  // and nothing would stop them; with the flag set, nothing left since.
+  delayedSendTable.cancelNoteOns();
   if (allNotesOffSent) return;
   for (int channel = 0; channel < 16; ++channel) sendMidi(controlChange(channel, 123, 0), 0, kAllPorts);
   if (auto stop = engineSteps().stopAudioNotes) stop();

@@ -13,24 +13,61 @@ bool sameKey(MidiMsg a, MidiMsg b) {
 }
 }  // namespace
 
+template <typename Each>
+void DelayedSendTable::forSilenced(int port, MidiMsg silencer, Each&& each) {
+  for (int i = 0; i < highWater_; ++i) {
+    const DelayedSend& slot = slots_[i];
+    if (!slot.used || !slot.realSend || (port >= 0 && slot.port != port)) continue;
+    if (silencer == 0 ? isNoteOnMsg(slot.msg) : silencesNote(silencer, slot.msg)) each(i);
+  }
+}
+
+void DelayedSendTable::store(const DelayedSend& entry) {
+  int index = lowestFree_;
+  slots_[index] = entry;
+  slots_[index].sequence = nextSequence_++;
+  slots_[index].used = true;
+  highWater_ = std::max(highWater_, index + 1);
+  while (lowestFree_ < kCapacity && slots_[lowestFree_].used) ++lowestFree_;
+}
+
 bool DelayedSendTable::schedule(MidiMsg msg, int port, int delayMs, bool show, bool realSend, int a, int b) {
   std::lock_guard lock(mutex_);
   if (lowestFree_ >= kCapacity) return false;
-  platform::TimeMs now = platform::nowMs();
-  platform::TimeMs due = now + static_cast<platform::TimeMs>(delayMs);
-  if (realSend && isNoteOffMsg(msg)) {
-    for (int i = 0; i < highWater_; ++i) {
-      const DelayedSend& other = slots_[i];
-      if (other.used && other.realSend && other.port == port && isNoteOnMsg(other.msg) && sameKey(other.msg, msg) &&
-          platform::msUntil(due, other.due) > 0)
-        due = other.due;
-    }
-  }
-  int index = lowestFree_;
-  slots_[index] = DelayedSend{msg, due, show, port, realSend, a, b, nextSequence_++, true};
-  highWater_ = std::max(highWater_, index + 1);
-  while (lowestFree_ < kCapacity && slots_[lowestFree_].used) ++lowestFree_;
+  platform::TimeMs due = platform::nowMs() + static_cast<platform::TimeMs>(delayMs);
+  if (realSend && (isNoteOffMsg(msg) || isChannelSilencerMsg(msg)))
+    forSilenced(port, msg, [&](int i) {
+      if (platform::msUntil(due, slots_[i].due) > 0) due = slots_[i].due;
+    });
+  store(DelayedSend{msg, due, show, port, realSend, a, b});
   return true;
+}
+
+bool DelayedSendTable::holdBehindSilenced(MidiMsg msg, int port, int a, int b) {
+  std::lock_guard lock(mutex_);
+  bool waiting = false;
+  platform::TimeMs due = platform::nowMs();
+  forSilenced(port, msg, [&](int i) {
+    waiting = true;
+    if (platform::msUntil(due, slots_[i].due) > 0) due = slots_[i].due;
+  });
+  if (!waiting) return false;
+  if (lowestFree_ >= kCapacity) {
+    forSilenced(port, msg, [&](int i) { freeSlot(i); });
+    return false;
+  }
+  store(DelayedSend{msg, due, false, port, true, a, b});
+  return true;
+}
+
+void DelayedSendTable::cancelSilenced(int port, MidiMsg silencer) {
+  std::lock_guard lock(mutex_);
+  forSilenced(port, silencer, [&](int i) { freeSlot(i); });
+}
+
+void DelayedSendTable::cancelNoteOns() {
+  std::lock_guard lock(mutex_);
+  forSilenced(-1, 0, [&](int i) { freeSlot(i); });
 }
 
 void DelayedSendTable::freeSlot(int index) {
@@ -51,15 +88,6 @@ void DelayedSendTable::dropPendingNote(int channel, int pitch) {
     if (!waitingFor(slots_[i]) || !isNoteOffMsg(slots_[i].msg)) continue;
     pushGuiMessage(slots_[i].msg, GUI_MIDI_OUT, slots_[i].a, slots_[i].b);
     freeSlot(i);
-  }
-}
-
-void DelayedSendTable::cancelNoteOns(int port, MidiMsg noteOff) {
-  std::lock_guard lock(mutex_);
-  for (int i = 0; i < highWater_; ++i) {
-    const DelayedSend& slot = slots_[i];
-    if (slot.used && slot.realSend && slot.port == port && isNoteOnMsg(slot.msg) && sameKey(slot.msg, noteOff))
-      freeSlot(i);
   }
 }
 

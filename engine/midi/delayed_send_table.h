@@ -30,14 +30,23 @@ class DelayedSendTable {
   DelayedSendTable(const DelayedSendTable&) = delete;
   DelayedSendTable& operator=(const DelayedSendTable&) = delete;
 
-  // Any thread. False when every slot is waiting. A note-off is never due
-  // before a note-on of its port, channel and pitch scheduled before it.
+  // Any thread. False when every slot is waiting. Nothing that silences (a
+  // note-off, All Sound Off or All Notes Off) is due before a note-on that
+  // it silences, scheduled before it for the same port.
   bool schedule(MidiMsg msg, int port, int delayMs, bool show, bool realSend, int a, int b);
+  // A silencing message due at once on `port`: when note-ons it silences
+  // still wait for that port, it is queued right behind them (true). In a
+  // full table they are cancelled instead; then, as when none waits, the
+  // caller sends it at once (false).
+  bool holdBehindSilenced(MidiMsg msg, int port, int a, int b);
+  // Cancels the waiting note-ons that a silencing message sent at once on
+  // `port` would overtake.
+  void cancelSilenced(int port, MidiMsg silencer);
+  // Cancels every note-on still waiting, for every port.
+  void cancelNoteOns();
   // Removes the waiting note-ons of the key that a caller asked to delay,
   // then shows and removes their note-offs.
   void dropPendingNote(int channel, int pitch);
-  // Removes the note-ons of the note-off's key waiting for `port`.
-  void cancelNoteOns(int port, MidiMsg noteOff);
   // Takes out every entry due at `now`, ordered by due time and then by
   // scheduling order; returns their count.
   int takeDue(platform::TimeMs now, std::array<DelayedSend, kCapacity>& out);
@@ -45,7 +54,12 @@ class DelayedSendTable {
   int waiting();
 
  private:
+  void store(const DelayedSend& entry);
   void freeSlot(int index);
+  // Calls each(index) for every real note-on waiting for `port` (-1 any)
+  // that `silencer` stops (0: every note-on).
+  template <typename Each>
+  void forSilenced(int port, MidiMsg silencer, Each&& each);
 
   OrderedMutex mutex_{LockLevel::delayedSend};
   std::array<DelayedSend, kCapacity> slots_{};

@@ -1,42 +1,64 @@
 #include "engine/midi/midi_in_ring.h"
 
-#include <chrono>
-
 MidiInRing midiInRing;
 
-bool MidiInRing::push(MidiMsg msg) {
-  {
-    std::unique_lock lock(mutex_);
-    auto full = [&] { return writeCount_ - readCount_ >= kCapacity; };
-    if (full()) {
-      // A lost release would leave a note hanging: give the consumer time.
-      if (isNoteOffMsg(msg)) {
-        ++waitingForRoom_;
-        roomFreed_.wait_for(lock, std::chrono::milliseconds(kReleaseWaitMs), [&] { return !full(); });
-        --waitingForRoom_;
-      }
-      if (full()) {
-        lock.unlock();
-        drops_.dropped();
-        return false;
-      }
-    }
-    slots_[writeCount_ % kCapacity] = msg;
-    ++writeCount_;
+int MidiInRing::releaseKey(MidiMsg msg) {
+  int channel = midiMsgChannel(msg);
+  if (isNoteOffMsg(msg)) return channel * kKeysPerChannel + midiMsgData1(msg) % 128;
+  if (isPedalUpMsg(msg)) return channel * kKeysPerChannel + 128 + pedalIndex(msg);
+  return -1;
+}
+
+void MidiInRing::store(MidiMsg msg) {
+  slots_[writeCount_ % kCapacity] = msg;
+  ++writeCount_;
+}
+
+std::ptrdiff_t MidiInRing::queueKeptReleases() {
+  std::ptrdiff_t queued = 0;
+  for (int key = 0; keptTotal_ > 0 && key < static_cast<int>(keptCount_.size()) && hasRoom(); ++key) {
+    for (; keptCount_[key] > 0 && hasRoom(); --keptCount_[key], --keptTotal_, ++queued) store(keptRelease_[key]);
   }
-  filled_.release();
-  drops_.accepted();
-  return true;
+  return queued;
+}
+
+bool MidiInRing::push(MidiMsg msg) {
+  std::ptrdiff_t queued;
+  bool accepted = true;
+  {
+    std::lock_guard lock(mutex_);
+    // Releases kept earlier go first; the order of releases of different
+    // keys among themselves does not matter.
+    queued = queueKeptReleases();
+    if (keptTotal_ == 0 && hasRoom()) {
+      store(msg);
+      ++queued;
+    } else if (int key = releaseKey(msg); key >= 0) {
+      keptRelease_[key] = msg;
+      ++keptCount_[key];
+      ++keptTotal_;
+    } else {
+      accepted = false;
+    }
+  }
+  if (queued > 0) filled_.release(queued);
+  if (accepted)
+    drops_.accepted();
+  else
+    drops_.dropped();
+  return accepted;
 }
 
 bool MidiInRing::pop(EngineEvent& event, MidiMsg& msg) {
   filled_.acquire();
+  std::ptrdiff_t queued;
   {
     std::lock_guard lock(mutex_);
     msg = slots_[readCount_ % kCapacity];
     ++readCount_;
-    if (waitingForRoom_ > 0) roomFreed_.notify_all();
+    queued = queueKeptReleases();
   }
+  if (queued > 0) filled_.release(queued);
   if (isNullMidiMsg(msg)) return false;
   event.channel = midiMsgChannel(msg);
   if (isNoteOnMsg(msg)) {
@@ -63,6 +85,7 @@ bool MidiInRing::pop(EngineEvent& event, MidiMsg& msg) {
 }
 
 void MidiInRing::countHeldKey(int pitch, int channel, bool pressed) {
+  if (pitch < 0 || pitch > 127 || channel < 0 || channel > 15) return;
   std::atomic<int>& count = heldInputKeys_[pitch * 16 + channel];
   if (pressed) {
     count.fetch_add(1, std::memory_order_relaxed);
@@ -77,7 +100,7 @@ void MidiInRing::countHeldKey(int pitch, int channel, bool pressed) {
 
 std::uint32_t MidiInRing::pendingEntries() {
   std::lock_guard lock(mutex_);
-  return writeCount_ - readCount_;
+  return writeCount_ - readCount_ + static_cast<std::uint32_t>(keptTotal_);
 }
 
 bool MidiInRing::isInputKeyHeld(int pitch, int channel) const {

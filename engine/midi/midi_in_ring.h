@@ -4,7 +4,7 @@
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <semaphore>
 
@@ -23,23 +23,25 @@ struct EngineEvent {
 
 class MidiInRing {
  public:
-  static constexpr std::uint32_t kCapacity = 1024;
-  // How long a release waits for room in a full ring before it is dropped.
-  static constexpr int kReleaseWaitMs = 100;
+  // One second of five saturated MIDI ports: what arrives while a document
+  // load holds the engine thread.
+  static constexpr std::uint32_t kCapacity = 8192;
 
   MidiInRing() = default;
   MidiInRing(const MidiInRing&) = delete;
   MidiInRing& operator=(const MidiInRing&) = delete;
 
-  // Any thread. In a full ring a note-off waits for room; anything else is
-  // dropped and counted. True when the message was queued.
+  // Any thread; never waits. A full ring drops a press or any other entry
+  // (counted), but keeps a release aside and queues it, before anything
+  // pushed later, as soon as the consumer makes room: a lost release would
+  // leave a note hanging. False when the message was dropped.
   bool push(MidiMsg msg);
   // The consumer thread only; waits for an entry. True when the entry is a
   // note, programme change or pedal, decoded into `event`; `msg` is the raw
   // entry in every case (the null message is a pure wake-up).
   bool pop(EngineEvent& event, MidiMsg& msg);
 
-  // Entries waiting for the consumer.
+  // Entries the consumer has still to take, kept releases included.
   std::uint32_t pendingEntries();
   bool isInputKeyHeld(int pitch, int channel) const;
   // Any thread.
@@ -47,15 +49,24 @@ class MidiInRing {
   std::uint32_t droppedCount() const { return drops_.total(); }
 
  private:
+  // Releases kept aside, by key: per channel the 128 notes, then the pedals.
+  static constexpr int kKeysPerChannel = 128 + 8;
+  static int releaseKey(MidiMsg msg);
+
+  bool hasRoom() const { return writeCount_ - readCount_ < kCapacity; }
+  void store(MidiMsg msg);
+  // Queues kept releases while there is room; returns how many.
+  std::ptrdiff_t queueKeptReleases();
   void countHeldKey(int pitch, int channel, bool pressed);
 
   OrderedMutex mutex_{LockLevel::leaf};
-  std::condition_variable_any roomFreed_;
-  int waitingForRoom_ = 0;
   std::counting_semaphore<> filled_{0};
   std::array<MidiMsg, kCapacity> slots_{};
   std::uint32_t readCount_ = 0;
   std::uint32_t writeCount_ = 0;
+  std::array<MidiMsg, 16 * kKeysPerChannel> keptRelease_{};  // the latest release of the key
+  std::array<int, 16 * kKeysPerChannel> keptCount_{};
+  int keptTotal_ = 0;
   DropCounter drops_{"MIDI input ring"};
   // Index pitch * 16 + channel; counted by the engine thread, cleared from any.
   std::array<std::atomic<int>, 128 * 16> heldInputKeys_{};

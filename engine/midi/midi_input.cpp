@@ -22,6 +22,7 @@
 #include "engine/numeric_helpers.h"
 #include "engine/solution.h"
 #include "engine/tempo_state.h"
+#include "platform/midi/midi_bytes.h"
 
 namespace pm = platform::midi;
 
@@ -96,7 +97,13 @@ void completeSysex(const std::uint8_t* bytes, std::size_t length) {
 void receiveSysexPiece(int device, const pm::MidiInput& input) {
   if (device < 0 || device >= kMidiInDevices || input.length == 0) return;
   MidiInPort& port = inPorts[device];
-  for (std::uint8_t i = 0; i < input.length; ++i) {
+  // A new message restarts the assembly: one left unfinished must not
+  // swallow it.
+  if (input.bytes[0] == 0xF0) {
+    port.sysexLength = 0;
+    port.sysexOverflow = false;
+  }
+  for (std::uint8_t i = 0; i < input.length && i < sizeof input.bytes; ++i) {
     if (port.sysexLength < kSysexCapacity)
       port.sysex[port.sysexLength++] = input.bytes[i];
     else
@@ -122,13 +129,30 @@ void sendThroughPortSenders(MidiMsg msg, int device) {
 }
 
 void echoThru(MidiMsg t, MidiMsg in, int device) {
-  if (isNoteOnMsg(t)) allNotesOffSent = false;
-  controllersResetSent = false;
   trace("MidiIn %s t= %d port= %d [%d.%d/%d/%d] [%d.%d/%d/%d] THRU\n", midiEventKindNames[midiMsgKind(t)], in, t,
         device);
-  int channel = midiMsgChannel(t);
-  forEachPhysicalChannel(channel,
-                         [&](int physical) { sendMidi((t & ~0x0Fu) | static_cast<MidiMsg>(physical), 0, kAllPorts); });
+  const int channel = midiMsgChannel(t);
+  std::uint16_t channels = 0;
+  forEachPhysicalChannel(channel, [&](int physical) { channels |= static_cast<std::uint16_t>(1u << physical); });
+  auto sendOn = [&](std::uint16_t physicals) {
+    for (int physical = 0; physical < 16; ++physical)
+      if (physicals & (1u << physical)) sendMidi((t & ~0x0Fu) | static_cast<MidiMsg>(physical), 0, kAllPorts);
+  };
+  auto echoed = [&]() -> std::atomic<std::uint16_t>& { return thruEchoChannels[midiMsgData1(t) * 16 + channel]; };
+  if (isNoteOnMsg(t)) {
+    sendOn(channels);
+    // A key struck again before its release holds each channel once: the
+    // source's one note-off must end it.
+    std::uint16_t again = echoed().fetch_or(channels) & channels;
+    for (int physical = 0; physical < 16; ++physical)
+      if (again & (1u << physical)) releaseNoteHolder((t & ~0x0Fu) | static_cast<MidiMsg>(physical));
+  } else if (isNoteOffMsg(t)) {
+    // Where the note-on went, not where the range says now.
+    if (std::uint16_t sounding = echoed().exchange(0)) channels = sounding;
+    sendOn(channels);
+  } else {
+    sendOn(channels);
+  }
   pushGuiMessage(t, GUI_MIDI_OUT, -1, -1);
 }
 
@@ -179,10 +203,13 @@ void onPortInput(void* context, const pm::MidiInput& input) {
 
 void onMidiIn(int device, const pm::MidiInput& input) {
   if (!midiInputEnabled) return;
-  if (input.kind == pm::MidiInput::Kind::sysexPiece)
+  if (input.kind == pm::MidiInput::Kind::sysexPiece) {
     receiveSysexPiece(device, input);
-  else
-    receiveShort(device, input.message, input.timeMs);
+    return;
+  }
+  // The program's own sources are checked like a device: no message with a
+  // data byte above 127 goes further.
+  if (MidiMsg msg = pm::wholeShortMessage(input.message)) receiveShort(device, msg, input.timeMs);
 }
 
 void injectMidiMessage(MidiMsg msg) {

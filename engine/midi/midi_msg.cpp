@@ -34,6 +34,12 @@ bool isControlChangeMsg(MidiMsg m) { return midiMsgKind(m) == kindControlChange;
 int controllerNumber(MidiMsg m) { return isControlChangeMsg(m) ? midiMsgData1(m) : -1; }
 int controllerValue(MidiMsg m) { return isControlChangeMsg(m) ? midiMsgData2(m) : -1; }
 bool isAllNotesOffMsg(MidiMsg m) { return controllerNumber(m) == 123; }
+bool isChannelSilencerMsg(MidiMsg m) { return controllerNumber(m) == 120 || controllerNumber(m) == 123; }
+bool silencesNote(MidiMsg silencer, MidiMsg note) {
+  if (!isNoteOnMsg(note) || midiMsgChannel(silencer) != midiMsgChannel(note)) return false;
+  if (isNoteOffMsg(silencer)) return midiMsgData1(silencer) == midiMsgData1(note);
+  return isChannelSilencerMsg(silencer);
+}
 bool isProgramChangeMsg(MidiMsg m) { return midiMsgKind(m) == kindProgramChange; }
 int programNumber(MidiMsg m) { return isProgramChangeMsg(m) ? midiMsgData1(m) : -1; }
 bool isChannelPressureMsg(MidiMsg m) { return midiMsgKind(m) == kindChannelAftertouch; }

@@ -1,5 +1,7 @@
 #include "engine/midi/midi_options.h"
 
+#include "engine/midi/midi_msg.h"
+
 std::atomic<bool> generalMidiMode{false};
 std::atomic<bool> doubleNoteOff{false};
 std::atomic<int> legatoDelay{0};
@@ -11,4 +13,9 @@ void resetMidiOptions() {
   allNotesOffSent = false;
   controllersResetSent = false;
   for (auto& range : pitchBendRange) range = 2;
+}
+
+void clearOnceFlagsFor(std::uint32_t sent) {
+  if (isNoteOnMsg(sent)) allNotesOffSent = false;
+  if (!isNoteMsg(sent) && controllerNumber(sent) != 121) controllersResetSent = false;
 }

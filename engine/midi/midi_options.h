@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 
 extern std::atomic<bool> generalMidiMode;  // physical channel 9 belongs to channel 9 alone
 extern std::atomic<bool> doubleNoteOff;    // a note-off is also sent as a note-on of velocity 0
@@ -16,6 +17,11 @@ extern std::array<std::atomic<int>, 16> pitchBendRange;
 inline void setGeneralMidiMode(bool on) { generalMidiMode = on; }
 inline void setDoubleNoteOff(bool on) { doubleNoteOff = on; }
 inline void setLegatoDelay(int ms) { legatoDelay = ms; }
+
+// Called for every message that really leaves for a port: a note-on
+// re-arms all-notes-off, anything that reset-all-controllers undoes re-arms
+// that reset.
+void clearOnceFlagsFor(std::uint32_t sent);
 
 // Back to the state of a fresh MIDI layer.
 void resetMidiOptions();

@@ -16,10 +16,7 @@
 namespace {
 DropCounter droppedNoteOns{"Delayed-send table", "note-ons dropped"};
 
-bool wellFormed(MidiMsg msg) {
-  return platform::midi::shortMessageLength(static_cast<std::uint8_t>(msg)) != 0 && midiMsgData1(msg) < 128 &&
-         midiMsgData2(msg) < 128;
-}
+bool silencing(MidiMsg msg) { return isNoteOffMsg(msg) || isChannelSilencerMsg(msg); }
 
 void trace(const char* what, MidiMsg msg, long due, int port) {
   if (!midiTraceEnabled()) return;
@@ -33,10 +30,17 @@ void sendNowShown(MidiMsg msg, int port, int a, int b, bool show) {
   sendToPort(msg, port);
 }
 
+// Nothing that silences may overtake what it silences: a note-off or a
+// channel silencer due now still waits for the note-ons it stops.
+void sendAtOnce(MidiMsg msg, int port, int a, int b, bool show) {
+  if (silencing(msg) && delayedSendTable.holdBehindSilenced(msg, port, a, b)) return;
+  sendNowShown(msg, port, a, b, show);
+}
+
 // A full table must not lose a release: only a note-on is dropped (its
 // held count stays until its own note-off); anything else goes out at once,
-// and a note-off first cancels its note-ons still waiting, which would
-// otherwise sound after it and hang.
+// and a silencing message first cancels the note-ons still waiting that it
+// stops, which would otherwise sound after it and hang.
 void scheduleOrSend(MidiMsg msg, int port, int delayMs, bool show, int a, int b, bool showToWindow) {
   if (delayedSendTable.schedule(msg, port, delayMs, show, true, a, b)) {
     droppedNoteOns.accepted();
@@ -46,7 +50,7 @@ void scheduleOrSend(MidiMsg msg, int port, int delayMs, bool show, int a, int b,
     droppedNoteOns.dropped();
     return;
   }
-  if (isNoteOffMsg(msg)) delayedSendTable.cancelNoteOns(port, msg);
+  if (silencing(msg)) delayedSendTable.cancelSilenced(port, msg);
   sendNowShown(msg, port, a, b, showToWindow);
 }
 
@@ -63,11 +67,14 @@ bool portAvailable(int port) {
 }
 
 void sendToPort(MidiMsg msg, int port) {
+  MidiMsg sent = 0;
   if (port < kMidiOutDevices) {
-    sendToMidiOutDevice(msg, port);
+    sent = sendToMidiOutDevice(msg, port);
   } else if (auto send = engineSteps().sendToAudioPort) {
     send(msg, port);
+    sent = msg;
   }
+  if (sent) clearOnceFlagsFor(sent);
 }
 
 namespace {
@@ -78,22 +85,41 @@ int decrementToZero(std::atomic<int>& count) {
   }
   return held;
 }
+
+// The index of a note message's pitch and channel in the counts; -1 for
+// anything else.
+int noteKey(MidiMsg msg) {
+  return isNoteMsg(msg) && midiMsgData1(msg) < 128 ? midiMsgData1(msg) * 16 + midiMsgChannel(msg) : -1;
+}
 }  // namespace
 
 void releaseHeldNoteCount(MidiMsg msg) {
-  if (isNoteMsg(msg)) decrementToZero(heldNoteCount[midiMsgData1(msg) * 16 + midiMsgChannel(msg)]);
+  if (int key = noteKey(msg); key >= 0) decrementToZero(heldNoteCount[key]);
+}
+
+void releaseNoteHolder(MidiMsg msg) {
+  if (int key = noteKey(msg); key >= 0) {
+    decrementToZero(noteHolders[key]);
+    decrementToZero(heldNoteCount[key]);
+  }
 }
 
 void dropPendingNote(int channel, int pitch) { delayedSendTable.dropPendingNote(channel, pitch); }
 
 bool sendMidiOut(MidiMsg msg, int delayMs, int port, int a, int b) {
-  if (!wellFormed(msg)) {
+  // A release goes out whatever velocity a caller gave it: refused, it
+  // would leave its note sounding.
+  if (isNoteOffMsg(msg) && midiMsgData2(msg) > 127) msg = (msg & 0xFFFF) | makeMidiMsg(0, 0, 127);
+  MidiMsg whole = platform::midi::wholeShortMessage(msg);
+  if (!whole) {
     trace("REFUSED ", msg, static_cast<long>(platform::nowMs()), port);
     return true;
   }
+  msg = whole;
   const bool noteOff = isNoteOffMsg(msg);
+  const bool stops = silencing(msg);
   const int channel = midiMsgChannel(msg);
-  const int key = midiMsgData1(msg) * 16 + channel;
+  const int key = noteKey(msg);
   bool suppressed = false;
   if (noteOff && decrementToZero(noteHolders[key]) > 1) {
     // Another holder still sounds this note: show the release, send nothing.
@@ -103,9 +129,6 @@ bool sendMidiOut(MidiMsg msg, int delayMs, int port, int a, int b) {
   } else if (isNoteOnMsg(msg)) {
     heldNoteCount[key].fetch_add(1, std::memory_order_relaxed);
     noteHolders[key].fetch_add(1, std::memory_order_relaxed);
-    allNotesOffSent = false;
-  } else if (isControlChangeMsg(msg) && controllerNumber(msg) != 121) {
-    controllersResetSent = false;
   }
 
   bool showToWindow = true;
@@ -113,14 +136,17 @@ bool sendMidiOut(MidiMsg msg, int delayMs, int port, int a, int b) {
   const int legato = legatoDelay;
   const bool show = delayMs >= 1;
   for (int p = port == kAllPorts ? 0 : port; p < kOutputPorts && (port == kAllPorts || p == port); ++p) {
-    if (!portAvailable(p) || !portChannelEnabled[p][channel] || portMuted[p]) continue;
+    if (!portAvailable(p)) continue;
+    // Mutes and disabled channels keep notes from starting, never from
+    // stopping.
+    if (!stops && (!portChannelEnabled[p][channel] || portMuted[p])) continue;
     const int extra = portExtraDelay[p];
     trace("", msg, static_cast<long>(platform::nowMs() + delayMs), p);
     if (!suppressed) {
       if (delayMs >= 0 && (extra > 0 || delayMs > 0))
         scheduleOrSend(msg, p, extra + delayMs, show, a, b, showToWindow);
       else
-        sendNowShown(msg, p, a, b, showToWindow);
+        sendAtOnce(msg, p, a, b, showToWindow);
     }
     if (noteOff) {
       if (firstPort) {

@@ -7,6 +7,7 @@ std::array<std::array<std::atomic<bool>, 16>, kOutputPorts> portChannelEnabled{}
 std::array<std::atomic<bool>, kOutputPorts> portMuted{};
 std::array<std::atomic<int>, 128 * 16> heldNoteCount{};
 std::array<std::atomic<int>, 128 * 16> noteHolders{};
+std::array<std::atomic<std::uint16_t>, 128 * 16> thruEchoChannels{};
 
 namespace {
 // Before any start-up: every channel of every port enabled.
@@ -28,6 +29,7 @@ void resetOutputPorts() {
 void clearHeldNoteCounts() {
   for (auto& count : heldNoteCount) count.store(0, std::memory_order_relaxed);
   for (auto& count : noteHolders) count.store(0, std::memory_order_relaxed);
+  for (auto& channels : thruEchoChannels) channels.store(0, std::memory_order_relaxed);
 }
 
 int heldNotes(int pitch, int channel) {

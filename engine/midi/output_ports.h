@@ -23,6 +23,11 @@ extern std::array<std::atomic<int>, 128 * 16> heldNoteCount;
 // the legato delay, and the note would hang.
 extern std::array<std::atomic<int>, 128 * 16> noteHolders;
 
+// Index pitch * 16 + the thru echo's input channel: the physical channels
+// (bit c for channel c) where the echo sounds that key, so that its
+// note-off reaches each of them whatever the ranges became meanwhile.
+extern std::array<std::atomic<std::uint16_t>, 128 * 16> thruEchoChannels;
+
 // No extra delay, nothing muted, every channel enabled, no note held.
 void resetOutputPorts();
 void clearHeldNoteCounts();

@@ -84,8 +84,9 @@ MidiMsg applyProcessor(MidiMsg msg, ProcessorRecord& p, int port) {
   if (p.cancel) m = withStatus(m, midiMsgChannel(m));
   if (p.chandest != -1) m = withStatus(m, (midiMsgStatus(m) & 0xF0) | (p.chandest & 15));
   if (p.typedest != -1) m = withStatus(m, (p.typedest & 15) << 4 | midiMsgChannel(m));
-  if (p.data1dest != -1) m = withData1(m, p.data1dest);
-  if (p.data2dest != -1) m = withData2(m, p.data2dest);
+  // Rewritten data stays data: a byte above 127 would read as a status.
+  if (p.data1dest != -1) m = withData1(m, clampInt(p.data1dest, 0, 127));
+  if (p.data2dest != -1) m = withData2(m, clampInt(p.data2dest, 0, 127));
   const SliderList* curves = hardwareCurves();
   if (p.nrfx1 != -1) m = withData1(m, clampInt(interpolateCurve(midiMsgData1(m), p.nrfx1, curves), 0, 127));
   if (p.nrfx2 != -1) m = withData2(m, clampInt(interpolateCurve(midiMsgData2(m), p.nrfx2, curves), 0, 127));

@@ -33,6 +33,14 @@ std::uint32_t packShortMessage(const std::uint8_t* bytes, std::size_t length) {
   return message;
 }
 
+std::uint32_t wholeShortMessage(std::uint32_t message) {
+  std::size_t length = shortMessageLength(static_cast<std::uint8_t>(message));
+  if (length == 0) return 0;
+  for (std::size_t i = 1; i < length; ++i)
+    if ((message >> (8 * i)) & 0x80) return 0;
+  return message & ((1u << (8 * length)) - 1);
+}
+
 std::size_t unpackShortMessage(std::uint32_t message, std::uint8_t bytes[3]) {
   std::size_t length = shortMessageLength(static_cast<std::uint8_t>(message));
   for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<std::uint8_t>(message >> (8 * i));

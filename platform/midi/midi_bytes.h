@@ -13,6 +13,10 @@ std::size_t shortMessageLength(std::uint8_t status);
 
 std::uint32_t packShortMessage(const std::uint8_t* bytes, std::size_t length);
 
+// The packed message cut to its own length; 0 when its first byte starts no
+// short message or one of its data bytes is above 127.
+std::uint32_t wholeShortMessage(std::uint32_t message);
+
 // Writes the message's bytes and returns their count (0 when the status
 // byte starts no short message).
 std::size_t unpackShortMessage(std::uint32_t message, std::uint8_t bytes[3]);

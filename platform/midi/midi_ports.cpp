@@ -1,11 +1,11 @@
 #include "platform/midi/midi_ports.h"
 
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <mutex>
 
 #include "platform/midi/midi_bytes.h"
+#include "platform/midi/midi_input_parser.h"
 
 namespace platform::midi {
 
@@ -31,22 +31,11 @@ struct InputSlot final : InputSink {
   void* context = nullptr;
   std::atomic<bool> started{false};
 
+  MidiInputParser parser;  // touched only by the delivery thread and, closed, by open
+
   void receive(const std::uint8_t* bytes, std::size_t length) override {
-    if (!started.load(std::memory_order_acquire) || length == 0) return;
-    MidiInput input{};
-    input.timeMs = nowMs();
-    if (shortMessageLength(bytes[0]) != 0) {
-      input.kind = MidiInput::Kind::shortMessage;
-      input.message = packShortMessage(bytes, length);
-      callback(context, input);
-      return;
-    }
-    input.kind = MidiInput::Kind::sysexPiece;
-    for (std::size_t at = 0; at < length; at += sizeof input.bytes) {
-      input.length = static_cast<std::uint8_t>(std::min(sizeof input.bytes, length - at));
-      std::copy_n(bytes + at, input.length, input.bytes);
-      callback(context, input);
-    }
+    if (!started.load(std::memory_order_acquire)) return;
+    parser.parse(bytes, length, nowMs(), callback, context);
   }
 };
 
@@ -136,6 +125,7 @@ MidiResult openInput(int device, MidiInCallback callback, void* context, MidiInH
   in.callback = callback;
   in.context = context;
   in.started = false;
+  in.parser.reset();
   MidiResult result = ports.backend->openInput(device, in, in.port);
   if (result != kMidiOk) {
     in.port.reset();

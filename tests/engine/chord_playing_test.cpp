@@ -75,6 +75,16 @@ TEST_F(ChordPlaying, NotesLastWithTheirKeyOrUntilTheChordStops) {
   EXPECT_TRUE(sentTo(0).empty()) << "a chord that is not playing is left alone";
 }
 
+TEST_F(ChordPlaying, AChordPlayedAgainWhileItSoundsStopsFirst) {
+  setChannelExtension(0, 1);  // the second strike would take another channel
+  ChordRecord chord = chordOf({60});
+  chord.listenote.at(0)->end = -1;
+  playChord(&chord, 1, 48, 100, 0, 1, 0, 0, -1, -1);
+  playChord(&chord, 1, 48, 100, 0, 1, 0, 0, -1, -1);
+  stopChord(&chord);
+  EXPECT_EQ(sounding(), std::vector<std::string>{});
+}
+
 TEST_F(ChordPlaying, NotesWhoseTriggerHasNoReleaseAreHeldByTheirChord) {
   // A trigger velocity of 0 (reset, All Note Off) or a programme change.
   for (auto [pitch, velocity] : {std::pair{0, 0}, std::pair{140, 0}, std::pair{140, 90}}) {

@@ -79,6 +79,33 @@ TEST_F(Selectors, ASequenceNamingAnotherSharesItsCursor) {
   EXPECT_EQ(pressAll({36, 37, 36, 38, 38}), (std::vector<int>{60, 72, 64, 80, 82}));
 }
 
+TEST_F(Selectors, AStepStopsTheChordsOfEverySequenceSharingItsCursor) {
+  SequenceList& list = user().listesequence;
+  SequenceRecord* owner = addTriggered<SequenceRecord>(list, 36, {60, 62, 64});
+  SequenceRecord* sharer = addTriggered<SequenceRecord>(list, 37, {70, 72, 74});
+  sharer->global = 0;
+  for (SequenceRecord* sequence : {owner, sharer})
+    for (ChordRecord* chord : sequence->listechord) chord->listenote.at(0)->end = -1;  // held until stopped
+  pressAll({36, 37});
+  EXPECT_EQ(sounding(), std::vector<std::string>{"port 0 channel 0 pitch 72"});
+  pressAll({36});
+  stopSequence(list, *sharer);
+  EXPECT_EQ(sounding(), std::vector<std::string>{}) << "the owner's chord, played at the shared cursor";
+}
+
+TEST_F(Selectors, AReloadSilencesTheNotesStillWaitingToSound) {
+  tempoMsPerBeat = 500;
+  SequenceRecord* sequence = addTriggered<SequenceRecord>(user().listesequence, 36, {60});
+  sequence->listechord.at(0)->listenote.at(0)->start = 1920;  // two beats after the key
+  inject(on(36));
+  runEngine();
+  resetEngineAfterReload();
+  inject(off(36));
+  runEngine();
+  run(1500);
+  EXPECT_EQ(sounding(), std::vector<std::string>{});
+}
+
 TEST_F(Selectors, AfterARestartingStopSameReplaysTheFirstChord) {
   SequenceRecord* sequence = addTriggered<SequenceRecord>(user().listesequence, 36, {60, 62, 64});
   pressAll({36, 36});

@@ -25,6 +25,7 @@
 #include "platform/midi/midi_bytes.h"
 #include "platform/midi/midi_ports.h"
 #include "tests/support/ring_helpers.h"
+#include "tests/support/sounding.h"
 
 class MidiOutputTest : public testing::Test {
  protected:
@@ -119,6 +120,18 @@ class MidiOutputTest : public testing::Test {
     return messages;
   }
   platform::TimeMs start() const { return startTime; }
+
+  // Everything the MIDI-out devices and the audio ports were sent.
+  std::vector<PortMessage> portMessages() const {
+    std::vector<PortMessage> all;
+    for (const auto& message : loopback->sent()) all.push_back({message.device, message.bytes});
+    for (const auto& [port, msg] : audioPorts()) {
+      std::uint8_t bytes[3];
+      all.push_back({port, std::vector<std::uint8_t>(bytes, bytes + platform::midi::unpackShortMessage(msg, bytes))});
+    }
+    return all;
+  }
+  std::vector<std::string> sounding() const { return soundingNotes(portMessages()); }
 
   platform::ScopedFakeClock fake;
   platform::midi::LoopbackMidi* loopback;

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/midi/processors.h"
+#include "engine/solution.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/midi_output_fixture.h"
 
@@ -142,6 +144,48 @@ TEST_F(ChannelMessages, ResetsSendOnceUntilSomethingChanges) {
   resetAllChannels();
   // Always: notes off, controllers, bank and programme, then four controls.
   EXPECT_EQ(sentTo(0).size(), 16u * 2 + 16 * 2 + 16 * 4);
+}
+
+TEST_F(ChannelMessages, AllNotesOffFirstCancelsTheNotesStillWaitingToSound) {
+  openPorts({0, 30});
+  for (bool alreadySent : {false, true}) {
+    SCOPED_TRACE(alreadySent ? "nothing left since the last one" : "first");
+    allNotesOffSent = alreadySent;
+    loopback->clearSent();
+    int physical = sendNoteOnExtended(60, 100, 0, 500, -1, -1);
+    allNotesOff();
+    run(600);
+    sendNoteOff(60, 0, physical, 0, -1, -1);  // the key's release, long after
+    EXPECT_EQ(sounding(), std::vector<std::string>{});
+    auto sent0 = sentTo(0);
+    EXPECT_EQ(std::count_if(sent0.begin(), sent0.end(), [](MidiMsg m) { return isNoteOnMsg(m); }), 0);
+  }
+}
+
+TEST_F(ChannelMessages, OnlyANoteOnThatLeavesRearmsAllNotesOff) {
+  openPorts({0});
+  allNotesOff();
+  // An output processor turns a controller into a note-on on its way out.
+  hardwareReady = true;
+  cloneSolution();
+  TavuSolution* solution = currentSolution;
+  ProcessorRecord* toNote = solution->hardware->outputProcessors.insert(nullptr, -1);
+  toNote->data1 = 20;
+  toNote->typedest = 9;
+  sendMidi(makeMidiMsg(0xB0, 20, 90), 0, 0);
+  loopback->clearSent();
+  allNotesOff();
+  EXPECT_EQ(sentTo(0).size(), 16u);
+  hardwareReady = false;
+  currentSolution = nullptr;
+  freeSolution(solution);
+  // A note-on still waiting has not sounded: nothing to silence yet, and it
+  // is cancelled.
+  sendMidi(makeMidiMsg(0x90, 61, 90), 100, 0);
+  loopback->clearSent();
+  allNotesOff();
+  run(200);
+  EXPECT_TRUE(sentTo(0).empty());
 }
 
 TEST_F(ChannelMessages, MidiOutPortsOpenOnceAndReportWhyNot) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <future>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -81,37 +81,24 @@ TEST(MidiInRing, CountsHeldKeysPerPitchAndChannelNeverBelowZero) {
   EXPECT_FALSE(ring.isInputKeyHeld(60, 16));
 }
 
-TEST(MidiInRing, AFullRingDropsAndCountsAllButReleases) {
+TEST(MidiInRing, AFullRingDropsPressesButKeepsEveryReleaseInItsPlace) {
   MidiInRing ring;
   fill(ring, MidiInRing::kCapacity);
   EXPECT_FALSE(ring.push(makeMidiMsg(0xB0, 7, 1)));
   EXPECT_FALSE(ring.push(makeMidiMsg(0x90, 60, 100)));
+  const MidiMsg kept[] = {makeMidiMsg(0x80, 61, 5), makeMidiMsg(0xB2, 64, 0), makeMidiMsg(0x90, 61, 0)};
+  for (MidiMsg release : kept) EXPECT_TRUE(ring.push(release));
   EXPECT_EQ(ring.droppedCount(), 2u);
-  // The entries that made it are intact and in order.
-  for (std::uint32_t i = 0; i < MidiInRing::kCapacity; ++i) ASSERT_EQ(popRaw(ring), makeMidiMsg(0xB0, 7, i % 128));
-}
-
-TEST(MidiInRing, AReleaseWaitsForRoomInAFullRing) {
-  MidiInRing ring;
-  fill(ring, MidiInRing::kCapacity);
-  MidiMsg release = makeMidiMsg(0x90, 61, 0);
-  auto pushed = std::async(std::launch::async, [&] { return ring.push(release); });
-  EXPECT_EQ(pushed.wait_for(20ms), std::future_status::timeout);
-  popRaw(ring);
-  ASSERT_EQ(pushed.wait_for(5s), std::future_status::ready);
-  EXPECT_TRUE(pushed.get());
-  EXPECT_EQ(ring.droppedCount(), 0u);
-  for (std::uint32_t i = 1; i < MidiInRing::kCapacity; ++i) popRaw(ring);
-  EXPECT_EQ(popRaw(ring), release);
-}
-
-TEST(MidiInRing, AReleaseGivesUpAfterItsBoundedWait) {
-  MidiInRing ring;
-  fill(ring, MidiInRing::kCapacity);
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(ring.push(makeMidiMsg(0x80, 61, 0)));
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(MidiInRing::kReleaseWaitMs));
-  EXPECT_EQ(ring.droppedCount(), 1u);
+  EXPECT_EQ(ring.pendingEntries(), MidiInRing::kCapacity + 3);
+  ASSERT_EQ(popRaw(ring), makeMidiMsg(0xB0, 7, 0));
+  EXPECT_FALSE(ring.push(makeMidiMsg(0x90, 62, 100))) << "a press may not overtake the releases kept before it";
+  for (std::uint32_t i = 1; i < MidiInRing::kCapacity; ++i) ASSERT_EQ(popRaw(ring), makeMidiMsg(0xB0, 7, i % 128));
+  // Two releases of one key come out twice, as the latest of them.
+  std::multiset<MidiMsg> released;
+  for (int i = 0; i < 3; ++i) released.insert(popRaw(ring));
+  EXPECT_EQ(released, (std::multiset<MidiMsg>{makeMidiMsg(0x90, 61, 0), makeMidiMsg(0x90, 61, 0), kept[1]}));
+  EXPECT_EQ(ring.pendingEntries(), 0u);
+  EXPECT_TRUE(ring.push(makeMidiMsg(0x90, 62, 100)));
 }
 
 TEST(MidiInRing, ABurstOfDropsIsLoggedOnceWithItsCount) {
@@ -128,37 +115,49 @@ TEST(MidiInRing, ABurstOfDropsIsLoggedOnceWithItsCount) {
   EXPECT_EQ(log.count(wxLOG_Warning, "dropped"), 1);
 }
 
-TEST(MidiInRingThreads, ConcurrentProducersKeepTheirOrderAndAccountForEveryMessage) {
+TEST(MidiInRingThreads, UnderConcurrentProducersNoReleaseIsLostAndPressesKeepTheirOrder) {
   MidiInRing ring;
-  constexpr int kProducers = 4, kEach = 4000;
+  constexpr int kProducers = 4, kEach = 16000;  // 127 * 128 presses before the numbers wrap
   std::vector<std::thread> producers;
   for (int p = 0; p < kProducers; ++p) {
     producers.emplace_back([&ring, p] {
-      for (int i = 0; i < kEach; ++i) ring.push(makeMidiMsg(0x80 | p, i / 128, i % 128));
+      for (int i = 0; i < kEach; ++i) {
+        ring.push(makeMidiMsg(0x90 | p, i % 128, 1 + i / 128 % 127));
+        ring.push(makeMidiMsg(0x80 | p, i % 128, 0));
+      }
     });
   }
   std::atomic<bool> done{false};
+  std::atomic<std::uint32_t> pressesDropped{0};
   std::thread joiner([&] {
     for (auto& producer : producers) producer.join();
+    pressesDropped = ring.droppedCount();
     done = true;
-    ring.push(0);  // wakes the consumer
+    while (!ring.push(0)) std::this_thread::yield();  // wakes the consumer
   });
-  // Releases wait for room; only a consumer stalled past that wait (a slow,
-  // loaded machine) can make one be dropped, and then it is counted.
-  std::vector<int> last(kProducers, -1);
-  int popped = 0;
-  for (;;) {
+  // A consumer that stalls now and then lets the ring fill.
+  std::vector<int> lastPress(kProducers, -1);
+  int presses = 0, releases = 0;
+  for (int popped = 0;; ++popped) {
+    if (popped % 4096 == 0) std::this_thread::sleep_for(2ms);
     EngineEvent event;
     MidiMsg msg;
     if (!ring.pop(event, msg)) {
       if (done && ring.pendingEntries() == 0) break;
       continue;
     }
-    int sequence = event.pitchCode * 128 + event.value;
-    ASSERT_GT(sequence, last[event.channel]) << "producer " << event.channel;
-    last[event.channel] = sequence;
-    ++popped;
+    if (event.kind == EngineEvent::release) {
+      ++releases;
+      continue;
+    }
+    int sequence = (event.value - 1) * 128 + event.pitchCode;
+    EXPECT_GT(sequence, lastPress[event.channel]) << "producer " << event.channel;
+    lastPress[event.channel] = sequence;
+    ++presses;
   }
   joiner.join();
-  EXPECT_EQ(popped + static_cast<int>(ring.droppedCount()), kProducers * kEach);
+  EXPECT_EQ(releases, kProducers * kEach);
+  EXPECT_EQ(presses + static_cast<int>(pressesDropped), kProducers * kEach);
+  for (int p = 0; p < kProducers; ++p)
+    for (int pitch = 0; pitch < 128; ++pitch) EXPECT_FALSE(ring.isInputKeyHeld(pitch, p));
 }

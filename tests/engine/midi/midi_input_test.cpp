@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/midi/channel_messages.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/midi_input_fixture.h"
 
@@ -106,6 +107,60 @@ TEST_F(MidiInput, MasterVolumeAndGeneralMidiOnFromPieces) {
   EXPECT_EQ(loopback->sent().back().bytes, (std::vector<std::uint8_t>{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}));
 }
 
+TEST_F(MidiInput, OnlyWholeMessagesAreTaken) {
+  cancelThruEcho();
+  hardware().thru.fill(1);
+  // Two releases in one delivery, the second by running status.
+  inject(makeMidiMsg(0x90, 0x3C, 100));
+  inject(makeMidiMsg(0x90, 0x3E, 100));
+  inject({0x80, 0x3C, 0x00, 0x3E, 0x00});
+  auto events = runEngine();
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[3].kind, EngineEvent::release);
+  EXPECT_EQ(events[3].pitchCode, 0x3E);
+  EXPECT_EQ(sounding(), std::vector<std::string>{});
+  // A data byte above 127 from a device is a status that cuts the message
+  // short; from the program's own sources the message is dropped.
+  inject({0x90, 0xC8, 0x40});
+  injectMidiMessage(makeMidiMsg(0x90, 0xC8, 0x40));
+  injectMidiMessage(makeMidiMsg(0x90, 0x3C, 0xC8));
+  events = runEngine();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].pitchCode, kProgramPitchBase + 0x40) << "C8 40: a programme change";
+  EXPECT_EQ(events[0].channel, 8);
+}
+
+TEST_F(MidiInput, AnUnfinishedSystemExclusiveMessageSwallowsNothing) {
+  setMasterVolumeSysex(true, false);
+  user().maitre = 40;
+  inject({0xF0, 0x7F, 0x7F, 0x04});  // never finished
+  inject({0xF0, 0x7F, 0x7F, 0x04, 0x01, 0x00, 0x64, 0xF7});
+  EXPECT_EQ(user().maitre, 100);
+  // A real-time byte in the middle interrupts nothing.
+  inject({0xF0, 0x7F, 0x7F, 0xFE, 0x04, 0x01, 0x00, 0x65, 0xF7});
+  EXPECT_EQ(user().maitre, 101);
+  // A note cuts a message short; the next one is understood all the same.
+  inject({0xF0, 0x7F, 0x7F, 0x04, 0x01, 0x90, 0x3C, 0x40});
+  inject({0x7F, 0xF7});
+  inject({0xF0, 0x7F, 0x7F, 0x04, 0x01, 0x00, 0x66, 0xF7});
+  EXPECT_EQ(user().maitre, 102);
+  runEngine();
+}
+
+TEST_F(MidiInput, TheThruEchoStopsWhereItsNoteStarted) {
+  setChannelExtension(0, 1);
+  inject(makeMidiMsg(0x91, 60, 100));  // channel 1 sounds on physical 2
+  setChannelExtension(0, 0);           // ... and now its range is 1
+  inject(makeMidiMsg(0x81, 60, 0));
+  EXPECT_EQ(sounding(), std::vector<std::string>{});
+  // A source that strikes a key twice and releases it once.
+  inject(makeMidiMsg(0x90, 62, 100));
+  inject(makeMidiMsg(0x90, 62, 90));
+  inject(makeMidiMsg(0x80, 62, 0));
+  EXPECT_EQ(sounding(), std::vector<std::string>{});
+  runEngine();
+}
+
 TEST_F(MidiInput, EveryMessageIsEchoedThruOverTheChannelsRange) {
   generalMidiMode = true;
   setChannelExtension(8, 1);
@@ -133,9 +188,12 @@ TEST_F(MidiInput, OnlyNotesProgrammesAndPedalsReachTheEngine) {
     EXPECT_EQ(midiInRing.pendingEntries(), c.pushed ? 1u : 0u) << std::hex << c.msg;
     runEngine();
   }
-  // Control change 123 is all notes off.
+  // Control change 123 is all notes off, also after notes played by a
+  // direct rule.
+  ASSERT_TRUE(openMidiInPort(1, loopback->addDevice(platform::midi::Direction::input, "Pads"), 0x7F, true, 60));
+  allNotesOff();
+  loopback->injectNow(keyboard + 1, {0x90, 60, 100});
   loopback->clearSent();
-  allNotesOffSent = false;
   inject(makeMidiMsg(0xB0, 123, 0));
   EXPECT_EQ(sentTo(0).size(), 16u);
 }

@@ -141,6 +141,65 @@ TEST_F(OutputDispatch, UnavailableDisabledOrMutedPortsAreSkipped) {
   EXPECT_EQ(heldNotes(70, 5), 0);
 }
 
+TEST_F(OutputDispatch, MutesAndDisabledChannelsKeepNotesFromStartingNeverFromStopping) {
+  openPorts({0, 0, 0});
+  const MidiMsg on = makeMidiMsg(0x93, 60, 100);
+  struct Case {
+    const char* what;
+    MidiMsg silencer;
+  } cases[] = {{"note-off", makeMidiMsg(0x83, 60, 0)},
+               {"All Notes Off", makeMidiMsg(0xB3, 123, 0)},
+               {"All Sound Off", makeMidiMsg(0xB3, 120, 0)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetOutputPorts();
+    loopback->clearSent();
+    sendMidi(on, 0, kAllPorts);
+    // A tuning's port restriction changes while the note sounds.
+    setPortChannelEnabled(3, 1, false);
+    setPortMuteFlags({-1, -1, 1, -1, -1, -1, -1, -1, -1, -1, -1, -1});
+    sendMidi(c.silencer, 0, kAllPorts);
+    for (int port = 0; port < 3; ++port) EXPECT_EQ(sentTo(port), (std::vector<MidiMsg>{on, c.silencer})) << port;
+    sendMidi(on, 0, kAllPorts);
+    EXPECT_EQ(sentTo(1).size(), 2u) << "a new note still does not start on a disabled channel";
+    EXPECT_EQ(sentTo(2).size(), 2u) << "nor on a muted port";
+    sendMidi(makeMidiMsg(0x83, 60, 0), 0, kAllPorts);
+  }
+}
+
+TEST_F(OutputDispatch, NothingThatSilencesOvertakesWhatItSilences) {
+  const MidiMsg on = makeMidiMsg(0x90, 60, 100), off = makeMidiMsg(0x80, 60, 0);
+  const MidiMsg allSoundOff = makeMidiMsg(0xB0, 120, 0), allNotesOffCc = makeMidiMsg(0xB0, 123, 0);
+  struct Send {
+    MidiMsg msg;
+    int delay;
+  };
+  struct Case {
+    const char* what;
+    int extraDelay;
+    std::vector<Send> sends;
+    std::vector<MidiMsg> expected;
+  } cases[] = {
+      // Two holders: the last holder's note-off due now waits for the other
+      // holder's note-on, which would otherwise sound after it.
+      {"last holder", 0, {{on, 200}, {on, 0}, {off, 50}, {off, 0}}, {on, on, off}},
+      {"All Sound Off at once", 0, {{on, 100}, {allSoundOff, 0}}, {on, allSoundOff}},
+      {"All Notes Off on a delayed port", 30, {{on, 100}, {allNotesOffCc, 0}}, {on, allNotesOffCc}},
+      {"note-off on a delayed port", 30, {{on, 100}, {off, 0}}, {on, off}},
+  };
+  openPorts({0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetOutputPorts();
+    portExtraDelay[0] = c.extraDelay;
+    loopback->clearSent();
+    for (const Send& send : c.sends) sendMidi(send.msg, send.delay, 0);
+    run(300);
+    EXPECT_EQ(sentTo(0), c.expected);
+    EXPECT_EQ(sounding(), std::vector<std::string>{});
+  }
+}
+
 TEST_F(OutputDispatch, MalformedMessagesAreRefused) {
   openPorts({0});
   for (MidiMsg bad : {makeMidiMsg(0x90, 128, 100), makeMidiMsg(0x90, 60, 200), makeMidiMsg(0x40, 1, 1), MidiMsg{0},
@@ -148,6 +207,12 @@ TEST_F(OutputDispatch, MalformedMessagesAreRefused) {
     sendMidi(bad, 0, kAllPorts);
   EXPECT_TRUE(sentTo(0).empty());
   for (int count : heldNoteCount) ASSERT_EQ(count, 0);
+  // A note-off's velocity is no reason to keep its note sounding.
+  sendMidi(makeMidiMsg(0x90, 61, 100), 0, 0);
+  sendMidi(makeMidiMsg(0x80, 61, 200), 0, 0);
+  EXPECT_EQ(sentTo(0), (std::vector<MidiMsg>{makeMidiMsg(0x90, 61, 100), makeMidiMsg(0x80, 61, 127)}));
+  EXPECT_EQ(heldNotes(61, 0), 0);
+  loopback->clearSent();
   // Pitch 0 is a note like any other.
   sendMidi(makeMidiMsg(0x90, 0, 100), 0, 0);
   sendMidi(makeMidiMsg(0x80, 0, 0), 0, 0);
@@ -206,12 +271,15 @@ TEST_F(OutputDispatch, AFullTableDropsNoteOnsButNeverAReleaseOrAControl) {
   EXPECT_EQ(heldNotes(60, 0), 2);
   sendMidi(makeMidiMsg(0xB0, 64, 0), 500, 0);  // at once
   sendMidi(makeMidiMsg(0x81, 5, 0), 500, 0);   // at once, and its waiting note-ons go
-  EXPECT_EQ(sentTo(0), (std::vector<MidiMsg>{makeMidiMsg(0xB0, 64, 0), makeMidiMsg(0x81, 5, 0)}));
+  sendMidi(makeMidiMsg(0xB2, 123, 0), 500, 0);  // at once, and the waiting note-ons of channel 2 go
+  EXPECT_EQ(sentTo(0), (std::vector<MidiMsg>{makeMidiMsg(0xB0, 64, 0), makeMidiMsg(0x81, 5, 0),
+                                             makeMidiMsg(0xB2, 123, 0)}));
   run(1001);
   std::vector<MidiMsg> all = sentTo(0);
   EXPECT_EQ(std::count(all.begin(), all.end(), makeMidiMsg(0x91, 5, 1)), 0);
   EXPECT_EQ(std::count(all.begin(), all.end(), makeMidiMsg(0x90, 60, 100)), 0);
-  EXPECT_EQ(all.size(), 2u + DelayedSendTable::kCapacity - 1);
+  EXPECT_EQ(std::count_if(all.begin(), all.end(), [](MidiMsg m) { return midiMsgStatus(m) == 0x92; }), 0);
+  EXPECT_EQ(all.size(), 3u + DelayedSendTable::kCapacity - 1 - 128);
   sendMidi(makeMidiMsg(0xB0, 1, 0), 5, 0);
   EXPECT_EQ(log.count(wxLOG_Warning, "Delayed-send table full: 1 note-ons dropped"), 1);
 }

@@ -35,6 +35,10 @@ TEST_F(Processors, OneProcessorFiltersAndRewrites) {
        makeMidiMsg(0x90, 60, 1)},
       {"channel filter", with([](ProcessorRecord& p) { p.chan = 0, p.cancel = 1; }), makeMidiMsg(0x90, 60, 1),
        makeMidiMsg(0x00, 60, 1)},
+      {"rewritten data stays data", with([](ProcessorRecord& p) { p.data1dest = 200, p.data2dest = 300; }),
+       makeMidiMsg(0x80, 60, 1), makeMidiMsg(0x80, 127, 127)},
+      {"and never negative", with([](ProcessorRecord& p) { p.data2dest = -5; }), makeMidiMsg(0xB0, 7, 1),
+       makeMidiMsg(0xB0, 7, 0)},
   };
   for (Case& c : cases) EXPECT_EQ(applyProcessor(c.in, c.processor, 0), c.out) << c.what;
 }
@@ -54,6 +58,23 @@ TEST_F(Processors, ListsStopAtTheFirstCancelAndWaitForTheHardware) {
   hardware().outputProcessors.insert(nullptr, -1)->data2dest = 0;
   EXPECT_EQ(applyOutputProcessors(makeMidiMsg(0x90, 60, 100), 0), makeMidiMsg(0x90, 60, 1))
       << "a note-on stays a note-on";
+}
+
+TEST_F(Processors, NoProcessorPutsAMalformedMessageOnTheWireOrHangsANote) {
+  // A thru processor that raises every note-off's velocity: the echo still
+  // stops its note.
+  ProcessorRecord* loud = hardware().thruProcessors.insert(nullptr, -1);
+  loud->type = 8;
+  loud->data2dest = 200;
+  inject(makeMidiMsg(0x90, 60, 100));
+  inject(makeMidiMsg(0x80, 60, 0));
+  runEngine();
+  EXPECT_EQ(sounding(), std::vector<std::string>{});
+  // An output processor that makes a status of no message: nothing leaves.
+  loopback->clearSent();
+  hardware().outputProcessors.insert(nullptr, -1)->typedest = 1;
+  sendMidi(makeMidiMsg(0xB0, 7, 100), 0, 0);
+  EXPECT_TRUE(loopback->sent().empty());
 }
 
 TEST_F(Processors, SlidersFollowTheirAutoAdjustedPosition) {

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <random>
 
 #include "engine/midi/channel_messages.h"
@@ -18,24 +17,7 @@ struct Held {
   platform::TimeMs due;
 };
 
-class StuckNotes : public MidiOutputTest, public testing::WithParamInterface<unsigned> {
- protected:
-  // Replays what each port received: a note-on makes its channel and pitch
-  // sound, a note-off silences it. Returns the keys left sounding.
-  std::vector<std::string> sounding() const {
-    std::map<std::tuple<int, int, int>, bool> state;
-    for (const Sent& s : sent()) {
-      if (!isNoteMsg(s.msg)) continue;
-      state[{s.port, midiMsgChannel(s.msg), midiMsgData1(s.msg)}] = isNoteOnMsg(s.msg);
-    }
-    std::vector<std::string> left;
-    for (const auto& [key, on] : state)
-      if (on)
-        left.push_back("port " + std::to_string(std::get<0>(key)) + " channel " + std::to_string(std::get<1>(key)) +
-                       " pitch " + std::to_string(std::get<2>(key)));
-    return left;
-  }
-};
+class StuckNotes : public MidiOutputTest, public testing::WithParamInterface<unsigned> {};
 
 TEST_P(StuckNotes, EveryNoteStopsOnEveryPort) {
   std::mt19937 random(GetParam());
