@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <random>
 
 #include "engine/engine_reset.h"
@@ -286,16 +285,12 @@ TEST_P(RandomGestures, WithTuningsLeaveNothingSoundingAfterReleaseAndAllNoteOff)
   }
   for (int key : held) inject(makeMidiMsg(0x80, key, 0));
   runEngine();
-  allNotesOffSent = false;
   play({on(20), off(20)});
   // All Note Off re-enters the current style, whose default cell sounds
   // again, held by its chord: stopping the style must silence everything.
   stopStyle(t.currentStyle);
   run(2000);
-  std::map<std::pair<int, int>, bool> sounding;
-  for (const Sent& s : sent())
-    if (isNoteMsg(s.msg)) sounding[{midiMsgChannel(s.msg), midiMsgData1(s.msg)}] = isNoteOnMsg(s.msg);
-  for (const auto& [key, on] : sounding) EXPECT_FALSE(on) << "channel " << key.first << " pitch " << key.second;
+  EXPECT_EQ(sounding(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomGestures, testing::Values(11u, 12u, 13u, 14u));

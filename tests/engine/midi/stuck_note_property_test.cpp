@@ -1,5 +1,6 @@
 // Whatever the interleaving of delayed note-ons and note-offs, latencies,
-// legato options and a full delayed-send table, no note is left sounding
+// legato options, a full delayed-send table, port restrictions changing
+// while notes sound and silencers sent at any time, no note is left sounding
 // on any port once every key is released.
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include "engine/midi/channel_messages.h"
 #include "tests/support/midi_output_fixture.h"
+#include "tests/support/property_seeds.h"
 
 namespace {
 
@@ -49,17 +51,29 @@ TEST_P(StuckNotes, EveryNoteStopsOnEveryPort) {
       int untilDue = std::max(0, platform::msUntil(fake->now(), held[index].due));
       int choice = pick(0, 2);
       release(index, choice == 0 ? 0 : choice == 1 ? untilDue : pick(0, 300));
-    } else {
+    } else if (roll < 93) {
       step(static_cast<std::uint32_t>(pick(0, 20)));
       drainGuiMessages();  // the window's part
+    } else if (roll < 96) {
+      // Port restrictions change while notes sound.
+      std::array<int, kOutputPorts> mutes;
+      for (int& mute : mutes) mute = pick(-1, 1);
+      setPortMuteFlags(mutes);
+    } else if (roll < 98) {
+      setPortChannelEnabled(pick(0, 15), pick(0, kMidiOutDevices - 1), pick(0, 1) == 1);
+    } else if (roll < 99) {
+      sendMidi(makeMidiMsg(0xB0 | pick(0, 3), pick(0, 1) ? 120 : 123, 0), pick(-1, 300), kAllPorts);
+    } else {
+      allNotesOff();
     }
   }
   while (!held.empty()) release(held.size() - 1, 0);
   run(4000);
   EXPECT_GT(notesStarted, 500);
   EXPECT_EQ(sounding(), std::vector<std::string>{});
+  EXPECT_EQ(malformedMessages(portMessages()), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, StuckNotes, testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u));
+INSTANTIATE_TEST_SUITE_P(Seeds, StuckNotes, testing::ValuesIn(propertySeeds(1, 8)));
 
 }  // namespace

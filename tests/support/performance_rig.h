@@ -1,0 +1,202 @@
+#pragma once
+// A whole instrument played the way a hostile source and an impatient
+// performer would: two keyboards, five MIDI-out ports with latencies and
+// the synthesiser port, a translator whose styles, cells, sequences
+// (sharing cursors) and mappings hold, delay and time their notes, tunings
+// that change channel extensions and port restrictions, humanised direct
+// play and the thru echo. Tests drive it with gestures or raw bytes and
+// then check that nothing is left sounding.
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/chord_playing.h"
+#include "engine/engine_locks.h"
+#include "engine/engine_steps.h"
+#include "engine/midi/channel_extensions.h"
+#include "engine/pending_notes.h"
+#include "tests/support/midi_input_fixture.h"
+
+class PerformanceRig : public MidiInputTest {
+ protected:
+  static constexpr int kKeyboards = 2;
+  // Trigger keys of the documents below, then plain keys that direct play
+  // sounds.
+  static constexpr int kAllNoteOffKey = 20;
+  static constexpr int kTriggerKeys[] = {30, 31, 40, 41, 45, 46, 36, 37, 80, 85, 90, 95};
+  static constexpr int kProgrammeTrigger = 3;  // programme change 3 steps a sequence
+
+  PerformanceRig() { secondKeyboard = loopback->addDevice(platform::midi::Direction::input, "Second keyboard"); }
+
+  // Seeds everything random, opens the ports and builds the documents.
+  void setUp(unsigned seed) {
+    random.seed(seed);
+    std::srand(seed);
+    EXPECT_TRUE(openMidiInPort(1, secondKeyboard, 0, false, 0));
+    for (int port = 1; port < kMidiOutDevices; ++port) EXPECT_TRUE(openMidiOutPort(port, port, pick(0, 40)));
+    makeAudioPortsAvailable({kSynthPort});
+    legatoDelay = pick(0, 10);
+    doubleNoteOff = pick(0, 1) == 1;
+    buildDocuments();
+    settle();
+  }
+
+  int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); }
+  bool chance(int percent) { return pick(1, 100) <= percent; }
+
+  void deliver(int keyboardIndex, const std::vector<std::uint8_t>& bytes) {
+    loopback->injectNow(keyboardIndex == 0 ? keyboard : secondKeyboard, bytes);
+    runEngine();
+  }
+  void advance(std::uint32_t ms) {
+    step(ms);
+    drainGuiMessages();  // the window's part
+  }
+
+  // Replaces the user and translator documents by copies, as a load does.
+  void replaceDocuments() {
+    lockEngine();
+    currentSolution->translator = cloneTranslateur(currentSolution->translator.get());
+    currentSolution->user = cloneUtilisateur(currentSolution->user.get());
+    unlockEngine(false, 0, true);
+    drainGuiMessages();
+  }
+
+  // Releases every key and pedal of both keyboards on every channel, then
+  // lets every delayed message go out.
+  void releaseEverything() {
+    for (int k = 0; k < kKeyboards; ++k) {
+      for (int channel = 0; channel < 16; ++channel) {
+        std::vector<std::uint8_t> releases;
+        for (int pitch = 0; pitch < 128; ++pitch) {
+          releases.insert(releases.end(), {static_cast<std::uint8_t>(0x80 | channel), static_cast<std::uint8_t>(pitch), 0});
+        }
+        for (int pedal = 64; pedal < 70; ++pedal)
+          releases.insert(releases.end(), {static_cast<std::uint8_t>(0xB0 | channel), static_cast<std::uint8_t>(pedal), 0});
+        // One delivery per message: a running-status stream would do as well.
+        for (std::size_t at = 0; at < releases.size(); at += 3)
+          loopback->injectNow(k == 0 ? keyboard : secondKeyboard,
+                              std::vector<std::uint8_t>(releases.begin() + at, releases.begin() + at + 3));
+        runEngine();
+      }
+    }
+    runOut();
+  }
+
+  // Stops every chord of the documents that still sounds.
+  void stopEveryChord() {
+    auto stopAll = [](auto& list) {
+      for (auto* item : list)
+        for (ChordRecord* chord : item->listechord) stopChord(chord);
+    };
+    TavuTranslateur& t = *currentSolution->translator;
+    for (StyleRecord* style : t.listestyle) {
+      stopAll(style->listesequence);
+      stopAll(style->listemapping);
+      for (CellRecord* cell : style->listecellule) {
+        stopChord(&cell->chord);
+        stopAll(cell->listesequence);
+        stopAll(cell->listemapping);
+      }
+    }
+    stopAll(user().listesequence);
+    stopAll(user().listemapping);
+    runOut();
+  }
+
+  // The player's All Notes Off: controller 123 from a keyboard.
+  void playerAllNotesOff() {
+    deliver(0, {0xB0, 123, 0});
+    runOut();
+  }
+
+  void runOut() {
+    for (int i = 0; i < 40; ++i) advance(100);
+  }
+
+  std::vector<std::string> malformed() const { return malformedMessages(portMessages()); }
+
+  std::mt19937 random;
+  int secondKeyboard = 0;
+
+ private:
+  ChordRecord chordOf(std::initializer_list<int> pitches, int channel) {
+    ChordRecord chord;
+    for (int pitch : pitches) {
+      NoteRecord* note = chord.listenote.insert(nullptr, -1);
+      note->pitch = pitch;
+      note->params.chan.effective = channel;
+      // Notes that last as long as their key, a length, or until their
+      // chord stops; some start late, some are humanised.
+      note->end = std::array{0, 0, 480, -1}[pick(0, 3)];
+      if (chance(40)) note->start = pick(1, 1920);
+      note->params.randomdelay.effective = chance(30) ? pick(1, 400) : 0;
+      note->params.randomvol.effective = pick(0, 30);
+    }
+    return chord;
+  }
+
+  template <typename Record>
+  Record* addSteps(auto& list, int triggerPitch, int channel) {
+    Record* record = list.insert(nullptr, -1);
+    record->selecteur.note.pitch = triggerPitch;
+    for (int i = 0; i < 3; ++i) {
+      ChordRecord chord = chordOf({pick(48, 84), pick(48, 84)}, channel);
+      record->listechord.insert(&chord, -1);
+    }
+    return record;
+  }
+
+  void restrictPorts(Tuning& tuning, int channel) {
+    ProgrammeRecord* programme = tuning.listechantuning.programme.insert(nullptr, -1);
+    programme->chan = channel;
+    programme->extension = pick(0, 3);
+    programme->prog = pick(0, 127);
+    for (int& restriction : programme->portrestriction) restriction = pick(-1, 1);
+    programme->portrestriction[pick(0, kMidiOutDevices - 1)] = 0;  // some port still plays
+  }
+
+  void buildDocuments() {
+    hardware().thru.fill(2);
+    user().zeroalea = 0;
+    user().params.randomdelay.effective = pick(0, 300);
+    user().params.randomvol.effective = pick(0, 40);
+    user().allnoteoff.note.pitch = kAllNoteOffKey;
+    TavuTranslateur& t = *currentSolution->translator;
+    for (int s = 0; s < 2; ++s) {
+      StyleRecord* style = t.listestyle.insert(nullptr, -1);
+      style->selecteur.note.pitch = 30 + s;
+      style->defaut = s == 0;
+      style->raz = pick(0, 1);
+      restrictPorts(style->tuning, s);
+      addSteps<SequenceRecord>(style->listesequence, 36 + s * 10, s);
+      for (int c = 0; c < 3; ++c) {
+        CellRecord* cell = style->listecellule.insert(nullptr, -1);
+        cell->selecteur.note.pitch = 40 + c % 2;
+        cell->defaut = c == 0;
+        cell->raz = pick(0, 1);
+        cell->chord = chordOf({50 + c, 57 + c}, c % 2);
+        restrictPorts(cell->tuning, c % 2);
+        // Two sequences sharing one cursor.
+        addSteps<SequenceRecord>(cell->listesequence, 45, c % 3);
+        addSteps<SequenceRecord>(cell->listesequence, 46, 1)->global = 0;
+      }
+    }
+    addSteps<SequenceRecord>(user().listesequence, 36, 0)->defaut = 1;
+    addSteps<SequenceRecord>(user().listesequence, 37, 2)->global = 0;
+    addSteps<SequenceRecord>(user().listesequence, kProgramPitchBase + kProgrammeTrigger, 1);
+    MappingRecord* mapping = user().listemapping.insert(nullptr, -1);
+    for (int pitch = 70; pitch < 76; ++pitch) {
+      ChordRecord chord = chordOf({pitch, pitch + 4}, 0);
+      mapping->listechord.insert(&chord, -1);
+    }
+    ChordRecord range;
+    range.listenote.insert(nullptr, -1)->pitch = 80;
+    range.listenote.insert(nullptr, -1)->pitch = 95;
+    range.modeselecteur = 1;
+    mapping->selecteur.listechord.insert(&range, -1);
+    replaceDocuments();  // the reset enters the default style and sequence
+  }
+};
