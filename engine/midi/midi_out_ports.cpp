@@ -15,7 +15,6 @@
 #include "engine/midi/output_dispatch.h"
 #include "engine/midi/output_ports.h"
 #include "engine/midi/processors.h"
-#include "platform/midi/midi_bytes.h"
 #include "platform/midi/midi_ports.h"
 
 namespace {
@@ -69,18 +68,16 @@ int getMidiOutDeviceName(int index, std::string& name) {
 
 MidiMsg sendToMidiOutDevice(MidiMsg msg, int port) {
   MidiMsg m = applyOutputProcessors(msg, port);
-  const char* refused = midiMsgCommand(midiMsgStatus(m)) == 0 ? "CANCEL" : nullptr;
-  MidiMsg whole = refused ? 0 : pm::wholeShortMessage(m);
-  if (!refused && !whole) refused = "REFUSED";
-  if (refused) {
+  if (midiMsgCommand(midiMsgStatus(m)) == 0) {
     if (midiTraceEnabled())
-      wxLogVerbose("MidiOut %s t=%ld port=%d [%d.%d/%d/%d] %s\n", midiEventKindNames[midiMsgKind(msg)],
+      wxLogVerbose("MidiOut %s t=%ld port=%d [%d.%d/%d/%d] CANCEL\n", midiEventKindNames[midiMsgKind(msg)],
                    static_cast<long>(platform::nowMs()), port, midiMsgCommand(midiMsgStatus(msg)), midiMsgChannel(msg),
-                   midiMsgData1(msg), midiMsgData2(msg), refused);
+                   midiMsgData1(msg), midiMsgData2(msg));
     return 0;
   }
-  if (!isMidiOutPortOpen(port) || pm::sendShort(outHandles[port], whole) != pm::kMidiOk) return 0;
-  return whole;
+  // The port layer refuses what the processors made no whole message of.
+  if (!isMidiOutPortOpen(port) || pm::sendShort(outHandles[port], m) != pm::kMidiOk) return 0;
+  return m;
 }
 
 void sendToOpenMidiOutDevices(MidiMsg msg, const char* context) {

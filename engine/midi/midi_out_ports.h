@@ -18,8 +18,7 @@ void closeAllPorts();
 int getMidiOutDeviceName(int index, std::string& name);
 
 // Applies the output processors, then sends to the device of an open port
-// what they leave, unless it is no whole message. Returns what was sent, or
-// 0.
+// what they leave. Returns what was sent, or 0.
 MidiMsg sendToMidiOutDevice(MidiMsg msg, int port);
 // Sends directly, without processors, to every open device; a failure is
 // reported with `context`.

@@ -187,7 +187,7 @@ MidiResult sendLong(MidiOutHandle handle, const std::uint8_t* bytes, std::size_t
 
 MidiResult sendShort(MidiOutHandle handle, std::uint32_t message) {
   std::uint8_t bytes[3];
-  std::size_t length = unpackShortMessage(message, bytes);
+  std::size_t length = unpackShortMessage(wholeShortMessage(message), bytes);
   if (length == 0) return kMidiError;
   return sendLong(handle, bytes, length);
 }

@@ -47,7 +47,8 @@ MidiResult closeInput(MidiInHandle handle);
 
 MidiResult openOutput(int device, MidiOutHandle& handle);
 // Any thread; sends to one device are serialised. A closed, stale or
-// unknown handle gives kMidiInvalidHandle and sends nothing.
+// unknown handle gives kMidiInvalidHandle and sends nothing; so does a
+// message that is no whole short message (kMidiError).
 MidiResult sendShort(MidiOutHandle handle, std::uint32_t message);
 // Returns once the whole buffer is sent.
 MidiResult sendLong(MidiOutHandle handle, const std::uint8_t* bytes, std::size_t length);

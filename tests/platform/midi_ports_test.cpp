@@ -173,6 +173,16 @@ TEST_F(MidiPortsTest, ADeviceHeldByAnotherProgramIsAllocated) {
   EXPECT_EQ(openOutput(99, out), kMidiBadDevice);
 }
 
+TEST_F(MidiPortsTest, OnlyWholeShortMessagesLeave) {
+  MidiOutHandle out = 0;
+  ASSERT_EQ(openOutput(synth, out), kMidiOk);
+  for (std::uint32_t bad : {0x64C890u, 0xC83C90u, 0x0005u, 0u, 0xF0u}) EXPECT_EQ(sendShort(out, bad), kMidiError) << bad;
+  EXPECT_EQ(sendShort(out, 0x7705C0u), kMidiOk);  // the unused third byte is not sent
+  auto sent = loopback.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].bytes, (std::vector<std::uint8_t>{0xC0, 0x05}));
+}
+
 TEST_F(MidiPortsTest, SendsToClosedStaleOrUnknownHandlesAreHarmless) {
   MidiOutHandle old = 0, current = 0;
   ASSERT_EQ(openOutput(synth, old), kMidiOk);

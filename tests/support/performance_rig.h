@@ -143,7 +143,7 @@ class PerformanceRig : public MidiInputTest {
     Record* record = list.insert(nullptr, -1);
     record->selecteur.note.pitch = triggerPitch;
     for (int i = 0; i < 3; ++i) {
-      ChordRecord chord = chordOf({pick(48, 84), pick(48, 84)}, channel);
+      ChordRecord chord = chordOf({pick(24, 108), pick(24, 108)}, channel);
       record->listechord.insert(&chord, -1);
     }
     return record;
