@@ -89,7 +89,7 @@ TEST(MidiInRing, AFullRingDropsPressesButKeepsEveryReleaseInItsPlace) {
   const MidiMsg kept[] = {makeMidiMsg(0x80, 61, 5), makeMidiMsg(0xB2, 64, 0), makeMidiMsg(0x90, 61, 0)};
   for (MidiMsg release : kept) EXPECT_TRUE(ring.push(release));
   EXPECT_EQ(ring.droppedCount(), 2u);
-  EXPECT_EQ(ring.pendingEntries(), MidiInRing::kCapacity + 3);
+  ASSERT_EQ(ring.pendingEntries(), MidiInRing::kCapacity + 3);
   ASSERT_EQ(popRaw(ring), makeMidiMsg(0xB0, 7, 0));
   EXPECT_FALSE(ring.push(makeMidiMsg(0x90, 62, 100))) << "a press may not overtake the releases kept before it";
   for (std::uint32_t i = 1; i < MidiInRing::kCapacity; ++i) ASSERT_EQ(popRaw(ring), makeMidiMsg(0xB0, 7, i % 128));
