@@ -132,26 +132,23 @@ void echoThru(MidiMsg t, MidiMsg in, int device) {
   trace("MidiIn %s t= %d port= %d [%d.%d/%d/%d] [%d.%d/%d/%d] THRU\n", midiEventKindNames[midiMsgKind(t)], in, t,
         device);
   const int channel = midiMsgChannel(t);
-  std::uint16_t channels = 0;
-  forEachPhysicalChannel(channel, [&](int physical) { channels |= static_cast<std::uint16_t>(1u << physical); });
-  auto sendOn = [&](std::uint16_t physicals) {
-    for (int physical = 0; physical < 16; ++physical)
-      if (physicals & (1u << physical)) sendMidi((t & ~0x0Fu) | static_cast<MidiMsg>(physical), 0, kAllPorts);
-  };
-  auto echoed = [&]() -> std::atomic<std::uint16_t>& { return thruEchoChannels[midiMsgData1(t) * 16 + channel]; };
+  auto on = [&](int physical) { return (t & ~0x0Fu) | static_cast<MidiMsg>(physical); };
+  std::uint16_t range = 0;
+  forEachPhysicalChannel(channel, [&](int physical) { range |= static_cast<std::uint16_t>(1u << physical); });
+  std::atomic<std::uint16_t>& echoed = thruEchoChannels[midiMsgData1(t) * 16 + channel];
+  std::uint16_t channels = range, again = 0;
   if (isNoteOnMsg(t)) {
-    sendOn(channels);
-    // A key struck again before its release holds each channel once: the
-    // source's one note-off must end it.
-    std::uint16_t again = echoed().fetch_or(channels) & channels;
-    for (int physical = 0; physical < 16; ++physical)
-      if (again & (1u << physical)) releaseNoteHolder((t & ~0x0Fu) | static_cast<MidiMsg>(physical));
+    again = echoed.fetch_or(range) & range;
   } else if (isNoteOffMsg(t)) {
     // Where the note-on went, not where the range says now.
-    if (std::uint16_t sounding = echoed().exchange(0)) channels = sounding;
-    sendOn(channels);
-  } else {
-    sendOn(channels);
+    if (std::uint16_t sounding = echoed.exchange(0)) channels = sounding;
+  }
+  for (int physical = 0; physical < 16; ++physical) {
+    if (!(channels & (1u << physical))) continue;
+    sendMidi(on(physical), 0, kAllPorts);
+    // A key struck again before its release holds each channel once: the
+    // source's one note-off must end it.
+    if (again & (1u << physical)) releaseNoteHolder(on(physical));
   }
   pushGuiMessage(t, GUI_MIDI_OUT, -1, -1);
 }

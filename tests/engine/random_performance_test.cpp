@@ -32,8 +32,8 @@ class RandomPerformance : public PerformanceRig, public testing::WithParamInterf
     else if (chance(30))
       deliver(h.keyboard, {h.status, h.data1, 0});  // a note-on of velocity 0
     else
-      deliver(h.keyboard, {static_cast<std::uint8_t>(0x80 | (h.status & 15)), h.data1,
-                           static_cast<std::uint8_t>(pick(0, 127))});
+      deliver(h.keyboard,
+              {static_cast<std::uint8_t>(0x80 | (h.status & 15)), h.data1, static_cast<std::uint8_t>(pick(0, 127))});
   }
 
   void perform() {

@@ -176,7 +176,8 @@ TEST_F(MidiPortsTest, ADeviceHeldByAnotherProgramIsAllocated) {
 TEST_F(MidiPortsTest, OnlyWholeShortMessagesLeave) {
   MidiOutHandle out = 0;
   ASSERT_EQ(openOutput(synth, out), kMidiOk);
-  for (std::uint32_t bad : {0x64C890u, 0xC83C90u, 0x0005u, 0u, 0xF0u}) EXPECT_EQ(sendShort(out, bad), kMidiError) << bad;
+  for (std::uint32_t bad : {0x64C890u, 0xC83C90u, 0x0005u, 0u, 0xF0u})
+    EXPECT_EQ(sendShort(out, bad), kMidiError) << bad;
   EXPECT_EQ(sendShort(out, 0x7705C0u), kMidiOk);  // the unused third byte is not sent
   auto sent = loopback.sent();
   ASSERT_EQ(sent.size(), 1u);

@@ -71,10 +71,12 @@ class PerformanceRig : public MidiInputTest {
       for (int channel = 0; channel < 16; ++channel) {
         std::vector<std::uint8_t> releases;
         for (int pitch = 0; pitch < 128; ++pitch) {
-          releases.insert(releases.end(), {static_cast<std::uint8_t>(0x80 | channel), static_cast<std::uint8_t>(pitch), 0});
+          releases.insert(releases.end(),
+                          {static_cast<std::uint8_t>(0x80 | channel), static_cast<std::uint8_t>(pitch), 0});
         }
         for (int pedal = 64; pedal < 70; ++pedal)
-          releases.insert(releases.end(), {static_cast<std::uint8_t>(0xB0 | channel), static_cast<std::uint8_t>(pedal), 0});
+          releases.insert(releases.end(),
+                          {static_cast<std::uint8_t>(0xB0 | channel), static_cast<std::uint8_t>(pedal), 0});
         // One delivery per message: a running-status stream would do as well.
         for (std::size_t at = 0; at < releases.size(); at += 3)
           loopback->injectNow(k == 0 ? keyboard : secondKeyboard,

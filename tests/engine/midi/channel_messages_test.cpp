@@ -146,6 +146,18 @@ TEST_F(ChannelMessages, ResetsSendOnceUntilSomethingChanges) {
   EXPECT_EQ(sentTo(0).size(), 16u * 2 + 16 * 2 + 16 * 4);
 }
 
+TEST_F(ChannelMessages, TheLastHolderStopsItsNoteAtOnceWhenTheOtherNeverSounded) {
+  openPorts({0});
+  int waiting = sendNoteOnExtended(60, 100, 0, 500, -1, -1);
+  int sounding = sendNoteOnExtended(60, 100, 0, 0, -1, -1);
+  step(10);
+  sendNoteOff(60, 0, waiting, 490, -1, -1);  // its key, released before the note sounded
+  sendNoteOff(60, 0, sounding, 0, -1, -1);
+  EXPECT_EQ(sentTo(0), (std::vector<MidiMsg>{makeMidiMsg(0x90, 60, 100), makeMidiMsg(0x80, 60, 0)}));
+  run(600);
+  EXPECT_EQ(sentTo(0).size(), 2u);
+}
+
 TEST_F(ChannelMessages, AllNotesOffFirstCancelsTheNotesStillWaitingToSound) {
   openPorts({0, 30});
   for (bool alreadySent : {false, true}) {

@@ -30,8 +30,8 @@ class MidiInputFuzz : public PerformanceRig {
  protected:
   std::vector<std::uint8_t> message() {
     auto byte = [&](int lo, int hi) { return static_cast<std::uint8_t>(pick(lo, hi)); };
-    auto status = static_cast<std::uint8_t>(std::array{0x80, 0x90, 0x90, 0x90, 0xB0, 0xC0, 0xE0, 0xD0}[pick(0, 7)] |
-                                            pick(0, 3));
+    auto status =
+        static_cast<std::uint8_t>(std::array{0x80, 0x90, 0x90, 0x90, 0xB0, 0xC0, 0xE0, 0xD0}[pick(0, 7)] | pick(0, 3));
     switch (pick(0, 9)) {
       case 0:  // a byte of any kind
         return {byte(0, 255)};

@@ -269,11 +269,11 @@ TEST_F(OutputDispatch, AFullTableDropsNoteOnsButNeverAReleaseOrAControl) {
   EXPECT_EQ(delayedSendTable.waiting(), DelayedSendTable::kCapacity);
   sendMidi(makeMidiMsg(0x90, 60, 100), 500, 0);  // dropped
   EXPECT_EQ(heldNotes(60, 0), 2);
-  sendMidi(makeMidiMsg(0xB0, 64, 0), 500, 0);  // at once
-  sendMidi(makeMidiMsg(0x81, 5, 0), 500, 0);   // at once, and its waiting note-ons go
+  sendMidi(makeMidiMsg(0xB0, 64, 0), 500, 0);   // at once
+  sendMidi(makeMidiMsg(0x81, 5, 0), 500, 0);    // at once, and its waiting note-ons go
   sendMidi(makeMidiMsg(0xB2, 123, 0), 500, 0);  // at once, and the waiting note-ons of channel 2 go
-  EXPECT_EQ(sentTo(0), (std::vector<MidiMsg>{makeMidiMsg(0xB0, 64, 0), makeMidiMsg(0x81, 5, 0),
-                                             makeMidiMsg(0xB2, 123, 0)}));
+  EXPECT_EQ(sentTo(0),
+            (std::vector<MidiMsg>{makeMidiMsg(0xB0, 64, 0), makeMidiMsg(0x81, 5, 0), makeMidiMsg(0xB2, 123, 0)}));
   run(1001);
   std::vector<MidiMsg> all = sentTo(0);
   EXPECT_EQ(std::count(all.begin(), all.end(), makeMidiMsg(0x91, 5, 1)), 0);
