@@ -97,22 +97,22 @@ void sendLocalOff(int port) {
   for (int channel = 0; channel < 16; ++channel) sendToOnePort(controlChange(channel, 0x7A, 0), port);
 }
 
+// Each flag is set before the sends, so that what leaves meanwhile from
+// another thread re-arms it.
 void resetAllControllers() {
-  if (controllersResetSent) return;
+  if (controllersResetSent.exchange(true)) return;
   for (int channel = 0; channel < 16; ++channel) sendMidi(controlChange(channel, 121, 0), 0, kAllPorts);
-  controllersResetSent = true;
 }
 
 void allNotesOff() {
   // Notes still waiting to sound would start after the controllers below,
   // and nothing would stop them; with the flag set, nothing left since.
   delayedSendTable.cancelNoteOns();
-  if (allNotesOffSent) return;
+  if (allNotesOffSent.exchange(true)) return;
   for (int channel = 0; channel < 16; ++channel) sendMidi(controlChange(channel, 123, 0), 0, kAllPorts);
   if (auto stop = engineSteps().stopAudioNotes) stop();
   midiInRing.clearHeldInputKeys();
   clearHeldNoteCounts();
-  allNotesOffSent = true;
 }
 
 void resetAllChannels() {

@@ -35,43 +35,42 @@ bool DelayedSendTable::schedule(MidiMsg msg, int port, int delayMs, bool show, b
   std::lock_guard lock(mutex_);
   if (lowestFree_ >= kCapacity) return false;
   platform::TimeMs due = platform::nowMs() + static_cast<platform::TimeMs>(delayMs);
-  if (realSend && (isNoteOffMsg(msg) || isChannelSilencerMsg(msg)))
+  if (realSend && isNoteOffMsg(msg))
     forSilenced(port, msg, [&](int i) {
       if (platform::msUntil(due, slots_[i].due) > 0) due = slots_[i].due;
+    });
+  else if (realSend && isChannelSilencerMsg(msg))
+    forSilenced(port, msg, [&](int i) {
+      if (!slots_[i].inFlight) freeSlot(i);
     });
   store(DelayedSend{msg, due, show, port, realSend, a, b});
   return true;
 }
 
-bool DelayedSendTable::holdBehindSilenced(MidiMsg msg, int port, int a, int b) {
+bool DelayedSendTable::stopSilenced(MidiMsg msg, int port, int a, int b) {
   std::lock_guard lock(mutex_);
-  bool waiting = false;
-  platform::TimeMs due = platform::nowMs();
+  bool inFlight = false;
   forSilenced(port, msg, [&](int i) {
-    waiting = true;
-    if (platform::msUntil(due, slots_[i].due) > 0) due = slots_[i].due;
+    if (slots_[i].inFlight)
+      inFlight = true;
+    else
+      freeSlot(i);
   });
-  if (!waiting) return false;
-  if (lowestFree_ >= kCapacity) {
-    forSilenced(port, msg, [&](int i) { freeSlot(i); });
-    return false;
-  }
-  store(DelayedSend{msg, due, false, port, true, a, b});
+  if (!inFlight || lowestFree_ >= kCapacity) return false;
+  store(DelayedSend{msg, platform::nowMs(), false, port, true, a, b});
   return true;
-}
-
-void DelayedSendTable::cancelSilenced(int port, MidiMsg silencer) {
-  std::lock_guard lock(mutex_);
-  forSilenced(port, silencer, [&](int i) { freeSlot(i); });
 }
 
 void DelayedSendTable::cancelNoteOns() {
   std::lock_guard lock(mutex_);
-  forSilenced(-1, 0, [&](int i) { freeSlot(i); });
+  forSilenced(-1, 0, [&](int i) {
+    if (!slots_[i].inFlight) freeSlot(i);
+  });
 }
 
 void DelayedSendTable::freeSlot(int index) {
   slots_[index].used = false;
+  slots_[index].inFlight = false;
   lowestFree_ = std::min(lowestFree_, index);
   while (highWater_ > lowestFree_ && !slots_[highWater_ - 1].used) --highWater_;
 }
@@ -80,7 +79,7 @@ void DelayedSendTable::dropPendingNote(int channel, int pitch) {
   std::lock_guard lock(mutex_);
   MidiMsg key = makeMidiMsg(0x80 | channel, pitch, 0);
   auto waitingFor = [&](const DelayedSend& slot) {
-    return slot.used && slot.show && slot.realSend && sameKey(slot.msg, key);
+    return slot.used && !slot.inFlight && slot.show && slot.realSend && sameKey(slot.msg, key);
   };
   for (int i = 0; i < highWater_; ++i)
     if (waitingFor(slots_[i]) && isNoteOnMsg(slots_[i].msg)) freeSlot(i);
@@ -96,12 +95,10 @@ int DelayedSendTable::takeDue(platform::TimeMs now, std::array<DelayedSend, kCap
   {
     std::lock_guard lock(mutex_);
     for (int i = 0; i < highWater_; ++i) {
-      if (!slots_[i].used || !platform::timeReached(now, slots_[i].due)) continue;
+      if (!slots_[i].used || slots_[i].inFlight || !platform::timeReached(now, slots_[i].due)) continue;
       out[count++] = slots_[i];
-      slots_[i].used = false;
-      lowestFree_ = std::min(lowestFree_, i);
+      slots_[i].inFlight = true;
     }
-    while (highWater_ > lowestFree_ && !slots_[highWater_ - 1].used) --highWater_;
   }
   // Slot order is not time order: a freed low slot takes later messages.
   std::sort(out.begin(), out.begin() + count, [now](const DelayedSend& x, const DelayedSend& y) {
@@ -111,9 +108,15 @@ int DelayedSendTable::takeDue(platform::TimeMs now, std::array<DelayedSend, kCap
   return count;
 }
 
+void DelayedSendTable::finishDrain() {
+  std::lock_guard lock(mutex_);
+  for (int i = 0; i < highWater_; ++i)
+    if (slots_[i].inFlight) freeSlot(i);
+}
+
 void DelayedSendTable::clear() {
   std::lock_guard lock(mutex_);
-  for (DelayedSend& slot : slots_) slot.used = false;
+  for (DelayedSend& slot : slots_) slot = DelayedSend{};
   lowestFree_ = highWater_ = 0;
 }
 

@@ -20,6 +20,7 @@ struct DelayedSend {
   int b = -1;
   std::uint64_t sequence = 0;  // order of scheduling
   bool used = false;
+  bool inFlight = false;  // taken out by the drain, being sent
 };
 
 class DelayedSendTable {
@@ -30,34 +31,35 @@ class DelayedSendTable {
   DelayedSendTable(const DelayedSendTable&) = delete;
   DelayedSendTable& operator=(const DelayedSendTable&) = delete;
 
-  // Any thread. False when every slot is waiting. Nothing that silences (a
-  // note-off, All Sound Off or All Notes Off) is due before a note-on that
-  // it silences, scheduled before it for the same port.
+  // Any thread. False when every slot is waiting. A note-off is never due
+  // before a note-on of its key waiting for the same port; All Sound Off and
+  // All Notes Off cancel the note-ons of their channel still waiting for it.
   bool schedule(MidiMsg msg, int port, int delayMs, bool show, bool realSend, int a, int b);
-  // A silencing message due at once on `port`: when note-ons it silences
-  // still wait for that port, it is queued right behind them (true). In a
-  // full table they are cancelled instead; then, as when none waits, the
-  // caller sends it at once (false).
-  bool holdBehindSilenced(MidiMsg msg, int port, int a, int b);
-  // Cancels the waiting note-ons that a silencing message sent at once on
-  // `port` would overtake.
-  void cancelSilenced(int port, MidiMsg silencer);
+  // A silencer (a note-off, All Sound Off or All Notes Off) due at once on
+  // `port` cancels the note-ons it stops still waiting for that port. When
+  // one of them is already on its way out, the silencer is queued to follow
+  // it with the next drain (true); otherwise the caller sends it at once
+  // (false).
+  bool stopSilenced(MidiMsg msg, int port, int a, int b);
   // Cancels every note-on still waiting, for every port.
   void cancelNoteOns();
   // Removes the waiting note-ons of the key that a caller asked to delay,
   // then shows and removes their note-offs.
   void dropPendingNote(int channel, int pitch);
-  // Takes out every entry due at `now`, ordered by due time and then by
-  // scheduling order; returns their count.
+  // The clock thread: copies every entry due at `now` to `out`, ordered by
+  // due time and then by scheduling order, and returns their count. They
+  // stay in the table, on their way out, until finishDrain once they are
+  // sent, so that a silencer sent meanwhile still sees them.
   int takeDue(platform::TimeMs now, std::array<DelayedSend, kCapacity>& out);
+  void finishDrain();
   void clear();
   int waiting();
 
  private:
   void store(const DelayedSend& entry);
   void freeSlot(int index);
-  // Calls each(index) for every real note-on waiting for `port` (-1 any)
-  // that `silencer` stops (0: every note-on).
+  // Calls each(index) for every real note-on in the table for `port` (-1
+  // any) that `silencer` stops (0: every note-on).
   template <typename Each>
   void forSilenced(int port, MidiMsg silencer, Each&& each);
 

@@ -35,6 +35,7 @@ int controllerNumber(MidiMsg m) { return isControlChangeMsg(m) ? midiMsgData1(m)
 int controllerValue(MidiMsg m) { return isControlChangeMsg(m) ? midiMsgData2(m) : -1; }
 bool isAllNotesOffMsg(MidiMsg m) { return controllerNumber(m) == 123; }
 bool isChannelSilencerMsg(MidiMsg m) { return controllerNumber(m) == 120 || controllerNumber(m) == 123; }
+bool isSilencerMsg(MidiMsg m) { return isNoteOffMsg(m) || isChannelSilencerMsg(m); }
 bool silencesNote(MidiMsg silencer, MidiMsg note) {
   if (!isNoteOnMsg(note) || midiMsgChannel(silencer) != midiMsgChannel(note)) return false;
   if (isNoteOffMsg(silencer)) return midiMsgData1(silencer) == midiMsgData1(note);

@@ -64,8 +64,9 @@ int controllerValue(MidiMsg m);
 bool isAllNotesOffMsg(MidiMsg m);
 // All Sound Off (120) or All Notes Off (123): every note of the channel stops.
 bool isChannelSilencerMsg(MidiMsg m);
-// True when `silencer` (a note-off or a channel silencer) stops `note`, a
-// note-on.
+// A note-off or a channel silencer.
+bool isSilencerMsg(MidiMsg m);
+// True when `silencer` stops `note`, a note-on.
 bool silencesNote(MidiMsg silencer, MidiMsg note);
 bool isProgramChangeMsg(MidiMsg m);
 int programNumber(MidiMsg m);

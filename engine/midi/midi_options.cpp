@@ -17,5 +17,16 @@ void resetMidiOptions() {
 
 void clearOnceFlagsFor(std::uint32_t sent) {
   if (isNoteOnMsg(sent)) allNotesOffSent = false;
-  if (!isNoteMsg(sent) && controllerNumber(sent) != 121) controllersResetSent = false;
+  switch (midiMsgKind(sent)) {
+    case kindControlChange:
+      if (controllerNumber(sent) != 121) controllersResetSent = false;
+      break;
+    case kindKeyAftertouch:
+    case kindChannelAftertouch:
+    case kindPitchBend:
+      controllersResetSent = false;
+      break;
+    default:
+      break;
+  }
 }

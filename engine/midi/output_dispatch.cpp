@@ -16,8 +16,6 @@
 namespace {
 DropCounter droppedNoteOns{"Delayed-send table", "note-ons dropped"};
 
-bool silencing(MidiMsg msg) { return isNoteOffMsg(msg) || isChannelSilencerMsg(msg); }
-
 void trace(const char* what, MidiMsg msg, long due, int port) {
   if (!midiTraceEnabled()) return;
   wxLogVerbose("MidiOut %s%s t=%ld port=%d [%d.%d/%d/%d] latence %d ms\n", what, midiEventKindNames[midiMsgKind(msg)],
@@ -30,17 +28,16 @@ void sendNowShown(MidiMsg msg, int port, int a, int b, bool show) {
   sendToPort(msg, port);
 }
 
-// Nothing that silences may overtake what it silences: a note-off or a
-// channel silencer due now still waits for the note-ons it stops.
+// Nothing that silences may be overtaken by what it silences: the note-ons
+// it stops that still wait for the port would sound after it and hang, so
+// they are cancelled, and it follows one already on its way out.
 void sendAtOnce(MidiMsg msg, int port, int a, int b, bool show) {
-  if (silencing(msg) && delayedSendTable.holdBehindSilenced(msg, port, a, b)) return;
+  if (isSilencerMsg(msg) && delayedSendTable.stopSilenced(msg, port, a, b)) return;
   sendNowShown(msg, port, a, b, show);
 }
 
 // A full table must not lose a release: only a note-on is dropped (its
-// held count stays until its own note-off); anything else goes out at once,
-// and a silencing message first cancels the note-ons still waiting that it
-// stops, which would otherwise sound after it and hang.
+// held count stays until its own note-off); anything else goes out at once.
 void scheduleOrSend(MidiMsg msg, int port, int delayMs, bool show, int a, int b, bool showToWindow) {
   if (delayedSendTable.schedule(msg, port, delayMs, show, true, a, b)) {
     droppedNoteOns.accepted();
@@ -50,8 +47,7 @@ void scheduleOrSend(MidiMsg msg, int port, int delayMs, bool show, int a, int b,
     droppedNoteOns.dropped();
     return;
   }
-  if (silencing(msg)) delayedSendTable.cancelSilenced(port, msg);
-  sendNowShown(msg, port, a, b, showToWindow);
+  sendAtOnce(msg, port, a, b, showToWindow);
 }
 
 void releaseLater(MidiMsg msg, int port, int delayMs, bool show) {
@@ -117,7 +113,7 @@ bool sendMidiOut(MidiMsg msg, int delayMs, int port, int a, int b) {
   }
   msg = whole;
   const bool noteOff = isNoteOffMsg(msg);
-  const bool stops = silencing(msg);
+  const bool stops = isSilencerMsg(msg);
   const int channel = midiMsgChannel(msg);
   const int key = noteKey(msg);
   bool suppressed = false;
@@ -183,4 +179,5 @@ void processTimerTick() {
     pushGuiMessage(due[i].msg, GUI_MIDI_OUT, due[i].a, due[i].b);
     sendToPort(due[i].msg, due[i].port);
   }
+  if (count > 0) delayedSendTable.finishDrain();
 }

@@ -96,11 +96,11 @@ class RandomPerformance : public PerformanceRig, public testing::WithParamInterf
   std::vector<Held> held;
 };
 
-TEST_P(RandomPerformance, WhatChordsHoldIsAllThatSoundsOnceEveryKeyIsReleased) {
+TEST_P(RandomPerformance, OnceEveryKeyIsReleasedOnlyWhatChordsHoldSounds) {
   SCOPED_TRACE(testing::Message() << "seed " << GetParam());
   perform();
   releaseHeldKeys();
-  stopEveryChord();
+  stopWhatChordsHold();
   EXPECT_EQ(sounding(), std::vector<std::string>{});
   EXPECT_EQ(malformed(), std::vector<std::string>{});
 }

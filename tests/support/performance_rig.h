@@ -17,6 +17,7 @@
 #include "engine/engine_steps.h"
 #include "engine/midi/channel_extensions.h"
 #include "engine/pending_notes.h"
+#include "engine/selectors.h"
 #include "tests/support/midi_input_fixture.h"
 
 class PerformanceRig : public MidiInputTest {
@@ -87,24 +88,18 @@ class PerformanceRig : public MidiInputTest {
     runOut();
   }
 
-  // Stops every chord of the documents that still sounds.
-  void stopEveryChord() {
-    auto stopAll = [](auto& list) {
-      for (auto* item : list)
-        for (ChordRecord* chord : item->listechord) stopChord(chord);
-    };
+  // Stops what chords hold the way the engine does: the current style with
+  // its cells, then every sequence and mapping of the styles and of the user
+  // document. A chord that these leave sounding is one the engine lost.
+  void stopWhatChordsHold() {
     TavuTranslateur& t = *currentSolution->translator;
-    for (StyleRecord* style : t.listestyle) {
-      stopAll(style->listesequence);
-      stopAll(style->listemapping);
-      for (CellRecord* cell : style->listecellule) {
-        stopChord(&cell->chord);
-        stopAll(cell->listesequence);
-        stopAll(cell->listemapping);
-      }
-    }
-    stopAll(user().listesequence);
-    stopAll(user().listemapping);
+    stopStyle(t.currentStyle);
+    auto stopLists = [](SequenceList& sequences, MappingList& mappings) {
+      for (SequenceRecord* sequence : sequences) stopSequence(sequences, *sequence);
+      for (MappingRecord* mapping : mappings) stopMapping(*mapping);
+    };
+    for (StyleRecord* style : t.listestyle) stopLists(style->listesequence, style->listemapping);
+    stopLists(user().listesequence, user().listemapping);
     runOut();
   }
 

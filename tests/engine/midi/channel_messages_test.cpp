@@ -198,6 +198,14 @@ TEST_F(ChannelMessages, OnlyANoteOnThatLeavesRearmsAllNotesOff) {
   allNotesOff();
   run(200);
   EXPECT_TRUE(sentTo(0).empty());
+  // A note that leaves from another thread while All Notes Off sends.
+  sendMidi(makeMidiMsg(0x90, 62, 90), 0, 0);
+  engineSteps().stopAudioNotes = [] { sendMidi(makeMidiMsg(0x90, 63, 90), 0, 0); };
+  allNotesOff();
+  engineSteps().stopAudioNotes = nullptr;
+  loopback->clearSent();
+  allNotesOff();
+  EXPECT_EQ(sentTo(0).size(), 16u);
 }
 
 TEST_F(ChannelMessages, MidiOutPortsOpenOnceAndReportWhyNot) {

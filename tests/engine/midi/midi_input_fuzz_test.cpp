@@ -1,9 +1,10 @@
 // Arbitrary bytes from two devices: running status, truncated messages,
 // real-time bytes anywhere, unfinished system-exclusive messages and data
 // bytes above 127, between clock steps and document replacements. Whatever
-// arrives, nothing malformed leaves, and once every key is released and the
-// player's All Notes Off has gone out, nothing sounds. A failing input is
-// written out, to be kept under fixtures/midi_fuzz/ and replayed here.
+// arrives, nothing malformed leaves; once every key is released, nothing
+// sounds but what chords hold, and nothing after the player's All Notes
+// Off. A failing input is written out, to be kept under fixtures/midi_fuzz/
+// and replayed here.
 
 #include <gtest/gtest.h>
 
@@ -98,8 +99,10 @@ class MidiInputFuzz : public PerformanceRig {
     }
     releaseEverything();
     EXPECT_EQ(pendingNoteTable.used(), 0) << "every key is released";
+    stopWhatChordsHold();
+    EXPECT_EQ(sounding(), std::vector<std::string>{}) << "once the chords are stopped";
     playerAllNotesOff();
-    EXPECT_EQ(sounding(), std::vector<std::string>{});
+    EXPECT_EQ(sounding(), std::vector<std::string>{}) << "after All Notes Off";
     EXPECT_EQ(malformed(), std::vector<std::string>{});
   }
 

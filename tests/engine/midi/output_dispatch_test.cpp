@@ -167,12 +167,13 @@ TEST_F(OutputDispatch, MutesAndDisabledChannelsKeepNotesFromStartingNeverFromSto
   }
 }
 
-TEST_F(OutputDispatch, NothingThatSilencesOvertakesWhatItSilences) {
-  const MidiMsg on = makeMidiMsg(0x90, 60, 100), off = makeMidiMsg(0x80, 60, 0);
+TEST_F(OutputDispatch, NothingThatSilencesIsOvertakenByWhatItSilences) {
+  const MidiMsg on = makeMidiMsg(0x90, 60, 100), off = makeMidiMsg(0x80, 60, 0), later = makeMidiMsg(0x90, 64, 100);
   const MidiMsg allSoundOff = makeMidiMsg(0xB0, 120, 0), allNotesOffCc = makeMidiMsg(0xB0, 123, 0);
   struct Send {
     MidiMsg msg;
     int delay;
+    std::uint32_t after = 0;  // ms of clock before it is sent
   };
   struct Case {
     const char* what;
@@ -180,11 +181,13 @@ TEST_F(OutputDispatch, NothingThatSilencesOvertakesWhatItSilences) {
     std::vector<Send> sends;
     std::vector<MidiMsg> expected;
   } cases[] = {
-      // Two holders: the last holder's note-off due now waits for the other
-      // holder's note-on, which would otherwise sound after it.
-      {"last holder", 0, {{on, 200}, {on, 0}, {off, 50}, {off, 0}}, {on, on, off}},
-      {"All Sound Off at once", 0, {{on, 100}, {allSoundOff, 0}}, {on, allSoundOff}},
-      {"All Notes Off on a delayed port", 30, {{on, 100}, {allNotesOffCc, 0}}, {on, allNotesOffCc}},
+      // Two holders: the other holder's note-on still waits when the last
+      // holder's note-off goes out, and never sounds.
+      {"last holder", 0, {{on, 200}, {on, 0}, {off, 50}, {off, 0}}, {on, off}},
+      // A silencer cancels what it silences and cuts nothing struck after it.
+      {"All Sound Off at once", 0, {{on, 1000}, {allSoundOff, 0}, {later, 0, 100}}, {allSoundOff, later}},
+      {"All Notes Off on a delayed port", 30, {{on, 100}, {allNotesOffCc, 0}, {later, 0, 50}}, {allNotesOffCc, later}},
+      // A note-off keeps its own time behind its note-on.
       {"note-off on a delayed port", 30, {{on, 100}, {off, 0}}, {on, off}},
   };
   openPorts({0});
@@ -193,10 +196,34 @@ TEST_F(OutputDispatch, NothingThatSilencesOvertakesWhatItSilences) {
     resetOutputPorts();
     portExtraDelay[0] = c.extraDelay;
     loopback->clearSent();
-    for (const Send& send : c.sends) sendMidi(send.msg, send.delay, 0);
-    run(300);
+    for (const Send& send : c.sends) {
+      run(send.after);
+      sendMidi(send.msg, send.delay, 0);
+    }
+    run(1500);
     EXPECT_EQ(sentTo(0), c.expected);
-    EXPECT_EQ(sounding(), std::vector<std::string>{});
+    sendMidi(makeMidiMsg(0x80, 64, 0), 0, 0);
+    run(100);
+  }
+}
+
+// The clock thread takes due messages out, then sends them: a silencer
+// sent in between must still come after them.
+TEST_F(OutputDispatch, ASilencerFollowsANoteOnAlreadyOnItsWayOut) {
+  const MidiMsg on = makeMidiMsg(0x90, 60, 100);
+  openPorts({0});
+  for (MidiMsg silencer : {makeMidiMsg(0x80, 60, 0), makeMidiMsg(0xB0, 123, 0)}) {
+    SCOPED_TRACE(testing::Message() << std::hex << silencer);
+    loopback->clearSent();
+    sendMidi(on, 10, 0);
+    fake->advance(10);
+    std::array<DelayedSend, DelayedSendTable::kCapacity> taken;
+    ASSERT_EQ(delayedSendTable.takeDue(fake->now(), taken), 1);
+    sendMidi(silencer, 0, 0);
+    sendToPort(taken[0].msg, taken[0].port);
+    delayedSendTable.finishDrain();
+    step(1);
+    EXPECT_EQ(sentTo(0), (std::vector<MidiMsg>{on, silencer}));
   }
 }
 
