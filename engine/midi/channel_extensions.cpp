@@ -107,9 +107,7 @@ int sendNoteOnExtended(int pitch, int velocity, int channel, int delayMs, int a,
 }
 
 bool sendNoteOff(int pitch, int velocity, int physicalChannel, int delayMs, int a, int b) {
-  // First, so that the note-off does not wait behind note-ons that will
-  // never sound.
-  if (delayMs == 0) dropPendingNote(physicalChannel, pitch);
   sendMidiOut(makeMidiMsg(0x80 | physicalChannel, pitch, velocity), delayMs, kAllPorts, a, b);
+  if (delayMs == 0) dropPendingNote(physicalChannel, pitch);
   return true;
 }
