@@ -7,6 +7,7 @@
 
 #include "engine/engine_locks.h"
 #include "engine/engine_steps.h"
+#include "engine/interpreter/tempo_state.h"
 #include "engine/midi/channel_extensions.h"
 #include "engine/midi/channel_messages.h"
 #include "engine/midi/delayed_send_table.h"
@@ -21,7 +22,6 @@
 #include "engine/midi/processors.h"
 #include "engine/numeric_helpers.h"
 #include "engine/solution.h"
-#include "engine/tempo_state.h"
 #include "platform/midi/midi_bytes.h"
 
 namespace pm = platform::midi;

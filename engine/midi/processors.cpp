@@ -4,12 +4,12 @@
 #include <mutex>
 
 #include "engine/engine_locks.h"
+#include "engine/interpreter/velocity_curves.h"
 #include "engine/midi/gui_message_ring.h"
 #include "engine/midi/keyboard_balances.h"
 #include "engine/midi/midi_input.h"
 #include "engine/numeric_helpers.h"
 #include "engine/solution.h"
-#include "engine/velocity_curves.h"
 
 std::atomic<bool> hardwareReady{false};
 

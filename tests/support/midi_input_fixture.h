@@ -5,13 +5,13 @@
 // work by hand.
 
 #include "engine/engine_locks.h"
-#include "engine/event_dispatcher.h"
+#include "engine/interpreter/event_dispatcher.h"
+#include "engine/interpreter/tempo_state.h"
+#include "engine/interpreter/velocity_curves.h"
 #include "engine/midi/midi_input.h"
 #include "engine/midi/processors.h"
 #include "engine/solution.h"
 #include "engine/status_message.h"
-#include "engine/tempo_state.h"
-#include "engine/velocity_curves.h"
 #include "tests/support/midi_output_fixture.h"
 
 class MidiInputTest : public MidiOutputTest {

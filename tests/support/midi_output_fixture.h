@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/engine_steps.h"
+#include "engine/interpreter/pending_notes.h"
 #include "engine/midi/channel_extensions.h"
 #include "engine/midi/delayed_send_table.h"
 #include "engine/midi/midi_clock_output.h"
@@ -19,7 +20,6 @@
 #include "engine/midi/midi_out_ports.h"
 #include "engine/midi/output_dispatch.h"
 #include "engine/midi/output_ports.h"
-#include "engine/pending_notes.h"
 #include "platform/clock/fake_clock.h"
 #include "platform/midi/loopback_midi.h"
 #include "platform/midi/midi_bytes.h"

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/chord_playing.h"
 #include "engine/engine_locks.h"
 #include "engine/engine_steps.h"
+#include "engine/interpreter/chord_playing.h"
+#include "engine/interpreter/pending_notes.h"
+#include "engine/interpreter/selectors.h"
 #include "engine/midi/channel_extensions.h"
-#include "engine/pending_notes.h"
-#include "engine/selectors.h"
 #include "tests/support/midi_input_fixture.h"
 
 class PerformanceRig : public MidiInputTest {

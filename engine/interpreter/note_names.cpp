@@ -1,4 +1,4 @@
-#include "engine/note_names.h"
+#include "engine/interpreter/note_names.h"
 
 #include <wx/intl.h>
 

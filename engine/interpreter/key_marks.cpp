@@ -1,4 +1,4 @@
-#include "engine/key_marks.h"
+#include "engine/interpreter/key_marks.h"
 
 #include "engine/midi/gui_message_ring.h"
 #include "engine/numeric_helpers.h"

@@ -1,17 +1,17 @@
-#include "engine/engine_reset.h"
+#include "engine/interpreter/engine_reset.h"
 
 #include <wx/intl.h>
 
-#include "engine/key_marks.h"
+#include "engine/interpreter/key_marks.h"
+#include "engine/interpreter/pending_notes.h"
+#include "engine/interpreter/selectors.h"
+#include "engine/interpreter/tempo_state.h"
+#include "engine/interpreter/trigger_matching.h"
+#include "engine/interpreter/velocity_curves.h"
 #include "engine/midi/channel_messages.h"
 #include "engine/midi/gui_message_ring.h"
-#include "engine/pending_notes.h"
-#include "engine/selectors.h"
 #include "engine/solution.h"
 #include "engine/status_message.h"
-#include "engine/tempo_state.h"
-#include "engine/trigger_matching.h"
-#include "engine/velocity_curves.h"
 
 bool allNoteOff(DispatchContext& event) {
   if (!currentSolution || firesOn(currentSolution->user->allnoteoff, event) <= 0) return false;

@@ -1,17 +1,17 @@
-#include "engine/event_dispatcher.h"
+#include "engine/interpreter/event_dispatcher.h"
 
 #include <wx/intl.h>
 
+#include "engine/interpreter/pending_notes.h"
+#include "engine/interpreter/tempo_state.h"
+#include "engine/interpreter/trigger_matching.h"
+#include "engine/interpreter/velocity_curves.h"
 #include "engine/midi/channel_messages.h"
 #include "engine/midi/gui_message_ring.h"
 #include "engine/midi/midi_clock_output.h"
 #include "engine/numeric_helpers.h"
-#include "engine/pending_notes.h"
 #include "engine/solution.h"
 #include "engine/status_message.h"
-#include "engine/tempo_state.h"
-#include "engine/trigger_matching.h"
-#include "engine/velocity_curves.h"
 
 namespace {
 platform::TimeMs lastTapTime = 0;

@@ -1,12 +1,12 @@
-#include "engine/pending_notes.h"
+#include "engine/interpreter/pending_notes.h"
 
 #include <mutex>
 
+#include "engine/interpreter/velocity_curves.h"
 #include "engine/midi/channel_extensions.h"
 #include "engine/midi/gui_message_ring.h"
 #include "engine/numeric_helpers.h"
 #include "engine/solution.h"
-#include "engine/velocity_curves.h"
 
 PendingNoteTable pendingNoteTable;
 

@@ -1,4 +1,4 @@
-#include "engine/trigger_matching.h"
+#include "engine/interpreter/trigger_matching.h"
 
 #include <algorithm>
 

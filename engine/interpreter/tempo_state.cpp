@@ -1,4 +1,4 @@
-#include "engine/tempo_state.h"
+#include "engine/interpreter/tempo_state.h"
 
 std::atomic<int> tempoMsPerBeat{500};
 TempoRecord currentTempoRecord;

@@ -2,7 +2,7 @@
 // Whether a press fires a selecteur: its own note and its trigger chords
 // compared with the event's key and the input keys held.
 
-#include "engine/dispatch_context.h"
+#include "engine/interpreter/dispatch_context.h"
 #include "engine/records/selecteur.h"
 
 // 2 the note is the event's key; 1 the note's key is held; -1 neither, or

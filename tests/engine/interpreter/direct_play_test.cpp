@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/event_dispatcher.h"
+#include "engine/interpreter/event_dispatcher.h"
 #include "engine/status_message.h"
 #include "tests/support/midi_input_fixture.h"
 

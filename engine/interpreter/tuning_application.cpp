@@ -1,18 +1,18 @@
-#include "engine/tuning_application.h"
+#include "engine/interpreter/tuning_application.h"
 
 #include <cstdlib>
 #include <mutex>
 
 #include "engine/engine_locks.h"
 #include "engine/engine_steps.h"
+#include "engine/interpreter/tempo_state.h"
+#include "engine/interpreter/velocity_curves.h"
 #include "engine/midi/channel_extensions.h"
 #include "engine/midi/channel_messages.h"
 #include "engine/midi/gui_message_ring.h"
 #include "engine/midi/output_ports.h"
 #include "engine/numeric_helpers.h"
 #include "engine/solution.h"
-#include "engine/tempo_state.h"
-#include "engine/velocity_curves.h"
 
 namespace {
 KeyboardPicture picture;

@@ -1,10 +1,10 @@
-#include "engine/selectors.h"
+#include "engine/interpreter/selectors.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "engine/engine_reset.h"
+#include "engine/interpreter/engine_reset.h"
 #include "tests/support/midi_input_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // reloaded: everything silenced, pending notes forgotten, every trigger
 // shown again and the default style and sequence entered.
 
-#include "engine/dispatch_context.h"
+#include "engine/interpreter/dispatch_context.h"
 
 bool allNoteOff(DispatchContext& event);
 void resetEngineAfterReload();

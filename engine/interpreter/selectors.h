@@ -3,7 +3,7 @@
 // a style or a cell current, or plays the next step of a sequence or a
 // mapping, of the translator or of the user document.
 
-#include "engine/dispatch_context.h"
+#include "engine/interpreter/dispatch_context.h"
 #include "engine/records/translateur.h"
 
 bool selectStyle(DispatchContext& event);

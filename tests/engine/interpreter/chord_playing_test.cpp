@@ -1,9 +1,9 @@
-#include "engine/chord_playing.h"
+#include "engine/interpreter/chord_playing.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/key_marks.h"
-#include "engine/tuning_application.h"
+#include "engine/interpreter/key_marks.h"
+#include "engine/interpreter/tuning_application.h"
 #include "tests/support/midi_input_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/velocity_curves.h"
+#include "engine/interpreter/velocity_curves.h"
 
 #include "engine/numeric_helpers.h"
 #include "engine/solution.h"

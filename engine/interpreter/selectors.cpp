@@ -1,16 +1,16 @@
-#include "engine/selectors.h"
+#include "engine/interpreter/selectors.h"
 
 #include <wx/intl.h>
 
 #include <cstdint>
 
-#include "engine/chord_playing.h"
-#include "engine/key_marks.h"
+#include "engine/interpreter/chord_playing.h"
+#include "engine/interpreter/key_marks.h"
+#include "engine/interpreter/trigger_matching.h"
+#include "engine/interpreter/tuning_application.h"
 #include "engine/numeric_helpers.h"
 #include "engine/solution.h"
 #include "engine/status_message.h"
-#include "engine/trigger_matching.h"
-#include "engine/tuning_application.h"
 
 namespace {
 TavuTranslateur* translator() { return currentSolution ? currentSolution->translator.get() : nullptr; }

@@ -1,4 +1,4 @@
-#include "engine/pending_notes.h"
+#include "engine/interpreter/pending_notes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Note names, key names and the texts of items.
 
-#include "engine/note_names.h"
+#include "engine/interpreter/note_names.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // in a fixed order, and what none consumed (or what a consumer lets
 // through) is played directly.
 
-#include "engine/dispatch_context.h"
-#include "engine/engine_reset.h"
+#include "engine/interpreter/dispatch_context.h"
+#include "engine/interpreter/engine_reset.h"
+#include "engine/interpreter/selectors.h"
 #include "engine/midi/midi_in_ring.h"
-#include "engine/selectors.h"
 
 // The recognisers the dispatcher offers a press to, in its order. The score
 // recognisers come with the score play; a null entry consumes nothing.

@@ -1,15 +1,15 @@
-#include "engine/chord_playing.h"
+#include "engine/interpreter/chord_playing.h"
 
-#include "engine/key_marks.h"
+#include "engine/interpreter/key_marks.h"
+#include "engine/interpreter/pending_notes.h"
+#include "engine/interpreter/tempo_state.h"
+#include "engine/interpreter/tuning_application.h"
+#include "engine/interpreter/velocity_curves.h"
 #include "engine/midi/channel_extensions.h"
 #include "engine/midi/channel_messages.h"
 #include "engine/midi/midi_clock_output.h"
 #include "engine/numeric_helpers.h"
-#include "engine/pending_notes.h"
 #include "engine/solution.h"
-#include "engine/tempo_state.h"
-#include "engine/tuning_application.h"
-#include "engine/velocity_curves.h"
 
 namespace {
 const SliderList* curvesOf(int documentKind) {
