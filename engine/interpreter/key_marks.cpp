@@ -5,9 +5,11 @@
 #include "engine/solution.h"
 
 void postMonitorKeyMark(int pitch, int channel, int sign, int colour, bool on, bool mark) {
+  // Pedals, programmes and keys transposed past the keyboard have no key.
+  if (pitch < 0 || pitch > 127) return;
   colour = clampInt(colour, 0, 4);
   int look = (colour == 4 || sign == -1 || !on) ? 0 : (((colour + 1) & 15) | (sign << 4));
-  MidiMsg msg = makeMidiMsg((on ? 0x90 : 0x80) | (channel & 15), pitch & 0x7F, look & 0x7F);
+  MidiMsg msg = makeMidiMsg((on ? 0x90 : 0x80) | (channel & 15), pitch, look & 0x7F);
   pushGuiMessage(msg, mark ? GUI_KEY_MARK : GUI_KEY_UNMARK, -1, -1);
 }
 

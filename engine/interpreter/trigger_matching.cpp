@@ -23,7 +23,8 @@ int matchTriggerRange(const NoteRecord& low, const NoteRecord& high, int pitch, 
     triggerMatched = true;
     return 2;
   }
-  for (int key = low.pitch; key <= high.pitch; ++key)
+  // A damaged document may give any top: only notes can be held.
+  for (int key = low.pitch, top = std::min(high.pitch, 127); key <= top; ++key)
     if (isInputKeyHeld(key, rangeChannel)) return 1;
   return -1;
 }

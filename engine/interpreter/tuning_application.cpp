@@ -62,11 +62,13 @@ void applyTempo(const TempoRecord& tempo) {
   const TavuMateriel* hardware = currentSolution ? currentSolution->hardware.get() : nullptr;
   if ((hardware && hardware->clockin) || tempo.actif != 1 || playerTempoSet) return;
   currentTempoRecord = tempo;
-  // A record without a range (min and max unset) must not move the tempo.
+  // A record without a range (min and max unset) must not move the tempo,
+  // nor one so slow that its middle rounds to 0 beats a minute.
   if (tempo.min > 0 && tempo.max > 0) {
     int current = tempoMsPerBeat;
-    if (current < tempo.min || current > tempo.max)
-      tempoMsPerBeat = std::abs(60000 / ((60000 / tempo.max + 60000 / tempo.min) / 2));
+    int beatsPerMinute = (60000 / tempo.max + 60000 / tempo.min) / 2;
+    if ((current < tempo.min || current > tempo.max) && beatsPerMinute > 0)
+      tempoMsPerBeat = std::abs(60000 / beatsPerMinute);
   }
   currentMeterSimple = tempo.simpleMeter;
 }

@@ -51,6 +51,10 @@ std::atomic<bool> midiLayerStarted{false};
 std::atomic<int> sysexReference{-1};
 std::atomic<int> userReference{-1};
 std::atomic<platform::TimeMs> lastClockTickTime{0};
+// A clock ticks 24 times a quarter note: every 2 ms (1250 beats a minute)
+// to every 250 ms (10 a minute). A longer gap is a pause, not a tempo.
+constexpr std::int64_t kMinClockTickMs = 2;
+constexpr std::int64_t kMaxClockTickMs = 250;
 platform::OneShotTimer startupSilence;
 
 void trace(const char* format, const char* label, MidiMsg in, MidiMsg out, int device) {
@@ -173,6 +177,8 @@ void receiveShort(int device, MidiMsg msg, platform::TimeMs time) {
     if (clockOutputEnabled) sendToOpenMidiOutDevices(msg, "Thru clock");
     return;
   }
+  // Start, Continue and Stop: the next tick starts a new measure.
+  if (clockInputEnabled && (status == 0xFA || status == 0xFB || status == 0xFC)) lastClockTickTime = 0;
   if (status >= 0xF0 || status < 0x80) return;
   MidiMsg t = applyThruProcessors(msg, device);
   if (midiMsgCommand(midiMsgStatus(t)) != 0) echoThru(t, msg, device);
@@ -274,6 +280,7 @@ void initMidiEngine() {
   resetMidiOptions();
   setMasterVolumeSysex(true, true);
   midiInRing.clearHeldInputKeys();
+  lastClockTickTime = 0;
   for (auto& volume : sustainHarmonicsVolume) volume = 0;
   // A newer start-up supersedes the silence of an older one.
   startupSilence.start(kStartupSilenceMs, onStartupSilenceTimer);
@@ -290,7 +297,9 @@ void onConsoleCtrl() { closeAllPorts(); }
 
 void measureClockTempo(platform::TimeMs time) {
   platform::TimeMs previous = lastClockTickTime.exchange(time);
-  if (previous != 0 && platform::msUntil(previous, time) > 0) tempoMsPerBeat = platform::msUntil(previous, time) * 24;
+  if (previous == 0) return;
+  std::int64_t interval = platform::msUntil(previous, time);
+  if (interval >= kMinClockTickMs && interval <= kMaxClockTickMs) tempoMsPerBeat = static_cast<int>(interval * 24);
 }
 
 void sendGeneralMidiOnAll() {

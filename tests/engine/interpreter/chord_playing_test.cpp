@@ -139,6 +139,11 @@ TEST_F(ChordPlaying, KeyMarksCarryTheNotesLook) {
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0].data1, 63);
   EXPECT_EQ(shown[1].data1, 60);
+
+  // A pedal or programme trigger, or a key transposed past the keyboard,
+  // lights no key.
+  for (int pitch : {kPedalPitchBase, kProgramPitchBase + 2, 128, -1}) postMonitorKeyMark(pitch, 0, 1, 1, true, true);
+  EXPECT_TRUE(drainGuiMessages().empty());
 }
 
 TEST_F(ChordPlaying, TuningsApplyPictureProgrammesAndTempo) {
@@ -165,11 +170,14 @@ TEST_F(ChordPlaying, TuningsApplyPictureProgrammesAndTempo) {
   tempoMsPerBeat = 500;
   applyTuning(&tuning, -1);
   EXPECT_EQ(tempoMsPerBeat, 500);
-  // No range: the tempo stays.
-  tuning.tempo.min = tuning.tempo.max = -1;
-  tempoMsPerBeat = 2000;
-  applyTuning(&tuning, -1);
-  EXPECT_EQ(tempoMsPerBeat, 2000);
+  // No range, or one so slow its middle is 0 beats a minute: the tempo stays.
+  for (auto [min, max] : {std::pair{-1, -1}, std::pair{70000, 80000}}) {
+    tuning.tempo.min = min;
+    tuning.tempo.max = max;
+    tempoMsPerBeat = 2000;
+    applyTuning(&tuning, -1);
+    EXPECT_EQ(tempoMsPerBeat, 2000) << min;
+  }
   // After a tap, tunings leave the tempo alone.
   tuning.tempo.min = 400;
   tuning.tempo.max = 600;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "tests/support/ring_helpers.h"
 
 namespace {
@@ -49,6 +51,10 @@ TEST_F(TriggerMatching, StepsAndRanges) {
   EXPECT_EQ(matchTriggerRange(note(60), note(72), 59, 0, matched), 1) << "62 is held";
   EXPECT_EQ(matchTriggerRange(note(72), note(60), 65, 0, matched), -1);
   EXPECT_EQ(matchTriggerRange(note(60, -1), note(72), 65, 0, matched), -1) << "a range on channel -1 matches nothing";
+  // A damaged top: only notes are looked at.
+  EXPECT_EQ(matchTriggerRange(note(100), note(std::numeric_limits<int>::max()), 65, 0, matched), -1);
+  hold(127);
+  EXPECT_EQ(matchTriggerRange(note(100), note(9999999), 65, 0, matched), 1);
 }
 
 TEST_F(TriggerMatching, ChordModes) {

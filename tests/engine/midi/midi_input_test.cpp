@@ -206,6 +206,20 @@ TEST_F(MidiInput, AnIncomingClockSetsTheTempo) {
   fake->advance(20);
   inject(makeMidiMsg(0xF8, 0, 0));
   EXPECT_EQ(tempoMsPerBeat, 480);
+  // A pause is no tempo; the ticks after it are.
+  struct Step {
+    std::uint32_t after;
+    std::uint8_t status;
+    int tempo;
+  } steps[] = {{2200, 0xF8, 480}, {25, 0xF8, 600},  {20, 0xFC, 600}, {30, 0xF8, 600},
+               {20, 0xF8, 480},   {1, 0xF8, 480},   {10, 0xFA, 480}, {25, 0xF8, 480},
+               {25, 0xF8, 600},   {30, 0xFB, 600},  {25, 0xF8, 600}, {40, 0xF8, 960}};
+  for (const Step& s : steps) {
+    fake->advance(s.after);
+    inject({s.status});
+    EXPECT_EQ(tempoMsPerBeat, s.tempo) << std::hex << int(s.status) << std::dec << " after " << s.after;
+  }
+
   EXPECT_TRUE(sentTo(0).empty()) << "a clock is not echoed";
   setMidiClock(false, false, 500);
   inject(makeMidiMsg(0xF8, 0, 0));
