@@ -15,6 +15,7 @@ namespace {
 const SliderList* curvesOf(int documentKind) {
   if (!currentSolution) return nullptr;
   if (documentKind == 0 && currentSolution->translator) return &currentSolution->translator->curves;
+  if (documentKind == 1 && currentSolution->score) return &currentSolution->score->curves;
   if (documentKind == 2 && currentSolution->user) return &currentSolution->user->curves;
   return nullptr;
 }
@@ -98,7 +99,9 @@ void stopChordNote(NoteRecord& note) {
 int measureScoreTempo(const ScoreEvent& event, const ScoreEvent* next) {
   platform::TimeMs now = platform::nowMs();
   ScoreTempoReference& reference = scoreTempoReference;
-  if (reference.start >= 0) {
+  // Before a reference exists, the first event played only sets one.
+  const bool timed = reference.start >= 0;
+  if (timed) {
     playerTempoSet = true;
     int ticks = event.start - reference.start;
     if (event.tempoPoint && ticks > 0 && reference.beatLength > 0) {
@@ -110,7 +113,7 @@ int measureScoreTempo(const ScoreEvent& event, const ScoreEvent* next) {
     }
   }
   if (event.tempoPoint) reference = {event.start, now, event.chord.tuning.tempo.beatLength};
-  if (!next || next->nrSysteme != event.nrSysteme) return 0;
+  if (!timed || !next || next->nrSysteme != event.nrSysteme) return 0;
   long ms =
       (static_cast<long>(next->nrUnite - event.nrUnite) * 960 - event.nrTick + next->nrTick) * tempoMsPerBeat / 960;
   return static_cast<int>(std::min(ms, 750L));

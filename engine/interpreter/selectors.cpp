@@ -252,7 +252,9 @@ void switchToStyle(int styleIndex, int pitch, int velocity, int channel) {
 void stopSequence(SequenceList& list, SequenceRecord& sequence) {
   int& cursor = sequenceCursor(list, sequence);
   stopChordsAt(list, cursor);
-  if (sequence.raz) cursor = sequence.listechord.count();
+  // Unset: the next step forward plays the first chord, a step back the last,
+  // whatever the length of the sequences that share the cursor.
+  if (sequence.raz) cursor = -1;
 }
 
 void stopMapping(MappingRecord& mapping) { stopChord(mapping.listechord.at(mapping.chordIndex)); }

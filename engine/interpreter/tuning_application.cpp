@@ -47,6 +47,9 @@ void startPlayback(const Tuning& tuning) {
       if (steps.playAudioFile) steps.playAudioFile(tuning.playbackFile, tuning.playbackVolume);
       break;
     case 4: {
+      // The score loaded already: its load would reset the engine, which
+      // enters the default items again, whose tuning may ask for it again.
+      if (currentSolution && currentSolution->filescore == tuning.playbackFile) break;
       // Opening a document touches windows: the main window does it.
       std::lock_guard lock(logMutex);
       pendingScoreFile = tuning.playbackFile;

@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 template <typename T>
 using CloneFunction = std::unique_ptr<T> (*)(const T* source);
@@ -51,8 +52,19 @@ class RecordList : public std::conditional_t<Mode == Armed::no, NoArmedIndex, Ar
     }
     return *this;
   }
-  RecordList(RecordList&&) noexcept = default;
-  RecordList& operator=(RecordList&&) noexcept = default;
+  // A list moved from is empty.
+  RecordList(RecordList&& source) noexcept
+      : Base(static_cast<Base&&>(source)),
+        entries_(std::move(source.entries_)),
+        count_(std::exchange(source.count_, 0)) {}
+  RecordList& operator=(RecordList&& source) noexcept {
+    if (this != &source) {
+      Base::operator=(static_cast<Base&&>(source));
+      entries_ = std::move(source.entries_);
+      count_ = std::exchange(source.count_, 0);
+    }
+    return *this;
+  }
 
   int count() const { return count_; }
   bool empty() const { return count_ == 0; }

@@ -1,18 +1,29 @@
 #include "engine/records/tuning.h"
 
-TempoRecord& TempoRecord::operator=(const TempoRecord& source) {
-  actif = source.actif;
-  display = source.display;
-  microsecperquarter = source.microsecperquarter;
-  denominateur = source.denominateur;
-  for (int i = 0; i < 3; ++i) numerateur[i] = source.numerateur[i];
-  gap = source.gap;
-  min = source.min;
-  max = source.max;
-  numeratorCount = numeratorSum = shownDenominator = shownNumerator = beatLength = beatsPerMeasure = 0;
-  simpleMeter = 0;
-  analyseMeasure(*this);
-  return *this;
+#include <algorithm>
+#include <iterator>
+
+std::unique_ptr<TempoRecord> cloneTempoRecord(const TempoRecord* source) {
+  auto clone = std::make_unique<TempoRecord>();
+  if (source) {
+    clone->actif = source->actif;
+    clone->display = source->display;
+    clone->microsecperquarter = source->microsecperquarter;
+    clone->denominateur = source->denominateur;
+    std::copy(std::begin(source->numerateur), std::end(source->numerateur), clone->numerateur);
+    clone->gap = source->gap;
+    clone->min = source->min;
+    clone->max = source->max;
+  }
+  analyseMeasure(*clone);
+  return clone;
+}
+
+void copyMeasure(TempoRecord& destination, const TempoRecord& source) {
+  int numeratorCount = destination.numeratorCount;
+  destination = source;
+  destination.numeratorCount = numeratorCount;
+  analyseMeasure(destination);
 }
 
 void analyseMeasure(TempoRecord& tempo) {

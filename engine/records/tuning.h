@@ -7,8 +7,8 @@
 
 #include "engine/records/curves_programmes.h"
 
-// A tempo range with its time signature. Copies keep the stored fields and
-// derive the rest again, as a clone does.
+// A tempo range with its time signature. A copy is a copy, derived fields
+// included; a clone keeps the stored fields and derives the rest again.
 struct TempoRecord {
   // Stored.
   std::uint8_t actif = 0;
@@ -27,16 +27,15 @@ struct TempoRecord {
   std::uint8_t simpleMeter = 0;
   int beatLength = 0;  // 96ths of a whole note
   int beatsPerMeasure = 0;
-
-  TempoRecord() = default;
-  TempoRecord(const TempoRecord& source) { *this = source; }
-  TempoRecord& operator=(const TempoRecord& source);
 };
 
 // Derives the counts, sums, meter and beat of an active record.
 void analyseMeasure(TempoRecord& tempo);
 
-inline constexpr CloneFunction<TempoRecord> cloneTempoRecord = cloneOrDefault<TempoRecord>;
+std::unique_ptr<TempoRecord> cloneTempoRecord(const TempoRecord* source);
+// Every value of `source` but the numerator count, then the beat derived
+// again (which counts the numerators of an active record).
+void copyMeasure(TempoRecord& destination, const TempoRecord& source);
 
 struct Tuning {
   std::string name;

@@ -192,6 +192,31 @@ TEST_F(ChordPlaying, TuningsApplyPictureProgrammesAndTempo) {
   applyTuning(&scoreTuning, -1);
   EXPECT_EQ(takePendingScoreFile(), "/scores/next.tvp");
   EXPECT_EQ(drainGuiMessages().back().code, GUI_LOAD_SCORE);
+  // The score loaded already is not asked for again: its load would reset
+  // the engine into the default items whose tuning asks for it.
+  currentSolution->filescore = "/scores/next.tvp";
+  applyTuning(&scoreTuning, -1);
+  for (const GuiMessage& m : drainGuiMessages()) EXPECT_NE(m.code, GUI_LOAD_SCORE);
+}
+
+TEST_F(ChordPlaying, ANoteTakesItsVelocityCurveFromItsOwnDocument) {
+  struct Case {
+    int documentKind;
+    SliderList* curves;
+  } cases[] = {{0, &currentSolution->translator->curves},
+               {1, &currentSolution->score->curves},
+               {2, &currentSolution->user->curves}};
+  for (const Case& c : cases) {
+    SliderRecord* flat = c.curves->insert(nullptr, -1);
+    flat->y.fill(10 + c.documentKind);
+    ChordRecord chord = chordOf({60});
+    chord.listenote.at(0)->velocitycurve = 0;
+    chord.listenote.at(0)->curveSource = c.documentKind;
+    loopback->clearSent();
+    playChord(&chord, 1, 48, 100, 0, 1, 0, 0, -1, -1);
+    EXPECT_EQ(sentTo(0), std::vector<MidiMsg>{makeMidiMsg(0x90, 60, 10 + c.documentKind)}) << c.documentKind;
+    releasePendingNotes(1, 48, 0, 0, 0, 0);
+  }
 }
 
 TEST_F(ChordPlaying, APortsOwnTuningMutesTheOthers) {
@@ -221,7 +246,7 @@ TEST_F(ChordPlaying, TheScorePlaysTempoComesFromThePlayersTiming) {
   ScoreEvent first = event(0, 0, 0, 0), second = event(960, 1, 0, 0);
   ScoreEvent halfBeatLater = event(1440, 1, 480, 0), otherSystem = event(0, 0, 0, 1), farAway = event(9600, 10, 0, 0);
   tempoMsPerBeat = 1000;
-  EXPECT_EQ(measureScoreTempo(first, &second), 750) << "a beat at 1000 ms, capped";
+  EXPECT_EQ(measureScoreTempo(first, &second), 0) << "nothing to time before a reference";
   EXPECT_FALSE(playerTempoSet) << "no reference before the first event";
   fake->advance(500);
   EXPECT_EQ(measureScoreTempo(second, &halfBeatLater), 250);

@@ -105,18 +105,23 @@ TEST_F(Selectors, AReloadSilencesTheNotesStillWaitingToSound) {
   EXPECT_EQ(sounding(), std::vector<std::string>{});
 }
 
-TEST_F(Selectors, AfterARestartingStopSameReplaysTheFirstChord) {
-  SequenceRecord* sequence = addTriggered<SequenceRecord>(user().listesequence, 36, {60, 62, 64});
-  pressAll({36, 36});
-  stopSequence(user().listesequence, *sequence);
-  EXPECT_EQ(sequence->cursor, 3);
-  loopback->clearSent();
-  playSequenceStep(user().listesequence, *sequence, 2, 36, 100, 0, 1);
-  EXPECT_EQ(sentTo(0), std::vector<MidiMsg>{on(60)});
-  sequence->cursor = 3;
-  loopback->clearSent();
-  playSequenceStep(user().listesequence, *sequence, 1, 36, 100, 0, 1);
-  EXPECT_EQ(sentTo(0).back(), on(64)) << "a step back from a restart plays the last";
+TEST_F(Selectors, AfterARestartingStopTheSequenceStartsAgain) {
+  SequenceList& list = user().listesequence;
+  SequenceRecord* sequence = addTriggered<SequenceRecord>(list, 36, {60, 62, 64, 65});
+  // A shorter sequence stepping the same cursor, stopped after it.
+  addTriggered<SequenceRecord>(list, 37, {70, 72, 74})->global = 0;
+  struct Case {
+    int action;
+    MidiMsg plays;
+  } cases[] = {{3, on(60)}, {2, on(60)}, {1, on(65)}};
+  for (const Case& c : cases) {
+    pressAll({36, 36});
+    for (SequenceRecord* s : list) stopSequence(list, *s);
+    loopback->clearSent();
+    playSequenceStep(list, *sequence, c.action, 36, 100, 0, 1);
+    EXPECT_EQ(sentTo(0), std::vector<MidiMsg>{c.plays}) << "action " << c.action;
+    stopSequence(list, *sequence);
+  }
 }
 
 TEST_F(Selectors, AMappingPlaysTheChordOfTheKeyTransposedByOctaves) {

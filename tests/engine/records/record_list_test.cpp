@@ -165,6 +165,21 @@ TYPED_TEST(RecordListTest, ClonesAndAssignmentsAreDeepAndIndependent) {
   EXPECT_NE(clone.at(1), source.at(1));
 }
 
+TYPED_TEST(RecordListTest, AListMovedFromIsEmpty) {
+  TypeParam source;
+  this->fill(source, 3);
+  TypeParam moved(std::move(source));
+  EXPECT_EQ(this->marks(moved), this->upTo(3));
+  EXPECT_EQ(source.count(), 0);  // NOLINT(bugprone-use-after-move): what is left must be usable
+  EXPECT_EQ(this->marks(source), this->upTo(0));
+  TypeParam target;
+  this->fill(target, 2);
+  target = std::move(moved);
+  EXPECT_EQ(this->marks(target), this->upTo(3));
+  EXPECT_EQ(moved.count(), 0);  // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(moved.at(0), nullptr);
+}
+
 template <typename List>
 class ArmedListTest : public testing::Test {};
 using ArmedKinds = testing::Types<SequenceList, MappingList>;

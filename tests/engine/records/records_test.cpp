@@ -232,6 +232,39 @@ TEST(TempoRecord, AnInactiveRecordIsLeftAloneAndClonesAreAnalysed) {
   EXPECT_EQ(defaults->numerateur[0], 4);
 }
 
+TEST(TempoRecord, ACopyIsWholeAndCopyMeasureDerivesTheBeatAgain) {
+  // What the compiler leaves in an inactive record: a 6/8 beat.
+  TempoRecord compiled;
+  compiled.actif = 1;
+  compiled.numerateur[0] = 6;
+  compiled.denominateur = 8;
+  analyseMeasure(compiled);
+  compiled.actif = 0;
+  TempoRecord copy = compiled;
+  EXPECT_EQ(copy.beatLength, 36);
+  EXPECT_EQ(copy.beatsPerMeasure, 2);
+  copy = TempoRecord{};
+  copy = compiled;
+  EXPECT_EQ(copy.simpleMeter, 0);
+  EXPECT_EQ(cloneTempoRecord(&compiled)->beatLength, 0) << "a clone of an inactive record derives nothing";
+
+  TempoRecord destination;
+  destination.numeratorCount = 5;
+  copyMeasure(destination, compiled);
+  EXPECT_EQ(destination.beatLength, 36);
+  EXPECT_EQ(destination.numeratorCount, 5) << "inactive: left as it was";
+  TempoRecord additive;
+  additive.actif = 1;
+  additive.denominateur = 8;
+  additive.numerateur[0] = 3;
+  additive.numerateur[1] = 2;
+  additive.numerateur[2] = 2;
+  copyMeasure(destination, additive);
+  EXPECT_EQ(destination.numeratorCount, 3);
+  EXPECT_EQ(destination.beatLength, 12);
+  EXPECT_EQ(destination.beatsPerMeasure, 7);
+}
+
 TEST(Materiel, DefaultRecord) {
   auto hardware = cloneMateriel(nullptr);
   for (int port = 0; port < 5; ++port) EXPECT_EQ(hardware->midiInDevice[port], -2);
