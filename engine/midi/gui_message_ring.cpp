@@ -22,7 +22,6 @@ bool GuiMessageRing::push(MidiMsg msg, int code, int a, int b) {
     b_[slot] = b;
     ++writeCount_;
   }
-  filled_.release();
   drops_.accepted();
   if (wasEmpty) wakeFrame();
   return true;
@@ -54,8 +53,10 @@ void decode(MidiMsg msg, GuiMessage& out) {
 }
 }  // namespace
 
+// The counters alone tell what is there: an entry counted but not yet
+// announced would wait for a wake-up that, the ring not being empty, never
+// comes.
 bool GuiMessageRing::pop(GuiMessage& out) {
-  if (!filled_.try_acquire()) return false;
   MidiMsg msg;
   {
     std::lock_guard lock(mutex_);

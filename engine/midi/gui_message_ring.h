@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <semaphore>
 
 #include "engine/midi/drop_counter.h"
 #include "engine/midi/midi_msg.h"
@@ -60,7 +59,6 @@ class GuiMessageRing {
 
  private:
   OrderedMutex mutex_{LockLevel::leaf};
-  std::counting_semaphore<> filled_{0};
   std::array<MidiMsg, kCapacity> msg_{};
   std::array<int, kCapacity> code_{};
   std::array<int, kCapacity> a_{};

@@ -184,8 +184,10 @@ void receiveShort(int device, MidiMsg msg, platform::TimeMs time) {
   if (midiMsgCommand(midiMsgStatus(t)) != 0) echoThru(t, msg, device);
   MidiMsg m = applyInputProcessors(msg, device);
   if (midiMsgCommand(midiMsgStatus(m)) == 0) {
-    trace("MidiIn %s t= %d port= %d [%d.%d/%d/%d] [%d.%d/%d/%d] CANCEL\n", midiEventKindNames[midiMsgKind(msg)], msg, m,
-          device);
+    if (midiTraceEnabled())
+      wxLogVerbose("MidiIn %s t= %d port= %d [%d.%d/%d/%d] CANCEL\n", midiEventKindNames[midiMsgKind(msg)],
+                   static_cast<int>(platform::nowMs()), device, midiMsgCommand(midiMsgStatus(msg)), midiMsgChannel(msg),
+                   midiMsgData1(msg), midiMsgData2(msg));
     return;
   }
   if (isAllNotesOffMsg(m)) {

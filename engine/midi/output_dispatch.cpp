@@ -16,11 +16,21 @@
 namespace {
 DropCounter droppedNoteOns{"Delayed-send table", "note-ons dropped"};
 
-void trace(const char* what, MidiMsg msg, long due, int port) {
+void traceSend(MidiMsg msg, int delayMs, int port) {
   if (!midiTraceEnabled()) return;
-  wxLogVerbose("MidiOut %s%s t=%ld port=%d [%d.%d/%d/%d] latence %d ms\n", what, midiEventKindNames[midiMsgKind(msg)],
-               due, port, midiMsgCommand(midiMsgStatus(msg)), midiMsgChannel(msg), midiMsgData1(msg), midiMsgData2(msg),
-               port >= 0 ? portExtraDelay[port].load() : 0);
+  long now = static_cast<long>(platform::nowMs());
+  wxLogVerbose("MidiOut %s t=%ld ( %ld + %d) port= %d [%d.%d/%d/%d] latence %d ms\n",
+               midiEventKindNames[midiMsgKind(msg)], now + delayMs, now, delayMs, port,
+               midiMsgCommand(midiMsgStatus(msg)), midiMsgChannel(msg), midiMsgData1(msg), midiMsgData2(msg),
+               portExtraDelay[port].load());
+}
+
+// The second note-off of a pair, and a message refused: the same fields
+// with what befell it.
+void trace(const char* format, MidiMsg msg, long due, int port) {
+  if (!midiTraceEnabled()) return;
+  wxLogVerbose(format, midiEventKindNames[midiMsgKind(msg)], due, port, midiMsgCommand(midiMsgStatus(msg)),
+               midiMsgChannel(msg), midiMsgData1(msg), midiMsgData2(msg), port >= 0 ? portExtraDelay[port].load() : 0);
 }
 
 void sendNowShown(MidiMsg msg, int port, int a, int b, bool show) {
@@ -108,7 +118,8 @@ bool sendMidiOut(MidiMsg msg, int delayMs, int port, int a, int b) {
   if (isNoteOffMsg(msg) && midiMsgData2(msg) > 127) msg = (msg & 0xFFFF) | makeMidiMsg(0, 0, 127);
   MidiMsg whole = platform::midi::wholeShortMessage(msg);
   if (!whole) {
-    trace("REFUSED ", msg, static_cast<long>(platform::nowMs()), port);
+    trace("MidiOut %s t=%ld port=%d [%d.%d/%d/%d] REFUSED (latence %d ms)\n", msg, static_cast<long>(platform::nowMs()),
+          port);
     return true;
   }
   msg = whole;
@@ -137,7 +148,7 @@ bool sendMidiOut(MidiMsg msg, int delayMs, int port, int a, int b) {
     // stopping.
     if (!stops && (!portChannelEnabled[p][channel] || portMuted[p])) continue;
     const int extra = portExtraDelay[p];
-    trace("", msg, static_cast<long>(platform::nowMs() + delayMs), p);
+    traceSend(msg, delayMs, p);
     if (!suppressed) {
       if (delayMs >= 0 && (extra > 0 || delayMs > 0))
         scheduleOrSend(msg, p, extra + delayMs, show, a, b, showToWindow);
@@ -153,7 +164,8 @@ bool sendMidiOut(MidiMsg msg, int delayMs, int port, int a, int b) {
       }
       if (!suppressed && doubleNoteOff && legato >= 1 && p < kMidiOutDevices) {
         msg &= 0xFFFF;  // the same note-off with velocity 0, also for the ports that follow
-        trace("double_", msg, static_cast<long>(platform::nowMs() + extra + legato + delayMs), p);
+        trace("MidiOut double_%s t=%ld port=%d [%d.%d/%d/%d] latence %d ms\n", msg,
+              static_cast<long>(platform::nowMs() + extra + legato + delayMs), p);
         scheduleOrSend(msg, p, extra + legato + delayMs, show, -1, -1, false);
       }
     }

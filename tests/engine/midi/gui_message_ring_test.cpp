@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
+#include "engine/neighbours.h"
 #include "tests/support/recording_doubles.h"
 
 TEST(GuiMessageRing, DecodesWhatTheWindowsShow) {
@@ -88,5 +90,42 @@ TEST(GuiMessageRingThreads, ProducersOnManyThreadsKeepTheirOrderWhileThePumpDrai
   for (int spin = 0; spin < 1000; ++spin) drain();
   for (auto& producer : producers) producer.join();
   drain();
+  EXPECT_EQ(popped + int(ring.droppedCount()), kProducers * kEach);
+}
+
+// The pump drains only when woken, as the main window does: an entry stored
+// while it drains must not wait for a wake-up that never comes.
+TEST(GuiMessageRingThreads, APumpThatDrainsOnWakeUpsMissesNothing) {
+  static std::atomic<int> wakes{0};
+  Neighbours counting;
+  counting.shell.wakeFrame = [] { wakes.fetch_add(1); };
+  installNeighbours(counting);
+  GuiMessageRing ring;
+  constexpr int kProducers = 4, kEach = 50000;
+  std::atomic<bool> producing{true};
+  int popped = 0;
+  std::thread pump([&] {
+    int handled = 0;
+    for (;;) {
+      int woken = wakes.load();
+      if (woken == handled) {
+        if (!producing) break;
+        std::this_thread::yield();
+        continue;
+      }
+      handled = woken;
+      GuiMessage out;
+      while (ring.pop(out)) ++popped;
+    }
+  });
+  std::vector<std::thread> producers;
+  for (int p = 0; p < kProducers; ++p)
+    producers.emplace_back([&ring, p] {
+      for (int i = 0; i < kEach; ++i) ring.push(0, GUI_TICK, p, i);
+    });
+  for (auto& producer : producers) producer.join();
+  producing = false;
+  pump.join();
+  installNeighbours(Neighbours{});
   EXPECT_EQ(popped + int(ring.droppedCount()), kProducers * kEach);
 }

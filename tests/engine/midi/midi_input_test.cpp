@@ -211,9 +211,8 @@ TEST_F(MidiInput, AnIncomingClockSetsTheTempo) {
     std::uint32_t after;
     std::uint8_t status;
     int tempo;
-  } steps[] = {{2200, 0xF8, 480}, {25, 0xF8, 600},  {20, 0xFC, 600}, {30, 0xF8, 600},
-               {20, 0xF8, 480},   {1, 0xF8, 480},   {10, 0xFA, 480}, {25, 0xF8, 480},
-               {25, 0xF8, 600},   {30, 0xFB, 600},  {25, 0xF8, 600}, {40, 0xF8, 960}};
+  } steps[] = {{2200, 0xF8, 480}, {25, 0xF8, 600}, {20, 0xFC, 600}, {30, 0xF8, 600}, {20, 0xF8, 480}, {1, 0xF8, 480},
+               {10, 0xFA, 480},   {25, 0xF8, 480}, {25, 0xF8, 600}, {30, 0xFB, 600}, {25, 0xF8, 600}, {40, 0xF8, 960}};
   for (const Step& s : steps) {
     fake->advance(s.after);
     inject({s.status});
@@ -240,4 +239,22 @@ TEST_F(MidiInput, PortsOpenOnceAndTheConsoleHandlerClosesEverything) {
   EXPECT_FALSE(isMidiOutPortOpen(0));
   inject(kNoteOn);
   EXPECT_EQ(midiInRing.pendingEntries(), 0u);
+}
+
+TEST_F(MidiInput, TracesShowEachMessageWithItsTimes) {
+  LogCapture log;
+  wxLog::SetVerbose(true);
+  long now = static_cast<long>(fake->now());
+  sendMidi(makeMidiMsg(0x90, 60, 100), 5, 0);
+  hardware().inputProcessors.insert(nullptr, -1)->cancel = 1;
+  cancelThruEcho();
+  inject(makeMidiMsg(0x91, 62, 90));
+  wxLog::SetVerbose(false);
+  auto has = [&](const std::string& line) { return log.count(wxLOG_Info, line) > 0; };
+  std::string sent = "MidiOut NOTE_ON  t=" + std::to_string(now + 5) + " ( " + std::to_string(now) +
+                     " + 5) port= 0 [9.0/60/100] latence 0 ms";
+  std::string cancelled = "MidiIn NOTE_ON  t= " + std::to_string(now) + " port= 0 [9.1/62/90] CANCEL";
+  EXPECT_TRUE(has(sent)) << sent;
+  EXPECT_TRUE(has(cancelled)) << cancelled;
+  run(10);
 }
