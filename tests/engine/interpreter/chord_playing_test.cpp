@@ -167,6 +167,9 @@ TEST_F(ChordPlaying, TuningsApplyPictureProgrammesAndTempo) {
   EXPECT_EQ(equaliserCurveIndex[2], -1);
   EXPECT_EQ(sentTo(0), std::vector<MidiMsg>{makeMidiMsg(0xC2, 5, 0)});
   EXPECT_EQ(tempoMsPerBeat, 480);
+  tempoMsPerBeat = 300;  // faster than the range
+  applyTuning(&tuning, -1);
+  EXPECT_EQ(tempoMsPerBeat, 480);
   tempoMsPerBeat = 500;
   applyTuning(&tuning, -1);
   EXPECT_EQ(tempoMsPerBeat, 500);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "engine/interpreter/event_dispatcher.h"
+#include "engine/interpreter/velocity_curves.h"
 #include "engine/status_message.h"
 #include "tests/support/midi_input_fixture.h"
 
@@ -37,6 +40,36 @@ TEST_F(DirectPlay, AKeyReleasedAfterATranspositionStopsThePitchThatSounded) {
   setTransposition(5, true);
   EXPECT_EQ(play({off(0, 60, 64)}), std::vector<MidiMsg>{off(0, 62, 64)});
   EXPECT_EQ(drainGuiMessages().back().code, GUI_MIDI_OUT);
+}
+
+TEST_F(DirectPlay, HumanisedNotesVaryAndTheirNoteOffsFollowTheVelocitySent) {
+  user().zeroalea = 0;
+  user().params.randomdelay.effective = 300;
+  user().params.randomvol.effective = 20;
+  std::srand(7);
+  bool delayed = false, varied = false;
+  for (int pitch = 60; pitch < 80; ++pitch) {
+    SCOPED_TRACE(pitch);
+    loopback->clearSent();
+    platform::TimeMs pressed = fake->now();
+    inject(on(0, pitch, 100));
+    runEngine();
+    run(301);
+    ASSERT_EQ(sent().size(), 1u);
+    int delay = platform::msUntil(pressed, sent()[0].time);
+    int velocity = midiMsgData2(sent()[0].msg);
+    EXPECT_GE(delay, 0);
+    EXPECT_LE(delay, 300);
+    EXPECT_GE(velocity, 81);
+    EXPECT_LE(velocity, 119);
+    delayed |= delay > 0;
+    varied |= velocity != 100;
+    // The release's velocity scaled as the note's was.
+    EXPECT_EQ(play({off(0, pitch, 64)}),
+              std::vector<MidiMsg>{off(0, pitch, scaleByCurveFactor(64, velocity * 64 / 100))});
+  }
+  EXPECT_TRUE(delayed);
+  EXPECT_TRUE(varied);
 }
 
 TEST_F(DirectPlay, ProgrammesAndPedalsAreNeverPlayedDirectly) {

@@ -67,8 +67,12 @@ TEST_F(PendingNotes, AnEarlyReleaseKeepsTheNotesOwnStartDelay) {
     releasePendingNotes(1, 60, 64, 0, 0, 0);
     run(185);
     EXPECT_EQ(stopped().size(), 0u);
-    run(offdelay ? 20 : 10);
-    EXPECT_EQ(stopped().size(), offdelay ? 1u : 1u);
+    // Without it the note stops when it is due (10 ms later); with it, its
+    // 200 ms delay counts from the release.
+    run(10);
+    EXPECT_EQ(stopped().size(), offdelay ? 0u : 1u);
+    run(10);
+    EXPECT_EQ(stopped().size(), 1u);
     EXPECT_EQ(sentTo(0).front(), makeMidiMsg(0x90, 64, 100)) << "the note sounded before it stopped";
     run(300);
   }

@@ -124,6 +124,55 @@ TEST_F(Selectors, AfterARestartingStopTheSequenceStartsAgain) {
   }
 }
 
+TEST_F(Selectors, ANoteArmsItsTriggerChordsUntilAnEntryWithoutANoteIsExamined) {
+  SequenceList& list = user().listesequence;
+  SequenceRecord* armed = addTriggered<SequenceRecord>(list, 36, {60});
+  ChordRecord second = chordOf({40});
+  second.modeselecteur = 2;
+  armed->selecteur.listechord.insert(&second, -1);
+  EXPECT_TRUE(pressAll({40}).empty()) << "its chord alone, not armed";
+  EXPECT_TRUE(pressAll({36}).empty()) << "its note arms it; the chord is not complete";
+  EXPECT_EQ(pressAll({40}), std::vector<int>{60});
+  // An entry without a note, examined after it, disarms the list.
+  SequenceRecord* noteless = addTriggered<SequenceRecord>(list, -1, {70});
+  ChordRecord other = chordOf({50});
+  other.modeselecteur = 2;
+  noteless->selecteur.listechord.insert(&other, -1);
+  EXPECT_TRUE(pressAll({36, 40}).empty());
+}
+
+TEST_F(Selectors, AMappingScoresItsNoteAboveAChordAlone) {
+  auto mappingOf = [&](int notePitch, int chordPitch) {
+    MappingRecord* mapping = user().listemapping.insert(nullptr, -1);
+    mapping->selecteur.note.pitch = notePitch;
+    ChordRecord trigger = chordOf({chordPitch});
+    trigger.modeselecteur = 2;
+    mapping->selecteur.listechord.insert(&trigger, -1);
+    ChordRecord plays = chordOf({notePitch < 0 ? 70 : 80});
+    mapping->listechord.insert(&plays, -1);
+  };
+  mappingOf(-1, 60);  // first in the list: the chord alone
+  mappingOf(60, 60);  // note and chord on the same key
+  EXPECT_EQ(press(60), std::vector<int>{80});
+}
+
+TEST_F(Selectors, EverySelectorIsTriedAfterOneConsumed) {
+  // The user's mapping is tried before its sequences, and the style's
+  // sequences last.
+  MappingRecord* mapping = user().listemapping.insert(nullptr, -1);
+  ChordRecord trigger = chordOf({36});
+  trigger.modeselecteur = 2;
+  mapping->selecteur.listechord.insert(&trigger, -1);
+  ChordRecord plays = chordOf({80});
+  mapping->listechord.insert(&plays, -1);
+  addTriggered<SequenceRecord>(user().listesequence, 36, {60});
+  TavuTranslateur& t = *currentSolution->translator;
+  StyleRecord* style = t.listestyle.insert(nullptr, -1);
+  addTriggered<SequenceRecord>(style->listesequence, 36, {70});
+  t.currentStyle = 0;
+  EXPECT_EQ(press(36), (std::vector<int>{80, 60, 70}));
+}
+
 TEST_F(Selectors, AMappingPlaysTheChordOfTheKeyTransposedByOctaves) {
   MappingRecord* mapping = user().listemapping.insert(nullptr, -1);
   for (int pitch = 60; pitch < 72; ++pitch) {

@@ -63,12 +63,19 @@ TEST_F(TriggerMatching, ChordModes) {
   matched = false;
   hold(60);
   hold(64);
+  hold(67);
+  EXPECT_EQ(sequence(cMajor, 50), -1) << "all held, but the event is another key";
+  midiInRing.clearHeldInputKeys();
+  hold(60);
+  hold(64);
   EXPECT_EQ(sequence(cMajor, 67), 3);
   EXPECT_TRUE(matched);
   midiInRing.clearHeldInputKeys();
 
   ChordRecord range = chord(1, {60, 72});
   EXPECT_EQ(sequence(range, 65), 5);
+  EXPECT_EQ(sequence(range, 60), 0);
+  EXPECT_EQ(sequence(range, 72), 12) << "the top key belongs to the range";
   EXPECT_EQ(sequence(range, 73), -1);
   ChordRecord rangeWithBass = chord(1, {60, 72, 48});
   EXPECT_EQ(sequence(rangeWithBass, 65), -1) << "48 not held";

@@ -125,9 +125,13 @@ TEST_F(ChannelMessages, ResetsSendOnceUntilSomethingChanges) {
   allNotesOff();
   EXPECT_EQ(sentTo(0).size(), 16u);
   sendMidi(makeMidiMsg(0x90, 60, 1), 0, 0);
+  pushMidiInEvent(makeMidiMsg(0x90, 50, 100));  // a key held on the input
+  popMidiInEntries(1);
+  ASSERT_TRUE(isInputKeyHeld(50, 0));
   allNotesOff();
   EXPECT_EQ(sentTo(0).size(), 33u);
   EXPECT_EQ(heldNotes(60, 0), 0);
+  EXPECT_FALSE(isInputKeyHeld(50, 0));
 
   loopback->clearSent();
   resetAllControllers();

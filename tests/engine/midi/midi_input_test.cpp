@@ -172,6 +172,13 @@ TEST_F(MidiInput, EveryMessageIsEchoedThruOverTheChannelsRange) {
   EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [](const GuiMessage& m) { return m.code == GUI_MIDI_OUT; }), 3)
       << "each echo as it is sent, and the echo once more";
   runEngine();
+  // An echoed note re-arms All Notes Off.
+  allNotesOff();
+  inject(makeMidiMsg(0x90, 61, 100));
+  loopback->clearSent();
+  allNotesOff();
+  EXPECT_EQ(sentTo(0).size(), 16u);
+  runEngine();
 }
 
 TEST_F(MidiInput, OnlyNotesProgrammesAndPedalsReachTheEngine) {

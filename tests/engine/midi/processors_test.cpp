@@ -106,20 +106,27 @@ TEST_F(Processors, MinimaAndMaximaOfAControllerPlayNotes) {
   ProcessorRecord* tracker = hardware().inputProcessors.insert(nullptr, -1);
   tracker->type = 11;
   tracker->pitchminmax = 60;
-  std::vector<int> values;
-  for (int v = 0; v <= 100; v += 10) values.push_back(v);
-  for (int v = 90; v >= 0; v -= 10) values.push_back(v);
-  std::vector<std::pair<int, MidiMsg>> notes;
-  for (int v : values) {
-    drainGuiMessages();
-    inject(makeMidiMsg(0xB2, 1, v));
-    for (const GuiMessage& shown : drainGuiMessages())
-      if (shown.code == GUI_MIDI_IN && (shown.kind == kindNoteOn || shown.kind == kindNoteOff))
-        notes.emplace_back(v, makeMidiMsg(shown.kind == kindNoteOn ? 0x92 : 0x82, shown.data1, shown.data2));
-  }
-  runEngine();
-  std::vector<std::pair<int, MidiMsg>> expected = {{10, makeMidiMsg(0x92, 60, 10)}, {70, makeMidiMsg(0x82, 60, 0)}};
-  EXPECT_EQ(notes, expected);
+  auto notesOf = [&](const std::vector<int>& values) {
+    resetProcessorState();
+    std::vector<std::pair<int, MidiMsg>> notes;
+    for (int v : values) {
+      drainGuiMessages();
+      inject(makeMidiMsg(0xB2, 1, v));
+      for (const GuiMessage& shown : drainGuiMessages())
+        if (shown.code == GUI_MIDI_IN && (shown.kind == kindNoteOn || shown.kind == kindNoteOff))
+          notes.emplace_back(v, makeMidiMsg(shown.kind == kindNoteOn ? 0x92 : 0x82, shown.data1, shown.data2));
+    }
+    runEngine();
+    return notes;
+  };
+  std::vector<int> riseAndFall;
+  for (int v = 0; v <= 100; v += 10) riseAndFall.push_back(v);
+  for (int v = 90; v >= 0; v -= 10) riseAndFall.push_back(v);
+  EXPECT_EQ(notesOf(riseAndFall),
+            (std::vector<std::pair<int, MidiMsg>>{{10, makeMidiMsg(0x92, 60, 10)}, {70, makeMidiMsg(0x82, 60, 0)}}));
+  // A level stretch, then a fall: the maximum passes from a difference of 0.
+  EXPECT_EQ(notesOf({50, 50, 50, 50, 50, 50, 40}),
+            (std::vector<std::pair<int, MidiMsg>>{{50, makeMidiMsg(0x92, 60, 50)}, {40, makeMidiMsg(0x82, 60, 0)}}));
 }
 
 TEST_F(Processors, BalancesStretchEachKeysRange) {
@@ -165,7 +172,8 @@ TEST_F(Processors, Curves) {
                {20, 1, 10}, {30, 1, 55}, {95, 1, 110},  {50, 9, 50}, {50, -1, 50}};
   for (const Case& c : cases) EXPECT_EQ(interpolateCurve(c.v, c.index, &curves), c.out) << c.v << " " << c.index;
   EXPECT_EQ(interpolateCurve(50, 0, nullptr), 50);
-  // A zero-width segment is a step to its upper value.
-  steep->x = {10, 20, 20, 20, 50, 60, 70, 80, 90};
+  // A zero-width segment is a step to its upper value: reached by a value
+  // on the first two break points when they are equal.
+  steep->x = {20, 20, 30, 40, 50, 60, 70, 80, 90};
   EXPECT_EQ(interpolateCurve(20, 1, &curves), 10);
 }

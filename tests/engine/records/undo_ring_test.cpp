@@ -65,6 +65,19 @@ TEST(UndoRing, AfterALoadNothingFromBeforeComesBack) {
   EXPECT_EQ(history.undo(), "refused");
 }
 
+TEST(UndoRing, AfterALoadNoOlderSnapshotComesBackByRedoEither) {
+  History history;
+  history.load("first");
+  for (const char* state : {"a", "b", "c"}) history.edit(state);  // every slot holds the old history
+  history.load("second");
+  history.edit("x");
+  EXPECT_EQ(history.undo(), "second");
+  EXPECT_EQ(history.redo(), "x");
+  EXPECT_EQ(history.redo(), "refused");
+  EXPECT_EQ(history.undo(), "second");
+  EXPECT_EQ(history.undo(), "refused");
+}
+
 TEST(UndoRing, ANewEditAfterUndoDisablesRedo) {
   History history;
   history.load("loaded");
