@@ -3,6 +3,7 @@
 // each came from, their undo histories, the built-in preset lists and the
 // beginner list.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,8 +17,8 @@
 
 struct TavuSolution {
   std::uint8_t modified = 0;
-  bool engineReady = false;  // set by every release of the engine lock
-  bool built = false;        // readers outside the engine lock test it first
+  std::atomic<bool> engineReady{false};  // set by every release of the engine lock
+  std::atomic<bool> built{false};        // readers outside the engine lock test it first
   std::string filehardware;
   std::unique_ptr<TavuMateriel> hardware;
   std::string fileuser;

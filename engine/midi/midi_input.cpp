@@ -3,7 +3,9 @@
 #include <wx/log.h>
 
 #include <array>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "engine/engine_locks.h"
 #include "engine/engine_steps.h"
@@ -56,6 +58,22 @@ std::atomic<platform::TimeMs> lastClockTickTime{0};
 constexpr std::int64_t kMinClockTickMs = 2;
 constexpr std::int64_t kMaxClockTickMs = 250;
 platform::OneShotTimer startupSilence;
+std::atomic<std::uint64_t> silenceGeneration{0};
+
+// Takes processorMutex for a callback's whole work, so that nothing inside
+// waits for it again, unless `wanted` turns false meanwhile: a restart that
+// holds it turns input off, or supersedes the silence, before it closes the
+// ports or replaces the timer, and those wait for the callback to end.
+template <typename Wanted>
+bool lockProcessorsWhile(Wanted wanted) {
+  while (!processorMutex.try_lock()) {
+    if (!wanted()) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  if (wanted()) return true;
+  processorMutex.unlock();
+  return false;
+}
 
 void trace(const char* format, const char* label, MidiMsg in, MidiMsg out, int device) {
   if (!midiTraceEnabled()) return;
@@ -207,7 +225,8 @@ void onPortInput(void* context, const pm::MidiInput& input) {
 }  // namespace
 
 void onMidiIn(int device, const pm::MidiInput& input) {
-  if (!midiInputEnabled) return;
+  if (!lockProcessorsWhile([] { return midiInputEnabled.load(); })) return;
+  std::lock_guard processors(processorMutex, std::adopt_lock);
   if (input.kind == pm::MidiInput::Kind::sysexPiece) {
     receiveSysexPiece(device, input);
     return;
@@ -274,7 +293,12 @@ int getMidiInDeviceName(int index, std::string& name) {
 }
 
 void initMidiEngine() {
+  // Callbacks still under way give up their work from here on (see
+  // lockProcessorsWhile), so the closes and the timer below need not wait
+  // for them while a restart holds the processors.
   midiInputEnabled = false;
+  std::uint64_t generation = ++silenceGeneration;
+  std::lock_guard processors(processorMutex);
   if (midiLayerStarted) closeAllPorts();
   resetOutputPorts();
   delayedSendTable.clear();
@@ -285,7 +309,12 @@ void initMidiEngine() {
   lastClockTickTime = 0;
   for (auto& volume : sustainHarmonicsVolume) volume = 0;
   // A newer start-up supersedes the silence of an older one.
-  startupSilence.start(kStartupSilenceMs, onStartupSilenceTimer);
+  startupSilence.start(kStartupSilenceMs, [generation] {
+    auto current = [generation] { return silenceGeneration.load() == generation; };
+    if (!lockProcessorsWhile(current)) return;
+    std::lock_guard processors(processorMutex, std::adopt_lock);
+    onStartupSilenceTimer();
+  });
   midiLayerStarted = true;
 }
 

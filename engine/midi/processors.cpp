@@ -45,8 +45,10 @@ const SliderList* hardwareCurves() {
 
 template <typename Each>
 MidiMsg applyList(MidiMsg msg, ProcessorList TavuMateriel::*list, int port, Each&& each) {
-  if (!hardwareReady || !currentSolution || !currentSolution->hardware) return msg;
+  if (!hardwareReady) return msg;
+  // The engine lock replaces the hardware record while it holds this mutex.
   std::lock_guard lock(processorMutex);
+  if (!currentSolution || !currentSolution->hardware) return msg;
   MidiMsg m = msg;
   for (ProcessorRecord* processor : currentSolution->hardware.get()->*list) {
     m = applyProcessor(m, *processor, port);
