@@ -85,9 +85,16 @@ TEST_F(Selectors, AStepStopsTheChordsOfEverySequenceSharingItsCursor) {
   sharer->global = 0;
   for (SequenceRecord* sequence : {owner, sharer})
     for (ChordRecord* chord : sequence->listechord) chord->listenote.at(0)->end = -1;  // held until stopped
-  pressAll({36, 37});
+  // Everything sent stays on record: what sounds is judged over all of it.
+  auto strike = [&](int key) {
+    inject(on(key));
+    inject(off(key));
+    runEngine();
+  };
+  strike(36);
+  strike(37);
   EXPECT_EQ(sounding(), std::vector<std::string>{"port 0 channel 0 pitch 72"});
-  pressAll({36});
+  strike(36);
   stopSequence(list, *sharer);
   EXPECT_EQ(sounding(), std::vector<std::string>{}) << "the owner's chord, played at the shared cursor";
 }
@@ -338,8 +345,9 @@ TEST_P(RandomGestures, WithTuningsLeaveNothingSoundingAfterReleaseAndAllNoteOff)
     drainGuiMessages();
   }
   for (int key : held) inject(makeMidiMsg(0x80, key, 0));
+  inject(on(20));  // All Note Off, judged with all that was sent before
+  inject(off(20));
   runEngine();
-  play({on(20), off(20)});
   // All Note Off re-enters the current style, whose default cell sounds
   // again, held by its chord: stopping the style must silence everything.
   stopStyle(t.currentStyle);
