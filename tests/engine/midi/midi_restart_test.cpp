@@ -51,8 +51,10 @@ TEST_F(MidiRestart, ClosingAPortDoesNotWaitForInputThatWaitsForTheEngine) {
 
 TEST_F(MidiRestart, ReplacingTheSilenceTimerDoesNotWaitForItsEnd) {
   initMidiEngine();
+  ASSERT_TRUE(openMidiOutPort(0, 0, 0));  // the end of the silence sends to it
   restartWithin("replacing the silence timer", [&] {
     lockEngine();
+    allNotesOffSent = false;                         // so that the end of the silence has something to send
     std::thread clock([&] { fake->advance(500); });  // the silence ends on the clock's thread
     letItBlock();
     initMidiEngine();
