@@ -26,12 +26,14 @@ bool lockOrderChecked() {
 #endif
 }
 
-void OrderedMutex::lock() {
-  if (owner_.load(std::memory_order_relaxed) != std::this_thread::get_id()) {
+void OrderedMutex::checkCanWait() const {
 #ifdef SORV_LOCK_ORDER_CHECKS
-    checkOrder(level_);
+  if (owner_.load(std::memory_order_relaxed) != std::this_thread::get_id()) checkOrder(level_);
 #endif
-  }
+}
+
+void OrderedMutex::lock() {
+  checkCanWait();
   mutex_.lock();
   noteTaken();
 }

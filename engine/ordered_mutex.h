@@ -19,6 +19,9 @@ class OrderedMutex {
   void lock();
   bool try_lock();
   void unlock();
+  // For a caller that tries again and again until it gets the mutex: the
+  // order check of lock().
+  void checkCanWait() const;
   LockLevel level() const { return level_; }
 
  private:

@@ -107,7 +107,9 @@ int sendNoteOnExtended(int pitch, int velocity, int channel, int delayMs, int a,
 }
 
 bool sendNoteOff(int pitch, int velocity, int physicalChannel, int delayMs, int a, int b) {
-  sendMidiOut(makeMidiMsg(0x80 | physicalChannel, pitch, velocity), delayMs, kAllPorts, a, b);
+  // First: on a delayed port the note-off would otherwise wait behind a
+  // note-on that never sounds, and cut the key's next strike.
   if (delayMs == 0) dropPendingNote(physicalChannel, pitch);
+  sendMidiOut(makeMidiMsg(0x80 | physicalChannel, pitch, velocity), delayMs, kAllPorts, a, b);
   return true;
 }

@@ -46,6 +46,8 @@ struct MidiInPort {
   std::atomic<MidiMsg> directMask{0};
   std::atomic<MidiMsg> directValue{0};
   std::atomic<bool> directThru{false};
+  // Set while the port closes: its callback still under way gives up.
+  std::atomic<bool> closing{false};
 };
 std::array<MidiInPort, kMidiInDevices> inPorts;
 
@@ -66,6 +68,7 @@ std::atomic<std::uint64_t> silenceGeneration{0};
 // ports or replaces the timer, and those wait for the callback to end.
 template <typename Wanted>
 bool lockProcessorsWhile(Wanted wanted) {
+  processorMutex.checkCanWait();
   while (!processorMutex.try_lock()) {
     if (!wanted()) return false;
     std::this_thread::sleep_for(std::chrono::microseconds(100));
@@ -225,7 +228,10 @@ void onPortInput(void* context, const pm::MidiInput& input) {
 }  // namespace
 
 void onMidiIn(int device, const pm::MidiInput& input) {
-  if (!lockProcessorsWhile([] { return midiInputEnabled.load(); })) return;
+  auto wanted = [device] {
+    return midiInputEnabled.load() && !(device >= 0 && device < kMidiInDevices && inPorts[device].closing);
+  };
+  if (!lockProcessorsWhile(wanted)) return;
   std::lock_guard processors(processorMutex, std::adopt_lock);
   if (input.kind == pm::MidiInput::Kind::sysexPiece) {
     receiveSysexPiece(device, input);
@@ -274,10 +280,12 @@ void closeMidiInPort(int port) {
   if (port < 0 || port >= kMidiInDevices) return;
   pm::MidiInHandle handle = inPorts[port].handle.exchange(0);
   if (handle == 0) return;
+  inPorts[port].closing = true;
   if (pm::MidiResult result = pm::stopInput(handle); result != pm::kMidiOk)
     wxLogError("Port Midi In %d stop : error %d", port + 1, static_cast<int>(result));
   if (pm::MidiResult result = pm::closeInput(handle); result != pm::kMidiOk)
     wxLogError("Port Midi In %d close : error %d", port + 1, static_cast<int>(result));
+  inPorts[port].closing = false;
   inPorts[port].sysexLength = 0;
   if (midiTraceEnabled()) wxLogVerbose("Port Midi In %d closed", port + 1);
 }

@@ -52,14 +52,14 @@ class RecordList : public std::conditional_t<Mode == Armed::no, NoArmedIndex, Ar
     }
     return *this;
   }
-  // A list moved from is empty.
+  // A list moved from is empty, and arms nothing.
   RecordList(RecordList&& source) noexcept
-      : Base(static_cast<Base&&>(source)),
+      : Base(std::exchange(static_cast<Base&>(source), Base())),
         entries_(std::move(source.entries_)),
         count_(std::exchange(source.count_, 0)) {}
   RecordList& operator=(RecordList&& source) noexcept {
     if (this != &source) {
-      Base::operator=(static_cast<Base&&>(source));
+      Base::operator=(std::exchange(static_cast<Base&>(source), Base()));
       entries_ = std::move(source.entries_);
       count_ = std::exchange(source.count_, 0);
     }

@@ -162,6 +162,21 @@ TEST_F(ChannelMessages, TheLastHolderStopsItsNoteAtOnceWhenTheOtherNeverSounded)
   EXPECT_EQ(sentTo(0).size(), 2u);
 }
 
+TEST_F(ChannelMessages, AKeyReleasedBeforeItsNoteSoundedDoesNotCutItsNextStrike) {
+  openPorts({0});
+  portExtraDelay[0] = 30;
+  platform::TimeMs t0 = fake->now();
+  int physical = sendNoteOnExtended(60, 100, 0, 300, -1, -1);
+  step(10);
+  sendNoteOff(60, 0, physical, 0, -1, -1);
+  run(40);
+  physical = sendNoteOnExtended(60, 90, 0, 0, -1, -1);
+  run(400);
+  std::vector<Sent> expected = {{0, t0 + 40, makeMidiMsg(0x80, 60, 0)}, {0, t0 + 80, makeMidiMsg(0x90, 60, 90)}};
+  EXPECT_EQ(sent(), expected);
+  sendNoteOff(60, 0, physical, 0, -1, -1);
+}
+
 TEST_F(ChannelMessages, AllNotesOffFirstCancelsTheNotesStillWaitingToSound) {
   openPorts({0, 30});
   for (bool alreadySent : {false, true}) {

@@ -107,9 +107,10 @@ TEST(GuiMessageRingThreads, APumpThatDrainsOnWakeUpsMissesNothing) {
   std::thread pump([&] {
     int handled = 0;
     for (;;) {
+      bool finished = !producing;  // read first: every wake-up before it is seen below
       int woken = wakes.load();
       if (woken == handled) {
-        if (!producing) break;
+        if (finished) break;
         std::this_thread::yield();
         continue;
       }

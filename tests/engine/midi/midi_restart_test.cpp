@@ -49,13 +49,29 @@ TEST_F(MidiRestart, ClosingAPortDoesNotWaitForInputThatWaitsForTheEngine) {
   EXPECT_EQ(midiInRing.pendingEntries(), 0u) << "input during a restart is dropped";
 }
 
+TEST_F(MidiRestart, ClosingOnePortDoesNotWaitForItsInputEither) {
+  restartWithin("closing one port", [&] {
+    lockEngine();
+    loopback->inject(keyboard, {0x90, 60, 100});
+    letItBlock();
+    closeMidiInPort(0);
+    unlockEngine(false, 0, false);
+  });
+  EXPECT_TRUE(loopback->waitUntilDelivered());
+  EXPECT_TRUE(openMidiInPort(0, keyboard, 0, false, 0)) << "and it opens again";
+  inject(makeMidiMsg(0x90, 61, 100));
+  EXPECT_EQ(runEngine().size(), 1u);
+}
+
 TEST_F(MidiRestart, ReplacingTheSilenceTimerDoesNotWaitForItsEnd) {
   initMidiEngine();
   ASSERT_TRUE(openMidiOutPort(0, 0, 0));  // the end of the silence sends to it
   restartWithin("replacing the silence timer", [&] {
     lockEngine();
-    allNotesOffSent = false;                         // so that the end of the silence has something to send
+    allNotesOffSent = false;  // so that the end of the silence has something to send
+    platform::TimeMs before = fake->now();
     std::thread clock([&] { fake->advance(500); });  // the silence ends on the clock's thread
+    while (fake->now() == before) std::this_thread::yield();
     letItBlock();
     initMidiEngine();
     unlockEngine(false, 0, false);

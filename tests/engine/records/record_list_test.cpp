@@ -199,4 +199,7 @@ TYPED_TEST(ArmedListTest, CloneCopiesTheArmedIndexAssignKeepsTheTargetsAndRemove
   EXPECT_EQ(target.armedIndex, 0);
   source.remove(0);
   EXPECT_EQ(source.armedIndex, 1);
+  TypeParam moved(std::move(source));
+  EXPECT_EQ(moved.armedIndex, 1);
+  EXPECT_EQ(source.armedIndex, -1);  // NOLINT(bugprone-use-after-move): what is left arms nothing
 }
