@@ -68,20 +68,14 @@ class PerformanceRig : public MidiInputTest {
   // Releases every key and pedal of both keyboards on every channel, then
   // lets every delayed message go out.
   void releaseEverything() {
+    auto release = [&](int k, int status, int data1) {
+      loopback->injectNow(k == 0 ? keyboard : secondKeyboard,
+                          {static_cast<std::uint8_t>(status), static_cast<std::uint8_t>(data1), 0});
+    };
     for (int k = 0; k < kKeyboards; ++k) {
       for (int channel = 0; channel < 16; ++channel) {
-        std::vector<std::uint8_t> releases;
-        for (int pitch = 0; pitch < 128; ++pitch) {
-          releases.insert(releases.end(),
-                          {static_cast<std::uint8_t>(0x80 | channel), static_cast<std::uint8_t>(pitch), 0});
-        }
-        for (int pedal = 64; pedal < 70; ++pedal)
-          releases.insert(releases.end(),
-                          {static_cast<std::uint8_t>(0xB0 | channel), static_cast<std::uint8_t>(pedal), 0});
-        // One delivery per message: a running-status stream would do as well.
-        for (std::size_t at = 0; at < releases.size(); at += 3)
-          loopback->injectNow(k == 0 ? keyboard : secondKeyboard,
-                              std::vector<std::uint8_t>(releases.begin() + at, releases.begin() + at + 3));
+        for (int pitch = 0; pitch < 128; ++pitch) release(k, 0x80 | channel, pitch);
+        for (int pedal = 64; pedal < 70; ++pedal) release(k, 0xB0 | channel, pedal);
         runEngine();
       }
     }
