@@ -32,7 +32,7 @@ class TimingBackend final : public platform::midi::MidiBackend {
     std::uint64_t target = arrivals_.load(std::memory_order_acquire) + expected;
     std::uint8_t bytes[3] = {status, data1, data2};
     auto start = Clock::now();
-    keyboard_->receive(bytes, 3);
+    keyboard_->receive(bytes, 3, platform::nowMs());
     while (arrivals_.load(std::memory_order_acquire) < target) {
     }
     auto last = Clock::duration(lastArrival_.load(std::memory_order_relaxed));

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/clock/clock.h"
+
 namespace platform::midi {
 
 enum class Direction { input, output };
@@ -24,8 +26,10 @@ enum MidiResult : int {
 
 class InputSink {
  public:
-  // Backend's delivery thread; one call per message.
-  virtual void receive(const std::uint8_t* bytes, std::size_t length) = 0;
+  // The backend's delivery thread, an ordinary thread that may wait (never
+  // a device's real-time callback); one call per message, with the time it
+  // arrived at the device.
+  virtual void receive(const std::uint8_t* bytes, std::size_t length, TimeMs arrived) = 0;
 
  protected:
   ~InputSink() = default;

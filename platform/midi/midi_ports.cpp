@@ -33,9 +33,9 @@ struct InputSlot final : InputSink {
 
   MidiInputParser parser;  // touched only by the delivery thread and, closed, by open
 
-  void receive(const std::uint8_t* bytes, std::size_t length) override {
+  void receive(const std::uint8_t* bytes, std::size_t length, TimeMs arrived) override {
     if (!started.load(std::memory_order_acquire)) return;
-    parser.parse(bytes, length, nowMs(), callback, context);
+    parser.parse(bytes, length, arrived, callback, context);
   }
 };
 

@@ -44,7 +44,7 @@ class Input final : public MidiInputDevice {
  private:
   static void receive(double, std::vector<unsigned char>* message, void* self) {
     auto* input = static_cast<Input*>(self);
-    if (!message->empty()) input->sink_.receive(message->data(), message->size());
+    if (!message->empty()) input->sink_.receive(message->data(), message->size(), nowMs());
   }
 
   RtMidiIn port_;
