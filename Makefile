@@ -15,7 +15,7 @@ endif
 CTEST = $(CTEST_PREFIX) ctest --output-on-failure -j $(JOBS) --timeout 300
 # The test against a real JACK server runs alone, and again when it fails: a
 # server starting on a loaded machine now and then does not come up.
-JACK_TEST = RtMidiJack\.
+JACK_TEST = JackMidi
 CTEST_ALL = $(CTEST) -E '$(JACK_TEST)' && $(CTEST) -R '$(JACK_TEST)' --repeat until-pass:3
 
 .PHONY: deps build test run asan tsan

@@ -13,15 +13,17 @@
 #include "engine/midi/midi_input.h"
 #include "engine/solution.h"
 #include "platform/clock/termination_signals.h"
+#include "platform/midi/jack_midi_backend.h"
 #include "platform/midi/loopback_midi.h"
 #include "platform/midi/midi_ports.h"
 #include "platform/midi/rtmidi_backend.h"
 
 namespace {
 void installMidiBackend() {
-  auto rtmidi = std::make_unique<platform::midi::RtMidiBackend>();
-  if (rtmidi->ok()) {
-    platform::midi::installBackend(std::move(rtmidi));
+  if (auto alsa = std::make_unique<platform::midi::RtMidiBackend>(); alsa->ok()) {
+    platform::midi::installBackend(std::move(alsa));
+  } else if (auto jack = std::make_unique<platform::midi::JackMidiBackend>(); jack->ok()) {
+    platform::midi::installBackend(std::move(jack));
   } else {
     // No MIDI system at all: the engine still runs, with no devices.
     platform::midi::installBackend(std::make_unique<platform::midi::LoopbackMidi>());

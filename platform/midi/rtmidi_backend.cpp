@@ -10,8 +10,6 @@ namespace {
 
 constexpr const char* kClientName = "Sorvalinte";
 
-RtMidi::Api toRtMidi(RtMidiApi api) { return api == RtMidiApi::alsa ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK; }
-
 // Once constructed, RtMidi reports through this instead of throwing; a
 // failure is whatever is worse than a warning.
 struct ErrorRecorder {
@@ -28,7 +26,7 @@ struct ErrorRecorder {
 
 class Input final : public MidiInputDevice {
  public:
-  Input(RtMidi::Api api, InputSink& sink) : port_(api, kClientName), sink_(sink) {
+  explicit Input(InputSink& sink) : port_(RtMidi::LINUX_ALSA, kClientName), sink_(sink) {
     errors_.watch(port_);
     // Clock and system-exclusive messages are the engine's to judge; active
     // sensing is dropped there anyway.
@@ -54,7 +52,7 @@ class Input final : public MidiInputDevice {
 
 class Output final : public MidiOutputDevice {
  public:
-  explicit Output(RtMidi::Api api) : port_(api, kClientName) { errors_.watch(port_); }
+  Output() : port_(RtMidi::LINUX_ALSA, kClientName) { errors_.watch(port_); }
   ~Output() override { port_.closePort(); }
   MidiResult open(int index) {
     port_.openPort(static_cast<unsigned>(index), std::string(kClientName) + " out");
@@ -74,34 +72,27 @@ class Output final : public MidiOutputDevice {
 }  // namespace
 
 struct RtMidiBackend::Impl {
-  RtMidiApi api;
   std::unique_ptr<RtMidiIn> inputs;  // listers of the devices
   std::unique_ptr<RtMidiOut> outputs;
   ErrorRecorder errors;
 };
 
-RtMidiBackend::RtMidiBackend(const std::vector<RtMidiApi>& apis) {
-  for (RtMidiApi api : apis) {
-    try {
-      auto impl = std::make_unique<Impl>();
-      impl->api = api;
-      impl->inputs = std::make_unique<RtMidiIn>(toRtMidi(api), kClientName);
-      impl->outputs = std::make_unique<RtMidiOut>(toRtMidi(api), kClientName);
-      impl->errors.watch(*impl->inputs);
-      impl->errors.watch(*impl->outputs);
-      impl_ = std::move(impl);
-      return;
-    } catch (const RtMidiError&) {
-      // This API cannot be opened on this machine; try the next.
-    }
+RtMidiBackend::RtMidiBackend() {
+  try {
+    auto impl = std::make_unique<Impl>();
+    impl->inputs = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, kClientName);
+    impl->outputs = std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, kClientName);
+    impl->errors.watch(*impl->inputs);
+    impl->errors.watch(*impl->outputs);
+    impl_ = std::move(impl);
+  } catch (const RtMidiError&) {
+    // No sequencer on this machine.
   }
 }
 
 RtMidiBackend::~RtMidiBackend() = default;
 
 bool RtMidiBackend::ok() const { return impl_ != nullptr; }
-
-RtMidiApi RtMidiBackend::api() const { return impl_ ? impl_->api : RtMidiApi::alsa; }
 
 int RtMidiBackend::deviceCount(Direction direction) {
   if (!impl_) return 0;
@@ -113,13 +104,13 @@ std::string RtMidiBackend::deviceName(Direction direction, int index) {
   if (!impl_ || index < 0 || index >= deviceCount(direction)) return {};
   RtMidi& lister = direction == Direction::input ? static_cast<RtMidi&>(*impl_->inputs) : *impl_->outputs;
   std::string name = lister.getPortName(static_cast<unsigned>(index));
-  return impl_->api == RtMidiApi::alsa ? stableDeviceName(name) : name;
+  return stableDeviceName(name);
 }
 
 MidiResult RtMidiBackend::openInput(int index, InputSink& sink, std::unique_ptr<MidiInputDevice>& device) {
   if (!impl_) return kMidiBadDevice;
   try {
-    auto input = std::make_unique<Input>(toRtMidi(impl_->api), sink);
+    auto input = std::make_unique<Input>(sink);
     MidiResult result = input->open(index);
     if (result == kMidiOk) device = std::move(input);
     return result;
@@ -131,7 +122,7 @@ MidiResult RtMidiBackend::openInput(int index, InputSink& sink, std::unique_ptr<
 MidiResult RtMidiBackend::openOutput(int index, std::unique_ptr<MidiOutputDevice>& device) {
   if (!impl_) return kMidiBadDevice;
   try {
-    auto output = std::make_unique<Output>(toRtMidi(impl_->api));
+    auto output = std::make_unique<Output>();
     MidiResult result = output->open(index);
     if (result == kMidiOk) device = std::move(output);
     return result;

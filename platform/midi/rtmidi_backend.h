@@ -1,24 +1,19 @@
 #pragma once
-// The machine's MIDI devices through RtMidi: the ALSA sequencer first, JACK
-// when ALSA cannot be opened.
+// The machine's MIDI devices through RtMidi on the ALSA sequencer (JACK has
+// a backend of its own).
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/midi/midi_backend.h"
 
 namespace platform::midi {
 
-enum class RtMidiApi { alsa, jack };
-
 class RtMidiBackend final : public MidiBackend {
  public:
-  // Takes the first API of the list that opens; ok() is false when none did.
-  explicit RtMidiBackend(const std::vector<RtMidiApi>& apis = {RtMidiApi::alsa, RtMidiApi::jack});
+  RtMidiBackend();  // ok() is false when the sequencer cannot be opened
   ~RtMidiBackend() override;
   bool ok() const;
-  RtMidiApi api() const;
 
   int deviceCount(Direction direction) override;
   std::string deviceName(Direction direction, int index) override;

@@ -1,0 +1,425 @@
+#include "platform/midi/jack_midi_backend.h"
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+#include <jack/ringbuffer.h>
+#include <semaphore.h>
+#include <sys/prctl.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/midi/device_registry.h"
+#include "platform/thread/realtime_priority.h"
+
+namespace platform::midi {
+
+namespace {
+
+constexpr const char* kClientName = "Sorvalinte";
+constexpr int kPorts = 32;
+// About twenty thousand short messages: what arrives while a document load
+// holds the engine, or what a stalled server leaves waiting.
+constexpr std::size_t kInputRingBytes = 256 * 1024;
+constexpr std::size_t kOutputRingBytes = 64 * 1024;
+// Longest wait of a system-exclusive send for room in a full output queue.
+constexpr auto kLongSendPatience = std::chrono::milliseconds(200);
+
+std::int64_t steadyMicros() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+struct InputHeader {
+  jack_nframes_t frame;
+  std::uint16_t length;
+  std::uint8_t slot;
+  std::uint8_t generation;
+};
+
+struct OutputHeader {
+  jack_nframes_t frame;  // when it was sent
+  std::uint32_t length;
+};
+
+// True when `ring` holds a whole record behind a header of type Header.
+template <typename Header>
+bool peekRecord(jack_ringbuffer_t* ring, Header& header) {
+  std::size_t available = jack_ringbuffer_read_space(ring);
+  if (available < sizeof header) return false;
+  jack_ringbuffer_peek(ring, reinterpret_cast<char*>(&header), sizeof header);
+  return available >= sizeof header + header.length;
+}
+
+void raiseToMax(std::atomic<std::uint32_t>& value, std::uint32_t candidate) {
+  std::uint32_t seen = value.load(std::memory_order_relaxed);
+  while (candidate > seen && !value.compare_exchange_weak(seen, candidate, std::memory_order_relaxed)) {
+  }
+}
+
+}  // namespace
+
+struct JackMidiBackend::Impl {
+  struct InputPort {
+    std::atomic<jack_port_t*> port{nullptr};  // published to the process callback
+    InputSink* sink = nullptr;                // under deliveryMutex
+    std::uint8_t generation = 0;
+  };
+  struct OutputPort {
+    std::atomic<jack_port_t*> port{nullptr};
+    jack_ringbuffer_t* ring = nullptr;
+  };
+
+  jack_client_t* client = nullptr;
+  std::string ownPrefix;  // "client:" of our own ports
+
+  std::mutex mutex;  // the registries, opens and closes
+  DeviceRegistry registries[2];
+  std::array<InputPort, kPorts> inputs;
+  std::array<OutputPort, kPorts> outputs;
+
+  std::atomic<bool> inProcess{false};
+  std::atomic<std::uint32_t> longestCycleMicros{0};
+  std::atomic<std::uint32_t> dropped{0};
+
+  // Input from the process callback to the delivery thread, every port in
+  // time order.
+  jack_ringbuffer_t* inputRing = nullptr;
+  sem_t inputArrived;
+  std::recursive_mutex deliveryMutex;  // held while a sink runs: a close waits for it
+  std::atomic<bool> stopping{false};
+  std::thread delivery;
+  // Frames by which the latest delivery came after its frame: what is sent
+  // in answer to it leaves that much earlier.
+  std::atomic<jack_nframes_t> deliveryLateness{0};
+
+  ~Impl() {
+    if (delivery.joinable()) {
+      stopping = true;
+      sem_post(&inputArrived);
+      delivery.join();
+    }
+    if (client) jack_client_close(client);
+    if (inputRing) {
+      jack_ringbuffer_free(inputRing);
+      sem_destroy(&inputArrived);
+    }
+  }
+
+  bool open() {
+    client = jack_client_open(kClientName, JackNoStartServer, nullptr);
+    if (!client) return false;
+    ownPrefix = std::string(jack_get_client_name(client)) + ":";
+    inputRing = jack_ringbuffer_create(kInputRingBytes);
+    jack_ringbuffer_mlock(inputRing);
+    sem_init(&inputArrived, 0, 0);
+    jack_set_process_callback(client, &Impl::process, this);
+    if (jack_activate(client) != 0) return false;
+    delivery = std::thread([this] { deliveryLoop(); });
+    requestRealtimePriority(delivery);
+    return true;
+  }
+
+  // JACK's process thread: copies and writes, never waits, allocates nothing.
+  static int process(jack_nframes_t frames, void* self) {
+    auto& impl = *static_cast<Impl*>(self);
+    std::int64_t start = steadyMicros();
+    impl.inProcess.store(true);
+    jack_nframes_t cycleStart = jack_last_frame_time(impl.client);
+    impl.readInputs(frames, cycleStart);
+    for (OutputPort& out : impl.outputs)
+      if (jack_port_t* port = out.port.load()) impl.writeOutput(out, port, frames, cycleStart);
+    impl.inProcess.store(false);
+    raiseToMax(impl.longestCycleMicros, static_cast<std::uint32_t>(steadyMicros() - start));
+    return 0;
+  }
+
+  // Merges the ports' events by frame into the input ring.
+  void readInputs(jack_nframes_t frames, jack_nframes_t cycleStart) {
+    std::array<void*, kPorts> buffers{};
+    std::array<std::uint32_t, kPorts> next{}, count{};
+    for (int slot = 0; slot < kPorts; ++slot) {
+      if (jack_port_t* port = inputs[slot].port.load()) {
+        buffers[slot] = jack_port_get_buffer(port, frames);
+        count[slot] = jack_midi_get_event_count(buffers[slot]);
+      }
+    }
+    bool any = false;
+    for (;;) {
+      int earliest = -1;
+      jack_midi_event_t event{}, candidate{};
+      for (int slot = 0; slot < kPorts; ++slot) {
+        if (next[slot] >= count[slot] || jack_midi_event_get(&candidate, buffers[slot], next[slot]) != 0) continue;
+        if (earliest < 0 || candidate.time < event.time) {
+          earliest = slot;
+          event = candidate;
+        }
+      }
+      if (earliest < 0) break;
+      ++next[earliest];
+      InputHeader header{cycleStart + event.time, static_cast<std::uint16_t>(event.size),
+                         static_cast<std::uint8_t>(earliest), inputs[earliest].generation};
+      if (event.size == 0 || event.size > 0xFFFF ||
+          jack_ringbuffer_write_space(inputRing) < sizeof header + event.size) {
+        dropped.fetch_add(1, std::memory_order_relaxed);
+        continue;
+      }
+      jack_ringbuffer_write(inputRing, reinterpret_cast<const char*>(&header), sizeof header);
+      jack_ringbuffer_write(inputRing, reinterpret_cast<const char*>(event.buffer), event.size);
+      any = true;
+    }
+    if (any) sem_post(&inputArrived);
+  }
+
+  // Each message goes out one period after it was sent, in the order sent;
+  // one sent too long ago for that goes at the start of the cycle.
+  void writeOutput(OutputPort& out, jack_port_t* port, jack_nframes_t frames, jack_nframes_t cycleStart) {
+    void* buffer = jack_port_get_buffer(port, frames);
+    jack_midi_clear_buffer(buffer);
+    std::size_t capacity = jack_midi_max_event_size(buffer);
+    jack_nframes_t earliest = 0;
+    OutputHeader header;
+    while (peekRecord(out.ring, header)) {
+      auto offset = static_cast<std::int32_t>(header.frame + frames - cycleStart);
+      if (offset >= static_cast<std::int32_t>(frames)) break;
+      jack_nframes_t at = std::max(earliest, static_cast<jack_nframes_t>(std::max(offset, 0)));
+      jack_midi_data_t* data = jack_midi_event_reserve(buffer, at, header.length);
+      if (!data) {
+        // No room left in this cycle's buffer: the next cycle takes it, unless
+        // no cycle ever could.
+        if (header.length <= capacity) break;
+        dropped.fetch_add(1, std::memory_order_relaxed);
+        jack_ringbuffer_read_advance(out.ring, sizeof header + header.length);
+        continue;
+      }
+      jack_ringbuffer_read_advance(out.ring, sizeof header);
+      jack_ringbuffer_read(out.ring, reinterpret_cast<char*>(data), header.length);
+      earliest = at;
+    }
+  }
+
+  // The real time at which `frame` falls, on the steady clock.
+  std::int64_t frameMicros(jack_nframes_t frame) const {
+    return static_cast<std::int64_t>(jack_frames_to_time(client, frame)) +
+           (steadyMicros() - static_cast<std::int64_t>(jack_get_time()));
+  }
+
+  // Hands each input message over at the moment of its frame, so that the
+  // engine's answer, sent a period later, keeps the player's spacing.
+  void deliveryLoop() {
+    prctl(PR_SET_TIMERSLACK, 1);
+    std::vector<std::uint8_t> bytes(kInputRingBytes);
+    while (!stopping.load()) {
+      InputHeader header;
+      if (!peekRecord(inputRing, header)) {
+        sem_wait(&inputArrived);
+        continue;
+      }
+      std::int64_t due = frameMicros(header.frame);
+      std::int64_t lateness = steadyMicros() - due;
+      if (lateness < 0) {
+        timespec until{static_cast<time_t>(due / 1000000), static_cast<long>(due % 1000000) * 1000};
+        sem_clockwait(&inputArrived, CLOCK_MONOTONIC, &until);
+        continue;
+      }
+      // A message seen after its frame (the cycle ran late, or this thread
+      // woke late) is answered as if it had come on time, up to a period.
+      std::int64_t lateFrames = lateness * jack_get_sample_rate(client) / 1000000;
+      deliveryLateness.store(
+          static_cast<jack_nframes_t>(std::min<std::int64_t>(lateFrames, jack_get_buffer_size(client))));
+      jack_ringbuffer_read_advance(inputRing, sizeof header);
+      jack_ringbuffer_read(inputRing, reinterpret_cast<char*>(bytes.data()), header.length);
+      std::lock_guard delivering(deliveryMutex);
+      InputPort& in = inputs[header.slot];
+      if (in.sink && in.generation == header.generation)
+        in.sink->receive(bytes.data(), header.length, nowMs() - static_cast<TimeMs>(lateness / 1000));
+    }
+  }
+
+  // Returns once the process callback no longer sees what was unpublished.
+  void waitForCycleEnd() {
+    while (inProcess.load()) std::this_thread::yield();
+  }
+
+  void refresh(Direction direction) {
+    // Our inputs read the other clients' outputs, and the other way round.
+    unsigned long flags = direction == Direction::input ? JackPortIsOutput : JackPortIsInput;
+    std::vector<std::string> names;
+    if (const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags)) {
+      for (const char** name = ports; *name; ++name)
+        if (std::string(*name).rfind(ownPrefix, 0) != 0) names.emplace_back(*name);
+      jack_free(ports);
+    }
+    registries[direction == Direction::input ? 0 : 1].update(names);
+  }
+  DeviceRegistry& registry(Direction direction) { return registries[direction == Direction::input ? 0 : 1]; }
+
+  // A port of ours connected to device `index`; null when it cannot be.
+  jack_port_t* connect(Direction direction, int index, int slot, MidiResult& result) {
+    refresh(direction);
+    result = kMidiBadDevice;
+    if (!registry(direction).present(index)) return nullptr;
+    std::string device = registry(direction).name(index);
+    bool input = direction == Direction::input;
+    std::string own = (input ? "in-" : "out-") + std::to_string(slot + 1);
+    jack_port_t* port =
+        jack_port_register(client, own.c_str(), JACK_DEFAULT_MIDI_TYPE, input ? JackPortIsInput : JackPortIsOutput, 0);
+    result = kMidiError;
+    if (!port) return nullptr;
+    std::string ownName = jack_port_name(port);
+    int connected = input ? jack_connect(client, device.c_str(), ownName.c_str())
+                          : jack_connect(client, ownName.c_str(), device.c_str());
+    if (connected != 0 && connected != EEXIST) {
+      jack_port_unregister(client, port);
+      return nullptr;
+    }
+    result = kMidiOk;
+    return port;
+  }
+
+  template <typename Ports>
+  static int freeSlot(const Ports& ports) {
+    for (int slot = 0; slot < kPorts; ++slot)
+      if (!ports[slot].port.load()) return slot;
+    return -1;
+  }
+};
+
+namespace {
+
+class JackInput final : public MidiInputDevice {
+ public:
+  JackInput(JackMidiBackend::Impl& impl, int slot) : impl_(impl), slot_(slot) {}
+  ~JackInput() override {
+    std::lock_guard lock(impl_.mutex);
+    auto& in = impl_.inputs[slot_];
+    jack_port_t* port = in.port.exchange(nullptr);
+    impl_.waitForCycleEnd();
+    {
+      std::lock_guard delivering(impl_.deliveryMutex);
+      in.sink = nullptr;
+    }
+    jack_port_unregister(impl_.client, port);
+  }
+
+ private:
+  JackMidiBackend::Impl& impl_;
+  int slot_;
+};
+
+class JackOutput final : public MidiOutputDevice {
+ public:
+  JackOutput(JackMidiBackend::Impl& impl, int slot) : impl_(impl), slot_(slot) {}
+  ~JackOutput() override {
+    std::lock_guard lock(impl_.mutex);
+    auto& out = impl_.outputs[slot_];
+    jack_port_t* port = out.port.exchange(nullptr);
+    impl_.waitForCycleEnd();
+    jack_port_unregister(impl_.client, port);
+    jack_ringbuffer_free(out.ring);
+    out.ring = nullptr;
+  }
+
+  // The port layer's sending thread; waits only for room for a long message.
+  MidiResult send(const std::uint8_t* bytes, std::size_t length) override {
+    jack_ringbuffer_t* ring = impl_.outputs[slot_].ring;
+    OutputHeader header{jack_frame_time(impl_.client) - impl_.deliveryLateness.load(),
+                        static_cast<std::uint32_t>(length)};
+    std::size_t needed = sizeof header + length;
+    if (length == 0 || needed >= kOutputRingBytes) return kMidiError;
+    auto giveUp = std::chrono::steady_clock::now() + kLongSendPatience;
+    while (jack_ringbuffer_write_space(ring) < needed) {
+      if (length <= 3 || std::chrono::steady_clock::now() > giveUp) {
+        impl_.dropped.fetch_add(1, std::memory_order_relaxed);
+        return kMidiError;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // The bytes follow the header: the process callback takes a record only
+    // once it is whole.
+    jack_ringbuffer_write(ring, reinterpret_cast<const char*>(&header), sizeof header);
+    jack_ringbuffer_write(ring, reinterpret_cast<const char*>(bytes), length);
+    return kMidiOk;
+  }
+
+ private:
+  JackMidiBackend::Impl& impl_;
+  int slot_;
+};
+
+}  // namespace
+
+JackMidiBackend::JackMidiBackend() : impl_(std::make_unique<Impl>()) {
+  if (!impl_->open()) impl_.reset();
+}
+
+JackMidiBackend::~JackMidiBackend() = default;
+
+bool JackMidiBackend::ok() const { return impl_ != nullptr; }
+
+std::uint32_t JackMidiBackend::periodFrames() const { return impl_ ? jack_get_buffer_size(impl_->client) : 0; }
+
+std::uint32_t JackMidiBackend::sampleRate() const { return impl_ ? jack_get_sample_rate(impl_->client) : 0; }
+
+std::uint32_t JackMidiBackend::longestCycleMicros() const { return impl_ ? impl_->longestCycleMicros.load() : 0; }
+
+std::uint32_t JackMidiBackend::droppedMessages() const { return impl_ ? impl_->dropped.load() : 0; }
+
+int JackMidiBackend::deviceCount(Direction direction) {
+  if (!impl_) return 0;
+  std::lock_guard lock(impl_->mutex);
+  impl_->refresh(direction);
+  return impl_->registry(direction).count();
+}
+
+std::string JackMidiBackend::deviceName(Direction direction, int index) {
+  if (!impl_) return {};
+  std::lock_guard lock(impl_->mutex);
+  impl_->refresh(direction);
+  return impl_->registry(direction).name(index);
+}
+
+MidiResult JackMidiBackend::openInput(int index, InputSink& sink, std::unique_ptr<MidiInputDevice>& device) {
+  if (!impl_) return kMidiBadDevice;
+  std::lock_guard lock(impl_->mutex);
+  int slot = Impl::freeSlot(impl_->inputs);
+  if (slot < 0) return kMidiError;
+  MidiResult result;
+  jack_port_t* port = impl_->connect(Direction::input, index, slot, result);
+  if (!port) return result;
+  auto& in = impl_->inputs[slot];
+  {
+    std::lock_guard delivering(impl_->deliveryMutex);
+    in.sink = &sink;
+    ++in.generation;  // what the port's previous open left queued is not ours
+  }
+  in.port.store(port);
+  device = std::make_unique<JackInput>(*impl_, slot);
+  return kMidiOk;
+}
+
+MidiResult JackMidiBackend::openOutput(int index, std::unique_ptr<MidiOutputDevice>& device) {
+  if (!impl_) return kMidiBadDevice;
+  std::lock_guard lock(impl_->mutex);
+  int slot = Impl::freeSlot(impl_->outputs);
+  if (slot < 0) return kMidiError;
+  MidiResult result;
+  jack_port_t* port = impl_->connect(Direction::output, index, slot, result);
+  if (!port) return result;
+  auto& out = impl_->outputs[slot];
+  out.ring = jack_ringbuffer_create(kOutputRingBytes);
+  jack_ringbuffer_mlock(out.ring);
+  out.port.store(port);
+  device = std::make_unique<JackOutput>(*impl_, slot);
+  return kMidiOk;
+}
+
+}  // namespace platform::midi

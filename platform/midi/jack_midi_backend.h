@@ -1,0 +1,48 @@
+#pragma once
+// The machine's MIDI through a JACK server: one client "Sorvalinte" with a
+// port of its own for each opened device. The devices are the other
+// clients' MIDI ports, numbered in the order they were first seen: a port
+// that leaves keeps its number and name, and finds them again when it
+// comes back.
+//
+// Timing is constant: input reaches the sink at the moment of its frame
+// time, on a delivery thread of the backend's (JACK's own thread never
+// waits for the sink), and output leaves exactly one period after it was
+// sent, so every note has the same delay and keeps the spacing it was
+// played with. An input handed over late, because its cycle ran late,
+// is answered as if it had come on time.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/midi/midi_backend.h"
+
+namespace platform::midi {
+
+class JackMidiBackend final : public MidiBackend {
+ public:
+  // Connects to the default server (JACK_DEFAULT_SERVER); never starts one.
+  JackMidiBackend();
+  ~JackMidiBackend() override;
+  bool ok() const;  // false when no server answered
+
+  std::uint32_t periodFrames() const;
+  std::uint32_t sampleRate() const;
+  // Any thread: the longest run of the process callback so far, and the
+  // messages dropped because a queue was full.
+  std::uint32_t longestCycleMicros() const;
+  std::uint32_t droppedMessages() const;
+
+  int deviceCount(Direction direction) override;
+  std::string deviceName(Direction direction, int index) override;
+  MidiResult openInput(int index, InputSink& sink, std::unique_ptr<MidiInputDevice>& device) override;
+  MidiResult openOutput(int index, std::unique_ptr<MidiOutputDevice>& device) override;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform::midi
