@@ -13,8 +13,8 @@ ifeq ($(strip $(DISPLAY)),)
   CTEST_PREFIX = xvfb-run -a
 endif
 CTEST = $(CTEST_PREFIX) ctest --output-on-failure -j $(JOBS) --timeout 300
-# The test against a real JACK server runs alone, and again when it fails: a
-# server starting on a loaded machine now and then does not come up.
+# The tests against a real JACK server run alone, and again when one fails:
+# a server starting on a loaded machine now and then does not come up.
 JACK_TEST = JackMidi
 CTEST_ALL = $(CTEST) -E '$(JACK_TEST)' && $(CTEST) -R '$(JACK_TEST)' --repeat until-pass:3
 
@@ -38,12 +38,12 @@ asan:
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	cd $(ASAN_DIR) && $(CTEST_ALL)
 
-# All but the JACK test: the JACK library's lock-free buffers are invisible
-# to ThreadSanitizer, which would report them as races.
+# The JACK library's own buffers are invisible to ThreadSanitizer: its
+# copies through them are suppressed (tests/tsan.supp), nothing else.
 tsan:
 	cmake -S . -B $(TSAN_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DSORV_SANITIZE=thread -DSORV_LOCK_ORDER_CHECKS=ON
 	cmake --build $(TSAN_DIR) -j $(JOBS)
-	cd $(TSAN_DIR) && $(CTEST) -E '$(JACK_TEST)'
+	cd $(TSAN_DIR) && $(CTEST_ALL)
 
 run: build
 	$(BUILD_DIR)/app/sorvalinte

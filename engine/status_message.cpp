@@ -1,19 +1,48 @@
 #include "engine/status_message.h"
 
+#include <wx/translation.h>
+
+#include <array>
 #include <mutex>
+#include <tuple>
 
 #include "engine/engine_locks.h"
 
 namespace {
-std::string status;
+constexpr std::size_t kTexts = static_cast<std::size_t>(StatusText::allNoteOff) + 1;
+
+// The program's own texts, which are also their translation keys, in the
+// order of StatusText.
+constexpr std::array<const char*, kTexts> kKeys = {
+    wxTRANSLATE("Selecteur de style dans le translateur"),
+    wxTRANSLATE("Selecteur de cellule dans le translateur"),
+    wxTRANSLATE("Selecteur de sequence dans le translateur"),
+    wxTRANSLATE("Selecteur de mapping dans le translateur"),
+    wxTRANSLATE("Transpose +1/2 ton"),
+    wxTRANSLATE("Transpose -1/2 ton"),
+    wxTRANSLATE("Tap tempo"),
+    wxTRANSLATE("All Note Off"),
+};
+
+// Under logMutex. Untranslated until the first translateStatusTexts().
+std::array<std::string, kTexts> texts =
+    std::apply([](auto... key) { return std::array<std::string, kTexts>{key...}; }, kKeys);
+int shown = -1;
+}  // namespace
+
+void translateStatusTexts() {
+  std::array<std::string, kTexts> translated;
+  for (std::size_t i = 0; i < kTexts; ++i) translated[i] = wxGetTranslation(kKeys[i]).utf8_string();
+  std::lock_guard lock(logMutex);
+  texts.swap(translated);
 }
 
-void setStatusMessage(const std::string& text) {
+void setStatusMessage(StatusText text) {
   std::lock_guard lock(logMutex);
-  status = text;
+  shown = static_cast<int>(text);
 }
 
 std::string statusMessage() {
   std::lock_guard lock(logMutex);
-  return status;
+  return shown < 0 ? std::string() : texts[shown];
 }

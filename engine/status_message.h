@@ -1,8 +1,27 @@
 #pragma once
 // The status text that the next tick shows in the main window, the monitor
-// and the score window. Any thread.
+// and the score window.
 
 #include <string>
 
-void setStatusMessage(const std::string& text);
+// The texts that gestures show. Each is translated once for the language in
+// force, so that showing one on a gesture allocates nothing.
+enum class StatusText {
+  styleSelected,
+  cellSelected,
+  sequenceSelected,
+  mappingSelected,
+  transposeUp,
+  transposeDown,
+  tapTempo,
+  allNoteOff,
+};
+
+// Translates every status text with the catalogues installed now: to be
+// called whenever they change (a language change). Any ordinary thread;
+// allocates.
+void translateStatusTexts();
+// Any thread, the engine thread's gestures included; never allocates.
+void setStatusMessage(StatusText text);
+// The windows' tick; allocates. Empty until a text was set.
 std::string statusMessage();

@@ -1,7 +1,5 @@
 #include "engine/interpreter/engine_reset.h"
 
-#include <wx/intl.h>
-
 #include "engine/interpreter/key_marks.h"
 #include "engine/interpreter/pending_notes.h"
 #include "engine/interpreter/selectors.h"
@@ -15,7 +13,7 @@
 
 bool allNoteOff(DispatchContext& event) {
   if (!currentSolution || firesOn(currentSolution->user->allnoteoff, event) <= 0) return false;
-  setStatusMessage(wxGetTranslation("All Note Off").utf8_string());
+  setStatusMessage(StatusText::allNoteOff);
   TavuTranslateur& translator = *currentSolution->translator;
   stopStyle(translator.currentStyle);
   allNotesOff();

@@ -1,6 +1,6 @@
 #include "engine/interpreter/event_dispatcher.h"
 
-#include <wx/intl.h>
+#include <tuple>
 
 #include "engine/interpreter/pending_notes.h"
 #include "engine/interpreter/tempo_state.h"
@@ -17,8 +17,6 @@ namespace {
 platform::TimeMs lastTapTime = 0;
 
 bool offer(bool (*recogniser)(DispatchContext&), DispatchContext& event) { return recogniser && recogniser(event); }
-
-std::string translated(const char* text) { return wxGetTranslation(text).utf8_string(); }
 }  // namespace
 
 Recognisers& recognisers() {
@@ -34,10 +32,10 @@ void setTransposition(int halfTones, bool notify) {
 bool handleTranspositionTriggers(DispatchContext& event) {
   if (event.kind != EngineEvent::press || !currentSolution) return false;
   TavuUtilisateur& user = *currentSolution->user;
-  for (auto [trigger, step, text] : {std::tuple{&user.transposeup, 1, "Transpose +1/2 ton"},
-                                     std::tuple{&user.transposedown, -1, "Transpose -1/2 ton"}}) {
+  for (auto [trigger, step, text] : {std::tuple{&user.transposeup, 1, StatusText::transposeUp},
+                                     std::tuple{&user.transposedown, -1, StatusText::transposeDown}}) {
     if (firesOn(*trigger, event) <= 0) continue;
-    setStatusMessage(translated(text));
+    setStatusMessage(text);
     setTransposition(user.transpose + step, true);
     return true;
   }
@@ -63,7 +61,7 @@ bool tapTempo(DispatchContext& event) {
   const TavuMateriel& hardware = *currentSolution->hardware;
   TavuUtilisateur& user = *currentSolution->user;
   if (hardware.clockin || firesOn(user.taptempo, event) <= 0) return false;
-  setStatusMessage(translated("Tap tempo"));
+  setStatusMessage(StatusText::tapTempo);
   platform::TimeMs now = platform::nowMs();
   int interval = platform::msUntil(lastTapTime, now);
   lastTapTime = now;

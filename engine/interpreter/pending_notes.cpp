@@ -33,7 +33,7 @@ void PendingNoteTable::registerNote(const PendingNote& note) {
       highWater_ = std::max(highWater_, cursor_ + 1);
       while (cursor_ < kCapacity && slots_[cursor_].sourcePitchCode != PendingNote::kFree && cursor_ < highWater_)
         ++cursor_;
-      overflow_.accepted();
+      overflow_.report();  // the engine thread's own table
       return;
     }
   }

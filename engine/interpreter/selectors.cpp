@@ -1,7 +1,5 @@
 #include "engine/interpreter/selectors.h"
 
-#include <wx/intl.h>
-
 #include <cstdint>
 
 #include "engine/interpreter/chord_playing.h"
@@ -23,8 +21,6 @@ int comparedPitch(const DispatchContext& event) {
   const TavuUtilisateur* u = user();
   return u && u->transposeselecteur ? event.pitchCode - u->transpose : event.pitchCode;
 }
-
-void status(const char* text) { setStatusMessage(wxGetTranslation(text).utf8_string()); }
 
 // One entry's trigger, arming its list on its own note. The entry is
 // eligible when a trigger chord matched (after its note on an earlier
@@ -110,7 +106,7 @@ bool selectSequenceIn(SequenceList& list, DispatchContext& event) {
   Winner winner = bestTriggered(list, 0, event.pitchCode, event, true,
                                 [](const Examined& e) { return e.b >= 0 ? chordNotes(e) + (e.a == 1 ? 1 : 0) : 1; });
   if (winner.index < 0) return false;
-  status("Selecteur de sequence dans le translateur");
+  setStatusMessage(StatusText::sequenceSelected);
   int action = winner.examined.chord ? winner.examined.chord->actionselecteur : 3;
   playSequenceStep(list, *list.at(winner.index), action, event.pitchCode, event.value, event.channel, winner.score);
   return true;
@@ -120,7 +116,7 @@ bool selectMappingIn(MappingList& list, DispatchContext& event) {
   Winner winner = bestTriggered(list, 0, comparedPitch(event), event, false,
                                 [](const Examined& e) { return chordNotes(e) + (e.a == 1 ? 1 : 0) - 1; });
   if (winner.index < 0) return false;
-  status("Selecteur de mapping dans le translateur");
+  setStatusMessage(StatusText::mappingSelected);
   playMappingStep(*list.at(winner.index), event.pitchCode, event.value, event.channel, winner.examined.b, winner.score);
   return true;
 }
@@ -132,7 +128,7 @@ bool selectCell(DispatchContext& event) {
   Winner winner = bestTriggered(cells, nextIndexWrap(style->currentCell, cells.count()), comparedPitch(event), event,
                                 true, [](const Examined& e) { return (e.b == -2 || e.a == 1) ? 1 : chordNotes(e); });
   if (winner.index < 0) return false;
-  status("Selecteur de cellule dans le translateur");
+  setStatusMessage(StatusText::cellSelected);
   switchToCell(*style, winner.index, event.pitchCode, event.value, event.channel, winner.score);
   return true;
 }
@@ -144,7 +140,7 @@ bool selectStyle(DispatchContext& event) {
   int n = styles.count();
   for (int examined = 0, i = nextIndexWrap(t->currentStyle, n); examined < n; ++examined, i = nextIndexWrap(i, n)) {
     if (!examine(styles.at(i)->selecteur, styles.armedIndex, examined, event.pitchCode, event, true).eligible) continue;
-    status("Selecteur de style dans le translateur");
+    setStatusMessage(StatusText::styleSelected);
     switchToStyle(i, event.pitchCode, event.value, event.channel);
     return true;
   }

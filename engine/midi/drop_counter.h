@@ -1,6 +1,6 @@
 #pragma once
-// Counts what a full ring had to drop and reports each burst once, when the
-// ring takes an entry again.
+// Counts what a full ring had to drop. Its consumer reports the count from
+// its own thread, so that no device or delivery thread writes to the log.
 
 #include <atomic>
 #include <cstdint>
@@ -10,13 +10,13 @@ class DropCounter {
   explicit DropCounter(const char* what, const char* dropped = "messages dropped") : what_(what), dropped_(dropped) {}
 
   // Any thread; never blocks.
-  void dropped() {
-    total_.fetch_add(1, std::memory_order_relaxed);
-    burst_.fetch_add(1, std::memory_order_relaxed);
+  void dropped(std::uint32_t count = 1) {
+    total_.fetch_add(count, std::memory_order_relaxed);
+    burst_.fetch_add(count, std::memory_order_relaxed);
   }
-  // After a successful push, outside the ring's mutex: logs the burst that
-  // just ended, if any.
-  void accepted() {
+  // The consumer's thread, outside the ring's mutex: logs what was dropped
+  // since the last report, if anything.
+  void report() {
     if (burst_.load(std::memory_order_relaxed) != 0) reportBurst();
   }
   std::uint32_t total() const { return total_.load(std::memory_order_relaxed); }

@@ -22,7 +22,6 @@ bool GuiMessageRing::push(MidiMsg msg, int code, int a, int b) {
     b_[slot] = b;
     ++writeCount_;
   }
-  drops_.accepted();
   if (wasEmpty) wakeFrame();
   return true;
 }
@@ -68,6 +67,7 @@ bool GuiMessageRing::pop(GuiMessage& out) {
     out.b = b_[slot];
     ++readCount_;
   }
+  drops_.report();
   decode(msg, out);
   return true;
 }

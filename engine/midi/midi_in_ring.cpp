@@ -1,5 +1,7 @@
 #include "engine/midi/midi_in_ring.h"
 
+#include "platform/midi/midi_ports.h"
+
 MidiInRing midiInRing;
 
 int MidiInRing::releaseKey(MidiMsg msg) {
@@ -42,10 +44,7 @@ bool MidiInRing::push(MidiMsg msg) {
     }
   }
   if (queued > 0) filled_.release(queued);
-  if (accepted)
-    drops_.accepted();
-  else
-    drops_.dropped();
+  if (!accepted) drops_.dropped();
   return accepted;
 }
 
@@ -59,6 +58,7 @@ bool MidiInRing::pop(EngineEvent& event, MidiMsg& msg) {
     queued = queueKeptReleases();
   }
   if (queued > 0) filled_.release(queued);
+  reportDrops();
   if (isNullMidiMsg(msg)) return false;
   event.channel = midiMsgChannel(msg);
   if (isNoteOnMsg(msg)) {
@@ -110,4 +110,14 @@ bool MidiInRing::isInputKeyHeld(int pitch, int channel) const {
 
 void MidiInRing::clearHeldInputKeys() {
   for (auto& count : heldInputKeys_) count.store(0, std::memory_order_relaxed);
+}
+
+void MidiInRing::reportDrops() {
+  std::uint32_t devices = platform::midi::droppedMessages();
+  if (devices != devicesDroppedSeen_) {
+    deviceDrops_.dropped(devices - devicesDroppedSeen_);
+    devicesDroppedSeen_ = devices;
+  }
+  deviceDrops_.report();
+  drops_.report();
 }

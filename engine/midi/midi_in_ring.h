@@ -58,6 +58,8 @@ class MidiInRing {
   // Queues kept releases while there is room; returns how many.
   std::ptrdiff_t queueKeptReleases();
   void countHeldKey(int pitch, int channel, bool pressed);
+  // The consumer's: what this ring and the devices' own queues dropped.
+  void reportDrops();
 
   OrderedMutex mutex_{LockLevel::leaf};
   std::counting_semaphore<> filled_{0};
@@ -68,6 +70,8 @@ class MidiInRing {
   std::array<int, 16 * kKeysPerChannel> keptCount_{};
   int keptTotal_ = 0;
   DropCounter drops_{"MIDI input ring"};
+  DropCounter deviceDrops_{"MIDI device queue"};
+  std::uint32_t devicesDroppedSeen_ = 0;  // the consumer's
   // Index pitch * 16 + channel; counted by the engine thread, cleared from any.
   std::array<std::atomic<int>, 128 * 16> heldInputKeys_{};
 };

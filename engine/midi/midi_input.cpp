@@ -24,6 +24,7 @@
 #include "engine/midi/processors.h"
 #include "engine/numeric_helpers.h"
 #include "engine/solution.h"
+#include "engine/status_message.h"
 #include "platform/midi/midi_bytes.h"
 
 namespace pm = platform::midi;
@@ -78,8 +79,10 @@ bool lockProcessorsWhile(Wanted wanted) {
   return false;
 }
 
-void trace(const char* format, const char* label, MidiMsg in, MidiMsg out, int device) {
+// `label` names the message traced; null: the kind of `out`.
+void trace(const char* format, MidiMsg in, MidiMsg out, int device, const char* label = nullptr) {
   if (!midiTraceEnabled()) return;
+  if (!label) label = midiEventKindNames[midiMsgKind(out)];
   wxLogVerbose(format, label, static_cast<int>(platform::nowMs()), device, midiMsgCommand(midiMsgStatus(in)),
                midiMsgChannel(in), midiMsgData1(in), midiMsgData2(in), midiMsgCommand(midiMsgStatus(out)),
                midiMsgChannel(out), midiMsgData1(out), midiMsgData2(out));
@@ -154,8 +157,7 @@ void sendThroughPortSenders(MidiMsg msg, int device) {
 }
 
 void echoThru(MidiMsg t, MidiMsg in, int device) {
-  trace("MidiIn %s t= %d port= %d [%d.%d/%d/%d] [%d.%d/%d/%d] THRU\n", midiEventKindNames[midiMsgKind(t)], in, t,
-        device);
+  trace("MidiIn %s t= %d port= %d [%d.%d/%d/%d] [%d.%d/%d/%d] THRU\n", in, t, device);
   const int channel = midiMsgChannel(t);
   auto on = [&](int physical) { return (t & ~0x0Fu) | static_cast<MidiMsg>(physical); };
   std::uint16_t range = 0;
@@ -212,12 +214,12 @@ void receiveShort(int device, MidiMsg msg, platform::TimeMs time) {
     return;
   }
   if (isAllNotesOffMsg(m)) {
-    trace("MidiIn %s t= %d port= %d [%d.%d/%d/%d] [%d.%d/%d/%d] THRU\n", "AllNoteOff", msg, m, device);
+    trace("MidiIn %s t= %d port= %d [%d.%d/%d/%d] [%d.%d/%d/%d] THRU\n", msg, m, device, "AllNoteOff");
     allNotesOff();
     return;
   }
   if (isControlChangeMsg(m) ? !isPedalMsg(m) : !(isNoteMsg(m) || isProgramChangeMsg(m))) return;
-  trace("MidiIn %s t= %d port= %d [%d.%d/%d/%d] [%d.%d/%d/%d]\n", midiEventKindNames[midiMsgKind(m)], msg, m, device);
+  trace("MidiIn %s t= %d port= %d [%d.%d/%d/%d] [%d.%d/%d/%d]\n", msg, m, device);
   pushMidiInEvent(m);
   pushGuiMessage(m, GUI_MIDI_IN, -1, -1);
 }
@@ -301,6 +303,8 @@ int getMidiInDeviceName(int index, std::string& name) {
 }
 
 void initMidiEngine() {
+  translateStatusTexts();
+
   // Callbacks still under way give up their work from here on (see
   // lockProcessorsWhile), so the closes and the timer below need not wait
   // for them while a restart holds the processors.

@@ -33,7 +33,8 @@ void closeMidiInPorts();
 int getMidiInDeviceName(int index, std::string& name);
 
 // Closes everything and starts the MIDI layer afresh, with 500 ms of
-// silence before input is taken.
+// silence before input is taken; the status texts that gestures show are
+// translated for the catalogues installed by then.
 void initMidiEngine();
 void onStartupSilenceTimer();
 // On a termination signal: every port closed.

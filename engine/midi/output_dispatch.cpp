@@ -26,9 +26,10 @@ void traceSend(MidiMsg msg, int delayMs, int port) {
 }
 
 // The second note-off of a pair, and a message refused: the same fields
-// with what befell it.
-void trace(const char* format, MidiMsg msg, long due, int port) {
+// with what befell it, due `delayMs` from now.
+void trace(const char* format, MidiMsg msg, int delayMs, int port) {
   if (!midiTraceEnabled()) return;
+  long due = static_cast<long>(platform::nowMs() + static_cast<platform::TimeMs>(delayMs));
   wxLogVerbose(format, midiEventKindNames[midiMsgKind(msg)], due, port, midiMsgCommand(midiMsgStatus(msg)),
                midiMsgChannel(msg), midiMsgData1(msg), midiMsgData2(msg), port >= 0 ? portExtraDelay[port].load() : 0);
 }
@@ -49,10 +50,7 @@ void sendAtOnce(MidiMsg msg, int port, int a, int b, bool show) {
 // A full table must not lose a release: only a note-on is dropped (its
 // held count stays until its own note-off); anything else goes out at once.
 void scheduleOrSend(MidiMsg msg, int port, int delayMs, bool show, int a, int b, bool showToWindow) {
-  if (delayedSendTable.schedule(msg, port, delayMs, show, true, a, b)) {
-    droppedNoteOns.accepted();
-    return;
-  }
+  if (delayedSendTable.schedule(msg, port, delayMs, show, true, a, b)) return;
   if (isNoteOnMsg(msg)) {
     droppedNoteOns.dropped();
     return;
@@ -118,8 +116,7 @@ bool sendMidiOut(MidiMsg msg, int delayMs, int port, int a, int b) {
   if (isNoteOffMsg(msg) && midiMsgData2(msg) > 127) msg = (msg & 0xFFFF) | makeMidiMsg(0, 0, 127);
   MidiMsg whole = platform::midi::wholeShortMessage(msg);
   if (!whole) {
-    trace("MidiOut %s t=%ld port=%d [%d.%d/%d/%d] REFUSED (latence %d ms)\n", msg, static_cast<long>(platform::nowMs()),
-          port);
+    trace("MidiOut %s t=%ld port=%d [%d.%d/%d/%d] REFUSED (latence %d ms)\n", msg, 0, port);
     return true;
   }
   msg = whole;
@@ -164,8 +161,7 @@ bool sendMidiOut(MidiMsg msg, int delayMs, int port, int a, int b) {
       }
       if (!suppressed && doubleNoteOff && legato >= 1 && p < kMidiOutDevices) {
         msg &= 0xFFFF;  // the same note-off with velocity 0, also for the ports that follow
-        trace("MidiOut double_%s t=%ld port=%d [%d.%d/%d/%d] latence %d ms\n", msg,
-              static_cast<long>(platform::nowMs() + extra + legato + delayMs), p);
+        trace("MidiOut double_%s t=%ld port=%d [%d.%d/%d/%d] latence %d ms\n", msg, extra + legato + delayMs, p);
         scheduleOrSend(msg, p, extra + legato + delayMs, show, -1, -1, false);
       }
     }
@@ -192,4 +188,5 @@ void processTimerTick() {
     sendToPort(due[i].msg, due[i].port);
   }
   if (count > 0) delayedSendTable.finishDrain();
+  droppedNoteOns.report();
 }

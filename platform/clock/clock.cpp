@@ -12,9 +12,11 @@ std::atomic<ClockSource*> installedSource{nullptr};
 // been replaced (and may be gone) is not touched again.
 std::atomic<std::uint64_t> sourceGeneration{1};
 
+// Never destroyed: timers of other static objects are cancelled on it while
+// the program exits.
 ClockSource& realClock() {
-  static RealClock clock;
-  return clock;
+  static RealClock* clock = new RealClock;
+  return *clock;
 }
 }  // namespace
 

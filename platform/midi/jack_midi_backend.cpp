@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/midi/device_registry.h"
+#include "platform/midi/midi_ports.h"
 #include "platform/thread/realtime_priority.h"
 
 namespace platform::midi {
@@ -68,12 +69,16 @@ void raiseToMax(std::atomic<std::uint32_t>& value, std::uint32_t candidate) {
 }  // namespace
 
 struct JackMidiBackend::Impl {
+  // A port is closed without the backend's mutex, which an open may hold
+  // while it waits for the delivery thread: `taken` frees its slot last.
   struct InputPort {
+    std::atomic<bool> taken{false};
     std::atomic<jack_port_t*> port{nullptr};  // published to the process callback
     InputSink* sink = nullptr;                // under deliveryMutex
     std::uint8_t generation = 0;
   };
   struct OutputPort {
+    std::atomic<bool> taken{false};
     std::atomic<jack_port_t*> port{nullptr};
     jack_ringbuffer_t* ring = nullptr;
   };
@@ -81,14 +86,13 @@ struct JackMidiBackend::Impl {
   jack_client_t* client = nullptr;
   std::string ownPrefix;  // "client:" of our own ports
 
-  std::mutex mutex;  // the registries, opens and closes
+  std::mutex mutex;  // the registries and opens
   DeviceRegistry registries[2];
   std::array<InputPort, kPorts> inputs;
   std::array<OutputPort, kPorts> outputs;
 
   std::atomic<bool> inProcess{false};
   std::atomic<std::uint32_t> longestCycleMicros{0};
-  std::atomic<std::uint32_t> dropped{0};
 
   // Input from the process callback to the delivery thread, every port in
   // time order.
@@ -169,7 +173,7 @@ struct JackMidiBackend::Impl {
                          static_cast<std::uint8_t>(earliest), inputs[earliest].generation};
       if (event.size == 0 || event.size > 0xFFFF ||
           jack_ringbuffer_write_space(inputRing) < sizeof header + event.size) {
-        dropped.fetch_add(1, std::memory_order_relaxed);
+        countDroppedMessages();
         continue;
       }
       jack_ringbuffer_write(inputRing, reinterpret_cast<const char*>(&header), sizeof header);
@@ -196,7 +200,7 @@ struct JackMidiBackend::Impl {
         // No room left in this cycle's buffer: the next cycle takes it, unless
         // no cycle ever could.
         if (header.length <= capacity) break;
-        dropped.fetch_add(1, std::memory_order_relaxed);
+        countDroppedMessages();
         jack_ringbuffer_read_advance(out.ring, sizeof header + header.length);
         continue;
       }
@@ -288,7 +292,7 @@ struct JackMidiBackend::Impl {
   template <typename Ports>
   static int freeSlot(const Ports& ports) {
     for (int slot = 0; slot < kPorts; ++slot)
-      if (!ports[slot].port.load()) return slot;
+      if (!ports[slot].taken.load()) return slot;
     return -1;
   }
 };
@@ -299,7 +303,6 @@ class JackInput final : public MidiInputDevice {
  public:
   JackInput(JackMidiBackend::Impl& impl, int slot) : impl_(impl), slot_(slot) {}
   ~JackInput() override {
-    std::lock_guard lock(impl_.mutex);
     auto& in = impl_.inputs[slot_];
     jack_port_t* port = in.port.exchange(nullptr);
     impl_.waitForCycleEnd();
@@ -308,6 +311,7 @@ class JackInput final : public MidiInputDevice {
       in.sink = nullptr;
     }
     jack_port_unregister(impl_.client, port);
+    in.taken.store(false);
   }
 
  private:
@@ -319,13 +323,13 @@ class JackOutput final : public MidiOutputDevice {
  public:
   JackOutput(JackMidiBackend::Impl& impl, int slot) : impl_(impl), slot_(slot) {}
   ~JackOutput() override {
-    std::lock_guard lock(impl_.mutex);
     auto& out = impl_.outputs[slot_];
     jack_port_t* port = out.port.exchange(nullptr);
     impl_.waitForCycleEnd();
     jack_port_unregister(impl_.client, port);
     jack_ringbuffer_free(out.ring);
     out.ring = nullptr;
+    out.taken.store(false);
   }
 
   // The port layer's sending thread; waits only for room for a long message.
@@ -338,7 +342,7 @@ class JackOutput final : public MidiOutputDevice {
     auto giveUp = std::chrono::steady_clock::now() + kLongSendPatience;
     while (jack_ringbuffer_write_space(ring) < needed) {
       if (length <= 3 || std::chrono::steady_clock::now() > giveUp) {
-        impl_.dropped.fetch_add(1, std::memory_order_relaxed);
+        countDroppedMessages();
         return kMidiError;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -369,9 +373,7 @@ std::uint32_t JackMidiBackend::periodFrames() const { return impl_ ? jack_get_bu
 
 std::uint32_t JackMidiBackend::sampleRate() const { return impl_ ? jack_get_sample_rate(impl_->client) : 0; }
 
-std::uint32_t JackMidiBackend::longestCycleMicros() const { return impl_ ? impl_->longestCycleMicros.load() : 0; }
-
-std::uint32_t JackMidiBackend::droppedMessages() const { return impl_ ? impl_->dropped.load() : 0; }
+std::uint32_t JackMidiBackend::takeLongestCycleMicros() { return impl_ ? impl_->longestCycleMicros.exchange(0) : 0; }
 
 int JackMidiBackend::deviceCount(Direction direction) {
   if (!impl_) return 0;
@@ -396,6 +398,7 @@ MidiResult JackMidiBackend::openInput(int index, InputSink& sink, std::unique_pt
   jack_port_t* port = impl_->connect(Direction::input, index, slot, result);
   if (!port) return result;
   auto& in = impl_->inputs[slot];
+  in.taken.store(true);
   {
     std::lock_guard delivering(impl_->deliveryMutex);
     in.sink = &sink;
@@ -415,6 +418,7 @@ MidiResult JackMidiBackend::openOutput(int index, std::unique_ptr<MidiOutputDevi
   jack_port_t* port = impl_->connect(Direction::output, index, slot, result);
   if (!port) return result;
   auto& out = impl_->outputs[slot];
+  out.taken.store(true);
   out.ring = jack_ringbuffer_create(kOutputRingBytes);
   jack_ringbuffer_mlock(out.ring);
   out.port.store(port);

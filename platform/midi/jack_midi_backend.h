@@ -29,10 +29,9 @@ class JackMidiBackend final : public MidiBackend {
 
   std::uint32_t periodFrames() const;
   std::uint32_t sampleRate() const;
-  // Any thread: the longest run of the process callback so far, and the
-  // messages dropped because a queue was full.
-  std::uint32_t longestCycleMicros() const;
-  std::uint32_t droppedMessages() const;
+  // Any thread: the longest run of the process callback since the last
+  // call. (What a full queue drops is counted by the port layer.)
+  std::uint32_t takeLongestCycleMicros();
 
   int deviceCount(Direction direction) override;
   std::string deviceName(Direction direction, int index) override;

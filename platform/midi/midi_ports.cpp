@@ -91,6 +91,8 @@ PortTable& table() {
   return ports;
 }
 
+std::atomic<std::uint32_t> messagesDropped{0};
+
 }  // namespace
 
 void installBackend(std::unique_ptr<MidiBackend> backend) {
@@ -213,5 +215,9 @@ void closeAllPorts() {
     if (in.port) ports.closeInputSlot(in);
   for (OutputSlot& out : ports.outputs) ports.closeOutputSlot(out);
 }
+
+void countDroppedMessages(std::uint32_t count) { messagesDropped.fetch_add(count, std::memory_order_relaxed); }
+
+std::uint32_t droppedMessages() { return messagesDropped.load(std::memory_order_relaxed); }
 
 }  // namespace platform::midi

@@ -56,4 +56,9 @@ MidiResult closeOutput(MidiOutHandle handle);
 
 void closeAllPorts();
 
+// Any thread; never blocks. Messages a backend's queue had to drop, all
+// backends together since the start.
+void countDroppedMessages(std::uint32_t count = 1);
+std::uint32_t droppedMessages();
+
 }  // namespace platform::midi

@@ -64,14 +64,7 @@ TEST_F(JackMidiTest, MessagesComeOutOnePeriodLaterKeepingTheirFramesAndOrder) {
   ASSERT_EQ(openInput(findDevice(Direction::input, keyboard.outName()), &Thru::forward, &thru, in), kMidiOk);
   ASSERT_EQ(startInput(in), kMidiOk);
 
-  // A connection goes live some cycles after it is made.
-  bool connected = false;
-  for (int attempt = 0; attempt < 50 && !connected; ++attempt) {
-    keyboard.play({note(0, 0x90, 1), note(1, 0x80, 1)});
-    connected = synth.waitReceived(2, 200);
-  }
-  ASSERT_TRUE(connected) << "nothing crossed the server";
-  synth.clearReceived();
+  ASSERT_TRUE(keyboard.reaches(synth)) << "nothing crossed the server";
 
   jack_nframes_t period = backend->periodFrames();
   // Anywhere in a cycle, across cycles, and a note-off on the frame of its

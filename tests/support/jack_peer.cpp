@@ -88,3 +88,15 @@ bool JackPeer::waitReceived(std::size_t count, int limitMs) const {
   }
   return true;
 }
+
+bool JackPeer::reaches(JackPeer& listener) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    play({{0, {0x90, 1, 100}}, {1, {0x80, 1, 0}}});
+    if (listener.waitReceived(2, 200)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      listener.clearReceived();
+      return true;
+    }
+  }
+  return false;
+}

@@ -34,6 +34,10 @@ class JackPeer {
   void clearReceived();
   // True once `count` messages have arrived, within the limit.
   bool waitReceived(std::size_t count, int limitMs = 5000) const;
+  // A connection goes live some cycles after it is made: plays a note again
+  // until `listener` hears it, then forgets what it heard. False when it
+  // never does.
+  bool reaches(JackPeer& listener);
 
  private:
   static constexpr std::size_t kCapacity = 16384;

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/midi/midi_ports.h"
 #include "tests/support/log_capture.h"
 
 using namespace std::chrono_literals;
@@ -101,18 +102,20 @@ TEST(MidiInRing, AFullRingDropsPressesButKeepsEveryReleaseInItsPlace) {
   EXPECT_TRUE(ring.push(makeMidiMsg(0x90, 62, 100)));
 }
 
-TEST(MidiInRing, ABurstOfDropsIsLoggedOnceWithItsCount) {
+// Producers are device delivery threads: only the consumer writes the log.
+TEST(MidiInRing, DropsAreLoggedOnceWithTheirCountByTheConsumer) {
   LogCapture log;
   MidiInRing ring;
   fill(ring, MidiInRing::kCapacity);
   for (int i = 0; i < 3; ++i) ring.push(makeMidiMsg(0xB0, 1, i));
+  platform::midi::countDroppedMessages(2);  // by a device's own queue
   EXPECT_EQ(log.count(wxLOG_Warning, "dropped"), 0);
   popRaw(ring);
+  EXPECT_EQ(log.count(wxLOG_Warning, "MIDI input ring full: 3 messages dropped"), 1);
+  EXPECT_EQ(log.count(wxLOG_Warning, "MIDI device queue full: 2 messages dropped"), 1);
   ring.push(makeMidiMsg(0xB0, 1, 0));
   popRaw(ring);
-  ring.push(makeMidiMsg(0xB0, 1, 0));
-  EXPECT_EQ(log.count(wxLOG_Warning, "MIDI input ring full: 3 messages dropped"), 1);
-  EXPECT_EQ(log.count(wxLOG_Warning, "dropped"), 1);
+  EXPECT_EQ(log.count(wxLOG_Warning, "dropped"), 2);
 }
 
 TEST(MidiInRingThreads, UnderConcurrentProducersNoReleaseIsLostAndPressesKeepTheirOrder) {

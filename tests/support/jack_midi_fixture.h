@@ -1,0 +1,36 @@
+#pragma once
+// A private JACK server and the JACK backend installed in the port layer.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/midi/jack_midi_backend.h"
+#include "platform/midi/midi_ports.h"
+#include "tests/support/jack_server.h"
+
+class JackMidiFixture : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!JackServer::installed()) GTEST_SKIP() << "jackd is not installed: no JACK server to test against";
+    server = std::make_unique<JackServer>();
+    ASSERT_TRUE(server->waitReady()) << "jackd did not come up";
+    auto owned = std::make_unique<platform::midi::JackMidiBackend>();
+    ASSERT_TRUE(owned->ok());
+    backend = owned.get();
+    platform::midi::installBackend(std::move(owned));
+  }
+  void TearDown() override {
+    if (backend) platform::midi::installBackend(nullptr);
+  }
+
+  static int findDevice(platform::midi::Direction direction, const std::string& name) {
+    for (int i = 0; i < platform::midi::deviceCount(direction); ++i)
+      if (platform::midi::deviceName(direction, i) == name) return i;
+    return -1;
+  }
+
+  std::unique_ptr<JackServer> server;
+  platform::midi::JackMidiBackend* backend = nullptr;
+};
