@@ -16,25 +16,25 @@ ChordRecord threeNotes(int root) {
 // Each press is timed to its chord's third note; its release (three
 // note-offs) is waited for but not timed.
 void pressAndRelease(LatencyRig& rig, benchmark::State& state, int key) {
-  rig.record(state, rig.backend->playAndWait(0x90, static_cast<std::uint8_t>(key), 100, 3));
-  rig.backend->playAndWait(0x80, static_cast<std::uint8_t>(key), 0, 3);
+  rig.time(state, 0x90, static_cast<std::uint8_t>(key), 100, 3);
+  rig.play(0x80, static_cast<std::uint8_t>(key), 0, 3);
 }
 
-void sequenceStep(benchmark::State& state) {
-  LatencyRig rig;
+void sequenceStep(benchmark::State& state, PlayingPattern pattern) {
+  LatencyRig rig(pattern);
   SequenceRecord* sequence = currentSolution->user->listesequence.insert(nullptr, -1);
   sequence->selecteur.note.pitch = 36;
   for (int root : {60, 62, 64, 65}) {
     ChordRecord chord = threeNotes(root);
     sequence->listechord.insert(&chord, -1);
   }
-  rig.start();
+  rig.start(state);
   for (auto _ : state) pressAndRelease(rig, state, 36);
   rig.report(state);
 }
 
-void cellWithStyleChange(benchmark::State& state) {
-  LatencyRig rig;
+void cellWithStyleChange(benchmark::State& state, PlayingPattern pattern) {
+  LatencyRig rig(pattern);
   for (int s = 0; s < 2; ++s) {
     StyleRecord* style = currentSolution->translator->listestyle.insert(nullptr, -1);
     style->selecteur.note.pitch = 30 + s;
@@ -42,7 +42,7 @@ void cellWithStyleChange(benchmark::State& state) {
     cell->defaut = 1;
     cell->chord = threeNotes(48 + 5 * s);
   }
-  rig.start();
+  rig.start(state);
   int key = 30;
   for (auto _ : state) {
     pressAndRelease(rig, state, key);
@@ -51,7 +51,9 @@ void cellWithStyleChange(benchmark::State& state) {
   rig.report(state);
 }
 
-BENCHMARK(sequenceStep)->Iterations(100000)->UseManualTime();
-BENCHMARK(cellWithStyleChange)->Iterations(100000)->UseManualTime();
+BENCHMARK_CAPTURE(sequenceStep, backToBack, kBackToBack)->Iterations(100000)->UseManualTime();
+BENCHMARK_CAPTURE(sequenceStep, likeAPlayer, kLikeAPlayer)->Iterations(3000)->UseManualTime();
+BENCHMARK_CAPTURE(cellWithStyleChange, backToBack, kBackToBack)->Iterations(100000)->UseManualTime();
+BENCHMARK_CAPTURE(cellWithStyleChange, likeAPlayer, kLikeAPlayer)->Iterations(3000)->UseManualTime();
 
 }  // namespace

@@ -1,64 +1,89 @@
 #pragma once
-// The engine as it runs on stage, over the timing backend: a solution root,
-// the MIDI layer past its start-up silence, one input and one output port,
-// and the engine thread. Latencies are kept to report their median and
-// 99th percentile.
+// The engine as it runs on stage over the timing backend and, beside it on
+// the same backend, the hand-over floor. Each timed message goes through
+// both, the floor first, so that both see the same machine; the rig
+// reports the median and 99th percentile of each and their ratios.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <random>
 #include <thread>
 #include <vector>
 
+#include "bench/handoff_floor.h"
+#include "bench/installed_backend.h"
+#include "bench/percentiles.h"
 #include "bench/timing_backend.h"
-#include "engine/event_thread.h"
-#include "engine/midi/midi_input.h"
-#include "engine/midi/midi_out_ports.h"
-#include "engine/midi/processors.h"
-#include "engine/solution.h"
-#include "platform/midi/midi_ports.h"
+#include "tests/support/stage_engine.h"
+
+// How the benchmark plays: messages right after one another, so that the
+// machine never idles and the figure is mostly the engine's own work; or
+// paused like a player between gestures, so that every gesture wakes the
+// consumer on an idle machine.
+struct PlayingPattern {
+  double shortestPauseMs;
+  double longestPauseMs;
+};
+inline constexpr PlayingPattern kBackToBack{0, 0};
+inline constexpr PlayingPattern kLikeAPlayer{1, 10};
 
 class LatencyRig {
  public:
-  LatencyRig() {
-    auto owned = std::make_unique<TimingBackend>();
-    backend = owned.get();
-    platform::midi::installBackend(std::move(owned));
-    cloneSolution();
-    // Only the interpreter plays: no echo of the input.
-    currentSolution->hardware->thruProcessors.insert(nullptr, -1)->cancel = 1;
-    currentSolution->user->zeroalea = 1;
-    hardwareReady = true;
-  }
+  explicit LatencyRig(PlayingPattern pattern) : pauseMs_(pattern.shortestPauseMs, pattern.longestPauseMs) {}
+
   // Once the documents are set up.
-  void start() {
-    initMidiEngine();
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the start-up silence
-    openMidiOutPort(0, 0, 0);
-    openMidiInPort(0, 0, 0, false, 0);
-    events.run();
-    latencies.reserve(100000);
-  }
-  ~LatencyRig() {
-    events.stop();
-    closeAllPorts();
-    hardwareReady = false;
-    TavuSolution* solution = currentSolution;
-    currentSolution = nullptr;
-    freeSolution(solution);
-    platform::midi::installBackend(nullptr);
-  }
-  void record(benchmark::State& state, double seconds) {
-    latencies.push_back(seconds * 1e6);
-    state.SetIterationTime(seconds);
-  }
-  void report(benchmark::State& state) {
-    std::sort(latencies.begin(), latencies.end());
-    state.counters["median_us"] = latencies[latencies.size() / 2];
-    state.counters["p99_us"] = latencies[latencies.size() * 99 / 100];
+  void start(benchmark::State& state) {
+    latencies_.reserve(state.max_iterations);
+    floorLatencies_.reserve(state.max_iterations);
+    if (!engine_.start()) state.SkipWithError("the engine did not start");
   }
 
-  TimingBackend* backend;
-  tavuThread events;
-  std::vector<double> latencies;
+  // Times one message through the floor and through the engine, each after
+  // its pause; `notes` is what the engine sends for it, the floor one.
+  void time(benchmark::State& state, std::uint8_t status, std::uint8_t data1, std::uint8_t data2, std::uint64_t notes) {
+    pause();
+    floorLatencies_.push_back(backend_->playAndWait(floor_, status, data1, data2, 1) * 1e6);
+    pause();
+    double seconds = backend_->playAndWait(status, data1, data2, notes);
+    latencies_.push_back(seconds * 1e6);
+    state.SetIterationTime(seconds);
+  }
+  // An untimed message that follows a timed one at once, as a key's release
+  // follows its press.
+  void play(std::uint8_t status, std::uint8_t data1, std::uint8_t data2, std::uint64_t notes) {
+    backend_->playAndWait(status, data1, data2, notes);
+  }
+
+  void report(benchmark::State& state) {
+    if (latencies_.empty()) return;
+    std::sort(latencies_.begin(), latencies_.end());
+    std::sort(floorLatencies_.begin(), floorLatencies_.end());
+    double median = percentile(latencies_, 0.5), p99 = percentile(latencies_, 0.99);
+    double floorMedian = percentile(floorLatencies_, 0.5), floorP99 = percentile(floorLatencies_, 0.99);
+    state.counters["median_us"] = median;
+    state.counters["p99_us"] = p99;
+    state.counters["floor_median_us"] = floorMedian;
+    state.counters["floor_p99_us"] = floorP99;
+    state.counters["p50_ratio"] = median / floorMedian;
+    state.counters["p99_ratio"] = p99 / floorP99;
+  }
+
+ private:
+  // Not timed: the benchmark thread sleeps, and so do the consumers.
+  void pause() {
+    double ms = pauseMs_(random_);
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
+  }
+
+  // Ended in reverse: the engine and the floor before the backend they
+  // send to.
+  InstalledBackend<TimingBackend> backend_;
+  HandoffFloor floor_{*backend_};
+  StageEngine engine_;
+  std::uniform_real_distribution<double> pauseMs_;
+  std::mt19937 random_{20240601};
+  std::vector<double> latencies_;
+  std::vector<double> floorLatencies_;
 };

@@ -5,17 +5,18 @@
 
 namespace {
 
-void inputToDirectPlay(benchmark::State& state) {
-  LatencyRig rig;
-  rig.start();
+void inputToDirectPlay(benchmark::State& state, PlayingPattern pattern) {
+  LatencyRig rig(pattern);
+  rig.start(state);
   bool noteOn = true;
   for (auto _ : state) {
-    rig.record(state, rig.backend->playAndWait(noteOn ? 0x90 : 0x80, 60, 100, 1));
+    rig.time(state, noteOn ? 0x90 : 0x80, 60, 100, 1);
     noteOn = !noteOn;
   }
   rig.report(state);
 }
 
-BENCHMARK(inputToDirectPlay)->Iterations(100000)->UseManualTime();
+BENCHMARK_CAPTURE(inputToDirectPlay, backToBack, kBackToBack)->Iterations(100000)->UseManualTime();
+BENCHMARK_CAPTURE(inputToDirectPlay, likeAPlayer, kLikeAPlayer)->Iterations(3000)->UseManualTime();
 
 }  // namespace

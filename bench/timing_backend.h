@@ -26,13 +26,19 @@ class TimingBackend final : public platform::midi::MidiBackend {
     return platform::midi::kMidiOk;
   }
 
-  // Plays one short message and waits until `expected` messages more have
-  // arrived at the output; returns the seconds to the last of them.
+  // Plays one short message on the keyboard and waits until `expected`
+  // messages more have arrived at the output; returns the seconds to the
+  // last of them.
   double playAndWait(std::uint8_t status, std::uint8_t data1, std::uint8_t data2, std::uint64_t expected) {
+    return playAndWait(*keyboard_, status, data1, data2, expected);
+  }
+  // The same, delivered to `sink` in place of the keyboard's own.
+  double playAndWait(platform::midi::InputSink& sink, std::uint8_t status, std::uint8_t data1, std::uint8_t data2,
+                     std::uint64_t expected) {
     std::uint64_t target = arrivals_.load(std::memory_order_acquire) + expected;
     std::uint8_t bytes[3] = {status, data1, data2};
     auto start = Clock::now();
-    keyboard_->receive(bytes, 3, platform::nowMs());
+    sink.receive(bytes, 3, platform::steadyMicros());
     while (arrivals_.load(std::memory_order_acquire) < target) {
     }
     auto last = Clock::duration(lastArrival_.load(std::memory_order_relaxed));

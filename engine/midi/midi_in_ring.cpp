@@ -11,20 +11,22 @@ int MidiInRing::releaseKey(MidiMsg msg) {
   return -1;
 }
 
-void MidiInRing::store(MidiMsg msg) {
+void MidiInRing::store(MidiMsg msg, platform::MicroTime arrivedUs) {
   slots_[writeCount_ % kCapacity] = msg;
+  arrivals_[writeCount_ % kCapacity] = arrivedUs;
   ++writeCount_;
 }
 
 std::ptrdiff_t MidiInRing::queueKeptReleases() {
   std::ptrdiff_t queued = 0;
   for (int key = 0; keptTotal_ > 0 && key < static_cast<int>(keptCount_.size()) && hasRoom(); ++key) {
-    for (; keptCount_[key] > 0 && hasRoom(); --keptCount_[key], --keptTotal_, ++queued) store(keptRelease_[key]);
+    for (; keptCount_[key] > 0 && hasRoom(); --keptCount_[key], --keptTotal_, ++queued)
+      store(keptRelease_[key], keptArrival_[key]);
   }
   return queued;
 }
 
-bool MidiInRing::push(MidiMsg msg) {
+bool MidiInRing::push(MidiMsg msg, platform::MicroTime arrivedUs) {
   std::ptrdiff_t queued;
   bool accepted = true;
   {
@@ -33,10 +35,11 @@ bool MidiInRing::push(MidiMsg msg) {
     // keys among themselves does not matter.
     queued = queueKeptReleases();
     if (keptTotal_ == 0 && hasRoom()) {
-      store(msg);
+      store(msg, arrivedUs);
       ++queued;
     } else if (int key = releaseKey(msg); key >= 0) {
       keptRelease_[key] = msg;
+      keptArrival_[key] = arrivedUs;
       ++keptCount_[key];
       ++keptTotal_;
     } else {
@@ -51,9 +54,11 @@ bool MidiInRing::push(MidiMsg msg) {
 bool MidiInRing::pop(EngineEvent& event, MidiMsg& msg) {
   filled_.acquire();
   std::ptrdiff_t queued;
+  platform::MicroTime arrivedUs;
   {
     std::lock_guard lock(mutex_);
     msg = slots_[readCount_ % kCapacity];
+    arrivedUs = arrivals_[readCount_ % kCapacity];
     ++readCount_;
     queued = queueKeptReleases();
   }
@@ -62,23 +67,23 @@ bool MidiInRing::pop(EngineEvent& event, MidiMsg& msg) {
   if (isNullMidiMsg(msg)) return false;
   event.channel = midiMsgChannel(msg);
   if (isNoteOnMsg(msg)) {
-    event = {EngineEvent::press, midiMsgData1(msg), midiMsgData2(msg), event.channel};
+    event = {EngineEvent::press, midiMsgData1(msg), midiMsgData2(msg), event.channel, arrivedUs};
     countHeldKey(event.pitchCode, event.channel, true);
     return true;
   }
   if (isNoteOffMsg(msg)) {
-    event = {EngineEvent::release, midiMsgData1(msg), midiMsgData2(msg), event.channel};
+    event = {EngineEvent::release, midiMsgData1(msg), midiMsgData2(msg), event.channel, arrivedUs};
     countHeldKey(event.pitchCode, event.channel, false);
     return true;
   }
   if (isProgramChangeMsg(msg)) {
-    event = {EngineEvent::press, kProgramPitchBase + programNumber(msg), 0, event.channel};
+    event = {EngineEvent::press, kProgramPitchBase + programNumber(msg), 0, event.channel, arrivedUs};
     return true;
   }
   if (isPedalMsg(msg)) {
     bool down = isPedalDownMsg(msg);
     event = {down ? EngineEvent::press : EngineEvent::release, kPedalPitchBase + pedalIndex(msg),
-             down ? controllerValue(msg) : 0, event.channel};
+             down ? controllerValue(msg) : 0, event.channel, arrivedUs};
     return true;
   }
   return false;

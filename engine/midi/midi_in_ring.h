@@ -11,6 +11,7 @@
 #include "engine/midi/drop_counter.h"
 #include "engine/midi/midi_msg.h"
 #include "engine/ordered_mutex.h"
+#include "platform/clock/clock.h"
 
 // What the engine thread hands to the interpreter.
 struct EngineEvent {
@@ -19,6 +20,7 @@ struct EngineEvent {
   PitchCode pitchCode = 0;
   int value = 0;  // velocity, or the pedal-down value; 0 for pedal up and programmes
   int channel = 0;
+  platform::MicroTime arrivedUs = 0;  // of the input it comes from, on the steady clock; 0: none
 };
 
 class MidiInRing {
@@ -35,7 +37,7 @@ class MidiInRing {
   // (counted), but keeps a release aside and queues it, before anything
   // pushed later, as soon as the consumer makes room: a lost release would
   // leave a note hanging. False when the message was dropped.
-  bool push(MidiMsg msg);
+  bool push(MidiMsg msg, platform::MicroTime arrivedUs = 0);
   // The consumer thread only; waits for an entry. True when the entry is a
   // note, programme change or pedal, decoded into `event`; `msg` is the raw
   // entry in every case (the null message is a pure wake-up).
@@ -54,7 +56,7 @@ class MidiInRing {
   static int releaseKey(MidiMsg msg);
 
   bool hasRoom() const { return writeCount_ - readCount_ < kCapacity; }
-  void store(MidiMsg msg);
+  void store(MidiMsg msg, platform::MicroTime arrivedUs);
   // Queues kept releases while there is room; returns how many.
   std::ptrdiff_t queueKeptReleases();
   void countHeldKey(int pitch, int channel, bool pressed);
@@ -64,9 +66,11 @@ class MidiInRing {
   OrderedMutex mutex_{LockLevel::leaf};
   std::counting_semaphore<> filled_{0};
   std::array<MidiMsg, kCapacity> slots_{};
+  std::array<platform::MicroTime, kCapacity> arrivals_{};
   std::uint32_t readCount_ = 0;
   std::uint32_t writeCount_ = 0;
   std::array<MidiMsg, 16 * kKeysPerChannel> keptRelease_{};  // the latest release of the key
+  std::array<platform::MicroTime, 16 * kKeysPerChannel> keptArrival_{};
   std::array<int, 16 * kKeysPerChannel> keptCount_{};
   int keptTotal_ = 0;
   DropCounter drops_{"MIDI input ring"};
@@ -78,6 +82,6 @@ class MidiInRing {
 
 extern MidiInRing midiInRing;
 
-inline bool pushMidiInEvent(MidiMsg msg) { return midiInRing.push(msg); }
+inline bool pushMidiInEvent(MidiMsg msg, platform::MicroTime arrivedUs = 0) { return midiInRing.push(msg, arrivedUs); }
 inline bool popMidiInEvent(EngineEvent& event, MidiMsg& msg) { return midiInRing.pop(event, msg); }
 inline bool isInputKeyHeld(int pitch, int channel) { return midiInRing.isInputKeyHeld(pitch, channel); }

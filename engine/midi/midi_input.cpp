@@ -180,7 +180,8 @@ void echoThru(MidiMsg t, MidiMsg in, int device) {
   pushGuiMessage(t, GUI_MIDI_OUT, -1, -1);
 }
 
-void receiveShort(int device, MidiMsg msg, platform::TimeMs time) {
+// Returns what goes on to the interpreter; 0: nothing.
+MidiMsg receiveShort(int device, MidiMsg msg, platform::TimeMs time) {
   if (device >= 0 && device < kMidiInDevices) {
     MidiInPort& port = inPorts[device];
     MidiMsg mask = port.directMask;
@@ -191,18 +192,18 @@ void receiveShort(int device, MidiMsg msg, platform::TimeMs time) {
         wxLogVerbose("MidiIn t= %d port= %d [%d.%d/%d/%d] TRASH_DIRECT\n", static_cast<int>(platform::nowMs()), device,
                      midiMsgCommand(midiMsgStatus(msg)), midiMsgChannel(msg), midiMsgData1(msg), midiMsgData2(msg));
       }
-      return;
+      return 0;
     }
   }
   int status = midiMsgStatus(msg);
   if (clockInputEnabled && status == 0xF8) {
     measureClockTempo(time);
     if (clockOutputEnabled) sendToOpenMidiOutDevices(msg, "Thru clock");
-    return;
+    return 0;
   }
   // Start, Continue and Stop: the next tick starts a new measure.
   if (clockInputEnabled && (status == 0xFA || status == 0xFB || status == 0xFC)) lastClockTickTime = 0;
-  if (status >= 0xF0 || status < 0x80) return;
+  if (status >= 0xF0 || status < 0x80) return 0;
   MidiMsg t = applyThruProcessors(msg, device);
   if (midiMsgCommand(midiMsgStatus(t)) != 0) echoThru(t, msg, device);
   MidiMsg m = applyInputProcessors(msg, device);
@@ -211,17 +212,16 @@ void receiveShort(int device, MidiMsg msg, platform::TimeMs time) {
       wxLogVerbose("MidiIn %s t= %d port= %d [%d.%d/%d/%d] CANCEL\n", midiEventKindNames[midiMsgKind(msg)],
                    static_cast<int>(platform::nowMs()), device, midiMsgCommand(midiMsgStatus(msg)), midiMsgChannel(msg),
                    midiMsgData1(msg), midiMsgData2(msg));
-    return;
+    return 0;
   }
   if (isAllNotesOffMsg(m)) {
     trace("MidiIn %s t= %d port= %d [%d.%d/%d/%d] [%d.%d/%d/%d] THRU\n", msg, m, device, "AllNoteOff");
     allNotesOff();
-    return;
+    return 0;
   }
-  if (isControlChangeMsg(m) ? !isPedalMsg(m) : !(isNoteMsg(m) || isProgramChangeMsg(m))) return;
+  if (isControlChangeMsg(m) ? !isPedalMsg(m) : !(isNoteMsg(m) || isProgramChangeMsg(m))) return 0;
   trace("MidiIn %s t= %d port= %d [%d.%d/%d/%d] [%d.%d/%d/%d]\n", msg, m, device);
-  pushMidiInEvent(m);
-  pushGuiMessage(m, GUI_MIDI_IN, -1, -1);
+  return m;
 }
 
 void onPortInput(void* context, const pm::MidiInput& input) {
@@ -234,14 +234,22 @@ void onMidiIn(int device, const pm::MidiInput& input) {
     return midiInputEnabled.load() && !(device >= 0 && device < kMidiInDevices && inPorts[device].closing);
   };
   if (!lockProcessorsWhile(wanted)) return;
-  std::lock_guard processors(processorMutex, std::adopt_lock);
-  if (input.kind == pm::MidiInput::Kind::sysexPiece) {
-    receiveSysexPiece(device, input);
-    return;
+  MidiMsg interpreted = 0;
+  {
+    std::lock_guard processors(processorMutex, std::adopt_lock);
+    if (input.kind == pm::MidiInput::Kind::sysexPiece) {
+      receiveSysexPiece(device, input);
+      return;
+    }
+    // The program's own sources are checked like a device: no message with
+    // a data byte above 127 goes further.
+    if (MidiMsg msg = pm::wholeShortMessage(input.message)) interpreted = receiveShort(device, msg, input.timeMs);
   }
-  // The program's own sources are checked like a device: no message with a
-  // data byte above 127 goes further.
-  if (MidiMsg msg = pm::wholeShortMessage(input.message)) receiveShort(device, msg, input.timeMs);
+  if (!interpreted) return;
+  // Past the processors' lock: the engine thread this wakes takes it at
+  // once to play, and would sleep again on it.
+  pushMidiInEvent(interpreted, input.arrivedUs);
+  pushGuiMessage(interpreted, GUI_MIDI_IN, -1, -1);
 }
 
 void injectMidiMessage(MidiMsg msg) {
@@ -249,6 +257,7 @@ void injectMidiMessage(MidiMsg msg) {
   input.kind = pm::MidiInput::Kind::shortMessage;
   input.message = msg;
   input.timeMs = platform::nowMs();
+  input.arrivedUs = platform::steadyMicros();
   onMidiIn(kOwnSourcesDevice, input);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/clock/clock.h"
 
+#include <time.h>
+
 #include <utility>
 
 #include "platform/clock/real_clock.h"
@@ -33,6 +35,12 @@ ClockSource& clockSource() {
 void StopFlag::request() {
   flag_.store(true, std::memory_order_release);
   clockSource().wakeSleepers();
+}
+
+MicroTime steadyMicros() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<MicroTime>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
 void sleepMs(std::uint32_t ms, const StopFlag* stop) {

@@ -12,6 +12,7 @@ namespace platform {
 
 using TimeMs = std::uint32_t;
 using TimerId = std::uint64_t;
+using MicroTime = std::int64_t;
 
 // True once `now` has reached `due`; valid across the 32-bit wrap as long as
 // the two are less than 2^31 ms apart.
@@ -54,6 +55,10 @@ ClockSource& clockSource();
 // The layer's milliseconds: monotonic, unsigned 32-bit, well above 0 at
 // start. Any thread; never blocks.
 inline TimeMs nowMs() { return clockSource().now(); }
+
+// The real monotonic clock in microseconds, whatever source is installed:
+// what devices time their messages by. Any thread; never blocks.
+MicroTime steadyMicros();
 
 // Sleeps `ms` on the layer's clock, or until `stop` is requested.
 void sleepMs(std::uint32_t ms, const StopFlag* stop = nullptr);

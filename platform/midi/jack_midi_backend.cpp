@@ -4,7 +4,6 @@
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
 #include <semaphore.h>
-#include <sys/prctl.h>
 
 #include <algorithm>
 #include <array>
@@ -32,12 +31,6 @@ constexpr std::size_t kInputRingBytes = 256 * 1024;
 constexpr std::size_t kOutputRingBytes = 64 * 1024;
 // Longest wait of a system-exclusive send for room in a full output queue.
 constexpr auto kLongSendPatience = std::chrono::milliseconds(200);
-
-std::int64_t steadyMicros() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-}
 
 struct InputHeader {
   jack_nframes_t frame;
@@ -101,9 +94,30 @@ struct JackMidiBackend::Impl {
   std::recursive_mutex deliveryMutex;  // held while a sink runs: a close waits for it
   std::atomic<bool> stopping{false};
   std::thread delivery;
-  // Frames by which the latest delivery came after its frame: what is sent
-  // in answer to it leaves that much earlier.
-  std::atomic<jack_nframes_t> deliveryLateness{0};
+
+  // The frames of the latest inputs handed over, by the moment handed with
+  // them: an answer leaves on the input's own frame plus a period, which a
+  // conversion back through JACK's clock would miss by a few frames.
+  struct Delivered {
+    MicroTime due = 0;
+    jack_nframes_t frame = 0;
+  };
+  std::mutex deliveredMutex;
+  std::array<Delivered, 64> delivered{};
+  std::size_t deliveredNext = 0;
+
+  void rememberFrame(MicroTime due, jack_nframes_t frame) {
+    std::lock_guard lock(deliveredMutex);
+    delivered[deliveredNext++ % delivered.size()] = {due, frame};
+  }
+  jack_nframes_t answerFrame(MicroTime arrived) {
+    {
+      std::lock_guard lock(deliveredMutex);
+      for (const Delivered& input : delivered)
+        if (input.due == arrived) return input.frame;
+    }
+    return microsFrame(arrived);
+  }
 
   ~Impl() {
     if (delivery.joinable()) {
@@ -210,16 +224,19 @@ struct JackMidiBackend::Impl {
     }
   }
 
-  // The real time at which `frame` falls, on the steady clock.
-  std::int64_t frameMicros(jack_nframes_t frame) const {
-    return static_cast<std::int64_t>(jack_frames_to_time(client, frame)) +
-           (steadyMicros() - static_cast<std::int64_t>(jack_get_time()));
+  // JACK's clock and the steady one, both monotonic, may count from
+  // different origins.
+  MicroTime jackToSteady() const { return steadyMicros() - static_cast<MicroTime>(jack_get_time()); }
+  MicroTime frameMicros(jack_nframes_t frame) const {
+    return static_cast<MicroTime>(jack_frames_to_time(client, frame)) + jackToSteady();
+  }
+  jack_nframes_t microsFrame(MicroTime steady) const {
+    return jack_time_to_frames(client, static_cast<jack_time_t>(steady - jackToSteady()));
   }
 
-  // Hands each input message over at the moment of its frame, so that the
-  // engine's answer, sent a period later, keeps the player's spacing.
+  // Hands each input message over as soon as its cycle has read it, with
+  // the moment of its frame, which its answers are timed from.
   void deliveryLoop() {
-    prctl(PR_SET_TIMERSLACK, 1);
     std::vector<std::uint8_t> bytes(kInputRingBytes);
     while (!stopping.load()) {
       InputHeader header;
@@ -227,24 +244,15 @@ struct JackMidiBackend::Impl {
         sem_wait(&inputArrived);
         continue;
       }
-      std::int64_t due = frameMicros(header.frame);
-      std::int64_t lateness = steadyMicros() - due;
-      if (lateness < 0) {
-        timespec until{static_cast<time_t>(due / 1000000), static_cast<long>(due % 1000000) * 1000};
-        sem_clockwait(&inputArrived, CLOCK_MONOTONIC, &until);
-        continue;
-      }
-      // A message seen after its frame (the cycle ran late, or this thread
-      // woke late) is answered as if it had come on time, up to a period.
-      std::int64_t lateFrames = lateness * jack_get_sample_rate(client) / 1000000;
-      deliveryLateness.store(
-          static_cast<jack_nframes_t>(std::min<std::int64_t>(lateFrames, jack_get_buffer_size(client))));
+      MicroTime due = frameMicros(header.frame);
       jack_ringbuffer_read_advance(inputRing, sizeof header);
       jack_ringbuffer_read(inputRing, reinterpret_cast<char*>(bytes.data()), header.length);
       std::lock_guard delivering(deliveryMutex);
       InputPort& in = inputs[header.slot];
-      if (in.sink && in.generation == header.generation)
-        in.sink->receive(bytes.data(), header.length, nowMs() - static_cast<TimeMs>(lateness / 1000));
+      if (in.sink && in.generation == header.generation) {
+        rememberFrame(due, header.frame);
+        in.sink->receive(bytes.data(), header.length, due);
+      }
     }
   }
 
@@ -335,7 +343,10 @@ class JackOutput final : public MidiOutputDevice {
   // The port layer's sending thread; waits only for room for a long message.
   MidiResult send(const std::uint8_t* bytes, std::size_t length) override {
     jack_ringbuffer_t* ring = impl_.outputs[slot_].ring;
-    OutputHeader header{jack_frame_time(impl_.client) - impl_.deliveryLateness.load(),
+    // An answer leaves a period after the frame of what it answers, however
+    // long the engine took to hand it over (or its cycle to run).
+    MicroTime answered = answeredArrival();
+    OutputHeader header{answered ? impl_.answerFrame(answered) : jack_frame_time(impl_.client),
                         static_cast<std::uint32_t>(length)};
     std::size_t needed = sizeof header + length;
     if (length == 0 || needed >= kOutputRingBytes) return kMidiError;

@@ -5,12 +5,12 @@
 // that leaves keeps its number and name, and finds them again when it
 // comes back.
 //
-// Timing is constant: input reaches the sink at the moment of its frame
-// time, on a delivery thread of the backend's (JACK's own thread never
-// waits for the sink), and output leaves exactly one period after it was
-// sent, so every note has the same delay and keeps the spacing it was
-// played with. An input handed over late, because its cycle ran late,
-// is answered as if it had come on time.
+// Timing is constant. Input reaches the sink from a delivery thread of the
+// backend's (JACK's own thread never waits for the sink), stamped with the
+// moment of its frame. Output leaves exactly one period after it was sent,
+// or, for an answer to an input, one period after that input's frame:
+// every note has the same delay and keeps the spacing it was played with,
+// however long the engine took to answer, within the period.
 
 #include <cstdint>
 #include <memory>

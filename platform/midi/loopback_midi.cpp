@@ -92,7 +92,7 @@ void LoopbackMidi::deliver(int input, const std::vector<std::uint8_t>& bytes) {
     if (input < 0 || input >= static_cast<int>(inputs_.size())) return;
     sink = inputs_[input].sink;
   }
-  if (sink) sink->receive(bytes.data(), bytes.size(), nowMs());
+  if (sink) sink->receive(bytes.data(), bytes.size(), steadyMicros());
 }
 
 void LoopbackMidi::inject(int input, std::vector<std::uint8_t> bytes) {

@@ -27,9 +27,9 @@ enum MidiResult : int {
 class InputSink {
  public:
   // The backend's delivery thread, an ordinary thread that may wait (never
-  // a device's real-time callback); one call per message, with the time it
-  // arrived at the device.
-  virtual void receive(const std::uint8_t* bytes, std::size_t length, TimeMs arrived) = 0;
+  // a device's real-time callback); one call per message, with the moment
+  // it arrived at the device on the steady clock.
+  virtual void receive(const std::uint8_t* bytes, std::size_t length, MicroTime arrived) = 0;
 
  protected:
   ~InputSink() = default;
@@ -43,7 +43,8 @@ class MidiInputDevice {
 class MidiOutputDevice {
  public:
   virtual ~MidiOutputDevice() = default;
-  // The port layer serialises the calls of one device.
+  // The port layer serialises the calls of one device. A backend that times
+  // its output times an answer (see AnswerScope) from the input it answers.
   virtual MidiResult send(const std::uint8_t* bytes, std::size_t length) = 0;
 };
 

@@ -16,12 +16,13 @@ class MidiInputParser {
  public:
   // The port's delivery thread. Short messages do not span deliveries; a
   // system-exclusive message may.
-  void parse(const std::uint8_t* bytes, std::size_t length, TimeMs time, MidiInCallback callback, void* context);
+  void parse(const std::uint8_t* bytes, std::size_t length, TimeMs time, MicroTime arrivedUs, MidiInCallback callback,
+             void* context);
   void reset();
 
  private:
-  void appendSysex(std::uint8_t byte, TimeMs time, MidiInCallback callback, void* context);
-  void flushSysex(TimeMs time, MidiInCallback callback, void* context);
+  void appendSysex(std::uint8_t byte, const MidiInput& stamp, MidiInCallback callback, void* context);
+  void flushSysex(const MidiInput& stamp, MidiInCallback callback, void* context);
 
   bool inSysex_ = false;
   std::uint8_t piece_[4] = {};

@@ -1,8 +1,10 @@
 #include "platform/midi/midi_ports.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <utility>
 
 #include "platform/midi/midi_bytes.h"
 #include "platform/midi/midi_input_parser.h"
@@ -33,9 +35,11 @@ struct InputSlot final : InputSink {
 
   MidiInputParser parser;  // touched only by the delivery thread and, closed, by open
 
-  void receive(const std::uint8_t* bytes, std::size_t length, TimeMs arrived) override {
+  void receive(const std::uint8_t* bytes, std::size_t length, MicroTime arrived) override {
     if (!started.load(std::memory_order_acquire)) return;
-    parser.parse(bytes, length, arrived, callback, context);
+    AnswerScope answering(arrived);
+    TimeMs time = nowMs() - static_cast<TimeMs>(std::max<MicroTime>(steadyMicros() - arrived, 0) / 1000);
+    parser.parse(bytes, length, time, arrived, callback, context);
   }
 };
 
@@ -92,6 +96,7 @@ PortTable& table() {
 }
 
 std::atomic<std::uint32_t> messagesDropped{0};
+thread_local MicroTime answering = 0;
 
 }  // namespace
 
@@ -215,6 +220,12 @@ void closeAllPorts() {
     if (in.port) ports.closeInputSlot(in);
   for (OutputSlot& out : ports.outputs) ports.closeOutputSlot(out);
 }
+
+AnswerScope::AnswerScope(MicroTime arrivedUs) : outer_(std::exchange(answering, arrivedUs)) {}
+
+AnswerScope::~AnswerScope() { answering = outer_; }
+
+MicroTime answeredArrival() { return answering; }
 
 void countDroppedMessages(std::uint32_t count) { messagesDropped.fetch_add(count, std::memory_order_relaxed); }
 

@@ -23,6 +23,7 @@ struct MidiInput {
   Kind kind;
   std::uint32_t message;  // status | data1 << 8 | data2 << 16
   TimeMs timeMs;
+  MicroTime arrivedUs;  // the same moment on the steady clock
   std::uint8_t bytes[4];
   std::uint8_t length;
 };
@@ -55,6 +56,23 @@ MidiResult sendLong(MidiOutHandle handle, const std::uint8_t* bytes, std::size_t
 MidiResult closeOutput(MidiOutHandle handle);
 
 void closeAllPorts();
+
+// Marks what this thread sends, while the scope lasts, as the answer to an
+// input that arrived at `arrivedUs` (steady clock): a backend that times
+// its output sends it as long after that input as it sends anything after
+// it was sent. Input callbacks run inside such a scope.
+class AnswerScope {
+ public:
+  explicit AnswerScope(MicroTime arrivedUs);
+  ~AnswerScope();
+  AnswerScope(const AnswerScope&) = delete;
+  AnswerScope& operator=(const AnswerScope&) = delete;
+
+ private:
+  MicroTime outer_;
+};
+// The arrival this thread's sends answer; 0 outside any scope.
+MicroTime answeredArrival();
 
 // Any thread; never blocks. Messages a backend's queue had to drop, all
 // backends together since the start.

@@ -42,7 +42,7 @@ class Input final : public MidiInputDevice {
  private:
   static void receive(double, std::vector<unsigned char>* message, void* self) {
     auto* input = static_cast<Input*>(self);
-    if (!message->empty()) input->sink_.receive(message->data(), message->size(), nowMs());
+    if (!message->empty()) input->sink_.receive(message->data(), message->size(), steadyMicros());
   }
 
   RtMidiIn port_;

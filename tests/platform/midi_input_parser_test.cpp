@@ -31,7 +31,7 @@ struct Collected {
 std::vector<std::string> parseAll(std::initializer_list<std::vector<std::uint8_t>> deliveries) {
   MidiInputParser parser;
   Collected collected;
-  for (const auto& bytes : deliveries) parser.parse(bytes.data(), bytes.size(), 0, &Collected::callback, &collected);
+  for (const auto& bytes : deliveries) parser.parse(bytes.data(), bytes.size(), 0, 0, &Collected::callback, &collected);
   return collected.items;
 }
 }  // namespace

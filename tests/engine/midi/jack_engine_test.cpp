@@ -14,7 +14,51 @@
 
 using platform::midi::Direction;
 
-using JackMidiEngine = JackMidiFixture;
+class JackMidiEngine : public JackMidiFixture {
+ protected:
+  // The notes of what the synth heard; the engine's resets send controllers
+  // besides.
+  static std::vector<JackPeer::Event> notesHeard(const JackPeer& synth) {
+    std::vector<JackPeer::Event> notes;
+    for (const JackPeer::Event& event : synth.received())
+      if ((event.bytes[0] & 0xE0) == 0x80) notes.push_back(event);
+    return notes;
+  }
+  static std::vector<JackPeer::Event> waitForNotes(const JackPeer& synth, std::size_t count) {
+    for (int wait = 0; wait < 500 && notesHeard(synth).size() < count; ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return notesHeard(synth);
+  }
+};
+
+TEST_F(JackMidiEngine, DirectPlayAnswersEachNoteOnePeriodAfterItsFrame) {
+  JackPeer keyboard("peer-keyboard"), synth("peer-synth");
+  ASSERT_TRUE(keyboard.ok() && synth.ok());
+  StageEngine engine;
+  ASSERT_TRUE(
+      engine.start(findDevice(Direction::input, keyboard.outName()), findDevice(Direction::output, synth.inName())));
+  ASSERT_TRUE(keyboard.reaches(synth)) << "direct play never reached the synth";
+
+  // Anywhere in a cycle, a few in one cycle, and each note-off close behind
+  // its note-on, as a quick player's are.
+  jack_nframes_t period = backend->periodFrames();
+  std::vector<JackPeer::Event> score;
+  for (jack_nframes_t at : {0u, 5u, 90u, 91u, 200u, period - 1, 2 * period + 30, 3 * period + 250}) {
+    auto pitch = static_cast<std::uint8_t>(60 + score.size() / 2);
+    score.push_back({5 * at, {0x90, pitch, 100}});
+    score.push_back({5 * at + 1 + at % 3, {0x80, pitch, 0}});
+  }
+  std::vector<JackPeer::Event> played = keyboard.play(score);
+  std::vector<JackPeer::Event> heard = waitForNotes(synth, played.size());
+  ASSERT_EQ(heard.size(), played.size());
+  for (std::size_t i = 0; i < played.size(); ++i) {
+    SCOPED_TRACE("message " + std::to_string(i));
+    EXPECT_EQ(std::vector(heard[i].bytes, heard[i].bytes + 2), std::vector(played[i].bytes, played[i].bytes + 2));
+    auto delay = static_cast<std::int32_t>(heard[i].frame - played[i].frame);
+    EXPECT_GE(delay, static_cast<std::int32_t>(period));
+    EXPECT_LE(delay, static_cast<std::int32_t>(period) + 2);
+  }
+}
 
 TEST_F(JackMidiEngine, InputDuringADocumentLoadIsPlayedAfterItWholeAndInOrder) {
   JackPeer keyboard("peer-keyboard"), synth("peer-synth");
@@ -43,16 +87,7 @@ TEST_F(JackMidiEngine, InputDuringADocumentLoadIsPlayedAfterItWholeAndInOrder) {
   unlockEngine(false, 0, true);
   EXPECT_FALSE(heardDuringLoad);
 
-  // The reload's reset sends its controllers besides.
-  auto notesHeard = [&] {
-    std::vector<JackPeer::Event> notes;
-    for (const JackPeer::Event& event : synth.received())
-      if ((event.bytes[0] & 0xE0) == 0x80) notes.push_back(event);
-    return notes;
-  };
-  for (int wait = 0; wait < 500 && notesHeard().size() < played.size(); ++wait)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::vector<JackPeer::Event> heard = notesHeard();
+  std::vector<JackPeer::Event> heard = waitForNotes(synth, played.size());
   ASSERT_EQ(heard.size(), played.size());
   for (std::size_t i = 0; i < played.size(); ++i) {
     EXPECT_EQ(heard[i].bytes[0], played[i].bytes[0]) << i;

@@ -1,0 +1,356 @@
+// Frames from a keyboard client's note to a synthesiser client's, over a
+// private JACK server: through the engine's direct play on the JACK
+// backend, and through a bare thru client as the floor. The keyboard plays
+// both at once, at random 1-10 ms intervals and at any frame of a period.
+
+#include <benchmark/benchmark.h>
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/installed_backend.h"
+#include "bench/percentiles.h"
+#include "platform/midi/jack_midi_backend.h"
+#include "tests/support/jack_server.h"
+#include "tests/support/stage_engine.h"
+
+namespace {
+
+struct Note {
+  jack_nframes_t frame;
+  std::uint8_t bytes[3];
+};
+constexpr std::size_t kNotes = 16384;
+
+// A client of the benchmark's own; closing it, first of its owner's
+// members to end, stops its process callback.
+class RawClient {
+ public:
+  explicit RawClient(const char* name)
+      : client_(jack_client_open(name, static_cast<jack_options_t>(JackNoStartServer | JackUseExactName), nullptr)) {}
+  ~RawClient() {
+    if (client_) jack_client_close(client_);
+  }
+  RawClient(const RawClient&) = delete;
+  RawClient& operator=(const RawClient&) = delete;
+
+  jack_port_t* addPort(const char* name, unsigned long flags) {
+    return client_ ? jack_port_register(client_, name, JACK_DEFAULT_MIDI_TYPE, flags, 0) : nullptr;
+  }
+  // From then on owner.process(frames, cycleStart) runs on JACK's process
+  // thread.
+  template <typename Owner>
+  bool activate(Owner& owner) {
+    owner_ = &owner;
+    process_ = [](void* owner, jack_nframes_t frames, jack_nframes_t cycleStart) {
+      static_cast<Owner*>(owner)->process(frames, cycleStart);
+    };
+    return client_ && jack_set_process_callback(client_, &RawClient::onProcess, this) == 0 &&
+           jack_set_xrun_callback(client_, &RawClient::onXrun, this) == 0 && jack_activate(client_) == 0;
+  }
+  bool connect(const std::string& from, const std::string& to) {
+    return client_ && jack_connect(client_, from.c_str(), to.c_str()) == 0;
+  }
+  jack_nframes_t sampleRate() const { return jack_get_sample_rate(client_); }
+  // Cycles the server ran late, as every client is told.
+  std::uint32_t xruns() const { return xruns_.load(std::memory_order_relaxed); }
+
+ private:
+  // JACK's process thread.
+  static int onProcess(jack_nframes_t frames, void* self) {
+    auto& client = *static_cast<RawClient*>(self);
+    client.process_(client.owner_, frames, jack_last_frame_time(client.client_));
+    return 0;
+  }
+  // JACK's notification thread.
+  static int onXrun(void* self) {
+    static_cast<RawClient*>(self)->xruns_.fetch_add(1, std::memory_order_relaxed);
+    return 0;
+  }
+
+  jack_client_t* client_;
+  void* owner_ = nullptr;
+  void (*process_)(void* owner, jack_nframes_t frames, jack_nframes_t cycleStart) = nullptr;
+  std::atomic<std::uint32_t> xruns_{0};
+};
+
+// The keyboard: plays its notes at their frames and keeps the frame each
+// one went out on.
+class Sender {
+ public:
+  Sender() {
+    out_ = client_.addPort("out", JackPortIsOutput);
+    ok_ = out_ && client_.activate(*this);
+  }
+  bool ok() const { return ok_; }
+  jack_nframes_t sampleRate() const { return client_.sampleRate(); }
+  std::uint32_t xruns() const { return client_.xruns(); }
+  bool connect(const std::string& from, const std::string& to) { return client_.connect(from, to); }
+
+  // `notes` carry their gap in frames after the one before; the first
+  // counts from the next cycle's start. Returns at once.
+  void play(const std::vector<Note>& notes) {
+    count_ = std::min(notes.size(), kNotes);
+    std::copy_n(notes.begin(), count_, notes_.begin());
+    written_ = 0;
+    started_ = false;
+    armed_.store(true, std::memory_order_release);
+  }
+  bool done() const { return !armed_.load(std::memory_order_acquire); }
+  // Once done(): the note with the absolute frame it went out on.
+  const Note& note(std::size_t i) const { return notes_[i]; }
+
+  // JACK's process thread; never waits.
+  void process(jack_nframes_t frames, jack_nframes_t cycleStart) {
+    void* buffer = jack_port_get_buffer(out_, frames);
+    jack_midi_clear_buffer(buffer);
+    if (!armed_.load(std::memory_order_acquire)) return;
+    if (!started_) {
+      due_ = cycleStart + frames + notes_[0].frame;
+      started_ = true;
+    }
+    for (; written_ < count_; ++written_) {
+      auto offset = static_cast<std::int32_t>(due_ - cycleStart);
+      if (offset >= static_cast<std::int32_t>(frames)) break;
+      // Only a cycle the server skipped leaves a note behind its frame.
+      offset = std::max(offset, 0);
+      notes_[written_].frame = cycleStart + static_cast<jack_nframes_t>(offset);
+      jack_midi_event_write(buffer, static_cast<jack_nframes_t>(offset), notes_[written_].bytes, 3);
+      if (written_ + 1 < count_) due_ += notes_[written_ + 1].frame;
+    }
+    if (written_ == count_) armed_.store(false, std::memory_order_release);
+  }
+
+ private:
+  jack_port_t* out_ = nullptr;
+  bool ok_ = false;
+  // The benchmark thread's until armed, the process callback's while armed.
+  std::array<Note, kNotes> notes_{};
+  std::size_t count_ = 0;
+  bool started_ = false;
+  jack_nframes_t due_ = 0;
+  std::size_t written_ = 0;
+  std::atomic<bool> armed_{false};
+  RawClient client_{"bench-sender"};
+};
+
+// The synthesiser: keeps the frame of each note that reaches one of its
+// ports, one port for each path.
+class Receiver {
+ public:
+  enum Path { engine, thru };
+  Receiver() {
+    ok_ = (ports_[engine].port = client_.addPort("engine", JackPortIsInput)) &&
+          (ports_[thru].port = client_.addPort("thru", JackPortIsInput)) && client_.activate(*this);
+  }
+  bool ok() const { return ok_; }
+  static std::string portName(Path path) { return path == engine ? "bench-receiver:engine" : "bench-receiver:thru"; }
+  std::size_t count(Path path) const { return ports_[path].count.load(std::memory_order_acquire); }
+  const Note& note(Path path, std::size_t i) const { return ports_[path].notes[i]; }
+  // Only while nothing is on its way.
+  void clear() {
+    for (Port& port : ports_) port.count.store(0, std::memory_order_release);
+  }
+
+  // JACK's process thread; never waits.
+  void process(jack_nframes_t frames, jack_nframes_t cycleStart) {
+    for (Port& port : ports_) {
+      void* buffer = jack_port_get_buffer(port.port, frames);
+      std::uint32_t events = jack_midi_get_event_count(buffer);
+      for (std::uint32_t i = 0; i < events; ++i) {
+        jack_midi_event_t event;
+        std::size_t at = port.count.load(std::memory_order_relaxed);
+        // Notes only: the engine also sends its start-up controllers.
+        if (jack_midi_event_get(&event, buffer, i) != 0 || event.size != 3 || (event.buffer[0] & 0xE0) != 0x80 ||
+            at >= kNotes)
+          continue;
+        port.notes[at] = {cycleStart + event.time, {event.buffer[0], event.buffer[1], event.buffer[2]}};
+        port.count.store(at + 1, std::memory_order_release);
+      }
+    }
+  }
+
+ private:
+  struct Port {
+    jack_port_t* port = nullptr;
+    std::array<Note, kNotes> notes{};
+    std::atomic<std::size_t> count{0};
+  };
+  std::array<Port, 2> ports_;
+  bool ok_ = false;
+  RawClient client_{"bench-receiver"};
+};
+
+// The floor: every event from its input to its output in the same cycle,
+// at the same frame.
+class Thru {
+ public:
+  Thru() {
+    in_ = client_.addPort("in", JackPortIsInput);
+    out_ = client_.addPort("out", JackPortIsOutput);
+    ok_ = in_ && out_ && client_.activate(*this);
+  }
+  bool ok() const { return ok_; }
+
+  // JACK's process thread; never waits.
+  void process(jack_nframes_t frames, jack_nframes_t) {
+    void* in = jack_port_get_buffer(in_, frames);
+    void* out = jack_port_get_buffer(out_, frames);
+    jack_midi_clear_buffer(out);
+    std::uint32_t events = jack_midi_get_event_count(in);
+    for (std::uint32_t i = 0; i < events; ++i) {
+      jack_midi_event_t event;
+      if (jack_midi_event_get(&event, in, i) == 0) jack_midi_event_write(out, event.time, event.buffer, event.size);
+    }
+  }
+
+ private:
+  jack_port_t* in_ = nullptr;
+  jack_port_t* out_ = nullptr;
+  bool ok_ = false;
+  RawClient client_{"bench-thru"};
+};
+
+int findDevice(platform::midi::Direction direction, const std::string& name) {
+  for (int i = 0; i < platform::midi::deviceCount(direction); ++i)
+    if (platform::midi::deviceName(direction, i) == name) return i;
+  return -1;
+}
+
+bool waitFor(const Receiver& receiver, std::size_t count, std::chrono::milliseconds limit) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (receiver.count(Receiver::engine) < count || receiver.count(Receiver::thru) < count) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// Note-on and note-off pairs of changing pitch, each message 1-10 ms after
+// the one before.
+std::vector<Note> performance(std::size_t pairs, jack_nframes_t sampleRate) {
+  std::mt19937 random(20240601);
+  std::uniform_int_distribution<jack_nframes_t> gap(sampleRate / 1000, sampleRate / 100);
+  std::vector<Note> notes;
+  for (std::size_t i = 0; i < pairs; ++i) {
+    auto pitch = static_cast<std::uint8_t>(36 + i % 48);
+    notes.push_back({gap(random), {0x90, pitch, 100}});
+    notes.push_back({gap(random), {0x80, pitch, 0}});
+  }
+  return notes;
+}
+
+// A connection carries events only some cycles after it is made: plays a
+// note until both paths have carried it, then forgets it.
+bool warmUp(Sender& sender, Receiver& receiver) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    while (!sender.done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    sender.play({{0, {0x90, 1, 100}}, {1, {0x80, 1, 0}}});
+    if (waitFor(receiver, 2, std::chrono::milliseconds(200))) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      receiver.clear();
+      return true;
+    }
+  }
+  return false;
+}
+
+bool sameNote(const Note& a, const Note& b) {
+  auto isOn = [](const Note& note) { return (note.bytes[0] & 0xF0) == 0x90 && note.bytes[2] != 0; };
+  return a.bytes[1] == b.bytes[1] && isOn(a) == isOn(b);
+}
+
+// What reached one port of the receiver, against what the keyboard played.
+struct PathResult {
+  std::vector<std::int64_t> sortedDelays;  // frames
+  std::size_t lost = 0;                    // played, never received
+  std::size_t stray = 0;                   // received, never played
+};
+
+// Each received note is paired with the next played note of the same key
+// and kind, a few notes ahead at most (pitches repeat only every 96).
+PathResult compare(const Sender& sender, std::size_t played, const Receiver& receiver, Receiver::Path path) {
+  constexpr std::size_t kLookAhead = 8;
+  PathResult result;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < receiver.count(path); ++i) {
+    const Note& got = receiver.note(path, i);
+    std::size_t match = next;
+    while (match < played && match < next + kLookAhead && !sameNote(sender.note(match), got)) ++match;
+    if (match == played || match == next + kLookAhead ||
+        static_cast<std::int32_t>(got.frame - sender.note(match).frame) < 0) {
+      ++result.stray;
+      continue;
+    }
+    result.lost += match - next;
+    result.sortedDelays.push_back(static_cast<std::int32_t>(got.frame - sender.note(match).frame));
+    next = match + 1;
+  }
+  result.lost += played - next;
+  std::sort(result.sortedDelays.begin(), result.sortedDelays.end());
+  return result;
+}
+
+void reportPath(benchmark::State& state, const std::string& prefix, const PathResult& result) {
+  const auto& delays = result.sortedDelays;
+  state.counters[prefix + "p50_frames"] = static_cast<double>(percentile(delays, 0.5));
+  state.counters[prefix + "p99_frames"] = static_cast<double>(percentile(delays, 0.99));
+  state.counters[prefix + "spread_frames"] = static_cast<double>(percentile(delays, 0.99) - percentile(delays, 0.01));
+  state.counters[prefix + "lost_notes"] = static_cast<double>(result.lost);
+  state.counters[prefix + "stray_notes"] = static_cast<double>(result.stray);
+}
+
+// One iteration plays the whole performance of state.range(0) pairs; its
+// time is the engine's median delay.
+void directPlayOverJack(benchmark::State& state) {
+  if (!JackServer::installed()) return state.SkipWithError("jackd is not installed");
+  JackServer server;
+  if (!server.waitReady()) return state.SkipWithError("jackd did not come up");
+  InstalledBackend<platform::midi::JackMidiBackend> backend;
+  Receiver receiver;
+  Thru thru;
+  Sender sender;
+  if (!backend->ok() || !receiver.ok() || !thru.ok() || !sender.ok())
+    return state.SkipWithError("a JACK client did not open");
+  if (!sender.connect("bench-sender:out", "bench-thru:in") ||
+      !sender.connect("bench-thru:out", Receiver::portName(Receiver::thru)))
+    return state.SkipWithError("the thru client did not connect");
+  StageEngine engine;
+  if (!engine.start(findDevice(platform::midi::Direction::input, "bench-sender:out"),
+                    findDevice(platform::midi::Direction::output, Receiver::portName(Receiver::engine))))
+    return state.SkipWithError("the engine did not start on the JACK devices");
+  if (!warmUp(sender, receiver)) return state.SkipWithError("the keyboard's notes never arrived");
+
+  const jack_nframes_t rate = sender.sampleRate();
+  const std::size_t played = 2 * static_cast<std::size_t>(state.range(0));
+  for (auto _ : state) {
+    receiver.clear();
+    std::uint32_t xrunsBefore = sender.xruns();
+    sender.play(performance(played / 2, rate));
+    while (!sender.done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the last notes' way through
+    PathResult engineResult = compare(sender, played, receiver, Receiver::engine);
+    PathResult floorResult = compare(sender, played, receiver, Receiver::thru);
+    if (engineResult.sortedDelays.empty() || floorResult.sortedDelays.empty())
+      return state.SkipWithError("no note came through");
+    state.SetIterationTime(static_cast<double>(percentile(engineResult.sortedDelays, 0.5)) / rate);
+    reportPath(state, "", engineResult);
+    reportPath(state, "floor_", floorResult);
+    state.counters["xruns"] = sender.xruns() - xrunsBefore;
+  }
+  state.counters["period_frames"] = backend->periodFrames();
+  state.counters["longest_cycle_us"] = backend->takeLongestCycleMicros();
+}
+
+BENCHMARK(directPlayOverJack)->ArgName("pairs")->Arg(2000)->Iterations(1)->UseManualTime();
+
+}  // namespace
