@@ -3,45 +3,17 @@
 
 #include "platform/midi/jack_midi_backend.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "platform/midi/midi_ports.h"
-#include "tests/support/jack_peer.h"
-#include "tests/support/jack_server.h"
+#include "tests/support/jack_midi_fixture.h"
 
 using namespace platform::midi;
 
 namespace {
 
-int findDevice(Direction direction, const std::string& name) {
-  for (int i = 0; i < deviceCount(direction); ++i)
-    if (deviceName(direction, i) == name) return i;
-  return -1;
-}
-
-class JackMidiTest : public testing::Test {
- protected:
-  void SetUp() override {
-    if (!JackServer::installed()) GTEST_SKIP() << "jackd is not installed: no JACK server to test against";
-    server = std::make_unique<JackServer>();
-    ASSERT_TRUE(server->waitReady()) << "jackd did not come up";
-    auto owned = std::make_unique<JackMidiBackend>();
-    ASSERT_TRUE(owned->ok());
-    backend = owned.get();
-    installBackend(std::move(owned));
-  }
-  void TearDown() override {
-    if (backend) installBackend(nullptr);
-  }
-
-  std::unique_ptr<JackServer> server;
-  JackMidiBackend* backend = nullptr;
-};
+using JackMidiTest = JackMidiFixture;
 
 // Every message the layer receives goes straight back out.
 struct Thru {
@@ -77,15 +49,7 @@ TEST_F(JackMidiTest, MessagesComeOutOnePeriodLaterKeepingTheirFramesAndOrder) {
   }
   std::vector<JackPeer::Event> played = keyboard.play(score);
   ASSERT_TRUE(synth.waitReceived(played.size()));
-  std::vector<JackPeer::Event> heard = synth.received();
-  ASSERT_EQ(heard.size(), played.size());
-  for (std::size_t i = 0; i < played.size(); ++i) {
-    SCOPED_TRACE("message " + std::to_string(i));
-    EXPECT_EQ(std::vector(heard[i].bytes, heard[i].bytes + 3), std::vector(played[i].bytes, played[i].bytes + 3));
-    auto delay = static_cast<std::int32_t>(heard[i].frame - played[i].frame);
-    EXPECT_GE(delay, static_cast<std::int32_t>(period));
-    EXPECT_LE(delay, static_cast<std::int32_t>(period) + 2);
-  }
+  expectOnePeriodLater(played, synth.received(), 3);
 }
 
 TEST_F(JackMidiTest, DevicesKeepTheirNumbersAndNamesAsOtherPortsComeAndGo) {

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/midi/jack_midi_backend.h"
 #include "platform/midi/midi_ports.h"
+#include "tests/support/jack_peer.h"
 #include "tests/support/jack_server.h"
 
 class JackMidiFixture : public testing::Test {
@@ -29,6 +32,21 @@ class JackMidiFixture : public testing::Test {
     for (int i = 0; i < platform::midi::deviceCount(direction); ++i)
       if (platform::midi::deviceName(direction, i) == name) return i;
     return -1;
+  }
+
+  // Each message heard as played, in order, exactly one period later (a
+  // frame or two for rounding); the first `comparedBytes` bytes compared.
+  void expectOnePeriodLater(const std::vector<JackPeer::Event>& played, const std::vector<JackPeer::Event>& heard,
+                            int comparedBytes) {
+    ASSERT_EQ(heard.size(), played.size());
+    auto period = static_cast<std::int32_t>(backend->periodFrames());
+    for (std::size_t i = 0; i < played.size(); ++i) {
+      SCOPED_TRACE("message " + std::to_string(i));
+      EXPECT_TRUE(std::equal(played[i].bytes, played[i].bytes + comparedBytes, heard[i].bytes));
+      auto delay = static_cast<std::int32_t>(heard[i].frame - played[i].frame);
+      EXPECT_GE(delay, period);
+      EXPECT_LE(delay, period + 2);
+    }
   }
 
   std::unique_ptr<JackServer> server;

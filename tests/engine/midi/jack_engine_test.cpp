@@ -3,6 +3,7 @@
 // came meanwhile once the load is over, all of it, in order.
 
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -14,8 +15,28 @@
 
 using platform::midi::Direction;
 
+// The engine on stage between a keyboard and a synth, both other clients,
+// playing directly what the keyboard plays.
 class JackMidiEngine : public JackMidiFixture {
  protected:
+  void SetUp() override {
+    JackMidiFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    keyboard = std::make_unique<JackPeer>("peer-keyboard");
+    synth = std::make_unique<JackPeer>("peer-synth");
+    ASSERT_TRUE(keyboard->ok() && synth->ok());
+    engine = std::make_unique<StageEngine>();
+    ASSERT_TRUE(engine->start(findDevice(Direction::input, keyboard->outName()),
+                              findDevice(Direction::output, synth->inName())));
+    ASSERT_TRUE(keyboard->reaches(*synth)) << "direct play never reached the synth";
+  }
+  void TearDown() override {
+    engine.reset();
+    keyboard.reset();
+    synth.reset();
+    JackMidiFixture::TearDown();
+  }
+
   // The notes of what the synth heard; the engine's resets send controllers
   // besides.
   static std::vector<JackPeer::Event> notesHeard(const JackPeer& synth) {
@@ -29,16 +50,14 @@ class JackMidiEngine : public JackMidiFixture {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return notesHeard(synth);
   }
+
+  // Made once the server is up.
+  std::unique_ptr<JackPeer> keyboard;
+  std::unique_ptr<JackPeer> synth;
+  std::unique_ptr<StageEngine> engine;
 };
 
 TEST_F(JackMidiEngine, DirectPlayAnswersEachNoteOnePeriodAfterItsFrame) {
-  JackPeer keyboard("peer-keyboard"), synth("peer-synth");
-  ASSERT_TRUE(keyboard.ok() && synth.ok());
-  StageEngine engine;
-  ASSERT_TRUE(
-      engine.start(findDevice(Direction::input, keyboard.outName()), findDevice(Direction::output, synth.inName())));
-  ASSERT_TRUE(keyboard.reaches(synth)) << "direct play never reached the synth";
-
   // Anywhere in a cycle, a few in one cycle, and each note-off close behind
   // its note-on, as a quick player's are.
   jack_nframes_t period = backend->periodFrames();
@@ -48,26 +67,11 @@ TEST_F(JackMidiEngine, DirectPlayAnswersEachNoteOnePeriodAfterItsFrame) {
     score.push_back({5 * at, {0x90, pitch, 100}});
     score.push_back({5 * at + 1 + at % 3, {0x80, pitch, 0}});
   }
-  std::vector<JackPeer::Event> played = keyboard.play(score);
-  std::vector<JackPeer::Event> heard = waitForNotes(synth, played.size());
-  ASSERT_EQ(heard.size(), played.size());
-  for (std::size_t i = 0; i < played.size(); ++i) {
-    SCOPED_TRACE("message " + std::to_string(i));
-    EXPECT_EQ(std::vector(heard[i].bytes, heard[i].bytes + 2), std::vector(played[i].bytes, played[i].bytes + 2));
-    auto delay = static_cast<std::int32_t>(heard[i].frame - played[i].frame);
-    EXPECT_GE(delay, static_cast<std::int32_t>(period));
-    EXPECT_LE(delay, static_cast<std::int32_t>(period) + 2);
-  }
+  std::vector<JackPeer::Event> played = keyboard->play(score);
+  expectOnePeriodLater(played, waitForNotes(*synth, played.size()), 2);
 }
 
 TEST_F(JackMidiEngine, InputDuringADocumentLoadIsPlayedAfterItWholeAndInOrder) {
-  JackPeer keyboard("peer-keyboard"), synth("peer-synth");
-  ASSERT_TRUE(keyboard.ok() && synth.ok());
-  StageEngine engine;
-  ASSERT_TRUE(
-      engine.start(findDevice(Direction::input, keyboard.outName()), findDevice(Direction::output, synth.inName())));
-  ASSERT_TRUE(keyboard.reaches(synth)) << "direct play never reached the synth";
-
   // A note every 48 frames (a millisecond), for longer than the server's
   // queues and the engine's ring would hold if anything waited.
   std::vector<JackPeer::Event> score;
@@ -79,15 +83,15 @@ TEST_F(JackMidiEngine, InputDuringADocumentLoadIsPlayedAfterItWholeAndInOrder) {
   std::uint32_t droppedBefore = platform::midi::droppedMessages();
   backend->takeLongestCycleMicros();  // the cycles that set the connections up
   lockEngine();
-  std::vector<JackPeer::Event> played = keyboard.play(score);
-  bool heardDuringLoad = synth.waitReceived(1, 50);
+  std::vector<JackPeer::Event> played = keyboard->play(score);
+  bool heardDuringLoad = synth->waitReceived(1, 50);
   // What a load does to the documents.
   currentSolution->translator = cloneTranslateur(currentSolution->translator.get());
   currentSolution->user = cloneUtilisateur(currentSolution->user.get());
   unlockEngine(false, 0, true);
   EXPECT_FALSE(heardDuringLoad);
 
-  std::vector<JackPeer::Event> heard = waitForNotes(synth, played.size());
+  std::vector<JackPeer::Event> heard = waitForNotes(*synth, played.size());
   ASSERT_EQ(heard.size(), played.size());
   for (std::size_t i = 0; i < played.size(); ++i) {
     EXPECT_EQ(heard[i].bytes[0], played[i].bytes[0]) << i;
