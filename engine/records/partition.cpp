@@ -144,6 +144,10 @@ void removeSystemRecord(SystemList& systems, OrderSystem& order, int index) {
   dropOrderEntries(order, [&](int entry) { return entry < 0 || entry >= systems.count(); });
 }
 
+std::unique_ptr<CompiledSlot> newCompiledSlot() { return std::make_unique<CompiledSlot>(); }
+
+std::unique_ptr<OrderSystem> cloneOrderSystem(const OrderSystem* source) { return cloneOrDefault(source); }
+
 TavuPartition::TavuPartition() {
   SystemRecord* end = insertSystemRecord(systems, order, nullptr, -2);
   end->name = wxGetTranslation("Fin").utf8_string();

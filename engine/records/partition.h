@@ -111,11 +111,52 @@ constexpr int kMaxSystems = 64;
 inline constexpr CloneFunction<SystemRecord> cloneSystemRecord = cloneOrDefault<SystemRecord>;
 using SystemList = RecordList<SystemRecord, kMaxSystems, cloneSystemRecord>;
 
+constexpr int kMaxMeasures = 256;  // per system, as laid out
+
+// The horizontal spacing of one measure: its positions by unit tick,
+// ascending, with their widths and offsets.
+struct CompiledSlot {
+  int count = 0;
+  int totalWidth = 0;
+  std::array<int, 128> tickKey{};
+  std::array<int, 128> width{};
+  std::array<int, 128> offset{};
+};
+std::unique_ptr<CompiledSlot> newCompiledSlot();
+
+// The compiled layout of the play order, by entry (or system) and measure.
+struct ScoreLayout {
+  std::array<int, kMaxSystems> nrPremiereMesureOrdre{};
+  std::array<int, kMaxSystems> repeatIndex{};
+  std::array<std::array<int, kMaxMeasures>, kMaxSystems> nrLigne{};
+  std::array<std::array<int, kMaxMeasures>, kMaxSystems> nrUnite{};
+  std::array<std::array<std::uint8_t, kMaxMeasures>, kMaxSystems> timeSignatureShown{};
+  std::array<std::uint8_t, kMaxSystems * kMaxMeasures> Debordement{};  // by line
+  int lineCount = 0;
+  int totalMeasures = 0;
+  // By system and measure.
+  std::array<std::array<std::unique_ptr<CompiledSlot>, kMaxMeasures>, kMaxSystems> slots;
+  std::array<std::array<int, kMaxMeasures>, kMaxSystems> measureStart{};
+};
+
 // The play order: system indexes, the last naming the end-marker system.
+// A copy has the entries without the layout, which the next layout makes.
 struct OrderSystem {
   std::array<int, kMaxSystems> system{};
   int count = 0;
+  std::unique_ptr<ScoreLayout> layout;
+
+  OrderSystem() = default;
+  OrderSystem(const OrderSystem& source) : system(source.system), count(source.count) {}
+  OrderSystem& operator=(const OrderSystem& source) {
+    system = source.system;
+    count = source.count;
+    layout.reset();
+    return *this;
+  }
 };
+// The copy of `source` (none: an empty play order).
+std::unique_ptr<OrderSystem> cloneOrderSystem(const OrderSystem* source);
 
 // -2 appends, -1 goes before the end-marker system, else after `position`.
 // Play-order entries follow the systems that move. Null when full.
