@@ -23,6 +23,7 @@
 #include "engine/midi/output_ports.h"
 #include "engine/midi/processors.h"
 #include "engine/numeric_helpers.h"
+#include "engine/score/score_marks.h"
 #include "engine/solution.h"
 #include "engine/status_message.h"
 #include "platform/midi/midi_bytes.h"
@@ -313,6 +314,7 @@ int getMidiInDeviceName(int index, std::string& name) {
 
 void initMidiEngine() {
   translateStatusTexts();
+  fillScoreMarkTexts();
 
   // Callbacks still under way give up their work from here on (see
   // lockProcessorsWhile), so the closes and the timer below need not wait

@@ -34,7 +34,8 @@ int getMidiInDeviceName(int index, std::string& name);
 
 // Closes everything and starts the MIDI layer afresh, with 500 ms of
 // silence before input is taken; the status texts that gestures show are
-// translated for the catalogues installed by then.
+// translated for the catalogues installed by then, and the score marks'
+// words are in place before the first score is compiled.
 void initMidiEngine();
 void onStartupSilenceTimer();
 // On a termination signal: every port closed.
