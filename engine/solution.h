@@ -3,6 +3,7 @@
 // each came from, their undo histories, the built-in preset lists and the
 // beginner list.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -35,6 +36,9 @@ struct TavuSolution {
   UndoRing<TavuTranslateur, cloneTranslateur> translatorUndo;
   UndoRing<TavuPartition, clonePartition> scoreUndo;
   BeginnerList beginnerList;
+  // [channel][track]: 1 where a note of the documents plays, as of the last
+  // recompile, which clears it before the inheritance pass.
+  std::array<std::array<std::uint8_t, 16>, 16> channelTrackUsed{};
 };
 
 // Null before the main window creates the root and after exit.
