@@ -1,7 +1,9 @@
 #include "engine/records/tuning.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
+#include <limits>
 
 std::unique_ptr<TempoRecord> cloneTempoRecord(const TempoRecord* source) {
   auto clone = std::make_unique<TempoRecord>();
@@ -29,11 +31,14 @@ void copyMeasure(TempoRecord& destination, const TempoRecord& source) {
 void analyseMeasure(TempoRecord& tempo) {
   if (tempo.actif == 0) return;
   tempo.numeratorCount = 0;
-  tempo.numeratorSum = 0;
+  // Numerators from a damaged file may sum past an int.
+  std::int64_t numerators = 0;
   for (int n : tempo.numerateur) {
     if (n != 0) ++tempo.numeratorCount;
-    tempo.numeratorSum += n;
+    numerators += n;
   }
+  tempo.numeratorSum = static_cast<int>(
+      std::clamp<std::int64_t>(numerators, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
   int sum = tempo.numeratorSum;
   bool compound = tempo.numeratorCount == 1 && tempo.denominateur == 8 && (sum == 6 || sum == 9 || sum == 12);
   if (compound) {

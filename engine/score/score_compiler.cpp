@@ -1,0 +1,495 @@
+#include "engine/score/score_compiler.h"
+
+#include <wx/intl.h>
+#include <wx/log.h>
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "engine/records/utilisateur.h"
+#include "engine/score/score_marks.h"
+#include "engine/score/score_position.h"
+#include "engine/solution.h"
+
+namespace {
+
+constexpr int kUnitTicks = 960;
+constexpr int kMaxGroupMembers = 64;
+
+using Wide = __int128;
+
+int clampToInt(Wide value) {
+  return static_cast<int>(std::clamp<Wide>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// The running compile: the tempo in force and where it began.
+struct CompileState {
+  TempoRecord* tempo = nullptr;
+  int baseStart = 0;
+  int baseMeasure = 0;
+  int baseUnit = 0;
+  int lastMeasure = 0;
+  int pendingMeasure = -1;
+  ScoreEvent* pendingEvent = nullptr;
+  int pendingIndex = -1;
+  bool unusableTempoReported = false;
+};
+CompileState compile;
+
+struct VoiceChain {
+  ScorePosition cursor;
+  int groupCounter = 0;
+  ScoreEvent* previousHead = nullptr;
+  bool previousHeadInSystem = false;  // else its group ended its system
+  Wide slurUntil = -1;
+};
+std::array<VoiceChain, 4> chains;
+
+// 4/4 at a quarter note a second: what a score without a usable tempo is
+// counted in.
+const TempoRecord& defaultTempo() {
+  static const TempoRecord tempo = [] {
+    TempoRecord record;
+    record.actif = 1;
+    analyseMeasure(record);
+    return record;
+  }();
+  return tempo;
+}
+
+bool hasBeat(const TempoRecord& tempo) { return tempo.beatLength > 0 && tempo.beatsPerMeasure > 0; }
+
+// A record's own beat where it has one (an inactive record holds a copy of
+// the tempo in force), else the default.
+const TempoRecord& beatOf(const TempoRecord& tempo) { return hasBeat(tempo) ? tempo : defaultTempo(); }
+const TempoRecord& tempoInForce() { return compile.tempo ? beatOf(*compile.tempo) : defaultTempo(); }
+
+// The tempo range in ms per beat unit, derived from the tempo and its
+// margin; false when the record's values leave nothing to divide by.
+bool deriveTempoRange(const TempoRecord& tempo, int& fastest, int& slowest) {
+  std::int64_t quarterMs = tempo.microsecperquarter / 1000;
+  std::int64_t beatMs = quarterMs * tempo.beatLength / 24;
+  if (beatMs <= 0) return false;
+  std::int64_t bpm = 60000 / beatMs;
+  std::int64_t slow = (100 - static_cast<std::int64_t>(tempo.gap)) * bpm / 100;
+  std::int64_t fast = (100 + static_cast<std::int64_t>(tempo.gap)) * bpm / 100;
+  if (slow <= 0 || fast <= 0) return false;
+  slowest = clampToInt(60000 / slow);
+  fastest = clampToInt(60000 / fast);
+  return true;
+}
+
+void switchOffUnusable(TempoRecord& record) {
+  record.actif = 0;
+  if (compile.tempo == &record) compile.tempo = nullptr;
+  if (compile.unusableTempoReported) return;
+  compile.unusableTempoReported = true;
+  wxLogError("%s", wxGetTranslation("Erreur compilation : signature rythmique ou tempo inutilisable"));
+}
+
+TavuPartition* loadedScore() { return currentSolution ? currentSolution->score.get() : nullptr; }
+
+ScoreLayout& layoutOf(TavuPartition& score) {
+  if (!score.order.layout) score.order.layout = std::make_unique<ScoreLayout>();
+  return *score.order.layout;
+}
+
+void resetSystemCompile() {
+  compile.baseStart = compile.baseMeasure = compile.baseUnit = 0;
+  compile.lastMeasure = 0;
+  compile.pendingMeasure = -1;
+  compile.pendingEvent = nullptr;
+  compile.pendingIndex = -1;
+}
+
+void compileEvents(SystemRecord& system, const ItemParams* parent, UsedChannels& used, int systemIndex) {
+  resetSystemCompile();
+  inheritItemParams(&system.params, parent);
+  compileTempoMarker(&system.tuning.tempo, nullptr);
+  for (int i = 0; i < system.events.count();)
+    i = compileScoreEvent(*system.events.at(i), i, &system.params, used, systemIndex, system, system.imported != 0);
+  system.imported = 0;
+}
+
+int tonicOf(int key) {
+  if (key < -7 || key > 7) return 0;
+  int tonic = ((7 * key) % 12 + 12) % 12;
+  return tonic > 6 ? tonic - 12 : tonic;
+}
+
+void readMarks(ScoreEvent& event, TavuPartition* score) {
+  std::string bracket, brace, other, glyphs;
+  int slur = -1;
+  std::uint8_t articulation = 0;
+  event.actionTexte = parseEventMarks(&event, 0, 0, true, &bracket, &brace, &other, &glyphs, &slur, nullptr, nullptr,
+                                      &articulation, nullptr)
+                          ? 1
+                          : 0;
+  event.markFlags = articulation;
+  event.slurTicks = slur;
+  if (!score) return;
+  if (!bracket.empty() || !brace.empty()) score->markPresent[0] = 1;
+  if (!other.empty()) score->markPresent[1] = 1;
+  if (!glyphs.empty()) score->markPresent[2] = 1;
+}
+
+bool belongsToVoice(const ScoreEvent& event, int voice) {
+  TavuPartition* score = loadedScore();
+  int track = event.params.track.effective;
+  return score && track >= 0 && track < 16 && score->voice[track] == voice;
+}
+
+// The end rule of a group member, against the head's length.
+void applyEndRule(ScoreEvent& event, const SystemRecord& system, int voice, bool atSystemEnd, bool sameDuration) {
+  int endTick = 0;
+  int gap = overlapGap(system, event.nrEvenement, voice, atSystemEnd, endTick);
+  if (sameDuration && gap == 0) {
+    TavuUtilisateur* user = currentSolution ? currentSolution->user.get() : nullptr;
+    event.isOff = user && user->noteononly ? 0 : 1;
+    event.arret = clampToInt(-(Wide{event.start} + event.duration));
+    event.nbTickSynthese = event.nbTickEvenement;
+    event.arretAffichageSynthese = event.arret;
+  } else {
+    event.isOff = 0;
+    event.arret = legatoEnd(system, event.nrEvenement, voice, atSystemEnd);
+    event.nbTickSynthese = sameDuration ? gap : event.nbTickEvenement;
+    event.arretAffichageSynthese = sameDuration ? endTick : event.arret;
+  }
+  const TempoRecord& tempo = beatOf(event.chord.tuning.tempo);
+  event.nbDebordementMesureSynthese =
+      clampToInt((Wide{event.nrTickDebutMesure} + event.nbTickSynthese) / (Wide{tempo.beatsPerMeasure} * kUnitTicks));
+}
+
+}  // namespace
+
+void compileTempoMarker(TempoRecord* record, ScoreEvent* event) {
+  if (!record) record = event ? &event->chord.tuning.tempo : nullptr;
+  if (!record) return;
+  if (!record->actif) {
+    if (compile.tempo) {
+      copyMeasure(*record, *compile.tempo);
+      record->actif = 0;
+    }
+    return;
+  }
+  if (compile.tempo) {
+    record->shownDenominator = compile.tempo->shownDenominator;
+    record->shownNumerator = compile.tempo->shownNumerator;
+  }
+  analyseMeasure(*record);
+  int fastest = record->min, slowest = record->max;
+  bool rangeNeeded = record->max == -1;
+  if (!hasBeat(*record) || (rangeNeeded && !deriveTempoRange(*record, fastest, slowest))) {
+    switchOffUnusable(*record);
+    return;
+  }
+  if (!compile.tempo || record->denominateur != compile.tempo->denominateur ||
+      record->numeratorSum != compile.tempo->numeratorSum) {
+    if (event && (event->nrTick != 0 || event->nrUnite != 0)) {
+      wxLogError("%s", wxGetTranslation("Erreur compilation : le changement de signature rythmique ne peut etre fait "
+                                        "que sur le premier temps d'une mesure"));
+      record->actif = 0;
+      return;
+    }
+    compile.baseStart = event ? event->start : 0;
+    compile.baseMeasure = event ? event->nrMesure : 0;
+    compile.baseUnit = event ? event->nrUniteSysteme : 0;
+  }
+  compile.tempo = record;
+  if (rangeNeeded) {
+    record->min = fastest;
+    record->max = slowest;
+    record->microsecperquarter = -1;
+  }
+}
+
+int compileScoreEvent(ScoreEvent& event, int index, const ItemParams* parent, UsedChannels& used, int systemIndex,
+                      SystemRecord& system, bool imported) {
+  TavuPartition* score = loadedScore();
+  bool playable = isScoreEventVoiceA(&event);
+  bool displayed = isScoreEventVoiceB(&event);
+  if (event.duration >= 1) {
+    inheritItemParams(&event.params, parent);
+    if (playable || displayed)
+      inheritChordParams(&event.chord, &event.params, selecteurHolderNone, scoreDocument, used);
+    for (const NoteRecord* note : event.chord.listenote) {
+      int track = note->params.track.effective;
+      if (playable && score && track >= 0 && track < 16) score->trackUsed[track] = 1;
+      if (displayed && score) {
+        for (int* high : {&score->pitchHigh1, &score->pitchHigh2, &score->pitchHigh3})
+          *high = std::max(*high, note->pitch);
+        for (int* low : {&score->pitchLow1, &score->pitchLow2, &score->pitchLow3}) *low = std::min(*low, note->pitch);
+      }
+    }
+  }
+  event.nrSysteme = systemIndex;
+  event.nrIndex = -1;
+  event.selectionne = 1;
+  event.tempoPoint = 0;
+
+  // Positions from a document may be anything: wide enough for any
+  // product of them, then clamped.
+  const TempoRecord& before = tempoInForce();
+  Wide beatTicks = before.beatLength * kUnitTicks / 24;
+  bool musical = !imported && event.start == -1;
+  Wide beats;  // from the base
+  if (musical) {
+    beats = (Wide{event.nrMesure} - compile.baseMeasure) * before.beatsPerMeasure + event.nrUnite;
+    event.start = clampToInt(Wide{event.nrTick} * beatTicks / kUnitTicks + beats * beatTicks + compile.baseStart);
+  } else {
+    Wide units = (Wide{event.start} - compile.baseStart) * 24 / before.beatLength;
+    beats = units / kUnitTicks;
+    Wide measures = beats / before.beatsPerMeasure;
+    event.nrMesure = clampToInt(measures + compile.baseMeasure);
+    event.nrUnite = clampToInt(beats - measures * before.beatsPerMeasure);
+    event.nrTick = clampToInt(units - beats * kUnitTicks);
+  }
+  event.nrUniteSysteme = clampToInt(beats + compile.baseUnit);
+  compileTempoMarker(nullptr, &event);
+  const TempoRecord& tempo = tempoInForce();
+  beatTicks = tempo.beatLength * kUnitTicks / 24;
+  if (musical) {
+    event.duration = clampToInt(Wide{event.nbTick} * beatTicks / kUnitTicks + Wide{event.nbUnite} * beatTicks);
+  } else {
+    Wide length = Wide{event.duration} * 24 / tempo.beatLength;
+    event.nbUnite = clampToInt(length / kUnitTicks);
+    event.nbTick = clampToInt(length - Wide{event.nbUnite} * kUnitTicks);
+  }
+
+  Wide measureLength = Wide{tempo.beatsPerMeasure} * kUnitTicks;
+  event.nbTickEvenement = clampToInt(Wide{event.nbUnite} * kUnitTicks + event.nbTick);
+  event.nrTickDebutMesure = clampToInt(Wide{event.nrUnite} * kUnitTicks + event.nrTick);
+  event.nbDebordementMesureEvenement =
+      clampToInt((Wide{event.nrTickDebutMesure} + event.nbTickEvenement - 1) / measureLength);
+  event.nbNote = event.chord.listenote.count();
+
+  Wide lastTouched = event.nrMesure + std::max<Wide>(Wide{event.duration} - 1, 0) * 24 /
+                                          (Wide{tempo.beatLength} * kUnitTicks) / tempo.beatsPerMeasure;
+  if (lastTouched > compile.lastMeasure) {
+    compile.lastMeasure = clampToInt(lastTouched);
+    system.dateFin = clampToInt(
+        (Wide{compile.lastMeasure} - compile.baseMeasure + 1) * beatTicks * tempo.beatsPerMeasure + compile.baseStart);
+  }
+
+  if (event.nrMesure != compile.pendingMeasure) {
+    compile.pendingMeasure = event.nrMesure;
+    compile.pendingEvent = &event;
+    compile.pendingIndex = index;
+  } else if (event.chord.tuning.tempo.actif && event.nrTickDebutMesure == 0) {
+    // A tempo change inside a measure moves to its first event, and the
+    // measure is compiled again from there.
+    TempoRecord& pending = compile.pendingEvent->chord.tuning.tempo;
+    copyMeasure(pending, event.chord.tuning.tempo);
+    pending.actif = 1;
+    event.chord.tuning.tempo.actif = 0;
+    --compile.pendingMeasure;
+    return compile.pendingIndex;
+  }
+
+  readMarks(event, score);
+  event.nrEvenement = index;
+  return index + 1;
+}
+
+void compileSystem(SystemRecord& system, const ItemParams* parent, UsedChannels& used, int systemIndex) {
+  TavuPartition* score = loadedScore();
+  compileEvents(system, parent, used, systemIndex);
+  system.ton = tonicOf(system.key);
+  system.nbMesure = clampToInt(Wide{compile.lastMeasure} + 1);
+  // The layout tables stop at the 256th measure; so do the fillers.
+  int laidOut = std::clamp(system.nbMesure, 0, kMaxMeasures);
+  std::bitset<kMaxMeasures> hasEvent;
+  for (const ScoreEvent* event : system.events)
+    if (event->nrMesure >= 0 && event->nrMesure < kMaxMeasures) hasEvent.set(event->nrMesure);
+  TavuUtilisateur* user = currentSolution ? currentSolution->user.get() : nullptr;
+  bool slotted = score && systemIndex >= 0 && systemIndex < kMaxSystems &&
+                 !(user && user->synthesisgraphical && user->voicegraphical);
+  bool filled = false;
+  for (int measure = 0; measure < laidOut; ++measure) {
+    if (slotted) {
+      auto& slot = layoutOf(*score).slots[systemIndex][measure];
+      if (!slot) slot = newCompiledSlot();
+      slot->count = slot->totalWidth = 0;
+    }
+    if (hasEvent.test(measure)) continue;
+    ScoreEvent filler;
+    filler.start = -1;
+    filler.nrMesure = measure;
+    filler.nrIndex = -1;
+    filler.selectionne = 0;
+    if (ScoreEvent* inserted = insertScoreEvent(system.events, &filler, system.events.count() - 1, -1, 0)) {
+      inserted->nrMesure = measure;
+      inserted->selectionne = 0;
+      inserted->nrIndex = -1;
+      filled = true;
+    }
+  }
+  if (filled) compileEvents(system, parent, used, systemIndex);
+
+  if (!score || systemIndex < 0 || systemIndex >= kMaxSystems) return;
+  auto& starts = layoutOf(*score).measureStart[systemIndex];
+  Wide sum = 0;
+  int next = 0;  // the first event of a measure at or after the one placed
+  for (int measure = 0; measure < laidOut; ++measure) {
+    while (next < system.events.count() && system.events.at(next)->nrMesure < measure) ++next;
+    starts[measure] = clampToInt(sum);
+    if (next < system.events.count())
+      sum += Wide{beatOf(system.events.at(next)->chord.tuning.tempo).beatsPerMeasure} * kUnitTicks;
+  }
+}
+
+int overlapGap(const SystemRecord& system, int eventIndex, int voice, bool atSystemEnd, int& endTick) {
+  const ScoreEvent* event = system.events.at(eventIndex);
+  if (!event) return 0;
+  Wide end = Wide{event->start} + event->duration;
+  endTick = clampToInt(end);
+  if (atSystemEnd) return 0;
+  Wide earliest = end;
+  for (int i = eventIndex + 1; i < system.events.count(); ++i) {
+    const ScoreEvent* later = system.events.at(i);
+    if (later->start > event->start && later->start < earliest && isScoreEventPlayable(voice, later))
+      earliest = later->start;
+  }
+  if (earliest == end) return 0;
+  endTick = clampToInt(earliest);
+  return clampToInt((earliest - event->start) * 24 / beatOf(event->chord.tuning.tempo).beatLength);
+}
+
+int legatoEnd(const SystemRecord& system, int eventIndex, int voice, bool atSystemEnd) {
+  const ScoreEvent* event = system.events.at(eventIndex);
+  if (!event) return 0;
+  Wide end = Wide{event->start} + event->duration;
+  for (int i = eventIndex + 1; i < system.events.count() && system.events.at(i)->start <= end; ++i) {
+    const ScoreEvent* later = system.events.at(i);
+    bool meets = later->start == end || Wide{later->start} + later->duration == end;
+    if (meets && !atSystemEnd && isScoreEventPlayable(voice, later)) return clampToInt(-end);
+  }
+  return event->nbTickEvenement;
+}
+
+bool chainVoiceEvents(int voice) {
+  TavuPartition* score = loadedScore();
+  if (!score || voice < 0 || voice > 3) return false;
+  VoiceChain& chain = chains[voice];
+  ScorePosition& at = chain.cursor;
+  ScoreEventFlags flags;
+  SystemRecord* system = nullptr;
+  ScoreEvent* event = getScoreEvent(at.orderIndex, at.eventIndex, &system, flags);
+  if (!event || flags.outOfRange) return false;
+
+  std::array<ScoreEvent*, kMaxGroupMembers> members{};
+  int memberCount = 0, notes = 0;
+  ScoreEvent* head = nullptr;
+  bool systemChangedSinceHead = false;
+  bool atSystemEnd = flags.systemEnd;
+  auto completeGroup = [&] {
+    for (int i = 0; i < memberCount; ++i) members[i]->nbNote = notes;
+    if (head) ++chain.groupCounter;
+  };
+  for (;;) {
+    if (isScoreEventPlayable(voice, event)) {
+      score->voiceActive[voice] = 1;
+      if (head && (event->start != head->start || systemChangedSinceHead || memberCount == kMaxGroupMembers)) {
+        completeGroup();
+        return true;
+      }
+      event->nrIndex = chain.groupCounter;
+      notes += event->chord.listenote.count();
+      members[memberCount++] = event;
+      if (!head) {
+        head = event;
+        event->premierNrIndex = 1;
+        if (ScoreEvent* previous = chain.previousHead) {
+          if (chain.previousHeadInSystem) previous->debutPremierNrIndexSuivant = event->start;
+          if (event->nrTick == 0) {
+            event->tempoPoint = 1;
+          } else if (event->nrTick == previous->nrTick) {
+            event->tempoPoint = 1;
+            previous->tempoPoint = 1;
+          }
+        }
+        event->hasGraceNote = event->gracenote;
+        chain.previousHead = event;
+        chain.previousHeadInSystem = true;
+      } else {
+        event->tempoPoint = head->tempoPoint;
+        head->markFlags |= event->markFlags;
+        if (event->gracenote) head->hasGraceNote = 1;
+        event->premierNrIndex = 0;
+      }
+      if (event->slurTicks > 0) chain.slurUntil = Wide{event->start} + event->slurTicks;
+      if (event->start < chain.slurUntil) head->markFlags |= kUnderSlur;
+      bool sameDuration = true;
+      for (int i = 0; i < memberCount; ++i) sameDuration = sameDuration && members[i]->duration == head->duration;
+      applyEndRule(*event, *system, voice, atSystemEnd, sameDuration);
+    } else if (belongsToVoice(*event, voice)) {
+      event->nrIndex = -1;
+      event->premierNrIndex = 0;
+    }
+    bool noMoreNotes = false, systemChanged = false;
+    SystemRecord* left = system;
+    bool inside = nextScoreEvent(at.eventIndex, at.orderIndex, noMoreNotes, systemChanged);
+    if (systemChanged) {
+      if (chain.previousHead && left) chain.previousHead->debutPremierNrIndexSuivant = left->dateFin;
+      chain.previousHeadInSystem = false;
+      chain.slurUntil = -1;
+      if (head) systemChangedSinceHead = true;
+    }
+    if (!inside) {
+      completeGroup();
+      return false;
+    }
+    atSystemEnd = noMoreNotes;
+    event = getScoreEvent(at.orderIndex, at.eventIndex, &system, flags);
+    if (!event) {
+      completeGroup();
+      return false;
+    }
+  }
+}
+
+bool chainVoiceEventsIfPlayed(int voice) {
+  TavuPartition* score = loadedScore();
+  return score && voice >= 0 && voice < 4 && score->playmode[voice] == 1 && chainVoiceEvents(voice);
+}
+
+void compileScore(UsedChannels& used) {
+  TavuPartition* score = loadedScore();
+  TavuUtilisateur* user = currentSolution ? currentSolution->user.get() : nullptr;
+  if (!score || !user) return;
+  score->trackUsed = {};
+  score->pitchHigh1 = score->pitchHigh2 = score->pitchHigh3 = 0;
+  score->pitchLow1 = score->pitchLow2 = score->pitchLow3 = 128;
+  score->markPresent = {};
+  compile.unusableTempoReported = false;
+  compile.tempo = &score->tuning.tempo;
+  inheritItemParams(&score->params, &user->params);
+  score->tuning.tempo.actif = 1;
+  compileTempoMarker(&score->tuning.tempo, nullptr);
+  Wide measuresBefore = 0;
+  for (int i = 0; i < score->systems.count(); ++i) {
+    SystemRecord& system = *score->systems.at(i);
+    compileSystem(system, &score->params, used, i);
+    system.offsetMesure = clampToInt(measuresBefore);
+    measuresBefore += system.nbMesure;
+  }
+}
+
+void chainScoreVoices() {
+  TavuPartition* score = loadedScore();
+  if (!score) return;
+  chains = {};
+  score->activeVoiceCount = 0;
+  for (int voice = 0; voice < 4; ++voice) {
+    score->voiceActive[voice] = 0;
+    while (chainVoiceEventsIfPlayed(voice)) {
+    }
+    if (score->voiceActive[voice]) ++score->activeVoiceCount;
+  }
+}
+
+void resetScoreCompile() { compile = {}; }

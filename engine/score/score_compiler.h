@@ -1,0 +1,45 @@
+#pragma once
+// The score compiler: turns each event's position (ticks, or measure, beat
+// unit and tick) into both forms in the beat units of the tempo in force,
+// counts and ends the measures of each system, fills empty measures,
+// parses the event texts, and chains each voice's events into groups of
+// simultaneous notes with the rule that ends them. The score play, the
+// score commands and the layout read only what it writes.
+//
+// The thread that holds the engine lock pair; one compile at a time.
+
+#include "engine/records/partition.h"
+#include "engine/score/item_inheritance.h"
+
+// Processes one tempo record in the running compile: an inactive one takes
+// the tempo in force, an active one becomes it, a change of signature off
+// the first beat of a measure is refused. Without a record, the event's
+// chord tempo is taken.
+void compileTempoMarker(TempoRecord* record, ScoreEvent* event);
+// Compiles the event at `index` of `system`; the index of the next event
+// to compile (an earlier one when a tempo change moved to the start of its
+// measure).
+int compileScoreEvent(ScoreEvent& event, int index, const ItemParams* parent, UsedChannels& used, int systemIndex,
+                      SystemRecord& system, bool imported);
+void compileSystem(SystemRecord& system, const ItemParams* parent, UsedChannels& used, int systemIndex);
+
+// Forms the next group of simultaneous notes of a voice; true when one was
+// completed and more events follow.
+bool chainVoiceEvents(int voice);
+bool chainVoiceEventsIfPlayed(int voice);
+// How the notes of the event at `eventIndex` end for `voice`: minus the
+// tick at which a legato successor takes over, else its length in unit
+// ticks.
+int legatoEnd(const SystemRecord& system, int eventIndex, int voice, bool atSystemEnd);
+// Unit ticks up to the next later event of the voice that starts inside
+// this one, or 0; `endTick` receives that start (or this event's end).
+int overlapGap(const SystemRecord& system, int eventIndex, int voice, bool atSystemEnd, int& endTick);
+
+// The compile of the loaded score: its compiled fields reset, its tempo
+// and block applied, then every system in list order.
+void compileScore(UsedChannels& used);
+// Every voice chained from the start of the score; voices left active are
+// counted in the score's activeVoiceCount.
+void chainScoreVoices();
+// Forgets the tempo in force, as a new recompile does.
+void resetScoreCompile();
