@@ -349,10 +349,13 @@ int overlapGap(const SystemRecord& system, int eventIndex, int voice, bool atSys
   endTick = clampToInt(end);
   if (atSystemEnd) return 0;
   Wide earliest = end;
-  for (int i = eventIndex + 1; i < system.events.count(); ++i) {
+  // The list is in time order: the first such event is the earliest.
+  for (int i = eventIndex + 1; i < system.events.count() && system.events.at(i)->start < end; ++i) {
     const ScoreEvent* later = system.events.at(i);
-    if (later->start > event->start && later->start < earliest && isScoreEventPlayable(voice, later))
+    if (later->start > event->start && isScoreEventPlayable(voice, later)) {
       earliest = later->start;
+      break;
+    }
   }
   if (earliest == end) return 0;
   endTick = clampToInt(earliest);

@@ -100,7 +100,7 @@ bool nextScoreEvent(int& eventIndex, int& orderIndex, bool& noMoreNotes, bool& s
   }
   SystemRecord* system = entrySystem(*score, orderIndex);
   noMoreNotes = true;
-  for (int i = eventIndex + 1; i < system->events.count(); ++i)
+  for (int i = eventIndex + 1; i < system->events.count() && noMoreNotes; ++i)
     if (hasNotes(*system->events.at(i))) noMoreNotes = false;
   return true;
 }
