@@ -32,7 +32,7 @@ struct CompileState {
   int baseStart = 0;
   int baseMeasure = 0;
   int baseUnit = 0;
-  int lastMeasure = 0;
+  int lastMeasure = -1;  // none yet: the first event sets the system's end
   int pendingMeasure = -1;
   ScoreEvent* pendingEvent = nullptr;
   int pendingIndex = -1;
@@ -83,9 +83,16 @@ bool deriveTempoRange(const TempoRecord& tempo, int& fastest, int& slowest) {
   return true;
 }
 
-void switchOffUnusable(TempoRecord& record) {
-  record.actif = 0;
+// A record switched off counts, like any inactive one, in the tempo in
+// force, so that the measures it would have set are measured in that.
+void switchOff(TempoRecord& record) {
   if (compile.tempo == &record) compile.tempo = nullptr;
+  if (compile.tempo) copyMeasure(record, *compile.tempo);
+  record.actif = 0;
+}
+
+void switchOffUnusable(TempoRecord& record) {
+  switchOff(record);
   if (compile.unusableTempoReported) return;
   compile.unusableTempoReported = true;
   wxLogError("%s", wxGetTranslation("Erreur compilation : signature rythmique ou tempo inutilisable"));
@@ -100,7 +107,7 @@ ScoreLayout& layoutOf(TavuPartition& score) {
 
 void resetSystemCompile() {
   compile.baseStart = compile.baseMeasure = compile.baseUnit = 0;
-  compile.lastMeasure = 0;
+  compile.lastMeasure = -1;
   compile.pendingMeasure = -1;
   compile.pendingEvent = nullptr;
   compile.pendingIndex = -1;
@@ -123,9 +130,9 @@ int tonicOf(int key) {
 
 void readMarks(ScoreEvent& event, TavuPartition* score) {
   std::string bracket, brace, other, glyphs;
-  int slur = -1;
+  int slur = -1, markIndex = -1, pedal = 0;
   std::uint8_t articulation = 0;
-  event.actionTexte = parseEventMarks(&event, 0, 0, true, &bracket, &brace, &other, &glyphs, &slur, nullptr, nullptr,
+  event.actionTexte = parseEventMarks(&event, 0, 0, true, &bracket, &brace, &other, &glyphs, &slur, &markIndex, &pedal,
                                       &articulation, nullptr)
                           ? 1
                           : 0;
@@ -192,7 +199,7 @@ void compileTempoMarker(TempoRecord* record, ScoreEvent* event) {
     if (event && (event->nrTick != 0 || event->nrUnite != 0)) {
       wxLogError("%s", wxGetTranslation("Erreur compilation : le changement de signature rythmique ne peut etre fait "
                                         "que sur le premier temps d'une mesure"));
-      record->actif = 0;
+      switchOff(*record);
       return;
     }
     compile.baseStart = event ? event->start : 0;
@@ -299,7 +306,7 @@ void compileSystem(SystemRecord& system, const ItemParams* parent, UsedChannels&
   TavuPartition* score = loadedScore();
   compileEvents(system, parent, used, systemIndex);
   system.ton = tonicOf(system.key);
-  system.nbMesure = clampToInt(Wide{compile.lastMeasure} + 1);
+  system.nbMesure = clampToInt(Wide{std::max(compile.lastMeasure, 0)} + 1);
   // The layout tables stop at the 256th measure; so do the fillers.
   int laidOut = std::clamp(system.nbMesure, 0, kMaxMeasures);
   std::bitset<kMaxMeasures> hasEvent;
