@@ -9,20 +9,13 @@
 #include <vector>
 
 #include "engine/solution.h"
+#include "tests/support/solution_fixture.h"
 
 namespace {
 
 // A loaded solution with default documents.
-class NoteNamesDocuments : public testing::Test {
+class NoteNamesDocuments : public SolutionTest {
  protected:
-  NoteNamesDocuments() { cloneSolution(); }
-  ~NoteNamesDocuments() override {
-    TavuSolution* solution = currentSolution;
-    currentSolution = nullptr;
-    freeSolution(solution);
-  }
-  TavuTranslateur& translator() { return *currentSolution->translator; }
-  TavuPartition& score() { return *currentSolution->score; }
   ShortcutList& shortcuts() { return currentSolution->hardware->shortcuts; }
 };
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/solution.h"
+#include "tests/support/solution_fixture.h"
 
 namespace {
 
@@ -16,10 +17,9 @@ using ChannelTrackTable = std::array<std::array<std::uint8_t, 16>, 16>;
 
 // Default documents with one note at the bottom of every chain: translator >
 // style > cell > sequence > chord > note, and user > sequence > chord > note.
-class ItemInheritance : public testing::Test {
+class ItemInheritance : public SolutionTest {
  protected:
   ItemInheritance() {
-    cloneSolution();
     hardware().defaultout = 7;
     hardware().defaultin = 11;
     style = translator().listestyle.insert(nullptr, -1);
@@ -30,15 +30,6 @@ class ItemInheritance : public testing::Test {
     userSequence = user().listesequence.insert(nullptr, -1);
     userNote = userSequence->listechord.insert(nullptr, -1)->listenote.insert(nullptr, -1);
   }
-  ~ItemInheritance() override {
-    TavuSolution* solution = currentSolution;
-    currentSolution = nullptr;
-    freeSolution(solution);
-  }
-
-  TavuMateriel& hardware() { return *currentSolution->hardware; }
-  TavuUtilisateur& user() { return *currentSolution->user; }
-  TavuTranslateur& translator() { return *currentSolution->translator; }
   ChannelTrackTable& channelTrackUsed() { return currentSolution->channelTrackUsed; }
 
   void runPass() {

@@ -19,6 +19,7 @@
 #include "engine/solution.h"
 #include "platform/clock/fake_clock.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/solution_fixture.h"
 
 namespace {
 
@@ -33,21 +34,12 @@ void setSignature(TempoRecord& tempo, int numerator, int denominator) {
   tempo.denominateur = denominator;
 }
 
-class ScoreCompiler : public testing::Test {
+class ScoreCompiler : public SolutionTest {
  protected:
   ScoreCompiler() {
-    cloneSolution();
     fillScoreMarkTexts();
     resetScoreCompile();
   }
-  ~ScoreCompiler() override {
-    TavuSolution* solution = currentSolution;
-    currentSolution = nullptr;
-    freeSolution(solution);
-  }
-
-  TavuPartition& score() { return *currentSolution->score; }
-  TavuUtilisateur& user() { return *currentSolution->user; }
   ScoreLayout& layout() { return *score().order.layout; }
 
   // A new system before the end marker; the play order is every system in
@@ -84,6 +76,20 @@ class ScoreCompiler : public testing::Test {
     for (ScoreEvent* event : system.events)
       if (event->chord.listenote.count() > 0) found.push_back(event);
     return found;
+  }
+
+  // The only system of a new score, in this signature.
+  SystemRecord& freshSystem(int numerator, int denominator) {
+    currentSolution->score = clonePartition(nullptr);
+    SystemRecord& system = addSystem();
+    setSignature(system.tuning.tempo, numerator, denominator);
+    return system;
+  }
+  // Compiles the score; the one event of `system` with notes, if one.
+  const ScoreEvent* compileTheOneNote(SystemRecord& system) {
+    compile();
+    std::vector<ScoreEvent*> found = withNotes(system);
+    return found.size() == 1 ? found[0] : nullptr;
   }
 
   void compile() {
@@ -280,14 +286,11 @@ TEST_F(ScoreCompiler, PositionsInTicksBecomeMeasuresUnitsAndTicksOfTheBeat) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    currentSolution->score = clonePartition(nullptr);
-    SystemRecord& system = addSystem();
-    setSignature(system.tuning.tempo, c.numerator, c.denominator);
+    SystemRecord& system = freshSystem(c.numerator, c.denominator);
     addEvent(system, c.start, c.duration, {60});
-    compile();
-    std::vector<ScoreEvent*> found = withNotes(system);
-    ASSERT_EQ(found.size(), 1u);
-    const ScoreEvent& event = *found[0];
+    const ScoreEvent* compiled = compileTheOneNote(system);
+    ASSERT_NE(compiled, nullptr);
+    const ScoreEvent& event = *compiled;
     EXPECT_EQ(event.start, c.start);
     EXPECT_EQ(event.duration, c.duration);
     EXPECT_EQ(event.nrMesure, c.nrMesure);
@@ -318,14 +321,11 @@ TEST_F(ScoreCompiler, MusicalPositionsGetTheirTicks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    currentSolution->score = clonePartition(nullptr);
-    SystemRecord& system = addSystem();
-    setSignature(system.tuning.tempo, c.numerator, c.denominator);
+    SystemRecord& system = freshSystem(c.numerator, c.denominator);
     addPlacedEvent(system, c.measure, c.unit, c.tick, c.units, c.ticks);
-    compile();
-    std::vector<ScoreEvent*> found = withNotes(system);
-    ASSERT_EQ(found.size(), 1u);
-    const ScoreEvent& event = *found[0];
+    const ScoreEvent* compiled = compileTheOneNote(system);
+    ASSERT_NE(compiled, nullptr);
+    const ScoreEvent& event = *compiled;
     EXPECT_EQ(event.start, c.start);
     EXPECT_EQ(event.duration, c.duration);
     EXPECT_EQ(event.nrMesure, c.measure);

@@ -10,6 +10,7 @@
 
 #include "engine/solution.h"
 #include "tests/support/midi_output_fixture.h"
+#include "tests/support/solution_fixture.h"
 
 namespace {
 
@@ -34,16 +35,9 @@ void PrintTo(const Marks& m, std::ostream* os) {
       << ", articulation " << m.articulation << ", lineBreak " << m.lineBreak << "}";
 }
 
-struct ScopedSolution {
-  ScopedSolution() {
-    cloneSolution();
-    fillScoreMarkTexts();
-  }
-  ~ScopedSolution() {
-    TavuSolution* solution = currentSolution;
-    currentSolution = nullptr;
-    freeSolution(solution);
-  }
+// The words are in place once the engine has started.
+struct WithWords : ScopedSolution {
+  WithWords() { fillScoreMarkTexts(); }
 };
 
 // Every output asked for, each holding junk first, so that what was not
@@ -66,7 +60,7 @@ Marks parseText(const std::string& text, int order = 0, bool allPasses = true) {
 
 class ScoreMarks : public testing::Test {
  protected:
-  ScopedSolution root;
+  WithWords root;
 };
 
 TEST_F(ScoreMarks, EveryWordOfTheTableInItsPlace) {
@@ -284,7 +278,7 @@ class ScoreMarksPlay : public MidiOutputTest {
     return e;
   }
 
-  ScopedSolution root;
+  WithWords root;
 };
 
 MidiMsg sustain(int channel, int value) { return makeMidiMsg(0xB0 | channel, 64, value); }

@@ -7,15 +7,15 @@
 
 #include "engine/records/utilisateur.h"
 #include "engine/solution.h"
+#include "tests/support/solution_fixture.h"
 
 namespace {
 
 // A loaded score: system A (two events with notes, then one without),
 // system B (one event), then the end marker, played A, B, end.
-class ScorePositions : public testing::Test {
+class ScorePositions : public SolutionTest {
  protected:
   ScorePositions() {
-    cloneSolution();
     TavuPartition& score = *currentSolution->score;
     a = insertSystemRecord(score.systems, score.order, nullptr, -1);
     b = insertSystemRecord(score.systems, score.order, nullptr, -1);
@@ -24,19 +24,12 @@ class ScorePositions : public testing::Test {
     score.order.system = {0, 1, 2};
     score.order.count = 3;
   }
-  ~ScorePositions() override {
-    TavuSolution* solution = currentSolution;
-    currentSolution = nullptr;
-    freeSolution(solution);
-  }
-
   static ScoreEvent* addEvent(SystemRecord& system, int pitch) {
     int count = system.events.count();
     ScoreEvent* event = insertScoreEvent(system.events, nullptr, -1, 960 * count, 960);
     if (pitch >= 0) event->chord.listenote.insert(nullptr, -1)->pitch = pitch;
     return event;
   }
-  TavuPartition& score() { return *currentSolution->score; }
 
   SystemRecord* a;
   SystemRecord* b;
