@@ -12,11 +12,13 @@ CMAKE_FLAGS = -G Ninja -Wno-dev
 ifeq ($(strip $(DISPLAY)),)
   CTEST_PREFIX = xvfb-run -a
 endif
-CTEST = $(CTEST_PREFIX) ctest --output-on-failure -j $(JOBS) --timeout 300
-# The tests against a real JACK server run alone, and again when one fails:
-# a server starting on a loaded machine now and then does not come up.
+CTEST_ONE = $(CTEST_PREFIX) ctest --output-on-failure --timeout 300
+CTEST = $(CTEST_ONE) -j $(JOBS)
+# The tests against a real JACK server run alone, one after another (servers
+# started side by side now and then refuse a client), and again when one
+# fails: a server starting on a loaded machine now and then does not come up.
 JACK_TEST = JackMidi
-CTEST_ALL = $(CTEST) -E '$(JACK_TEST)' && $(CTEST) -R '$(JACK_TEST)' --repeat until-pass:3
+CTEST_ALL = $(CTEST) -E '$(JACK_TEST)' && $(CTEST_ONE) -R '$(JACK_TEST)' --repeat until-pass:3
 
 .PHONY: deps build test run asan tsan
 
