@@ -9,6 +9,7 @@
 
 void dispatchPerformanceEvent(const EngineEvent& event);
 void resetEngineAfterReload();
+void recompileScore(int argument);
 
 struct EngineSteps {
   // The interpreter; tests put a recording double in its place.
@@ -27,7 +28,7 @@ struct EngineSteps {
   void (*playModuleFile)(const std::string& file, int volume, int tempoMs) = nullptr;
   void (*playAudioFile)(const std::string& file, int volume) = nullptr;
   void (*loadPortPresetFile)(const std::string& file, int port) = nullptr;
-  void (*recompileScore)(int argument) = nullptr;
+  void (*recompileScore)(int argument) = ::recompileScore;
   void (*resetEngineAfterReload)() = ::resetEngineAfterReload;
   void (*resyncScoreVoices)() = nullptr;
 };

@@ -12,6 +12,10 @@ void wakeFrame() {
   if (installed.shell.wakeFrame) installed.shell.wakeFrame();
 }
 
+void syncScoreTree() {
+  if (installed.shell.syncScoreTree) installed.shell.syncScoreTree();
+}
+
 bool controlSurfaceExists() {
   return installed.windows.controlSurfaceExists && installed.windows.controlSurfaceExists();
 }

@@ -7,6 +7,9 @@ struct ShellServices {
   // Posts the engine-notification event to the main window when it is
   // ready for it. Any thread; never blocks.
   void (*wakeFrame)() = nullptr;
+  // Brings the score tree's systems and measures in line with the compiled
+  // score after a layout. Inside the engine lock pair.
+  void (*syncScoreTree)() = nullptr;
 };
 
 struct WindowServices {
@@ -27,4 +30,5 @@ void installNeighbours(const Neighbours& services);
 const Neighbours& neighbours();
 
 void wakeFrame();
+void syncScoreTree();
 bool controlSurfaceExists();

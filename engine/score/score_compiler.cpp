@@ -63,10 +63,7 @@ const TempoRecord& defaultTempo() {
 
 bool hasBeat(const TempoRecord& tempo) { return tempo.beatLength > 0 && tempo.beatsPerMeasure > 0; }
 
-// A record's own beat where it has one (an inactive record holds a copy of
-// the tempo in force), else the default.
-const TempoRecord& beatOf(const TempoRecord& tempo) { return hasBeat(tempo) ? tempo : defaultTempo(); }
-const TempoRecord& tempoInForce() { return compile.tempo ? beatOf(*compile.tempo) : defaultTempo(); }
+const TempoRecord& tempoInForce() { return compile.tempo ? compiledBeat(*compile.tempo) : defaultTempo(); }
 
 // The tempo range in ms per beat unit, derived from the tempo and its
 // margin; false when the record's values leave nothing to divide by.
@@ -166,7 +163,7 @@ void applyEndRule(ScoreEvent& event, const SystemRecord& system, int voice, bool
     event.nbTickSynthese = sameDuration ? gap : event.nbTickEvenement;
     event.arretAffichageSynthese = sameDuration ? endTick : event.arret;
   }
-  const TempoRecord& tempo = beatOf(event.chord.tuning.tempo);
+  const TempoRecord& tempo = compiledBeat(event.chord.tuning.tempo);
   event.nbDebordementMesureSynthese =
       clampToInt((Wide{event.nrTickDebutMesure} + event.nbTickSynthese) / (Wide{tempo.beatsPerMeasure} * kUnitTicks));
 }
@@ -345,7 +342,7 @@ void compileSystem(SystemRecord& system, const ItemParams* parent, UsedChannels&
     while (next < system.events.count() && system.events.at(next)->nrMesure < measure) ++next;
     starts[measure] = clampToInt(sum);
     if (next < system.events.count())
-      sum += Wide{beatOf(system.events.at(next)->chord.tuning.tempo).beatsPerMeasure} * kUnitTicks;
+      sum += Wide{compiledBeat(system.events.at(next)->chord.tuning.tempo).beatsPerMeasure} * kUnitTicks;
   }
 }
 
@@ -366,7 +363,7 @@ int overlapGap(const SystemRecord& system, int eventIndex, int voice, bool atSys
   }
   if (earliest == end) return 0;
   endTick = clampToInt(earliest);
-  return clampToInt((earliest - event->start) * 24 / beatOf(event->chord.tuning.tempo).beatLength);
+  return clampToInt((earliest - event->start) * 24 / compiledBeat(event->chord.tuning.tempo).beatLength);
 }
 
 int legatoEnd(const SystemRecord& system, int eventIndex, int voice, bool atSystemEnd) {
@@ -503,3 +500,5 @@ void chainScoreVoices() {
 }
 
 void resetScoreCompile() { compile = {}; }
+
+const TempoRecord& compiledBeat(const TempoRecord& tempo) { return hasBeat(tempo) ? tempo : defaultTempo(); }

@@ -43,3 +43,7 @@ void compileScore(UsedChannels& used);
 void chainScoreVoices();
 // Forgets the tempo in force, as a new recompile does.
 void resetScoreCompile();
+
+// The record's own beat where it has one (an inactive record holds a copy
+// of the tempo in force), else 4/4: what every compiled measure counts in.
+const TempoRecord& compiledBeat(const TempoRecord& tempo);

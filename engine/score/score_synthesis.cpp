@@ -1,0 +1,404 @@
+#include "engine/score/score_synthesis.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+
+#include "engine/records/utilisateur.h"
+#include "engine/score/note_value_pieces.h"
+#include "engine/score/score_compiler.h"
+#include "engine/score/score_position.h"
+#include "engine/score/score_slots.h"
+#include "engine/solution.h"
+
+namespace {
+
+constexpr int kVoiceLanes = 4;
+constexpr int kLanes = kVoiceLanes + 16;
+constexpr int kCarriedPieces = 64;
+constexpr int kUnitTicks = 960;
+constexpr int kBeatGroups = 64;  // beat units past these are groups of their own
+constexpr int kBeamLevels = 4;
+constexpr int kFullBeam = 2;
+constexpr int kHook = 1;
+
+int clampToInt(std::int64_t value) {
+  return static_cast<int>(
+      std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// A piece of a later measure, kept for the beams of its measure.
+struct AsidePiece {
+  ScoreEventPiece* piece = nullptr;
+  int measure = 0;
+  std::int64_t start = 0;  // from the start of its measure
+};
+
+struct Lane {
+  // Unit ticks from the system start.
+  std::int64_t currentEnd = 0;
+  std::int64_t nextEnd = 0;
+  // The group whose material runs past its measure, counted from its own.
+  ScoreEventGroup* carried = nullptr;
+  int carriedMeasure = 0;
+  // The carried group's pieces added in this measure, from this index.
+  ScoreEventGroup* extended = nullptr;
+  int extendedFrom = 0;
+  int extendedMeasure = 0;
+  ScoreEventPiece* previous = nullptr;
+  std::int64_t previousStart = 0;
+  std::array<int, kBeamLevels> beams{};
+  std::array<AsidePiece, kCarriedPieces> aside{};
+  int asideCount = 0;
+};
+std::array<Lane, kLanes> lanes;
+
+// What one measure is split and beamed by.
+struct MeasureFrame {
+  TavuPartition& score;
+  int systemIndex;
+  int measure;
+  std::int64_t start;  // from the system start
+  int length;
+  int beatLength;
+  std::array<int, kBeatGroups> beatGroups{};
+  SplitRules rules;
+
+  std::int64_t beatGroupOf(std::int64_t unitTick) const {
+    if (unitTick < 0) return std::numeric_limits<std::int64_t>::min();
+    std::int64_t unit = unitTick / kUnitTicks;
+    return unit < rules.beatGroupCount ? beatGroups[unit] : -1 - unit;
+  }
+};
+
+void fillBeatGroups(MeasureFrame& frame, const TempoRecord& tempo, const TavuUtilisateur& user) {
+  const int units = tempo.beatsPerMeasure;
+  int numerators = 0;
+  for (int n : tempo.numerateur) numerators += n != 0 ? 1 : 0;
+  const bool compound = tempo.simpleMeter == 0;
+  const bool parts = numerators > 1 && tempo.denominateur == 8;
+  const int count = std::min(units, kBeatGroups);
+  int part = 0, partEnd = tempo.numerateur[0];
+  for (int unit = 0; unit < count; ++unit) {
+    if (parts) {
+      // The eighths of each numerator part beat together.
+      while (unit >= partEnd && part < 2) partEnd += tempo.numerateur[++part];
+      frame.beatGroups[unit] = unit < partEnd ? part : -1 - unit;
+    } else {
+      frame.beatGroups[unit] = unit;
+    }
+  }
+  frame.rules.unitsPerMeasure = units;
+  frame.rules.unitLength = tempo.beatLength;
+  frame.rules.beatGroupTable = frame.beatGroups.data();
+  frame.rules.beatGroupCount = count;
+  frame.rules.mergeAllowed = numerators <= 1 && user.group > (compound ? 2 : 1);
+  frame.rules.mergeMode = user.group;
+}
+
+bool voiceLaneShown(int lane, const TavuPartition& score, const TavuUtilisateur& user) {
+  return score.voiceActive[lane] && user.displaysynthesis == 1 && user.synthesisgraphical == 0;
+}
+bool trackLaneShown(int track, const TavuPartition& score, const TavuUtilisateur& user) {
+  return score.trackUsed[track] && score.display[track] > 0 && user.displayvoice == 1 && user.voicegraphical == 0;
+}
+
+// Voice lanes take the heads of their groups, track lanes every displayed
+// event.
+bool laneTakes(int lane, const ScoreEvent& event) {
+  return lane < kVoiceLanes ? event.premierNrIndex == 1 && isScoreEventPlayable(lane, &event)
+                            : isScoreEventVoiceB(&event);
+}
+ScoreEventGroup& laneGroup(int lane, ScoreEvent& event) {
+  std::unique_ptr<ScoreEventGroup>& group = lane < kVoiceLanes ? event.voiceGroup : event.staffGroup;
+  if (!group) group = newScoreEventGroup();
+  return *group;
+}
+std::int64_t laneLength(int lane, const ScoreEvent& event) {
+  return lane < kVoiceLanes ? event.nbTickSynthese : event.nbTickEvenement;
+}
+
+// Splits [from, from + length) of the frame's measure into `pieces` and
+// records each position in the measure's spacing; a full group keeps what
+// it has.
+void splitAndRecord(ScoreEventGroup& pieces, const MeasureFrame& frame, std::int64_t spanStart,
+                    std::int64_t firstPieceStart, std::int64_t length, bool isRest) {
+  rebuildScoreEventGroup(pieces, clampToInt(spanStart), clampToInt(firstPieceStart), clampToInt(length), frame.rules,
+                         isRest);
+  for (int i = 0; i < pieces.count; ++i)
+    recordSlotEntry(pieces.pieces[i].pieceStart, pieces.pieces[i].valueCode, frame.systemIndex, frame.measure,
+                    frame.length, frame.score);
+}
+
+// Appends to a group that counts from `measuresBack` measures earlier.
+void appendPieces(ScoreEventGroup& target, const ScoreEventGroup& pieces, const MeasureFrame& frame, int measuresBack) {
+  for (int i = 0; i < pieces.count; ++i) {
+    const ScoreEventPiece& piece = pieces.pieces[i];
+    std::int64_t start = piece.pieceStart + std::int64_t{measuresBack} * frame.length;
+    if (addScoreEventToGroup(target, piece.pieceTicks, clampToInt(start), piece.measureIndex + measuresBack,
+                             piece.valueCode, piece.isRest) < 0)
+      return;
+  }
+}
+
+// Notes, rests between them and the rest of the measure, into the groups.
+void splitLane(int laneIndex, SystemRecord& system, int first, int end, const MeasureFrame& frame) {
+  Lane& lane = lanes[laneIndex];
+  lane.extended = nullptr;
+  lane.nextEnd = std::max(frame.start + frame.length, lane.currentEnd);
+  std::int64_t gap = std::max<std::int64_t>(lane.currentEnd - frame.start, 0);
+  bool graceRun = false;
+  std::int64_t graceStart = 0;
+  ScoreEventGroup* last = nullptr;
+  int lastMeasure = frame.measure;
+  ScoreEventGroup pieces;
+  for (int i = first; i < end; ++i) {
+    ScoreEvent& event = *system.events.at(i);
+    if (!laneTakes(laneIndex, event)) continue;
+    ScoreEventGroup& group = laneGroup(laneIndex, event);
+    group.count = 0;
+    const std::int64_t start = event.nrTickDebutMesure;
+    if (!graceRun && start > gap) {
+      splitAndRecord(pieces, frame, gap, gap, start - gap, true);
+      appendPieces(group, pieces, frame, 0);
+    }
+    if (!event.hasGraceNote) {
+      const std::int64_t from = graceRun ? graceStart : start;
+      const std::int64_t until = start + laneLength(laneIndex, event);
+      splitAndRecord(pieces, frame, from, start, until - from, false);
+      appendPieces(group, pieces, frame, 0);
+      graceRun = false;
+      gap = until;
+    } else {
+      addScoreEventToGroup(group, event.nbTickSynthese, clampToInt(start), 0, kEmptyPlaceholderCode, false);
+      recordSlotEntry(clampToInt(start), kEmptyPlaceholderCode, frame.systemIndex, frame.measure, frame.length,
+                      frame.score);
+      if (!graceRun) graceStart = start;
+      graceRun = true;
+    }
+    last = &group;
+  }
+  if (!last && lane.carried) {
+    last = lane.carried;
+    lastMeasure = lane.carriedMeasure;
+    lane.extended = last;
+    lane.extendedFrom = last->count;
+    lane.extendedMeasure = lastMeasure;
+  }
+  if (gap < frame.length) {
+    splitAndRecord(pieces, frame, gap, gap, frame.length - gap, true);
+    if (last) appendPieces(*last, pieces, frame, frame.measure - lastMeasure);
+    lane.carried = nullptr;
+  } else if (gap > frame.length) {
+    lane.carried = last;
+    lane.carriedMeasure = lastMeasure;
+    lane.nextEnd = std::max(lane.nextEnd, frame.start + gap);
+  } else {
+    lane.carried = nullptr;
+  }
+}
+
+struct BeamLevels {
+  std::array<int, kBeamLevels> levels{};
+  bool beamed = false;
+};
+BeamLevels beamLevelsOf(int code) {
+  switch (code) {
+    case 13:
+    case 11:
+    case 10:
+    case 16:
+      return {{2, 1, 1, 1}, true};
+    case 17:
+    case 15:
+    case 14:
+    case 20:
+    case 18:
+    case 21:
+      return {{2, 2, 1, 1}, true};
+    case 22:
+    case 19:
+    case 23:
+    case 24:
+    case 25:
+      return {{2, 2, 2, 1}, true};
+    case 26:
+    case 27:
+      return {{2, 2, 2, 2}, true};
+    default:
+      return {};
+  }
+}
+
+// Whether two starts lie in the same 1/p of the beat, p = 2^(level x beat /
+// a quarter).
+bool sameBeatFraction(std::int64_t a, std::int64_t b, int level, int beatLength) {
+  const std::int64_t parts = std::int64_t{1} << std::min(level * beatLength / 24, 30);
+  return a * parts / kUnitTicks == b * parts / kUnitTicks;
+}
+
+void joinBeams(Lane& lane, ScoreEventPiece& previous, std::int64_t previousStart, ScoreEventPiece& piece,
+               std::int64_t start, const std::array<int, kBeamLevels>& levels, int beatLength) {
+  for (int k = 0; k < kBeamLevels; ++k) {
+    const int before = lane.beams[k], after = levels[k];
+    if (before == kFullBeam && after == kFullBeam) {
+      previous.beamsToNext[k] = kFullBeam;
+      piece.beamsFromPrevious[k] = kFullBeam;
+      if (previous.beamsFromPrevious[k] == kHook) previous.beamsFromPrevious[k] = 0;
+    } else if (before == kHook && after == kFullBeam) {
+      piece.beamsFromPrevious[k] = kHook;
+      previous.beamsToNext[k] = 0;
+    } else if (before == kFullBeam && after == kHook) {
+      piece.beamsFromPrevious[k] = 0;
+      if (previous.beamsFromPrevious[k] == 0) {
+        previous.beamsToNext[k] = kHook;
+      } else if (previous.beamsFromPrevious[k] == kHook && sameBeatFraction(previousStart, start, k, beatLength)) {
+        previous.beamsFromPrevious[k] = 0;
+        previous.beamsToNext[k] = kHook;
+      }
+    }
+    lane.beams[k] = after;
+  }
+}
+
+void beamPiece(Lane& lane, ScoreEventPiece& piece, std::int64_t start, const MeasureFrame& frame) {
+  SlotPosition where;
+  piece.slotWidth =
+      findScoreEventInGroup(clampToInt(start), frame.systemIndex, frame.measure, where, frame.length, frame.score);
+  if (piece.valueCode == kEmptyPlaceholderCode) return;
+  if (piece.isRest) {
+    lane.beams = {};
+  } else {
+    const BeamLevels beam = beamLevelsOf(piece.valueCode);
+    const std::int64_t previousStart = lane.previousStart - frame.start;
+    if (!beam.beamed || !lane.previous || frame.beatGroupOf(previousStart) != frame.beatGroupOf(start))
+      lane.beams = beam.levels;
+    else
+      joinBeams(lane, *lane.previous, previousStart, piece, start, beam.levels, frame.beatLength);
+  }
+  lane.previous = &piece;
+  lane.previousStart = frame.start + start;
+}
+
+// A lone hook points to the side where the level below has its beam.
+void turnHooks(ScoreEventPiece& piece) {
+  for (int k = 1; k < kBeamLevels; ++k) {
+    auto& next = piece.beamsToNext;
+    auto& previous = piece.beamsFromPrevious;
+    if (next[k] == kHook && previous[k] == 0 && next[k - 1] == 0 && previous[k - 1] > 0) {
+      next[k] = 0;
+      previous[k] = kHook;
+    } else if (previous[k] == kHook && next[k] == 0 && next[k - 1] > 0 && previous[k - 1] == 0) {
+      previous[k] = 0;
+      next[k] = kHook;
+    }
+  }
+}
+
+// Calls `each(piece, start in the measure)` for the lane's pieces of this
+// measure in order: those carried in from earlier measures, then those of
+// its groups. `later(piece, measure, start)` receives the pieces of later
+// measures.
+template <typename Each, typename Later>
+void forEachLanePiece(int laneIndex, SystemRecord& system, int first, int end, const MeasureFrame& frame,
+                      int asideCount, Each&& each, Later&& later) {
+  Lane& lane = lanes[laneIndex];
+  for (int i = 0; i < asideCount; ++i)
+    if (lane.aside[i].measure == frame.measure) each(*lane.aside[i].piece, lane.aside[i].start);
+  auto group = [&](ScoreEventGroup& pieces, int from, int reference) {
+    for (int i = from; i < pieces.count; ++i) {
+      ScoreEventPiece& piece = pieces.pieces[i];
+      const std::int64_t measure = std::int64_t{reference} + piece.measureIndex;
+      const std::int64_t start = piece.pieceStart - std::int64_t{piece.measureIndex} * frame.length;
+      if (measure == frame.measure)
+        each(piece, start);
+      else if (measure > frame.measure && measure < kMaxMeasures)
+        later(piece, static_cast<int>(measure), start);
+    }
+  };
+  for (int i = first; i < end; ++i) {
+    ScoreEvent& event = *system.events.at(i);
+    if (laneTakes(laneIndex, event)) group(laneGroup(laneIndex, event), 0, frame.measure);
+  }
+  if (lane.extended) group(*lane.extended, lane.extendedFrom, lane.extendedMeasure);
+}
+
+void beamLane(int laneIndex, SystemRecord& system, int first, int end, const MeasureFrame& frame) {
+  Lane& lane = lanes[laneIndex];
+  const int carriedIn = lane.asideCount;
+  forEachLanePiece(
+      laneIndex, system, first, end, frame, carriedIn,
+      [&](ScoreEventPiece& piece, std::int64_t start) { beamPiece(lane, piece, start, frame); },
+      [&](ScoreEventPiece& piece, int measure, std::int64_t start) {
+        if (lane.asideCount < kCarriedPieces) lane.aside[lane.asideCount++] = {&piece, measure, start};
+      });
+  if (laneIndex < kVoiceLanes)
+    forEachLanePiece(
+        laneIndex, system, first, end, frame, carriedIn, [](ScoreEventPiece& piece, std::int64_t) { turnHooks(piece); },
+        [](ScoreEventPiece&, int, std::int64_t) {});
+  auto kept = std::remove_if(lane.aside.begin(), lane.aside.begin() + lane.asideCount,
+                             [&](const AsidePiece& aside) { return aside.measure <= frame.measure; });
+  lane.asideCount = static_cast<int>(kept - lane.aside.begin());
+}
+
+}  // namespace
+
+void buildScoreSynthesis(SystemRecord& system, int systemIndex, int first, int end, int measure) {
+  TavuPartition* score = currentSolution ? currentSolution->score.get() : nullptr;
+  const TavuUtilisateur* user = currentSolution ? currentSolution->user.get() : nullptr;
+  if (!score || !user || !score->order.layout || systemIndex < 0 || systemIndex >= kMaxSystems || measure < 0 ||
+      measure >= kMaxMeasures)
+    return;
+  first = std::clamp(first, 0, system.events.count());
+  end = std::clamp(end, first, system.events.count());
+  const TempoRecord& tempo =
+      compiledBeat(first < system.events.count() ? system.events.at(first)->chord.tuning.tempo : system.tuning.tempo);
+  MeasureFrame frame{
+      *score,
+      systemIndex,
+      measure,
+      score->order.layout->measureStart[systemIndex][measure],
+      clampToInt(std::min<std::int64_t>(tempo.beatsPerMeasure, std::numeric_limits<int>::max() / kUnitTicks) *
+                 kUnitTicks),
+      tempo.beatLength,
+      {},
+      {}};
+  fillBeatGroups(frame, tempo, *user);
+  for (int lane = 0; lane < kLanes; ++lane) {
+    bool shown =
+        lane < kVoiceLanes ? voiceLaneShown(lane, *score, *user) : trackLaneShown(lane - kVoiceLanes, *score, *user);
+    if (!shown) continue;
+    splitLane(lane, system, first, end, frame);
+    beamLane(lane, system, first, end, frame);
+  }
+}
+
+void layoutScoreSynthesis() {
+  TavuPartition* score = currentSolution ? currentSolution->score.get() : nullptr;
+  const TavuUtilisateur* user = currentSolution ? currentSolution->user.get() : nullptr;
+  if (!score || !user || (user->synthesisgraphical && user->voicegraphical)) return;
+  const int systems = std::min(score->systems.count(), kMaxSystems);
+  for (int systemIndex = 0; systemIndex < systems; ++systemIndex) {
+    SystemRecord& system = *score->systems.at(systemIndex);
+    lanes = {};
+    for (ScoreEvent* event : system.events)
+      for (ScoreEventGroup* group : {event->voiceGroup.get(), event->staffGroup.get()})
+        if (group) group->count = 0;
+    const int count = system.events.count();
+    int previous = -1;
+    for (int first = 0; first < count;) {
+      const int measure = system.events.at(first)->nrMesure;
+      int end = first + 1;
+      while (end < count && system.events.at(end)->nrMesure == measure) ++end;
+      if (measure >= kMaxMeasures) break;
+      // Measures without events between two measures are still written.
+      for (int empty = previous + 1; empty <= measure; ++empty) {
+        for (Lane& lane : lanes) lane.currentEnd = lane.nextEnd;
+        buildScoreSynthesis(system, systemIndex, first, empty == measure ? end : first, empty);
+      }
+      previous = std::max(previous, measure);
+      first = end;
+    }
+  }
+}
