@@ -2,7 +2,8 @@
 // The engine as it runs on stage over the timing backend and, beside it on
 // the same backend, the hand-over floor. Each timed message goes through
 // both, the floor first, so that both see the same machine; the rig
-// reports the median and 99th percentile of each and their ratios.
+// reports the median and 99th percentile of each and their ratios. A second
+// path through the engine may be timed in the same run to compare with.
 
 #include <benchmark/benchmark.h>
 
@@ -37,18 +38,21 @@ class LatencyRig {
   void start(benchmark::State& state) {
     latencies_.reserve(state.max_iterations);
     floorLatencies_.reserve(state.max_iterations);
+    secondPathLatencies_.reserve(state.max_iterations);
     if (!engine_.start()) state.SkipWithError("the engine did not start");
   }
 
   // Times one message through the floor and through the engine, each after
   // its pause; `notes` is what the engine sends for it, the floor one.
   void time(benchmark::State& state, std::uint8_t status, std::uint8_t data1, std::uint8_t data2, std::uint64_t notes) {
-    pause();
-    floorLatencies_.push_back(backend_->playAndWait(floor_, status, data1, data2, 1) * 1e6);
-    pause();
-    double seconds = backend_->playAndWait(status, data1, data2, notes);
+    double seconds = throughFloorThenEngine(status, data1, data2, notes, &floorLatencies_);
     latencies_.push_back(seconds * 1e6);
     state.SetIterationTime(seconds);
+  }
+  // The same for a second path through the engine, reported beside the
+  // first.
+  void timeSecondPath(std::uint8_t status, std::uint8_t data1, std::uint8_t data2, std::uint64_t notes) {
+    secondPathLatencies_.push_back(throughFloorThenEngine(status, data1, data2, notes, nullptr) * 1e6);
   }
   // An untimed message that follows a timed one at once, as a key's release
   // follows its press.
@@ -68,9 +72,27 @@ class LatencyRig {
     state.counters["floor_p99_us"] = floorP99;
     state.counters["p50_ratio"] = median / floorMedian;
     state.counters["p99_ratio"] = p99 / floorP99;
+    if (secondPathLatencies_.empty()) return;
+    std::sort(secondPathLatencies_.begin(), secondPathLatencies_.end());
+    double secondMedian = percentile(secondPathLatencies_, 0.5), secondP99 = percentile(secondPathLatencies_, 0.99);
+    state.counters["second_median_us"] = secondMedian;
+    state.counters["second_p99_us"] = secondP99;
+    state.counters["p50_vs_second"] = median / secondMedian;
+    state.counters["p99_vs_second"] = p99 / secondP99;
   }
 
  private:
+  // Seconds through the engine; the floor's time goes to `floorSamples`
+  // when there is one.
+  double throughFloorThenEngine(std::uint8_t status, std::uint8_t data1, std::uint8_t data2, std::uint64_t notes,
+                                std::vector<double>* floorSamples) {
+    pause();
+    double floorSeconds = backend_->playAndWait(floor_, status, data1, data2, 1);
+    if (floorSamples) floorSamples->push_back(floorSeconds * 1e6);
+    pause();
+    return backend_->playAndWait(status, data1, data2, notes);
+  }
+
   // Not timed: the benchmark thread sleeps, and so do the consumers.
   void pause() {
     double ms = pauseMs_(random_);
@@ -86,4 +108,5 @@ class LatencyRig {
   std::mt19937 random_{20240601};
   std::vector<double> latencies_;
   std::vector<double> floorLatencies_;
+  std::vector<double> secondPathLatencies_;
 };

@@ -10,6 +10,7 @@
 void dispatchPerformanceEvent(const EngineEvent& event);
 void resetEngineAfterReload();
 void recompileScore(int argument);
+void resyncScoreVoices();
 
 struct EngineSteps {
   // The interpreter; tests put a recording double in its place.
@@ -30,7 +31,7 @@ struct EngineSteps {
   void (*loadPortPresetFile)(const std::string& file, int port) = nullptr;
   void (*recompileScore)(int argument) = ::recompileScore;
   void (*resetEngineAfterReload)() = ::resetEngineAfterReload;
-  void (*resyncScoreVoices)() = nullptr;
+  void (*resyncScoreVoices)() = ::resyncScoreVoices;
 };
 
 // Install before the worker threads start; they read the table unlocked.

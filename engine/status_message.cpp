@@ -9,7 +9,7 @@
 #include "engine/engine_locks.h"
 
 namespace {
-constexpr std::size_t kTexts = static_cast<std::size_t>(StatusText::allNoteOff) + 1;
+constexpr std::size_t kTexts = static_cast<std::size_t>(StatusText::scoreVoiceInactive) + 1;
 
 // The program's own texts, which are also their translation keys, in the
 // order of StatusText.
@@ -22,12 +22,15 @@ constexpr std::array<const char*, kTexts> kKeys = {
     wxTRANSLATE("Transpose -1/2 ton"),
     wxTRANSLATE("Tap tempo"),
     wxTRANSLATE("All Note Off"),
+    wxTRANSLATE("Joue partition - voie %d - : Parasite (cf. option \"Antiparasite\")"),
+    wxTRANSLATE("Joue partition - voie %d - : Inactif (cf. option \"Mode alterne\")"),
 };
 
 // Under logMutex. Untranslated until the first translateStatusTexts().
 std::array<std::string, kTexts> texts =
     std::apply([](auto... key) { return std::array<std::string, kTexts>{key...}; }, kKeys);
 int shown = -1;
+int shownNumber = 0;
 }  // namespace
 
 void translateStatusTexts() {
@@ -37,12 +40,16 @@ void translateStatusTexts() {
   texts.swap(translated);
 }
 
-void setStatusMessage(StatusText text) {
+void setStatusMessage(StatusText text, int number) {
   std::lock_guard lock(logMutex);
   shown = static_cast<int>(text);
+  shownNumber = number;
 }
 
 std::string statusMessage() {
   std::lock_guard lock(logMutex);
-  return shown < 0 ? std::string() : texts[shown];
+  if (shown < 0) return std::string();
+  std::string text = texts[shown];
+  if (std::size_t at = text.find("%d"); at != std::string::npos) text.replace(at, 2, std::to_string(shownNumber));
+  return text;
 }

@@ -15,6 +15,8 @@ enum class StatusText {
   transposeDown,
   tapTempo,
   allNoteOff,
+  scoreVoiceBounce,    // "%d": the voice
+  scoreVoiceInactive,  // "%d": the voice
 };
 
 // Translates every status text with the catalogues installed now: to be
@@ -22,6 +24,7 @@ enum class StatusText {
 // allocates.
 void translateStatusTexts();
 // Any thread, the engine thread's gestures included; never allocates.
-void setStatusMessage(StatusText text);
+// `number` takes the place of the text's "%d", if it has one.
+void setStatusMessage(StatusText text, int number = 0);
 // The windows' tick; allocates. Empty until a text was set.
 std::string statusMessage();

@@ -8,6 +8,7 @@
 #include "engine/interpreter/velocity_curves.h"
 #include "engine/midi/channel_messages.h"
 #include "engine/midi/gui_message_ring.h"
+#include "engine/score/score_play.h"
 #include "engine/solution.h"
 #include "engine/status_message.h"
 
@@ -40,6 +41,7 @@ void resetEngineAfterReload() {
     currentSolution->score->voiceNewSystem[voice] = 1;
     markSelecteurKeys(user.voice[voice], true, 1, 0);
   }
+  resetScorePlay();
   markStyleListKeys(translator.listestyle, true);
   markSequenceListKeys(user.listesequence, true);
   markSequenceListKeys(user.listemapping, true);

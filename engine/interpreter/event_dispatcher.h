@@ -7,14 +7,15 @@
 #include "engine/interpreter/engine_reset.h"
 #include "engine/interpreter/selectors.h"
 #include "engine/midi/midi_in_ring.h"
+#include "engine/score/score_commands.h"
+#include "engine/score/score_play.h"
 
-// The recognisers the dispatcher offers a press to, in its order. The score
-// recognisers come with the score play; a null entry consumes nothing.
-// Tests put doubles in place of any entry.
+// The recognisers the dispatcher offers a press to, in its order; a null
+// entry consumes nothing. Tests put doubles in place of any entry.
 struct Recognisers {
-  bool (*handleScoreTriggers)(DispatchContext& event) = nullptr;
+  bool (*handleScoreTriggers)(DispatchContext& event) = ::handleScoreTriggers;
   bool (*allNoteOff)(DispatchContext& event) = ::allNoteOff;
-  bool (*playScoreVoice)(DispatchContext& event) = nullptr;
+  bool (*playScoreVoice)(DispatchContext& event) = ::playScoreVoice;
   bool (*selectStyle)(DispatchContext& event) = ::selectStyle;
   bool (*selectCell)(DispatchContext& event) = ::selectCell;
   bool (*selectCellSequence)(DispatchContext& event) = ::selectCellSequence;

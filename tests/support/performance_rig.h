@@ -3,8 +3,9 @@
 // performer would: two keyboards, five MIDI-out ports with latencies and
 // the synthesiser port, a translator whose styles, cells, sequences
 // (sharing cursors) and mappings hold, delay and time their notes, tunings
-// that change channel extensions and port restrictions, humanised direct
-// play and the thru echo. Tests drive it with gestures or raw bytes and
+// that change channel extensions and port restrictions, a score of two
+// voices whose groups overlap, tie to their keys or outlast them on a
+// channel extended over three, humanised direct play and the thru echo. Tests drive it with gestures or raw bytes and
 // then check that nothing is left sounding.
 
 #include <cstdlib>
@@ -18,6 +19,8 @@
 #include "engine/interpreter/pending_notes.h"
 #include "engine/interpreter/selectors.h"
 #include "engine/midi/channel_extensions.h"
+#include "engine/score/score_compiler.h"
+#include "engine/score/score_play.h"
 #include "tests/support/midi_input_fixture.h"
 
 class PerformanceRig : public MidiInputTest {
@@ -28,6 +31,10 @@ class PerformanceRig : public MidiInputTest {
   static constexpr int kAllNoteOffKey = 20;
   static constexpr int kTriggerKeys[] = {30, 31, 40, 41, 45, 46, 36, 37, 80, 85, 90, 95};
   static constexpr int kProgrammeTrigger = 3;  // programme change 3 steps a sequence
+  // The score's voice selecteurs and its nine moves.
+  static constexpr int kVoiceKeys[] = {100, 101, 102, 103};
+  static constexpr int kFirstMoveKey = 110;
+  static constexpr int kScoreChannel = 2;
 
   PerformanceRig() { secondKeyboard = loopback->addDevice(platform::midi::Direction::input, "Second keyboard"); }
 
@@ -97,6 +104,14 @@ class PerformanceRig : public MidiInputTest {
     runOut();
   }
 
+  // What the score's positions hold, released as when its voices move on.
+  void releaseWhatTheScoreHolds() {
+    lockEngineMutex();
+    releaseAllScoreNotes();
+    unlockEngineMutex();
+    runOut();
+  }
+
   // The player's All Notes Off: controller 123 from a keyboard.
   void playerAllNotesOff() {
     deliver(0, {0xB0, 123, 0});
@@ -149,6 +164,42 @@ class PerformanceRig : public MidiInputTest {
     programme->portrestriction[pick(0, kMidiOutDevices - 1)] = 0;  // some port still plays
   }
 
+  // Two systems of events on tracks 0 and 1 (voices 0 and 1): some start
+  // together, some overlap, some notes start late.
+  void buildScore() {
+    TavuPartition& score = *currentSolution->score;
+    score.voice[1] = 1;
+    for (int s = 0; s < 2; ++s) {
+      insertSystemRecord(score.systems, score.order, nullptr, -1);
+      SystemRecord& system = *score.systems.at(s);
+      for (int e = 0, start = 0; e < 16; ++e, start += std::array{0, 240, 480, 960}[pick(0, 3)]) {
+        ScoreEvent* event = insertScoreEvent(system.events, nullptr, -1, start, std::array{240, 480, 960}[pick(0, 2)]);
+        int track = pick(0, 1);
+        event->params.track = {track, track};
+        event->params.chan = {kScoreChannel, kScoreChannel};
+        for (int n = pick(1, 3); n > 0; --n) {
+          NoteRecord* note = event->chord.listenote.insert(nullptr, -1);
+          note->pitch = pick(36, 96);
+          if (chance(30)) note->start = pick(1, 960);
+        }
+      }
+    }
+    score.order.count = score.systems.count();
+    for (int i = 0; i < score.order.count; ++i) score.order.system[i] = i;
+    for (int v = 0; v < 4; ++v) user().voice[v].note.pitch = kVoiceKeys[v];
+    for (int m = 0; m < 9; ++m) user().move[m].note.pitch = kFirstMoveKey + m;
+    user().switchMode = static_cast<std::uint8_t>(pick(0, 1));
+    user().mindelay = pick(0, 127);
+    user().offselecteur = static_cast<std::uint8_t>(pick(0, 1));
+    user().noteononly = static_cast<std::uint8_t>(pick(0, 1));
+    setChannelExtension(kScoreChannel, 2);
+    lockEngine();
+    UsedChannels used{};
+    compileScore(used);
+    chainScoreVoices();
+    unlockEngine(false, 0, false);
+  }
+
   void buildDocuments() {
     hardware().thru.fill(2);
     user().zeroalea = 0;
@@ -188,6 +239,7 @@ class PerformanceRig : public MidiInputTest {
     range.listenote.insert(nullptr, -1)->pitch = 95;
     range.modeselecteur = 1;
     mapping->selecteur.listechord.insert(&range, -1);
+    buildScore();
     replaceDocuments();  // the reset enters the default style and sequence
   }
 };

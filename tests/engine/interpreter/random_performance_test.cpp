@@ -1,8 +1,8 @@
 // Thousands of random gestures on two keyboards, with everything that has
 // ever left a note hanging: port mutes and channel restrictions changing
 // while notes sound, reloads, the thru echo, humanised direct play, delayed
-// chord notes, shared cursors, channel extensions changing, pedals and
-// programme changes. Each seed is played twice: once to release every key
+// chord notes, shared cursors, channel extensions changing, pedals,
+// programme changes, the score's voices and its moves. Each seed is played twice: once to release every key
 // and stop every chord, once to end with the player's All Notes Off while
 // keys are still down.
 
@@ -45,7 +45,10 @@ class RandomPerformance : public PerformanceRig, public testing::WithParamInterf
       int roll = pick(0, 9999);
       auto c = static_cast<std::uint8_t>(pick(0, 2));
       int k = pick(0, kKeyboards - 1);
-      int key = chance(50) ? kTriggerKeys[pick(0, std::size(kTriggerKeys) - 1)] : pick(58, 72);
+      int kind = pick(0, 3);
+      int key = kind == 0   ? kTriggerKeys[pick(0, std::size(kTriggerKeys) - 1)]
+                : kind == 1 ? kVoiceKeys[pick(0, std::size(kVoiceKeys) - 1)]
+                            : pick(58, 72);
       if (roll < 3000) {
         press(k, 0x90 | c, key, pick(1, 127));
       } else if (roll < 6000) {
@@ -69,8 +72,10 @@ class RandomPerformance : public PerformanceRig, public testing::WithParamInterf
         setPortChannelEnabled(pick(0, 15), pick(0, kOutputPorts - 1), chance(50));
       } else if (roll < 9600) {
         setChannelExtension(pick(0, 2), pick(0, 3));
-      } else if (roll < 9990) {
+      } else if (roll < 9960) {
         setTransposition(pick(-3, 3), false);
+      } else if (roll < 9990) {
+        press(k, 0x90 | c, kFirstMoveKey + pick(0, 8), 100);
       } else if (roll < 9995) {
         replaceDocuments();
       } else if (roll < 9997) {
@@ -89,7 +94,7 @@ class RandomPerformance : public PerformanceRig, public testing::WithParamInterf
   void releaseHeldKeys() {
     for (const Held& h : held) release(h);
     held.clear();
-    runOut();
+    releaseWhatTheScoreHolds();
     EXPECT_EQ(pendingNoteTable.used(), 0) << "every key is released";
   }
 

@@ -1,0 +1,396 @@
+// The score played per voice from keys injected on the loopback keyboard,
+// and the commands that move the voices, on a small compiled score. Times
+// come from the fake clock.
+
+#include "engine/score/score_play.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/event_thread.h"
+#include "engine/interpreter/tempo_state.h"
+#include "engine/score/score_commands.h"
+#include "engine/score/score_compiler.h"
+#include "engine/score/score_marks.h"
+#include "tests/support/midi_input_fixture.h"
+
+// Found by the test macros for a type of the engine's.
+bool operator==(ScorePosition a, ScorePosition b) {
+  return a.orderIndex == b.orderIndex && a.eventIndex == b.eventIndex;
+}
+std::ostream& operator<<(std::ostream& out, ScorePosition at) {
+  return out << "(" << at.orderIndex << "," << at.eventIndex << ")";
+}
+
+namespace {
+
+constexpr int kVoiceKey = 36;        // voice 0's selecteur
+constexpr int kSecondVoiceKey = 37;  // voice 1's
+constexpr int kFirstMoveKey = 90;    // move0 to move8 on 90 to 98
+
+enum Move {
+  toEnd,
+  nextMeasure,
+  nextSystem,
+  previousEvent,
+  resync,
+  nextEvent,
+  toStart,
+  previousMeasure,
+  previousSystem
+};
+
+// Track 0 on voice 0, all in 4/4 at the default tempo.
+// System 0, measure 0: quarters 60, 62, then 64 and 67 together (one
+// group), then 65; measure 1: halves 69, 71.
+// System 1, measure 0: halves 72, 74; measure 1: a whole 76.
+// Voice 0's groups stand at (0,0) (0,1) (0,2) (0,4) (0,5) (0,6) (1,0)
+// (1,1) (1,2); the end marker is entry 2.
+class ScorePlay : public MidiInputTest {
+ protected:
+  ScorePlay() {
+    cancelThruEcho();
+    fillScoreMarkTexts();
+    resetScoreCompile();
+    currentSolution->score = clonePartition(nullptr);
+    SystemRecord& first = addSystem();
+    for (auto [start, duration, pitch] : {std::tuple{0, 960, 60},
+                                          {960, 960, 62},
+                                          {1920, 960, 64},
+                                          {1920, 960, 67},
+                                          {2880, 960, 65},
+                                          {3840, 1920, 69},
+                                          {5760, 1920, 71}})
+      addEvent(first, start, duration, pitch);
+    SystemRecord& second = addSystem();
+    for (auto [start, duration, pitch] : {std::tuple{0, 1920, 72}, {1920, 1920, 74}, {3840, 3840, 76}})
+      addEvent(second, start, duration, pitch);
+    user().voice[0].note.pitch = kVoiceKey;
+    user().voice[1].note.pitch = kSecondVoiceKey;
+    for (int i = 0; i < 9; ++i) user().move[i].note.pitch = kFirstMoveKey + i;
+    user().switchMode = 0;
+    user().mindelay = 0;
+    lockEngine();
+    unlockEngine(true, 0, true);
+    settle();
+  }
+  ~ScorePlay() override {
+    scorePlayState = {};
+    lastScoreVoice = -1;
+    scoreTempoReference = {};
+    tempoMsPerBeat = 1000;
+    playerTempoSet = false;
+  }
+
+  TavuPartition& score() { return *currentSolution->score; }
+
+  SystemRecord& addSystem() {
+    SystemRecord* system = insertSystemRecord(score().systems, score().order, nullptr, -1);
+    score().order.count = score().systems.count();
+    for (int i = 0; i < score().order.count; ++i) score().order.system[i] = i;
+    return *system;
+  }
+  static void addEvent(SystemRecord& system, int start, int duration, int pitch, int track = 0) {
+    ScoreEvent* event = insertScoreEvent(system.events, nullptr, -1, start, duration);
+    event->params.track = {track, track};
+    event->chord.listenote.insert(nullptr, -1)->pitch = pitch;
+  }
+
+  ScorePosition voiceAt(int voice) { return {score().voiceOrder[voice], score().voiceEvent[voice]}; }
+  void putVoice(ScorePosition at) {
+    placeScoreVoice(0, at);
+    lastScoreVoice = 0;
+  }
+
+  // Presses and releases a key; the pitches of the note-ons it sent.
+  std::vector<int> pressAndRelease(int key) {
+    std::vector<MidiMsg> sent = play({makeMidiMsg(0x90, key, 100), makeMidiMsg(0x80, key, 0)});
+    std::vector<int> pitches;
+    for (MidiMsg msg : sent)
+      if (isNoteOnMsg(msg)) pitches.push_back(midiMsgData1(msg));
+    return pitches;
+  }
+
+  // The window messages about the voices, as "code a,b".
+  static std::vector<std::string> voiceMessages() {
+    std::vector<std::string> found;
+    for (const GuiMessage& m : drainGuiMessages())
+      if (m.code >= GUI_VOICE_PLAYING && m.code <= GUI_SCORE_RESYNC)
+        found.push_back(std::to_string(m.code) + " " + std::to_string(m.a) + "," + std::to_string(m.b));
+    return found;
+  }
+  static std::string message(int code, ScorePosition at) {
+    return std::to_string(code) + " " + std::to_string(at.orderIndex) + "," + std::to_string(at.eventIndex);
+  }
+};
+
+TEST_F(ScorePlay, EachPressPlaysTheNextGroupAndWaitsAtTheOneAfter) {
+  struct Step {
+    std::vector<int> pitches;
+    ScorePosition from, to;
+  };
+  const Step steps[] = {
+      {{60}, {0, 0}, {0, 1}},
+      {{62}, {0, 1}, {0, 2}},
+      {{64, 67}, {0, 2}, {0, 4}},
+      {{65}, {0, 4}, {0, 5}},
+      {{69}, {0, 5}, {0, 6}},
+      {{71}, {0, 6}, {1, 0}},
+      {{72}, {1, 0}, {1, 1}},
+      {{74}, {1, 1}, {1, 2}},
+      {{76}, {1, 2}, {2, 0}},
+      // At the end marker a press plays nothing and says so.
+      {{}, {2, 0}, {2, 0}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << "press at " << step.from);
+    ASSERT_EQ(voiceAt(0), step.from);
+    EXPECT_EQ(pressAndRelease(kVoiceKey), step.pitches);
+    EXPECT_EQ(voiceAt(0), step.to);
+    EXPECT_EQ(voiceMessages(),
+              (std::vector<std::string>{message(GUI_VOICE_PLAYING, step.from), message(GUI_VOICE_NEXT, step.to)}));
+    EXPECT_EQ(sounding(), std::vector<std::string>{}) << "the key's release ends its group";
+  }
+}
+
+TEST_F(ScorePlay, AGroupIsCutAtTheEndOfItsSystem) {
+  // The first group of system 1 numbered as the last of system 0, as if
+  // one group crossed the boundary.
+  score().systems.at(1)->events.at(0)->nrIndex = score().systems.at(0)->events.at(6)->nrIndex;
+  putVoice({0, 6});
+  score().voiceNewSystem[0] = 0;
+  EXPECT_EQ(pressAndRelease(kVoiceKey), std::vector<int>{71});
+  EXPECT_EQ(voiceAt(0), (ScorePosition{1, 0}));
+  EXPECT_EQ(score().voiceNewSystem[0], 1) << "the next press applies the new system's tuning";
+}
+
+TEST_F(ScorePlay, KeysDriveTheirVoicesOrTakeTurns) {
+  const std::string notSet = "All Note Off";
+  const std::string inactive = "Joue partition - voie 0 - : Inactif (cf. option \"Mode alterne\")";
+  struct Press {
+    int key;
+    std::vector<int> pitches;
+    std::string status;
+  };
+  struct Case {
+    const char* what;
+    int switchMode;
+    bool secondVoice;
+    std::vector<Press> presses;
+  } cases[] = {
+      {"an inactive voice's key drives the active voice before it", 0, false, {{kSecondVoiceKey, {60}, notSet}}},
+      {"each key its own voice", 0, true, {{kSecondVoiceKey, {48}, notSet}, {kVoiceKey, {60}, notSet}}},
+      {"alternate keys of one voice take turns",
+       1,
+       false,
+       {{kVoiceKey, {60}, notSet}, {kVoiceKey, {}, inactive}, {kSecondVoiceKey, {62}, notSet}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    user().switchMode = static_cast<std::uint8_t>(c.switchMode);
+    score().voice[1] = c.secondVoice ? 1 : -1;
+    if (c.secondVoice) addEvent(*score().systems.at(0), 0, 960, 48, 1);
+    lockEngine();
+    unlockEngine(true, 0, true);
+    for (const Press& press : c.presses) {
+      setStatusMessage(StatusText::allNoteOff);
+      EXPECT_EQ(pressAndRelease(press.key), press.pitches) << "key " << press.key;
+      EXPECT_EQ(statusMessage(), press.status) << "key " << press.key;
+    }
+  }
+}
+
+TEST_F(ScorePlay, APressTooSoonAfterTheLastStopIsABounce) {
+  const std::string bounce = "Joue partition - voie 0 - : Parasite (cf. option \"Antiparasite\")";
+  // The voice stops at the clock time `stopAt`, expecting its next group
+  // 500 ms later; with mindelay 64 a press within 251 ms is a bounce.
+  struct Case {
+    platform::TimeMs stopAt;
+    int after;
+    bool plays;
+  } cases[] = {
+      {1000, 200, false},       {1000, 250, false},      {1000, 251, true},
+      {1000, 300, true},        {0, 200, false},          // a stop at time 0 still counts
+      {0xFFFFFF9C, 200, false}, {0xFFFFFF9C, 300, true},  // across the clock's wrap
+  };
+  user().mindelay = 64;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "stop at " << c.stopAt << ", press " << c.after << " ms later");
+    scorePlayState = {};
+    putVoice({0, 0});
+    fake->advance(c.stopAt - fake->now());
+    ASSERT_EQ(pressAndRelease(kVoiceKey), std::vector<int>{60});
+    scorePlayState.voices[0].expectedDelay = 500;
+    fake->advance(static_cast<std::uint32_t>(c.after));
+    setStatusMessage(StatusText::allNoteOff);
+    EXPECT_EQ(pressAndRelease(kVoiceKey), c.plays ? std::vector<int>{62} : std::vector<int>{});
+    EXPECT_EQ(statusMessage(), c.plays ? "All Note Off" : bounce);
+  }
+}
+
+TEST_F(ScorePlay, ThePlayersPaceSetsTheTempoAndTheDelayToTheNextGroup) {
+  for (int pace : {400, 600}) {
+    SCOPED_TRACE(pace);
+    putVoice({0, 0});
+    scoreTempoReference = {};
+    // Three quarters, one press a beat: the second anchors the tempo, the
+    // third measures it; the next group is one beat on.
+    for (int press = 0; press < 3; ++press) {
+      if (press > 0) fake->advance(static_cast<std::uint32_t>(pace));
+      pressAndRelease(kVoiceKey);
+    }
+    EXPECT_EQ(tempoMsPerBeat, pace);
+    EXPECT_EQ(scorePlayState.voices[0].expectedDelay, pace);
+    EXPECT_TRUE(playerTempoSet);
+  }
+}
+
+TEST_F(ScorePlay, EachCommandMovesTheVoiceAndSilencesTheScore) {
+  // Notes that outlast their key: only the score's own release ends them.
+  user().noteononly = 1;
+  lockEngine();
+  unlockEngine(true, 0, true);
+  struct Case {
+    const char* what;
+    Move move;
+    ScorePosition from, to;
+  } cases[] = {
+      {"next measure", nextMeasure, {0, 1}, {0, 5}},
+      {"next measure from a system's last", nextMeasure, {0, 6}, {1, 0}},
+      {"next measure from the score's last", nextMeasure, {1, 2}, {2, 0}},
+      {"previous measure inside a measure", previousMeasure, {0, 6}, {0, 5}},
+      {"previous measure from a measure's first", previousMeasure, {0, 5}, {0, 0}},
+      {"previous measure from a system's first", previousMeasure, {1, 0}, {0, 5}},
+      {"next system", nextSystem, {0, 2}, {1, 0}},
+      {"next system from the last", nextSystem, {1, 1}, {2, 0}},
+      {"previous system inside a system", previousSystem, {1, 1}, {1, 0}},
+      {"previous system from a system's first", previousSystem, {1, 0}, {0, 0}},
+      {"next event past a group of two", nextEvent, {0, 2}, {0, 4}},
+      {"next event from a system's last", nextEvent, {0, 6}, {1, 0}},
+      {"previous event onto a group of two", previousEvent, {0, 4}, {0, 2}},
+      {"previous event", previousEvent, {0, 5}, {0, 4}},
+      {"end", toEnd, {0, 1}, {2, 0}},
+      {"resync from inside a group", resync, {0, 3}, {0, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    putVoice({0, 0});
+    const std::vector<int> played = pressAndRelease(kVoiceKey);
+    ASSERT_FALSE(sounding().empty()) << "the group outlasts its key";
+    putVoice(c.from);
+    drainGuiMessages();
+    const int key = kFirstMoveKey + c.move;
+    std::vector<MidiMsg> sent = play({makeMidiMsg(0x90, key, 100), makeMidiMsg(0x80, key, 0)});
+    EXPECT_EQ(voiceAt(0), c.to);
+    std::vector<int> released;
+    int allNotesOff = 0;
+    for (MidiMsg msg : sent) {
+      if (isNoteOffMsg(msg)) released.push_back(midiNotePitch(msg));
+      allNotesOff += midiMsgStatus(msg) >> 4 == 0xB && midiMsgData1(msg) == 123;
+    }
+    EXPECT_EQ(released, played) << "the score's notes are released";
+    EXPECT_EQ(allNotesOff, 16) << "then all notes off on every channel";
+    std::vector<std::string> shown = voiceMessages();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), message(GUI_VOICE_MOVED, c.to));
+    if (c.move == resync) {
+      EXPECT_EQ(shown.back(), message(GUI_SCORE_RESYNC, {0, 0}));
+    }
+  }
+}
+
+TEST_F(ScorePlay, StartGoesBackToTheLastCommandThenToTheStart) {
+  putVoice({0, 1});
+  play({makeMidiMsg(0x90, kFirstMoveKey + nextMeasure, 100)});
+  ASSERT_EQ(voiceAt(0), (ScorePosition{0, 5}));
+  pressAndRelease(kVoiceKey);
+  ASSERT_EQ(voiceAt(0), (ScorePosition{0, 6}));
+  for (ScorePosition expected : {ScorePosition{0, 5}, ScorePosition{0, 0}}) {
+    play({makeMidiMsg(0x90, kFirstMoveKey + toStart, 100), makeMidiMsg(0x80, kFirstMoveKey + toStart, 0)});
+    EXPECT_EQ(voiceAt(0), expected);
+  }
+  // After a reload the first use goes to the start at once.
+  putVoice({0, 1});
+  play({makeMidiMsg(0x90, kFirstMoveKey + nextMeasure, 100)});
+  lockEngine();
+  unlockEngine(false, 0, true);
+  putVoice({0, 6});
+  play({makeMidiMsg(0x90, kFirstMoveKey + toStart, 100)});
+  EXPECT_EQ(voiceAt(0), (ScorePosition{0, 0}));
+}
+
+TEST_F(ScorePlay, AnEditKeepsTheVoiceOnAGroupItCanPlay) {
+  struct Case {
+    const char* what;
+    ScorePosition at;
+    void (*edit)(TavuPartition&);
+    ScorePosition aligned;
+    std::vector<int> next;
+  } cases[] = {
+      {"the events under the voice removed: back to the start",
+       {1, 2},
+       [](TavuPartition& s) {
+         removeScoreEvent(s.systems.at(1)->events, 2);
+         removeScoreEvent(s.systems.at(1)->events, 1);
+       },
+       {0, 0},
+       {60}},
+      {"an event added beside the first shifts the voice off its group's head",
+       {0, 1},
+       [](TavuPartition& s) { addEvent(*s.systems.at(0), 0, 960, 48); },
+       {0, 2},
+       {62}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    putVoice(c.at);
+    lockEngine();
+    c.edit(score());
+    unlockEngine(true, 0, false);
+    EXPECT_EQ(voiceAt(0), c.aligned);
+    EXPECT_EQ(pressAndRelease(kVoiceKey), c.next);
+  }
+}
+
+// The score window reads the voices holding only scoreMutex while the
+// engine thread plays and moves them and the GUI thread runs commands.
+TEST_F(ScorePlay, TheWindowNeverReadsHalfAMove) {
+  tavuThread events;
+  ASSERT_TRUE(events.run());
+  std::atomic<bool> done{false};
+  std::atomic<int> torn{0};
+  std::thread window([&] {
+    while (!done) {
+      drainGuiMessages();
+      std::lock_guard lock(scoreMutex);
+      const TavuPartition& s = *currentSolution->score;
+      int order = s.voiceOrder[0], event = s.voiceEvent[0];
+      if (order < 0 || order >= s.order.count || event < 0 ||
+          event >= s.systems.at(s.order.system[order])->events.count())
+        ++torn;
+    }
+  });
+  std::thread gui([&] {
+    for (int i = 0; i < 200; ++i) {
+      lockEngine();
+      i % 3 == 0 ? scorePreviousSystem() : scoreNextEvent();
+      unlockEngine(false, 0, false);
+    }
+  });
+  for (int i = 0; i < 400; ++i) {
+    inject(makeMidiMsg(0x90, i % 7 == 0 ? kFirstMoveKey + nextMeasure : kVoiceKey, 100));
+    inject(makeMidiMsg(0x80, kVoiceKey, 0));
+  }
+  gui.join();
+  while (midiInRing.pendingEntries() > 0) std::this_thread::yield();
+  events.stop();
+  done = true;
+  window.join();
+  EXPECT_EQ(torn, 0);
+}
+
+}  // namespace
