@@ -1,0 +1,138 @@
+#include "documents/atomic_save.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/datetime.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/zipstrm.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+namespace {
+
+std::optional<SaveStep> failingStep;
+
+// Runs one step unless a test chose to make it fail; errno tells why it failed.
+template <typename Step>
+bool run(SaveStep step, Step&& perform) {
+  if (failingStep != step) return perform();
+  errno = EIO;
+  return false;
+}
+
+bool refuse(const std::string& path, const char* what) {
+  wxLogError("Cannot save %s: %s failed (%s)", path, what, std::strerror(errno));
+  return false;
+}
+
+bool documentBytes(const wxXmlDocument& document, const std::string& path, bool plainXml, std::string& bytes) {
+  wxMemoryOutputStream xml;
+  errno = EIO;
+  if (!run(SaveStep::xmlText, [&] { return document.Save(xml, 1) && xml.IsOk(); }))
+    return refuse(path, "writing the XML text");
+  wxStreamBuffer* text = xml.GetOutputStreamBuffer();
+  if (plainXml) {
+    bytes.assign(static_cast<const char*>(text->GetBufferStart()), text->GetIntPosition());
+    return true;
+  }
+  wxMemoryOutputStream archive;
+  {
+    wxZipOutputStream zip(archive);
+    wxString name = wxString::FromUTF8(std::filesystem::path(path).filename().string());
+    if (!run(SaveStep::zipEntry, [&] {
+          // The archive owns the entry from here on.
+          return zip.PutNextEntry(new wxZipEntry(name, wxDateTime::Now())) &&
+                 zip.Write(text->GetBufferStart(), text->GetIntPosition()).IsOk() && zip.CloseEntry();
+        }))
+      return refuse(path, "writing the archive entry");
+    if (!run(SaveStep::zipArchive, [&] { return zip.Close() && archive.IsOk(); }))
+      return refuse(path, "closing the archive");
+  }
+  wxStreamBuffer* packed = archive.GetOutputStreamBuffer();
+  bytes.assign(static_cast<const char*>(packed->GetBufferStart()), packed->GetIntPosition());
+  return true;
+}
+
+// A new file beside the target, with the target's permissions when it exists.
+int createTemporary(const std::string& target, std::string& name) {
+  std::filesystem::path path(target);
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = (path.parent_path() / ("." + path.filename().string() + ".tmp" + std::to_string(random()))).string();
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      struct stat existing;
+      if (::stat(target.c_str(), &existing) == 0) ::fchmod(fd, existing.st_mode & 07777);
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = EIO;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool syncFolder(const std::string& target) {
+  std::string folder = std::filesystem::path(target).parent_path().string();
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+void failSaveStepForTesting(std::optional<SaveStep> step) { failingStep = step; }
+
+bool saveDocumentFile(const wxXmlDocument& document, const std::string& path, bool plainXml) {
+  std::string bytes;
+  if (!documentBytes(document, path, plainXml, bytes)) return false;
+
+  // Through a link, the file it points to is the one replaced.
+  std::error_code error;
+  std::string target =
+      std::filesystem::is_symlink(path, error) ? std::filesystem::canonical(path, error).string() : path;
+  if (error) target = path;
+
+  std::string temporary;
+  int fd = -1;
+  if (!run(SaveStep::createTemporary, [&] { return (fd = createTemporary(target, temporary)) >= 0; }))
+    return refuse(path, "creating a temporary file");
+  const char* what = nullptr;
+  if (!run(SaveStep::write, [&] { return writeAll(fd, bytes); }))
+    what = "writing";
+  else if (!run(SaveStep::sync, [&] { return ::fsync(fd) == 0; }))
+    what = "writing to disk";
+  int reason = errno;
+  bool closed = ::close(fd) == 0;
+  if (what)
+    errno = reason;
+  else if (!run(SaveStep::close, [&] { return closed; }))
+    what = "closing the file";
+  else if (!run(SaveStep::rename, [&] { return ::rename(temporary.c_str(), target.c_str()) == 0; }))
+    what = "replacing the file";
+  if (what) {
+    reason = errno;
+    ::unlink(temporary.c_str());
+    errno = reason;
+    return refuse(path, what);
+  }
+  if (!run(SaveStep::syncFolder, [&] { return syncFolder(target); })) return refuse(path, "writing the folder to disk");
+  return true;
+}
