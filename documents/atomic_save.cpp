@@ -30,31 +30,45 @@ bool refuse(const std::string& path, const char* what) {
   return false;
 }
 
+// Collects what is written in a string, which grows in ever larger steps:
+// the toolkit's memory stream grows by each write, which costs the square of
+// the size of a large document.
+class StringOutputStream final : public wxOutputStream {
+ public:
+  explicit StringOutputStream(std::string& out) : out_(out) {}
+  wxFileOffset OnSysTell() const override { return static_cast<wxFileOffset>(out_.size()); }
+
+ protected:
+  size_t OnSysWrite(const void* buffer, size_t size) override {
+    out_.append(static_cast<const char*>(buffer), size);
+    return size;
+  }
+
+ private:
+  std::string& out_;
+};
+
 bool documentBytes(const wxXmlDocument& document, const std::string& path, bool plainXml, std::string& bytes) {
-  wxMemoryOutputStream xml;
+  std::string textBytes;
+  StringOutputStream xml(plainXml ? bytes : textBytes);
+  std::string& text = plainXml ? bytes : textBytes;
   errno = EIO;
   if (!run(SaveStep::xmlText, [&] { return document.Save(xml, 1) && xml.IsOk(); }))
     return refuse(path, "writing the XML text");
-  wxStreamBuffer* text = xml.GetOutputStreamBuffer();
-  if (plainXml) {
-    bytes.assign(static_cast<const char*>(text->GetBufferStart()), text->GetIntPosition());
-    return true;
-  }
-  wxMemoryOutputStream archive;
+  if (plainXml) return true;
+  StringOutputStream archive(bytes);
   {
     wxZipOutputStream zip(archive);
     wxString name = wxString::FromUTF8(std::filesystem::path(path).filename().string());
     if (!run(SaveStep::zipEntry, [&] {
           // The archive owns the entry from here on.
           return zip.PutNextEntry(new wxZipEntry(name, wxDateTime::Now())) &&
-                 zip.Write(text->GetBufferStart(), text->GetIntPosition()).IsOk() && zip.CloseEntry();
+                 zip.Write(text.data(), text.size()).IsOk() && zip.CloseEntry();
         }))
       return refuse(path, "writing the archive entry");
     if (!run(SaveStep::zipArchive, [&] { return zip.Close() && archive.IsOk(); }))
       return refuse(path, "closing the archive");
   }
-  wxStreamBuffer* packed = archive.GetOutputStreamBuffer();
-  bytes.assign(static_cast<const char*>(packed->GetBufferStart()), packed->GetIntPosition());
   return true;
 }
 
