@@ -64,16 +64,7 @@ List firstOf(const List& list, int count) {
 Tuning seedTuning() {
   Tuning tuning = fullTuning();
   tuning.listechantuning.programme = firstOf(tuning.listechantuning.programme, 3);
-  tuning.keyboardBitmap = inputFolder().file("kb.png");
-  tuning.playbackFile = inputFolder().file("song.mid");
-  tuning.playbackType = 1;
-  tuning.playbackUseTempo = 0;
-  tuning.playbackVolume = 100;
-  tuning.playbackForwardMidi = 0;
-  tuning.listechantuning.isPreset = 1;
-  tuning.listechantuning.name = "set";
-  tuning.listechantuning.programme.at(0)->sysex = inputFolder().file("init.syx");
-  tuning.listechantuning.programme.at(0)->portsysex = 3;
+  setTuningFiles(tuning, inputFolder());
   return tuning;
 }
 

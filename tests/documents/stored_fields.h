@@ -96,6 +96,23 @@ inline NoteRecord fullNote(int seed) {
   return note;
 }
 
+// The file fields and the playback of a tuning, set to files of `folder`
+// (which must exist there: they are read as must-exist paths).
+template <typename Folder>
+void setTuningFiles(Tuning& tuning, const Folder& folder) {
+  tuning.keyboardBitmap = folder.file("kb.png");
+  tuning.playbackFile = folder.file("song.mid");
+  tuning.playbackType = 1;
+  tuning.playbackUseTempo = 0;
+  tuning.playbackVolume = 100;
+  tuning.playbackForwardMidi = 0;
+  tuning.listechantuning.isPreset = 1;
+  tuning.listechantuning.name = "set";
+  ProgrammeRecord* first = tuning.listechantuning.programme.at(0);
+  first->sysex = folder.file("init.syx");
+  first->portsysex = 3;
+}
+
 // Every stored field but the files away from its default, the programme set
 // full.
 inline Tuning fullTuning() {

@@ -18,17 +18,7 @@ struct TuningWithFiles {
 
   TuningWithFiles() {
     for (const char* name : {"kb.png", "song.mid", "init.syx"}) writeFile(folder.file(name), "x");
-    tuning.keyboardBitmap = folder.file("kb.png");
-    tuning.playbackFile = folder.file("song.mid");
-    tuning.playbackType = 1;
-    tuning.playbackUseTempo = 0;
-    tuning.playbackVolume = 100;
-    tuning.playbackForwardMidi = 0;
-    tuning.listechantuning.isPreset = 1;
-    tuning.listechantuning.name = "set";
-    ProgrammeRecord* first = tuning.listechantuning.programme.at(0);
-    first->sysex = folder.file("init.syx");
-    first->portsysex = 3;
+    setTuningFiles(tuning, folder);
   }
 };
 
