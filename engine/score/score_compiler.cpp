@@ -45,7 +45,7 @@ struct VoiceChain {
   int groupCounter = 0;
   ScoreEvent* previousHead = nullptr;
   bool previousHeadInSystem = false;  // else its group ended its system
-  Wide slurUntil = -1;
+  std::int64_t slurUntil = -1;
 };
 std::array<VoiceChain, 4> chains;
 
@@ -428,7 +428,7 @@ bool chainVoiceEvents(int voice) {
         if (event->gracenote) head->hasGraceNote = 1;
         event->premierNrIndex = 0;
       }
-      if (event->slurTicks > 0) chain.slurUntil = Wide{event->start} + event->slurTicks;
+      if (event->slurTicks > 0) chain.slurUntil = slurEndTick(event->start, event->slurTicks);
       if (event->start < chain.slurUntil) head->markFlags |= kUnderSlur;
       bool sameDuration = true;
       for (int i = 0; i < memberCount; ++i) sameDuration = sameDuration && members[i]->duration == head->duration;
