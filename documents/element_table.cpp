@@ -2,12 +2,14 @@
 
 #include "documents/stored_paths.h"
 
-std::string storedPathForm(const std::string& path, const ElementContext& context) {
-  return makeStoredPath(path, context.documentFolder);
+std::string storedPathForm(const std::string& path, const std::string& unresolved, const ElementContext& context) {
+  return storedPathText(PathField{path, unresolved}, context.documentFolder);
 }
 
-std::string resolvedPathForm(const std::string& stored, const ElementContext& context) {
+void readStoredPath(const std::string& stored, const ElementContext& context, std::string& path,
+                    std::string& unresolved) {
   PathField field;
   readPathField(field, stored, context.documentFolder, true);
-  return field.path;
+  path = std::move(field.path);
+  unresolved = std::move(field.unresolved);
 }

@@ -61,6 +61,7 @@ struct Field {
   std::function<int&(R&)> integerOf;
   std::function<std::uint8_t&(R&)> flagOf;
   std::function<std::string&(R&)> textOf;
+  std::function<std::string&(R&)> unresolvedOf;  // path: the text kept for a file not here
   ChildWriter writeChild;
   ChildReader readChild;
   Predicate childPresent;
@@ -85,6 +86,14 @@ struct Field {
     Field field = make(std::move(name), type, 0);
     field.when = when;
     field.textOf = std::move(access);
+    return field;
+  }
+  // A file that must exist, with the member that keeps the document's text
+  // while it is not here; that text is written back until the path is set.
+  static Field path(std::string name, std::function<std::string&(R&)> access,
+                    std::function<std::string&(R&)> unresolved) {
+    Field field = text(FieldType::path, std::move(name), std::move(access));
+    field.unresolvedOf = std::move(unresolved);
     return field;
   }
   // The child element of `description`, over a part of the record (or the
@@ -140,10 +149,12 @@ struct ElementDescription {
   std::function<void(const wxXmlNode* element, R& record, const R& before)> finishRead = nullptr;
 };
 
-// The stored form of a path, and the path a stored form stands for: empty,
-// with a warning, when no file is there.
-std::string storedPathForm(const std::string& path, const ElementContext& context);
-std::string resolvedPathForm(const std::string& stored, const ElementContext& context);
+// The text written for a path field, and the field set from a stored text:
+// a file that is not here leaves the path empty, with a warning, and its
+// text kept.
+std::string storedPathForm(const std::string& path, const std::string& unresolved, const ElementContext& context);
+void readStoredPath(const std::string& stored, const ElementContext& context, std::string& path,
+                    std::string& unresolved);
 
 template <typename R>
 bool fieldWritten(const Field<R>& field, const R& record) {
@@ -158,6 +169,8 @@ bool fieldWritten(const Field<R>& field, const R& record) {
       return always || field.flagOf(source) != field.defaultValue;
     case FieldType::child:
       return field.childPresent(record);
+    case FieldType::path:
+      return always || !field.textOf(source).empty() || !field.unresolvedOf(source).empty();
     default:
       return always || !field.textOf(source).empty();
   }
@@ -192,7 +205,8 @@ void writeElement(wxXmlNode* parent, const ElementDescription<R>& description, c
         setAttribute(element, field.name, field.textOf(source));
         break;
       case FieldType::path:
-        if (std::string stored = storedPathForm(field.textOf(source), context); !stored.empty())
+        if (std::string stored = storedPathForm(field.textOf(source), field.unresolvedOf(source), context);
+            !stored.empty())
           setAttribute(element, field.name, stored);
         break;
       case FieldType::textElement:
@@ -236,10 +250,12 @@ void readElement(const wxXmlNode* element, const ElementDescription<R>& descript
         break;
       case FieldType::path: {
         std::string stored;
-        if (getStringAttr(element, field.name, stored))
-          field.textOf(record) = resolvedPathForm(stored, context);
-        else if (field.absentClears)
+        if (getStringAttr(element, field.name, stored)) {
+          readStoredPath(stored, context, field.textOf(record), field.unresolvedOf(record));
+        } else if (field.absentClears) {
           field.textOf(record).clear();
+          field.unresolvedOf(record).clear();
+        }
         break;
       }
       case FieldType::textElement:

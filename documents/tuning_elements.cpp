@@ -12,6 +12,8 @@ using TuningField = Field<Tuning>;
 using TempoField = Field<TempoRecord>;
 using ProgrammeField = Field<ProgrammeRecord>;
 
+bool namesFile(const std::string& path, const std::string& unresolved) { return !path.empty() || !unresolved.empty(); }
+
 bool hasKeyboardText(const Tuning& tuning) { return !tuning.keyboardText.empty(); }
 
 const ElementDescription<Tuning>& keyboardElement() {
@@ -19,7 +21,7 @@ const ElementDescription<Tuning>& keyboardElement() {
       .name = "keyboard",
       .fields =
           {
-              TuningField::text(FieldType::path, "bitmap", &Tuning::keyboardBitmap).clearedWhenAbsent(),
+              TuningField::path("bitmap", &Tuning::keyboardBitmap, &Tuning::keyboardBitmapUnresolved).clearedWhenAbsent(),
               TuningField::integer("x", &Tuning::keyboardX, 0, WriteWhen::always).writtenOnlyIf(hasKeyboardText),
               TuningField::integer("y", &Tuning::keyboardY, 0, WriteWhen::always).writtenOnlyIf(hasKeyboardText),
               TuningField::text(FieldType::content, "", &Tuning::keyboardText),
@@ -34,13 +36,13 @@ const ElementDescription<Tuning>& playbackElement() {
       .name = "playback",
       .fields =
           {
-              TuningField::text(FieldType::path, "file", &Tuning::playbackFile).clearedWhenAbsent(),
+              TuningField::path("file", &Tuning::playbackFile, &Tuning::playbackFileUnresolved).clearedWhenAbsent(),
               TuningField::integer("type", &Tuning::playbackType, 0, WriteWhen::always),
               TuningField::flag("usetempo", &Tuning::playbackUseTempo, 1, WriteWhen::always),
               TuningField::integer("volume", &Tuning::playbackVolume, 64, WriteWhen::always),
               TuningField::flag("forwardmidi", &Tuning::playbackForwardMidi, 1, WriteWhen::always),
           },
-      .writtenIf = [](const Tuning& tuning) { return !tuning.playbackFile.empty(); },
+      .writtenIf = [](const Tuning& tuning) { return namesFile(tuning.playbackFile, tuning.playbackFileUnresolved); },
   };
   return description;
 }
@@ -84,9 +86,9 @@ std::vector<ProgrammeField> chanTuningFields() {
       minusOne("extension", &ProgrammeRecord::extension).writtenOnlyIf(notPreset),
       ProgrammeField::integer("equalizer", &ProgrammeRecord::equalizer, kCurveUnchanged).writtenOnlyIf(notPreset),
       ProgrammeField::integer("compressor", &ProgrammeRecord::compressor, kCurveUnchanged).writtenOnlyIf(notPreset),
-      ProgrammeField::text(FieldType::path, "sysex", &ProgrammeRecord::sysex),
+      ProgrammeField::path("sysex", &ProgrammeRecord::sysex, &ProgrammeRecord::sysexUnresolved),
       ProgrammeField::integer("portsysex", &ProgrammeRecord::portsysex, 0, WriteWhen::always)
-          .writtenOnlyIf([](const ProgrammeRecord& p) { return !p.sysex.empty(); }),
+          .writtenOnlyIf([](const ProgrammeRecord& p) { return namesFile(p.sysex, p.sysexUnresolved); }),
       minusOne("prog", &ProgrammeRecord::prog),
       minusOne("bank", &ProgrammeRecord::bank),
       minusOne("vol", &ProgrammeRecord::vol),

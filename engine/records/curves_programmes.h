@@ -44,6 +44,7 @@ struct ProgrammeRecord {
   int compressor = kCurveUnchanged;
   int portsysex = 0;
   std::string sysex;
+  std::string sysexUnresolved;  // the document's text while the file is not here
   std::uint8_t isPreset = 0;
 };
 

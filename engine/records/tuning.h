@@ -43,10 +43,12 @@ struct Tuning {
   std::uint8_t resetallcontroller = 0;
   int volumetrack = -1;
   std::string keyboardBitmap;
+  std::string keyboardBitmapUnresolved;  // the document's text while the file is not here
   std::string keyboardText;
   int keyboardX = 0;
   int keyboardY = 0;
   std::string playbackFile;
+  std::string playbackFileUnresolved;
   int playbackType = 0;  // 1 MIDI file, 2 tracker module, 3 audio file, 4 score document
   std::uint8_t playbackUseTempo = 1;
   int playbackVolume = 64;

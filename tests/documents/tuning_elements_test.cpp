@@ -248,3 +248,44 @@ TEST(TuningElements, FilesAndTheirCompanionsReadOnlyWhenPresent) {
   EXPECT_EQ(tuning.playbackFile, "");
   EXPECT_EQ(tuning.playbackType, 2);
 }
+
+TEST(TuningElements, FilesThatAreNotHereAreWrittenBackAsTheDocumentHadThem) {
+  TempFolder folder;
+  ElementContext context{folder.path().string()};
+  writeFile(folder.file("here.mid"), "x");
+  const std::string text =
+      R"(<r><tuning><keyboard bitmap="C:\Pics\kb.png" x="1" y="2">keys</keyboard>)"
+      R"(<playback file="songs\gone.mid" type="1"/>)"
+      R"(<listechantuning><chantuning sysex="D:\init.syx" portsysex="2"/></listechantuning></tuning></r>)";
+  LogCapture log;
+  Tuning tuning;
+  readText(text, tuningElement(), tuning, context);
+  EXPECT_EQ(log.count(wxLOG_Warning, "not found"), 3);
+  ASSERT_EQ(tuning.listechantuning.programme.count(), 1);
+  EXPECT_EQ(tuning.keyboardBitmap, "");
+  EXPECT_EQ(tuning.playbackFile, "");
+  EXPECT_EQ(tuning.listechantuning.programme.at(0)->sysex, "");
+
+  auto written = [&] { return parsedText(writtenText(tuningElement(), tuning, context)); };
+  {
+    auto document = written();
+    const wxXmlNode* element = elementIn(*document, "tuning");
+    EXPECT_EQ(findChildElement(element, "keyboard")->GetAttribute("bitmap"), "C:\\Pics\\kb.png");
+    const wxXmlNode* playback = findChildElement(element, "playback");
+    ASSERT_NE(playback, nullptr) << "a playback element whose file is elsewhere is still written";
+    EXPECT_EQ(playback->GetAttribute("file"), "songs\\gone.mid");
+    EXPECT_EQ(playback->GetAttribute("type"), "1");
+    const wxXmlNode* programme = findChildElement(findChildElement(element, "listechantuning"), "chantuning");
+    EXPECT_EQ(programme->GetAttribute("sysex"), "D:\\init.syx");
+    EXPECT_EQ(programme->GetAttribute("portsysex"), "2");
+  }
+
+  // A file chosen since replaces the kept text.
+  tuning.playbackFile = folder.file("here.mid");
+  EXPECT_EQ(findChildElement(elementIn(*written(), "tuning"), "playback")->GetAttribute("file"), "here.mid");
+
+  // A document whose element no longer names the file forgets the kept text.
+  readText(R"(<r><tuning><keyboard>keys</keyboard></tuning></r>)", tuningElement(), tuning, context);
+  EXPECT_EQ(tuning.keyboardBitmapUnresolved, "");
+  EXPECT_FALSE(findChildElement(elementIn(*written(), "tuning"), "keyboard")->HasAttribute("bitmap"));
+}
