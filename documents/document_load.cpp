@@ -9,6 +9,10 @@
 
 OpenedDocument openDocumentFile(const std::string& path, const std::string& elementName) {
   OpenedDocument opened;
+  if (path.empty()) {
+    opened.noFile = true;
+    return opened;
+  }
   std::unique_ptr<wxXmlDocument> xml = readDocumentFile(path);
   if (!xml) return opened;
   const wxXmlNode* root = xml->GetRoot();

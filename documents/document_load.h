@@ -3,6 +3,8 @@
 // found, and a new record filled from it (a copy of the current one when the
 // file overlays it) that replaces the current record only when the whole
 // read succeeded. A damaged or hostile file therefore changes nothing.
+// Opening and installing are apart so that a load can read and parse the
+// file before it pauses the engine.
 
 #include <wx/xml/xml.h>
 
@@ -16,28 +18,28 @@ struct OpenedDocument {
   const wxXmlNode* element = nullptr;  // the document element, a child of the root
   bool overlay = false;                // the root's `include` is 1
   std::string folder;                  // documentFolder, for the stored paths
+  bool noFile = false;                 // the path was empty: a default record
 };
 
 // Parses the file and finds the document element `elementName`; a file that
 // cannot be read or lacks that element gives a null `xml`, logged as an
-// error.
+// error. An empty path opens nothing and says `noFile`.
 OpenedDocument openDocumentFile(const std::string& path, const std::string& elementName);
 
 // Whether a document kind honours the root's `include`.
 enum class Overlay { never, allowed };
 
-// Loads `path` into `record`: an empty path installs a default record;
+// Installs an opened document in `record`: for no file a default record;
 // otherwise `read(element, record, documentFolder)` fills a default record,
 // or with `include` 1 and Overlay::allowed a copy of the current one, which
 // is installed when `read` returns true. False leaves `record` untouched.
 template <typename Record, typename Read>
-bool loadDocumentRecord(const std::string& path, const std::string& elementName, Overlay overlay,
-                        std::unique_ptr<Record>& record, CloneFunction<Record> clone, Read&& read) {
-  if (path.empty()) {
+bool installDocumentRecord(const OpenedDocument& opened, Overlay overlay, std::unique_ptr<Record>& record,
+                           CloneFunction<Record> clone, Read&& read) {
+  if (opened.noFile) {
     record = clone(nullptr);
     return true;
   }
-  OpenedDocument opened = openDocumentFile(path, elementName);
   if (!opened.xml) return false;
   std::unique_ptr<Record> fresh = clone(overlay == Overlay::allowed && opened.overlay ? record.get() : nullptr);
   if (!read(*opened.element, *fresh, opened.folder)) return false;

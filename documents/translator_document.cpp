@@ -154,11 +154,17 @@ bool saveTranslateurXml(bool plainXml) {
   return saveDocumentFile(*document, path, plainXml);
 }
 
-bool loadTranslateurXml(const std::string& path) {
-  if (!currentSolution) return false;
-  return loadDocumentRecord(path, "mapper", Overlay::never, currentSolution->translator, cloneTranslateur,
-                            [](const wxXmlNode& element, TavuTranslateur& translator, const std::string& folder) {
-                              readElement(&element, translateurElement(), translator, ElementContext{folder});
-                              return true;
-                            });
+OpenedDocument openTranslateurFile(const std::string& path) {
+  return openDocumentFile(path, translateurElement().name);
 }
+
+bool installTranslateur(const OpenedDocument& opened) {
+  if (!currentSolution) return false;
+  return installDocumentRecord(opened, Overlay::never, currentSolution->translator, cloneTranslateur,
+                               [](const wxXmlNode& element, TavuTranslateur& translator, const std::string& folder) {
+                                 readElement(&element, translateurElement(), translator, ElementContext{folder});
+                                 return true;
+                               });
+}
+
+bool loadTranslateurXml(const std::string& path) { return installTranslateur(openTranslateurFile(path)); }

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "documents/document_load.h"
 #include "documents/element_table.h"
 #include "engine/records/translateur.h"
 
@@ -32,3 +33,7 @@ bool saveTranslateurXml(bool plainXml);
 // untouched, when the file is missing, damaged, hostile or holds no
 // translator. Runs on the GUI thread inside the engine lock pair.
 bool loadTranslateurXml(const std::string& path);
+// The two halves of that load: reading and parsing the file, which needs no
+// lock, and filling and installing the translator, inside the lock.
+OpenedDocument openTranslateurFile(const std::string& path);
+bool installTranslateur(const OpenedDocument& opened);

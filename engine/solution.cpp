@@ -14,9 +14,8 @@ void setUserDataFolder(const std::string& folder) { dataFolder = folder; }
 
 const std::string& userDataFolder() { return dataFolder; }
 
-void cloneSolution() {
-  auto* solution = new TavuSolution();
-  currentSolution = solution;
+std::unique_ptr<TavuSolution> newSolution() {
+  auto solution = std::make_unique<TavuSolution>();
   solution->hardware = cloneMateriel(nullptr);
   solution->user = cloneUtilisateur(nullptr);
   solution->translator = cloneTranslateur(nullptr);
@@ -26,7 +25,10 @@ void cloneSolution() {
   solution->presetListGeneralMidi = loadPresetsXml(folder + "Prog_General_Midi.xml");
   solution->presetListSoundfont = loadPresetsXml(folder + "Prog_Dozidariv_Ozeri.xml");
   solution->built = true;
+  return solution;
 }
+
+void cloneSolution() { currentSolution = newSolution().release(); }
 
 void freeSolution(TavuSolution* solution) {
   if (!solution) return;

@@ -49,8 +49,11 @@ extern TavuSolution* currentSolution;
 void setUserDataFolder(const std::string& folder);
 const std::string& userDataFolder();
 
-// Creates a root with default documents and stores it in currentSolution
-// before filling it; the previous root must already be freed.
+// A root with default documents and the built-in preset lists read, not
+// installed.
+std::unique_ptr<TavuSolution> newSolution();
+// Installs a new root in currentSolution; the previous root must already be
+// freed.
 void cloneSolution();
 // Frees a root; the caller clears or replaces currentSolution.
 void freeSolution(TavuSolution* solution);

@@ -31,7 +31,7 @@ class DocumentLoadTest : public testing::Test {
  protected:
   bool load(const std::string& text, Overlay overlay = Overlay::allowed) {
     writeFile(path, text);
-    return loadDocumentRecord(path, "user", overlay, record, cloneRecord, readRecord);
+    return installDocumentRecord(openDocumentFile(path, "user"), overlay, record, cloneRecord, readRecord);
   }
 
   TempFolder folder;
@@ -62,7 +62,7 @@ TEST_F(DocumentLoadTest, anOverlayKeepsWhatTheFileLeavesOutWhereTheKindAllowsIt)
 }
 
 TEST_F(DocumentLoadTest, anEmptyPathInstallsDefaults) {
-  ASSERT_TRUE(loadDocumentRecord("", "user", Overlay::allowed, record, cloneRecord, readRecord));
+  ASSERT_TRUE(installDocumentRecord(openDocumentFile("", "user"), Overlay::allowed, record, cloneRecord, readRecord));
   EXPECT_EQ(record->chan, 7);
   EXPECT_EQ(record->volume, 100);
 }
@@ -83,7 +83,7 @@ TEST_F(DocumentLoadTest, aFailedReadLeavesTheRecordItselfInPlace) {
   }
   Record* before = record.get();
   writeFile(path, document("", "<user chan=\"5\"/>"));
-  EXPECT_FALSE(loadDocumentRecord(path, "user", Overlay::allowed, record, cloneRecord,
+  EXPECT_FALSE(installDocumentRecord(openDocumentFile(path, "user"), Overlay::allowed, record, cloneRecord,
                                   [](const wxXmlNode&, Record& fresh, const std::string&) {
                                     fresh.chan = 9;
                                     return false;
@@ -95,7 +95,7 @@ TEST_F(DocumentLoadTest, aFailedReadLeavesTheRecordItselfInPlace) {
 TEST_F(DocumentLoadTest, theReaderGetsTheDocumentsFolder) {
   writeFile(path, document("", "<user/>"));
   std::string folderSeen;
-  ASSERT_TRUE(loadDocumentRecord(path, "user", Overlay::never, record, cloneRecord,
+  ASSERT_TRUE(installDocumentRecord(openDocumentFile(path, "user"), Overlay::never, record, cloneRecord,
                                  [&](const wxXmlNode&, Record&, const std::string& documentFolder) {
                                    folderSeen = documentFolder;
                                    return true;
