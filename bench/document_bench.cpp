@@ -1,8 +1,11 @@
 // Load and save of a full translator document (tests/documents/
-// full_translator.h), plain and ZIP, against the toolkit's XML document
-// loading and saving the same file bare in the same run: the ratios show
-// what the checks of a load (size, depth, entities) and the records, and the
-// atomic save with its syncs, cost over the toolkit's own work.
+// full_translator.h) and load of a full score (62 systems, one of 7999
+// events), plain and ZIP, against the toolkit's XML document loading and
+// saving the same file bare in the same run: the ratios show what the checks
+// of a load (size, depth, entities) and the records, and the atomic save
+// with its syncs, cost over the toolkit's own work. And how long a score
+// load keeps the MIDI input waiting: the longest wait of another thread for
+// the processors' mutex while the engine loads the score.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -11,16 +14,22 @@
 #include <wx/zipstrm.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/percentiles.h"
+#include "documents/score_document.h"
 #include "documents/translator_document.h"
+#include "engine/document_loads.h"
+#include "engine/engine_locks.h"
 #include "engine/solution.h"
+#include "tests/documents/full_score_document.h"
 #include "tests/documents/full_translator.h"
 
 namespace {
@@ -29,29 +38,45 @@ double msSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// A solution root holding the full translator, saved once in the chosen
+// How one kind of document is made full and saved.
+struct DocumentKind {
+  std::string entryName;
+  std::string TavuSolution::*fileName;
+  void (*fill)(TavuSolution&);
+  bool (*save)(bool plainXml);
+};
+
+const DocumentKind kTranslator{"Song.tvt", &TavuSolution::filemapper,
+                               [](TavuSolution& solution) { solution.translator = full_translator::make(); },
+                               saveTranslateurXml};
+const DocumentKind kScore{"Song.tvp", &TavuSolution::filescore,
+                          [](TavuSolution& solution) { solution.score = full_score::make(); }, savePartitionXml};
+
+// A solution root holding a full document, saved once in the chosen
 // container to a folder of its own.
-class TranslatorFiles {
+class DocumentFiles {
  public:
-  explicit TranslatorFiles(bool plain) : plain_(plain) {
+  DocumentFiles(const DocumentKind& kind, bool plain) : kind_(kind), plain_(plain) {
     folder_ = std::filesystem::temp_directory_path() / ("document_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder_);
     cloneSolution();
-    currentSolution->translator = full_translator::make();
-    currentSolution->filemapper = file("Song.tvt");
-    saveTranslateurXml(plain_);
+    kind_.fill(*currentSolution);
+    currentSolution->*kind_.fileName = file(kind_.entryName);
+    path_ = currentSolution->*kind_.fileName;
+    kind_.save(plain_);
   }
-  ~TranslatorFiles() {
+  ~DocumentFiles() {
     TavuSolution* solution = currentSolution;
     currentSolution = nullptr;
     freeSolution(solution);
     std::filesystem::remove_all(folder_);
   }
-  TranslatorFiles(const TranslatorFiles&) = delete;
-  TranslatorFiles& operator=(const TranslatorFiles&) = delete;
+  DocumentFiles(const DocumentFiles&) = delete;
+  DocumentFiles& operator=(const DocumentFiles&) = delete;
 
   std::string file(const std::string& name) const { return (folder_ / name).string(); }
-  const std::string& path() const { return currentSolution->filemapper; }
+  // Where the document was saved (a load may rename the root's copy).
+  const std::string& path() const { return path_; }
   bool plain() const { return plain_; }
   std::uintmax_t bytes() const { return std::filesystem::file_size(path()); }
 
@@ -66,16 +91,18 @@ class TranslatorFiles {
     wxFFileOutputStream out(target);
     if (plain_) return document.Save(out);
     wxZipOutputStream zip(out);
-    return zip.PutNextEntry("Song.tvt") && document.Save(zip) && zip.Close();
+    return zip.PutNextEntry(kind_.entryName) && document.Save(zip) && zip.Close();
   }
 
  private:
+  const DocumentKind& kind_;
   bool plain_;
   std::filesystem::path folder_;
+  std::string path_;
 };
 
 // Times `ours` and `bare` alternately and reports their medians and ratio.
-void compare(benchmark::State& state, const TranslatorFiles& files, const std::function<bool()>& ours,
+void compare(benchmark::State& state, const DocumentFiles& files, const std::function<bool()>& ours,
              const std::function<bool()>& bare) {
   std::vector<double> oursMs, bareMs;
   for (auto _ : state) {
@@ -97,7 +124,7 @@ void compare(benchmark::State& state, const TranslatorFiles& files, const std::f
 
 // Argument: 1 plain XML, 0 ZIP.
 void loadTranslator(benchmark::State& state) {
-  TranslatorFiles files(state.range(0) == 1);
+  DocumentFiles files(kTranslator, state.range(0) == 1);
   compare(
       state, files, [&] { return loadTranslateurXml(files.path()); },
       [&] {
@@ -107,7 +134,7 @@ void loadTranslator(benchmark::State& state) {
 }
 
 void saveTranslator(benchmark::State& state) {
-  TranslatorFiles files(state.range(0) == 1);
+  DocumentFiles files(kTranslator, state.range(0) == 1);
   wxXmlDocument parsed;
   if (!files.bareLoad(parsed)) state.SkipWithError("the saved file does not parse");
   const std::string barePath = files.file("bare.tvt");
@@ -116,7 +143,51 @@ void saveTranslator(benchmark::State& state) {
       [&] { return files.bareSave(parsed, barePath); });
 }
 
+void loadScore(benchmark::State& state) {
+  DocumentFiles files(kScore, state.range(0) == 1);
+  compare(
+      state, files, [&] { return loadPartitionXml(files.path()); },
+      [&] {
+        wxXmlDocument document;
+        return files.bareLoad(document);
+      });
+}
+
+// The longest time another thread waited for the processors' mutex, as the
+// MIDI input does, while the engine loaded the score (the recompile of the
+// new score included), beside the whole load.
+void scoreLoadHoldsTheEngine(benchmark::State& state) {
+  DocumentFiles files(kScore, state.range(0) == 1);
+  std::vector<double> heldMs, loadMs;
+  for (auto _ : state) {
+    std::atomic<bool> loading{true};
+    double longestWait = 0;
+    std::thread input([&] {
+      while (loading) {
+        auto start = std::chrono::steady_clock::now();
+        processorMutex.lock();
+        processorMutex.unlock();
+        longestWait = std::max(longestWait, msSince(start));
+      }
+    });
+    auto start = std::chrono::steady_clock::now();
+    if (!loadScoreLocked(files.path())) state.SkipWithError("the score did not load");
+    loadMs.push_back(msSince(start));
+    loading = false;
+    input.join();
+    heldMs.push_back(longestWait);
+    state.SetIterationTime(loadMs.back() / 1000.0);
+  }
+  std::sort(heldMs.begin(), heldMs.end());
+  std::sort(loadMs.begin(), loadMs.end());
+  state.counters["load_median_ms"] = percentile(loadMs, 0.5);
+  state.counters["input_wait_median_ms"] = percentile(heldMs, 0.5);
+  state.counters["input_wait_max_ms"] = heldMs.back();
+}
+
 BENCHMARK(loadTranslator)->Arg(1)->Arg(0)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(saveTranslator)->Arg(1)->Arg(0)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(loadScore)->Arg(1)->Arg(0)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(scoreLoadHoldsTheEngine)->Arg(1)->Arg(0)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

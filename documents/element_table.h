@@ -90,9 +90,11 @@ struct Field {
   }
   // A file that must exist, with the member that keeps the document's text
   // while it is not here; that text is written back until the path is set.
+  // An empty value is written only with WriteWhen::always, and is read as
+  // no value.
   static Field path(std::string name, std::function<std::string&(R&)> access,
-                    std::function<std::string&(R&)> unresolved) {
-    Field field = text(FieldType::path, std::move(name), std::move(access));
+                    std::function<std::string&(R&)> unresolved, WriteWhen when = WriteWhen::notDefault) {
+    Field field = text(FieldType::path, std::move(name), std::move(access), when);
     field.unresolvedOf = std::move(unresolved);
     return field;
   }
@@ -206,7 +208,7 @@ void writeElement(wxXmlNode* parent, const ElementDescription<R>& description, c
         break;
       case FieldType::path:
         if (std::string stored = storedPathForm(field.textOf(source), field.unresolvedOf(source), context);
-            !stored.empty())
+            !stored.empty() || field.when == WriteWhen::always)
           setAttribute(element, field.name, stored);
         break;
       case FieldType::textElement:
@@ -250,7 +252,7 @@ void readElement(const wxXmlNode* element, const ElementDescription<R>& descript
         break;
       case FieldType::path: {
         std::string stored;
-        if (getStringAttr(element, field.name, stored)) {
+        if (getStringAttr(element, field.name, stored) && !stored.empty()) {
           readStoredPath(stored, context, field.textOf(record), field.unresolvedOf(record));
         } else if (field.absentClears) {
           field.textOf(record).clear();

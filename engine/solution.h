@@ -39,6 +39,13 @@ struct TavuSolution {
   // [channel][track]: 1 where a note of the documents plays, as of the last
   // recompile, which clears it before the inheritance pass.
   std::array<std::array<std::uint8_t, 16>, 16> channelTrackUsed{};
+  // What the solution document named for a file that was not there: the
+  // file name stays empty (a default document) and the next solution save
+  // writes this back, as long as the name is still empty.
+  std::string filehardwareUnresolved;
+  std::string fileuserUnresolved;
+  std::string filemapperUnresolved;
+  std::string filescoreUnresolved;
 };
 
 // Null before the main window creates the root and after exit.

@@ -13,7 +13,9 @@ struct Colour {
   bool operator==(const Colour&) const = default;
 };
 
-// An empty or unreadable text gives an unset colour.
+// Reads "rgb(r, g, b)" or "RGB(...)" with each component clipped to 0-255,
+// "#rrggbb", or one of the toolkit's colour names in any case. An empty or
+// unreadable text gives an unset colour.
 Colour colourFromString(const std::string& text);
 // The CSS text; empty for an unset colour.
 std::string colourToString(const Colour& colour);

@@ -1,11 +1,13 @@
 #pragma once
 // The hardware document in memory: the devices of the twelve output ports
 // and six input ports, the audio device and its effects, MIDI options,
-// curves, processors, balances, shortcuts and joysticks.
+// curves, processors, balances, shortcuts and joysticks. Each file path has
+// an ...Unresolved sibling: the document's text while the file is not here.
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/midi/port_numbers.h"
@@ -32,6 +34,12 @@ struct InputMask {
 struct TavuMateriel {
   std::array<int, kMidiInPorts> midiInDevice{kAnyFreeDevice, kAnyFreeDevice, kAnyFreeDevice,
                                              kAnyFreeDevice, kAnyFreeDevice, 0};
+  // The device name a document gave a port whose device is not installed
+  // here (the port is then without a device). It is written back in its
+  // place, so that the document finds its device again where it came from;
+  // whoever chooses the port's device clears it.
+  std::array<std::optional<std::string>, kMidiInPorts> midiInUnmatched;
+  std::array<std::optional<std::string>, kMidiOutDevices> midiOutUnmatched;
   std::array<int, kMidiInPorts> midiInOpened = filled<kMidiInPorts>(-1);  // runtime
   std::array<BalanceList, kMidiInPorts> balanceLists;
   std::array<InputMask, kMidiInPorts> inputMasks;
@@ -64,8 +72,10 @@ struct TavuMateriel {
   std::array<std::uint8_t, kJoystickAxes> joyButton0{};
   std::array<int, 2> joyVeloAxis{5, 5};
   std::string joystickDll;
+  std::string joystickDllUnresolved;
 
   std::string bassmidisf2;
+  std::string bassmidisf2Unresolved;
   std::uint8_t hqsf2 = 1;
   int bassvolsustain = 50;
   int bassddbsustain = 64;
@@ -76,11 +86,15 @@ struct TavuMateriel {
   std::array<int, kAudioInstrumentRows> chanplay = filled<kAudioInstrumentRows>(-1);
   std::array<int, kAudioInstrumentRows> chanpitch0 = filled<kAudioInstrumentRows>(-1);
   std::string vstein;
+  std::string vsteinUnresolved;
   std::string vsteinfxp;
+  std::string vsteinfxpUnresolved;
   int bassmididelay = 50;
   int canalasio = 0;
   std::string vsteout;
+  std::string vsteoutUnresolved;
   std::string vsteoutfxp;
+  std::string vsteoutfxpUnresolved;
 
   std::uint8_t reverb = 0;
   int reverb_InGain = 0;
@@ -97,6 +111,7 @@ struct TavuMateriel {
   int chorus_Phase = 1;
 
   std::array<std::string, kVstInstruments> vsti;
+  std::array<std::string, kVstInstruments> vstiUnresolved;
   std::array<std::uint8_t, kVstInstruments> panvolumevsti{};
   std::array<int, kVstInstruments> vstdelayon = filled<kVstInstruments>(1000);
 

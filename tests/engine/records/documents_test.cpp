@@ -124,14 +124,30 @@ TEST(Utilisateur, DefaultsAndDeepCopies) {
   EXPECT_EQ(copy->trackVolume[2], 64);
 }
 
-TEST(Colour, ParsesTheCssFormAndNothingElse) {
+TEST(Colour, ParsesTheCssFormHexDigitsAndColourNames) {
   struct Case {
     const char* text;
     bool set;
     int red, green, blue;
-  } cases[] = {{"rgb(200, 0, 0)", true, 200, 0, 0}, {"rgb(1,2,3)", true, 1, 2, 3}, {"", false, 0, 0, 0},
-               {"rgb(300, 0, 0)", false, 0, 0, 0},  {"#ff0000", false, 0, 0, 0},   {"rgb(1, 2)", false, 0, 0, 0},
-               {"rgb(1, 2, 3", false, 0, 0, 0}};
+  } cases[] = {{"rgb(200, 0, 0)", true, 200, 0, 0},
+               {"rgb(1,2,3)", true, 1, 2, 3},
+               {"RGB( 4 , 5 , 6 ) ", true, 4, 5, 6},
+               {"rgb(300, -5, 10)", true, 255, 0, 10},
+               {"rgb(99999999999999999999, +7, 0)", true, 255, 7, 0},
+               {"#ff8001", true, 255, 128, 1},
+               {"#A0b0C0", true, 160, 176, 192},
+               {"red", true, 255, 0, 0},
+               {"Light Gray", true, 192, 192, 192},
+               {"", false, 0, 0, 0},
+               {"Rgb(1, 2, 3)", false, 0, 0, 0},
+               {"rgb(1, 2)", false, 0, 0, 0},
+               {"rgb(1, 2, 3", false, 0, 0, 0},
+               {"rgb(1, 2, 3) x", false, 0, 0, 0},
+               {"rgb(1, , 3)", false, 0, 0, 0},
+               {"#ff800", false, 0, 0, 0},
+               {"#ff80011", false, 0, 0, 0},
+               {"#ff800g", false, 0, 0, 0},
+               {"rouge", false, 0, 0, 0}};
   for (const Case& c : cases) {
     Colour colour = colourFromString(c.text);
     EXPECT_EQ(colour.set, c.set) << c.text;

@@ -1,0 +1,57 @@
+#include "engine/document_loads.h"
+
+#include "documents/score_document.h"
+#include "documents/solution_document.h"
+#include "documents/translator_document.h"
+#include "documents/user_document.h"
+#include "engine/engine_locks.h"
+#include "engine/solution.h"
+
+namespace {
+template <typename Install>
+bool underEngineLock(Install&& install) {
+  lockEngine();
+  bool loaded = install();
+  unlockEngine(true, 0, true);
+  return loaded;
+}
+
+template <typename Install>
+bool loadDocument(const std::string& path, OpenedDocument (*open)(const std::string&), Install&& install,
+                  std::string TavuSolution::*fileName) {
+  OpenedDocument opened = open(path);
+  return underEngineLock([&] {
+    if (!currentSolution || !install(opened)) return false;
+    currentSolution->*fileName = path;
+    return true;
+  });
+}
+}  // namespace
+
+bool loadTranslatorLocked(const std::string& path) {
+  return loadDocument(path, openTranslateurFile, installTranslateur, &TavuSolution::filemapper);
+}
+
+bool loadUserLocked(const std::string& path) {
+  return loadDocument(path, openUtilisateurFile, installUtilisateur, &TavuSolution::fileuser);
+}
+
+bool loadScoreLocked(const std::string& path) {
+  return loadDocument(
+      path, openPartitionFile,
+      [](const OpenedDocument& opened) {
+        bool loaded = installPartition(opened);
+        if (currentSolution->score) currentSolution->score->treeRebuildPending = 1;
+        return loaded;
+      },
+      &TavuSolution::filescore);
+}
+
+bool loadSolutionLocked(const std::string& path) {
+  std::unique_ptr<TavuSolution> root = readSolutionFile(path);
+  return underEngineLock([&] {
+    if (!root) return false;
+    installSolution(std::move(root));
+    return true;
+  });
+}

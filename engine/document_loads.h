@@ -1,0 +1,20 @@
+#pragma once
+// Loads of the solution's documents from the GUI thread while the engine
+// plays. The file is read and parsed first, with the engine still running;
+// only then is the engine paused (MIDI input waits in its ring) to install
+// the new record, and resumed with the score recompiled and the engine
+// reset, whether the load succeeded or not. The solution root takes the
+// file's name only when its load succeeded, so a failed load leaves the
+// next save writing to the file the document came from.
+
+#include <string>
+
+// Each returns whether the document was loaded; the reason of a failure is
+// logged. An empty path loads a default document.
+bool loadTranslatorLocked(const std::string& path);
+// Also asks the main window to rebuild the score tree.
+bool loadScoreLocked(const std::string& path);
+bool loadUserLocked(const std::string& path);
+// Replaces the solution root by one naming the solution's four documents,
+// each still a default document until loaded.
+bool loadSolutionLocked(const std::string& path);
