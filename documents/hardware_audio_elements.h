@@ -11,6 +11,7 @@
 #include <string>
 
 #include "documents/element_table.h"
+#include "documents/stored_paths.h"
 #include "engine/records/materiel.h"
 
 // An audio-instrument row is written only while it has an input
@@ -21,10 +22,6 @@ const ElementDescription<TavuMateriel>& audioElement();
 // Every one of its 99 attributes always written.
 const ElementDescription<TavuMateriel>& joystickElement();
 
-// Whether a path field names a file, here or only in the document's text.
-inline bool hasFile(const std::string& path, const std::string& unresolved) {
-  return !path.empty() || !unresolved.empty();
-}
 // Whether `element` names a file in attribute `name`: present and not empty.
 bool attributeNamesFile(const wxXmlNode* element, const std::string& name);
 

@@ -28,6 +28,11 @@ struct PathField {
   std::string unresolved;  // the stored text while `path` could not be resolved
 };
 
+// Whether a path field names a file, here or only in the document's text.
+inline bool hasFile(const std::string& path, const std::string& unresolved) {
+  return !path.empty() || !unresolved.empty();
+}
+
 // Sets the field from a stored text; an unresolvable must-exist path logs one
 // warning naming it and is kept in `unresolved`.
 void readPathField(PathField& field, const std::string& stored, const std::string& documentFolder, bool mustExist);

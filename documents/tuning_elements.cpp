@@ -7,12 +7,12 @@
 #include <numeric>
 #include <string>
 
+#include "documents/stored_paths.h"
+
 namespace {
 using TuningField = Field<Tuning>;
 using TempoField = Field<TempoRecord>;
 using ProgrammeField = Field<ProgrammeRecord>;
-
-bool namesFile(const std::string& path, const std::string& unresolved) { return !path.empty() || !unresolved.empty(); }
 
 bool hasKeyboardText(const Tuning& tuning) { return !tuning.keyboardText.empty(); }
 
@@ -42,7 +42,7 @@ const ElementDescription<Tuning>& playbackElement() {
               TuningField::integer("volume", &Tuning::playbackVolume, 64, WriteWhen::always),
               TuningField::flag("forwardmidi", &Tuning::playbackForwardMidi, 1, WriteWhen::always),
           },
-      .writtenIf = [](const Tuning& tuning) { return namesFile(tuning.playbackFile, tuning.playbackFileUnresolved); },
+      .writtenIf = [](const Tuning& tuning) { return hasFile(tuning.playbackFile, tuning.playbackFileUnresolved); },
   };
   return description;
 }
@@ -88,7 +88,7 @@ std::vector<ProgrammeField> chanTuningFields() {
       ProgrammeField::integer("compressor", &ProgrammeRecord::compressor, kCurveUnchanged).writtenOnlyIf(notPreset),
       ProgrammeField::path("sysex", &ProgrammeRecord::sysex, &ProgrammeRecord::sysexUnresolved),
       ProgrammeField::integer("portsysex", &ProgrammeRecord::portsysex, 0, WriteWhen::always)
-          .writtenOnlyIf([](const ProgrammeRecord& p) { return namesFile(p.sysex, p.sysexUnresolved); }),
+          .writtenOnlyIf([](const ProgrammeRecord& p) { return hasFile(p.sysex, p.sysexUnresolved); }),
       minusOne("prog", &ProgrammeRecord::prog),
       minusOne("bank", &ProgrammeRecord::bank),
       minusOne("vol", &ProgrammeRecord::vol),

@@ -16,15 +16,24 @@
 #include <sstream>
 
 #include "documents/document_load.h"
+#include "documents/hardware_document.h"
 #include "documents/item_elements.h"
+#include "documents/preset_lists_xml.h"
 #include "documents/processor_elements.h"
+#include "documents/score_document.h"
 #include "documents/shortcut_elements.h"
+#include "documents/solution_document.h"
 #include "documents/tuning_elements.h"
+#include "documents/user_document.h"
 #include "tests/documents/document_fixtures.h"
 #include "tests/documents/element_round_trip.h"
+#include "tests/documents/full_materiel.h"
+#include "tests/documents/full_score_document.h"
+#include "tests/documents/full_utilisateur.h"
 #include "tests/documents/stored_fields.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/property_seeds.h"
+#include "tests/support/solution_fixture.h"
 
 namespace {
 
@@ -36,12 +45,13 @@ const fs::path kFixtures = fs::path(__FILE__).parent_path() / "fixtures" / "fuzz
 // element readers, few enough for a sanitizer build.
 constexpr int kInputsPerSeed = 150;
 
-// The folder the inputs are read from, with the files that a tuning's
+// The folder the inputs are read from, with the files that the documents'
 // stored paths name, so that those resolve.
 const TempFolder& inputFolder() {
   static const TempFolder folder = [] {
     TempFolder made;
-    for (const char* name : {"kb.png", "song.mid", "init.syx"}) writeFile(made.file(name), "x");
+    for (const char* name : {"kb.png", "song.mid", "init.syx", "piece.tvp"}) writeFile(made.file(name), "x");
+    full_materiel::makeFiles(made);
     return made;
   }();
   return folder;
@@ -68,6 +78,44 @@ Tuning seedTuning() {
   return tuning;
 }
 
+void trim(Tuning& tuning) { tuning.listechantuning.programme = firstOf(tuning.listechantuning.programme, 2); }
+
+void trim(PresetList& list) {
+  list = firstOf(list, 2);
+  for (ProgrammeSet* set : list) set->programme = firstOf(set->programme, 2);
+}
+
+TavuMateriel seedMateriel() {
+  TavuMateriel hardware = *full_materiel::make(inputFolder());
+  hardware.curves = firstOf(hardware.curves, 2);
+  for (ProcessorList* list : {&hardware.inputProcessors, &hardware.outputProcessors, &hardware.thruProcessors})
+    *list = firstOf(*list, 2);
+  hardware.shortcuts = firstOf(hardware.shortcuts, 2);
+  for (BalanceList& balances : hardware.balanceLists) balances = firstOf(balances, 1);
+  for (int p = 0; p < kOutputPorts; ++p) {
+    trim(hardware.portTunings[p]);
+    trim(hardware.portPresets[p]);
+  }
+  return hardware;
+}
+
+TavuUtilisateur seedUtilisateur() {
+  TavuUtilisateur user = *fullUtilisateur();
+  trim(user.progs);
+  trim(user.tuning);
+  user.curves = firstOf(user.curves, 2);
+  user.listesequence = firstOf(user.listesequence, 1);
+  user.listemapping = firstOf(user.listemapping, 1);
+  return user;
+}
+
+TavuPartition seedPartition() {
+  std::unique_ptr<TavuPartition> score = full_score::make(3, 4);
+  score->curves = firstOf(score->curves, 2);
+  trim(score->tuning);
+  return *score;
+}
+
 Selecteur seedSelecteur() {
   Selecteur selecteur = fullSelecteur();
   selecteur.listechord = firstOf(selecteur.listechord, 2);
@@ -89,6 +137,8 @@ struct FuzzedReader {
   std::string element;
   std::vector<std::string> seeds;
   std::function<void(const wxXmlNode& element)> roundTrip;
+  // Readers that take the file itself check it whole instead.
+  std::function<void(const std::string& path)> readFile = nullptr;
 };
 
 template <typename R>
@@ -138,6 +188,64 @@ std::vector<std::string> containerSeeds() {
           makeZip({{entry, padded}}, {.dataDescriptor = true}),
           makeZip({{entry, utf8}}, {.zip64 = true}),
           makeFullZip64(entry, utf8)};
+}
+
+FuzzedReader presetFileReader() {
+  PresetList presets = fullPresetList();
+  trim(presets);
+  return {"presets", "progs",
+          {documentText([&](wxXmlNode* root) { writeProgs(root, presets, inputContext()); })},
+          [](const wxXmlNode& element) {
+            PresetList list;
+            readProgs(&element, list, inputContext());
+            auto written = [](const PresetList& l) {
+              return documentText([&](wxXmlNode* root) { writeProgs(root, l, inputContext()); });
+            };
+            PresetList again;
+            std::unique_ptr<wxXmlDocument> parsed = parsedText(written(list));
+            readProgs(findChildElement(parsed->GetRoot(), "progs"), again, inputContext());
+            EXPECT_EQ(written(again), written(list));
+          }};
+}
+
+// Whatever a solution file holds, the root names only files that are here.
+FuzzedReader solutionReader() {
+  TavuSolution named;
+  named.filescore = inputFolder().file("piece.tvp");
+  named.filehardware = inputFolder().file("joystick.so");
+  return {"solution", "solution",
+          {documentText([&](wxXmlNode* root) { writeSolution(root, &named, inputFolder().path().string()); })},
+          nullptr, [](const std::string& path) {
+            LogCapture log;
+            std::unique_ptr<TavuSolution> root = readSolutionFile(path);
+            if (!root) {
+              EXPECT_GE(log.count(wxLOG_Error, path), 1) << "a refused file is reported";
+              return;
+            }
+            for (const std::string* file : {&root->filehardware, &root->fileuser, &root->filemapper, &root->filescore})
+              EXPECT_TRUE(file->empty() || fs::exists(*file)) << *file;
+          }};
+}
+
+// Whatever a beginner list holds, at most eight entries, each naming a score
+// that is here or none.
+FuzzedReader beginnerListReader() {
+  std::string entries;
+  for (const char* name : {"a", "b", "c"})
+    entries += std::string("<filescore file=\"piece.tvp\" name=\"") + name + R"(" info="one\ntwo"/>)";
+  return {"beginner", "beginner",
+          {R"(<?xml version="1.0" encoding="UTF-8"?><list><beginner>)" + entries + "</beginner></list>"},
+          nullptr, [](const std::string& path) {
+            ScopedSolution solution;
+            if (!loadBeginnerListXml(path)) {
+              EXPECT_EQ(currentSolution->beginnerList.count, 0);
+              return;
+            }
+            const BeginnerList& list = currentSolution->beginnerList;
+            ASSERT_GE(list.count, 0);
+            ASSERT_LE(list.count, BeginnerList::kEntries);
+            for (int i = 0; i < list.count; ++i) EXPECT_TRUE(list.file[i].empty() || fs::exists(list.file[i]));
+          }};
 }
 
 ProcessorRecord seedProcessor() {
@@ -203,6 +311,12 @@ const std::vector<FuzzedReader>& readers() {
         elementReader(processElement(), seedProcessor()),
         elementReader(balanceElement(), seedBalance()),
         elementReader(keyListElement<ShortcutSet>(EmptyKeyList::omitted), seedShortcuts()),
+        elementReader(materielElement(), seedMateriel()),
+        elementReader(utilisateurElement(), seedUtilisateur()),
+        elementReader(partitionElement(), seedPartition()),
+        presetFileReader(),
+        solutionReader(),
+        beginnerListReader(),
     };
   }();
   return all;
@@ -260,6 +374,7 @@ std::string mutated(std::string bytes, std::mt19937& random) {
 void expectReadOrRefused(const FuzzedReader& reader, const std::string& bytes) {
   std::string path = inputFolder().file("doc.tvt");
   writeFile(path, bytes);
+  if (reader.readFile) return reader.readFile(path);
   LogCapture log;
   OpenedDocument opened = openDocumentFile(path, reader.element);
   if (!opened.xml) {

@@ -5,6 +5,7 @@
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,16 +13,21 @@
 #include "documents/element_table.h"
 #include "tests/documents/stored_fields.h"
 
-// The document text with `record` written under the root.
-template <typename R>
-std::string writtenText(const ElementDescription<R>& description, const R& record, const ElementContext& context = {}) {
+// The document text with what `write` puts under the root.
+inline std::string documentText(const std::function<void(wxXmlNode* root)>& write) {
   wxXmlDocument document;
   auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "sorvalinte");
   document.SetRoot(root);
-  writeElement(root, description, record, context);
+  write(root);
   wxStringOutputStream out;
   document.Save(out);
   return out.GetString().utf8_string();
+}
+
+// The document text with `record` written under the root.
+template <typename R>
+std::string writtenText(const ElementDescription<R>& description, const R& record, const ElementContext& context = {}) {
+  return documentText([&](wxXmlNode* root) { writeElement(root, description, record, context); });
 }
 
 inline std::unique_ptr<wxXmlDocument> parsedText(const std::string& text) {

@@ -15,24 +15,6 @@
 #include "tests/documents/full_utilisateur.h"
 #include "tests/documents/stored_fields.h"
 
-// Beside the records, in the global namespace, where expectSameList finds them.
-static void expectSame(const ProcessorRecord& a, const ProcessorRecord& b) {
-  auto stored = [](const ProcessorRecord& p) {
-    return std::tie(p.name, p.actif, p.port, p.type, p.chan, p.data1, p.data2, p.pitchminmax, p.cancel, p.slider,
-                    p.slidermaster, p.autoadjust, p.chandest, p.typedest, p.data1dest, p.data2dest, p.nrfx1, p.nrfx2,
-                    p.nrfx3);
-  };
-  EXPECT_EQ(stored(a), stored(b));
-}
-static void expectSame(const BalanceRecord& a, const BalanceRecord& b) {
-  EXPECT_EQ(std::tie(a.name, a.actif, a.chan, a.minimum, a.maximum),
-            std::tie(b.name, b.actif, b.chan, b.minimum, b.maximum));
-}
-static void expectSame(const ShortcutRecord& a, const ShortcutRecord& b) {
-  EXPECT_EQ(std::tie(a.key, a.modifier, a.pitch, a.velo, a.shiftlockpitch, a.shiftlockvelo),
-            std::tie(b.key, b.modifier, b.pitch, b.velo, b.shiftlockpitch, b.shiftlockvelo));
-}
-
 namespace full_materiel {
 
 inline auto devicesOf(const TavuMateriel& h) {
@@ -71,7 +53,7 @@ inline auto joysticksOf(const TavuMateriel& h) {
 
 }  // namespace full_materiel
 
-static void expectSame(const TavuMateriel& a, const TavuMateriel& b) {
+inline void expectSame(const TavuMateriel& a, const TavuMateriel& b) {
   using namespace full_materiel;
   EXPECT_EQ(devicesOf(a), devicesOf(b));
   EXPECT_EQ(portsOf(a), portsOf(b));

@@ -13,15 +13,6 @@
 #include "engine/records/utilisateur.h"
 #include "tests/documents/stored_fields.h"
 
-inline void expectSame(const ProgrammeSet& a, const ProgrammeSet& b) {
-  EXPECT_EQ(std::tie(a.name, a.isPreset), std::tie(b.name, b.isPreset));
-  expectSameList(a.programme, b.programme);
-}
-
-inline void expectSame(const SliderRecord& a, const SliderRecord& b) {
-  EXPECT_EQ(std::tie(a.name, a.x, a.y), std::tie(b.name, b.x, b.y));
-}
-
 // Preset sets are named and hold presets, whose channel fields a preset
 // file leaves out: those keep their defaults.
 inline PresetList fullPresetList() {

@@ -8,20 +8,6 @@
 #include "tests/documents/element_round_trip.h"
 #include "tests/support/log_capture.h"
 
-// Found by the round-trip helpers through the records' namespace.
-inline void expectSame(const ProcessorRecord& a, const ProcessorRecord& b) {
-  auto stored = [](const ProcessorRecord& p) {
-    return std::tie(p.name, p.actif, p.port, p.type, p.chan, p.data1, p.data2, p.pitchminmax, p.cancel, p.slider,
-                    p.slidermaster, p.autoadjust, p.chandest, p.typedest, p.data1dest, p.data2dest, p.nrfx1, p.nrfx2,
-                    p.nrfx3);
-  };
-  EXPECT_EQ(stored(a), stored(b));
-}
-inline void expectSame(const BalanceRecord& a, const BalanceRecord& b) {
-  EXPECT_EQ(std::tie(a.name, a.actif, a.chan, a.minimum, a.maximum),
-            std::tie(b.name, b.actif, b.chan, b.minimum, b.maximum));
-}
-
 namespace {
 // The hardware document holds these lists; this holder stands for it.
 struct ProcessorLists {

@@ -12,10 +12,6 @@
 #include "tests/documents/full_score_document.h"
 #include "tests/documents/stored_fields.h"
 
-inline void expectSame(const SliderRecord& a, const SliderRecord& b) {
-  EXPECT_EQ(std::tie(a.name, a.x, a.y), std::tie(b.name, b.x, b.y));
-}
-
 inline void expectSame(const ScoreEvent& a, const ScoreEvent& b) {
   EXPECT_EQ(std::tie(a.start, a.duration, a.gracenote, a.name, a.params),
             std::tie(b.start, b.duration, b.gracenote, b.name, b.params));

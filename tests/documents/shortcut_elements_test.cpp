@@ -13,10 +13,6 @@
 #include "tests/support/log_capture.h"
 
 // Found by the round-trip helpers through the records' namespace.
-inline void expectSame(const ShortcutRecord& a, const ShortcutRecord& b) {
-  EXPECT_EQ(std::tie(a.key, a.modifier, a.pitch, a.velo, a.shiftlockpitch, a.shiftlockvelo),
-            std::tie(b.key, b.modifier, b.pitch, b.velo, b.shiftlockpitch, b.shiftlockvelo));
-}
 inline void expectSame(const ShortcutSet& a, const ShortcutSet& b) {
   EXPECT_EQ(std::tie(a.veloamplifier, a.veloduration), std::tie(b.veloamplifier, b.veloduration));
   expectSameList(a.shortcuts, b.shortcuts);

@@ -7,7 +7,9 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/records/processor_balance.h"
 #include "engine/records/selecteur.h"
+#include "engine/records/shortcut.h"
 
 inline auto storedOf(const NoteRecord& n) {
   return std::tie(n.pitch, n.velocitycurve, n.start, n.end, n.signe, n.colour, n.params);
@@ -64,6 +66,30 @@ inline void expectSame(const SequenceRecord& a, const SequenceRecord& b) {
   expectSameTriggered(a, b);
 }
 inline void expectSame(const MappingRecord& a, const MappingRecord& b) { expectSameTriggered(a, b); }
+
+inline void expectSame(const SliderRecord& a, const SliderRecord& b) {
+  EXPECT_EQ(std::tie(a.name, a.x, a.y), std::tie(b.name, b.x, b.y));
+}
+inline void expectSame(const ProgrammeSet& a, const ProgrammeSet& b) {
+  EXPECT_EQ(std::tie(a.name, a.isPreset), std::tie(b.name, b.isPreset));
+  expectSameList(a.programme, b.programme);
+}
+inline void expectSame(const ProcessorRecord& a, const ProcessorRecord& b) {
+  auto stored = [](const ProcessorRecord& p) {
+    return std::tie(p.name, p.actif, p.port, p.type, p.chan, p.data1, p.data2, p.pitchminmax, p.cancel, p.slider,
+                    p.slidermaster, p.autoadjust, p.chandest, p.typedest, p.data1dest, p.data2dest, p.nrfx1, p.nrfx2,
+                    p.nrfx3);
+  };
+  EXPECT_EQ(stored(a), stored(b));
+}
+inline void expectSame(const BalanceRecord& a, const BalanceRecord& b) {
+  EXPECT_EQ(std::tie(a.name, a.actif, a.chan, a.minimum, a.maximum),
+            std::tie(b.name, b.actif, b.chan, b.minimum, b.maximum));
+}
+inline void expectSame(const ShortcutRecord& a, const ShortcutRecord& b) {
+  EXPECT_EQ(std::tie(a.key, a.modifier, a.pitch, a.velo, a.shiftlockpitch, a.shiftlockvelo),
+            std::tie(b.key, b.modifier, b.pitch, b.velo, b.shiftlockpitch, b.shiftlockvelo));
+}
 
 template <typename List>
 void expectSameList(const List& a, const List& b) {

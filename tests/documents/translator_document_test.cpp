@@ -23,10 +23,6 @@
 #include "tests/support/solution_fixture.h"
 
 // Beside the records, in the global namespace, where expectSameList finds them.
-static void expectSame(const SliderRecord& a, const SliderRecord& b) {
-  EXPECT_EQ(std::tie(a.name, a.x, a.y), std::tie(b.name, b.x, b.y));
-}
-
 static void expectSame(const CellRecord& a, const CellRecord& b) {
   EXPECT_EQ(std::tie(a.name, a.raz, a.defaut, a.params), std::tie(b.name, b.raz, b.defaut, b.params));
   expectSame(a.chord, b.chord);
