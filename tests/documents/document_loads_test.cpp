@@ -24,9 +24,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string documentText(const std::string& element) {
-  return R"(<?xml version="1.0" encoding="utf-8"?><sorvalinte version="2" release="0" indice="20008">)" + element +
-         "</sorvalinte>";
+std::string documentText(const std::string& element, bool overlay = false) {
+  return R"(<?xml version="1.0" encoding="utf-8"?><sorvalinte version="2" release="0" indice="20008")" +
+         std::string(overlay ? R"( include="1">)" : ">") + element + "</sorvalinte>";
 }
 
 std::string userWithTransposition(int halfTones) {
@@ -55,7 +55,8 @@ struct Kind {
 const Kind kKinds[] = {
     {"translator", loadTranslatorLocked, &TavuSolution::filemapper, documentText("<mapper><name>t</name></mapper>")},
     {"user", loadUserLocked, &TavuSolution::fileuser, userWithTransposition(3)},
-    {"score", loadScoreLocked, &TavuSolution::filescore, documentText("<score><name>s</name></score>")},
+    // Over the current score, which keeps its own flags.
+    {"score", loadScoreLocked, &TavuSolution::filescore, documentText("<score><name>s</name></score>", true)},
 };
 
 // Notes, for every message logged, whether the MIDI input could have been
