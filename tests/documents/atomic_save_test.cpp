@@ -40,7 +40,7 @@ std::string savedName(const std::string& path) {
   return name;
 }
 
-TEST(DocumentText, isWrittenOneElementPerLineWithTheRootAttributes) {
+TEST(DocumentText, IsWrittenOneElementPerLineWithTheRootAttributes) {
   TempFolder folder;
   std::string settings = folder.file("a.tvt"), solution = folder.file("a.tvs");
   ASSERT_TRUE(saveDocumentFile(*sampleDocument(), settings, true));
@@ -60,7 +60,7 @@ TEST(DocumentText, isWrittenOneElementPerLineWithTheRootAttributes) {
                 body);
 }
 
-TEST(DocumentSave, roundTripsInBothContainers) {
+TEST(DocumentSave, RoundTripsInBothContainers) {
   TempFolder folder;
   for (bool plain : {true, false}) {
     std::string path = folder.file(plain ? "plain.tvt" : "Song.tvt");
@@ -74,7 +74,7 @@ TEST(DocumentSave, roundTripsInBothContainers) {
   EXPECT_EQ(folder.names(), (std::vector<std::string>{"Song.tvt", "plain.tvt"})) << "no temporary file is left";
 }
 
-TEST(DocumentSave, anArchiveHoldsOneDeflatedEntryNamedAfterTheFileAndDatedNow) {
+TEST(DocumentSave, AnArchiveHoldsOneDeflatedEntryNamedAfterTheFileAndDatedNow) {
   TempFolder folder;
   std::string path = folder.file("Song.tvt");
   wxDateTime before = wxDateTime::Now() - wxTimeSpan::Seconds(2);  // ZIP dates have a 2 s grain
@@ -90,7 +90,7 @@ TEST(DocumentSave, anArchiveHoldsOneDeflatedEntryNamedAfterTheFileAndDatedNow) {
   EXPECT_EQ(zip.GetTotalEntries(), 1);
 }
 
-TEST(DocumentSave, keepsThePermissionsOfTheFileItReplaces) {
+TEST(DocumentSave, KeepsThePermissionsOfTheFileItReplaces) {
   TempFolder folder;
   std::string path = folder.file("a.tvt");
   writeFile(path, "old");
@@ -102,7 +102,7 @@ TEST(DocumentSave, keepsThePermissionsOfTheFileItReplaces) {
       std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read);
 }
 
-TEST(DocumentSave, throughALinkReplacesTheFileItPointsTo) {
+TEST(DocumentSave, ThroughALinkReplacesTheFileItPointsTo) {
   TempFolder folder;
   std::string real = folder.file("real.tvt"), link = folder.file("link.tvt");
   writeFile(real, "old");
@@ -125,7 +125,7 @@ class FailingSaveTest : public testing::TestWithParam<FailingStep> {
   void TearDown() override { failSaveStepForTesting(std::nullopt); }
 };
 
-TEST_P(FailingSaveTest, keepsTheOldFileAndLeavesNoTemporary) {
+TEST_P(FailingSaveTest, KeepsTheOldFileAndLeavesNoTemporary) {
   const FailingStep& c = GetParam();
   TempFolder folder;
   std::string path = folder.file("a.tvt");
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(EachStep, FailingSaveTest,
                                          FailingStep{SaveStep::rename, "replacing the file", false},
                                          FailingStep{SaveStep::syncFolder, "writing the folder to disk", true}));
 
-TEST(DocumentSave, withoutRoomForTheNewFileKeepsTheOldOne) {
+TEST(DocumentSave, WithoutRoomForTheNewFileKeepsTheOldOne) {
   TempFolder folder;
   std::string path = folder.file("a.tvt");
   ASSERT_TRUE(saveDocumentFile(*sampleDocument(DocumentRoot::settings, "old"), path, true));

@@ -91,7 +91,7 @@ void PrintTo(const ContainerCase& c, std::ostream* out) { *out << c.label; }
 
 class ContainerTest : public testing::TestWithParam<ContainerCase> {};
 
-TEST_P(ContainerTest, readsGoodFilesAndRefusesTheOthersWithAReason) {
+TEST_P(ContainerTest, ReadsGoodFilesAndRefusesTheOthersWithAReason) {
   const ContainerCase& c = GetParam();
   TempFolder folder;
   std::string path = folder.file("doc.tvt");
@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "entity declarations are not accepted"}),
     [](const testing::TestParamInfo<ContainerCase>& info) { return std::string(info.param.label); });
 
-TEST(ContainerFixtures, areWhatTheirNamesSay) {
+TEST(ContainerFixtures, AreWhatTheirNamesSay) {
   EXPECT_EQ(zipped({.method = wxZIP_METHOD_STORE})[8], '\0') << "method stored";
   EXPECT_EQ(zipped()[8], '\x08') << "method deflated";
   EXPECT_TRUE(makeZip({{"doc.tvt", paddedDocument()}}, {.dataDescriptor = true})[6] & 0x08) << "sizes follow the data";
@@ -208,7 +208,7 @@ TEST(ContainerFixtures, areWhatTheirNamesSay) {
   EXPECT_EQ(zipped().find("PK\x01\x02"), withoutCentralDirectory().size());
 }
 
-TEST(IsZipFile, looksAtTheFirstBytesOnly) {
+TEST(IsZipFile, LooksAtTheFirstBytesOnly) {
   TempFolder folder;
   const std::pair<std::string, bool> cases[] = {
       {"PK\x03\x04", true}, {"PK", true}, {std::string("P\0K", 3), true},  {"<?xml", false},
@@ -221,7 +221,7 @@ TEST(IsZipFile, looksAtTheFirstBytesOnly) {
   EXPECT_FALSE(isZipFile(folder.file("missing")));
 }
 
-TEST(DocumentFileSize, aFileAboveTheLimitIsNotRead) {
+TEST(DocumentFileSize, AFileAboveTheLimitIsNotRead) {
   TempFolder folder;
   std::string path = folder.file("big.tvt");
   writeFile(path, documentText());

@@ -39,13 +39,13 @@ class DocumentLoadTest : public testing::Test {
   std::unique_ptr<Record> record = std::make_unique<Record>(Record{3, 50});
 };
 
-TEST_F(DocumentLoadTest, replacesTheRecordWithDefaultsAndTheFilesValues) {
+TEST_F(DocumentLoadTest, ReplacesTheRecordWithDefaultsAndTheFilesValues) {
   ASSERT_TRUE(load(document("", "<user chan=\"5\"/>")));
   EXPECT_EQ(record->chan, 5);
   EXPECT_EQ(record->volume, 100);
 }
 
-TEST_F(DocumentLoadTest, anOverlayKeepsWhatTheFileLeavesOutWhereTheKindAllowsIt) {
+TEST_F(DocumentLoadTest, AnOverlayKeepsWhatTheFileLeavesOutWhereTheKindAllowsIt) {
   struct Case {
     const char* include;
     Overlay overlay;
@@ -61,13 +61,13 @@ TEST_F(DocumentLoadTest, anOverlayKeepsWhatTheFileLeavesOutWhereTheKindAllowsIt)
   }
 }
 
-TEST_F(DocumentLoadTest, anEmptyPathInstallsDefaults) {
+TEST_F(DocumentLoadTest, AnEmptyPathInstallsDefaults) {
   ASSERT_TRUE(installDocumentRecord(openDocumentFile("", "user"), Overlay::allowed, record, cloneRecord, readRecord));
   EXPECT_EQ(record->chan, 7);
   EXPECT_EQ(record->volume, 100);
 }
 
-TEST_F(DocumentLoadTest, aFailedReadLeavesTheRecordItselfInPlace) {
+TEST_F(DocumentLoadTest, AFailedReadLeavesTheRecordItselfInPlace) {
   const char* files[] = {
       "<sorvalinte><user chan=\"5\">",                    // truncated
       "<sorvalinte><hardware chan=\"5\"/></sorvalinte>",  // no document element
@@ -92,7 +92,7 @@ TEST_F(DocumentLoadTest, aFailedReadLeavesTheRecordItselfInPlace) {
   EXPECT_EQ(record->chan, 3) << "a reader's partial work is dropped";
 }
 
-TEST_F(DocumentLoadTest, theReaderGetsTheDocumentsFolder) {
+TEST_F(DocumentLoadTest, TheReaderGetsTheDocumentsFolder) {
   writeFile(path, document("", "<user/>"));
   std::string folderSeen;
   ASSERT_TRUE(installDocumentRecord(openDocumentFile(path, "user"), Overlay::never, record, cloneRecord,

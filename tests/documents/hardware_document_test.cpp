@@ -103,7 +103,7 @@ std::string repeated(const std::string& text, int times) {
   return result;
 }
 
-TEST_F(HardwareDocumentTest, aFullRecordComesBackWholeFromEitherContainer) {
+TEST_F(HardwareDocumentTest, AFullRecordComesBackWholeFromEitherContainer) {
   for (bool plain : {true, false}) {
     SCOPED_TRACE(plain ? "plain XML" : "ZIP");
     std::string bytes = savedBytes(*full, plain);
@@ -120,7 +120,7 @@ TEST_F(HardwareDocumentTest, aFullRecordComesBackWholeFromEitherContainer) {
   }
 }
 
-TEST_F(HardwareDocumentTest, theFileListsEachElementsAttributesAndChildrenInTheirOrder) {
+TEST_F(HardwareDocumentTest, TheFileListsEachElementsAttributesAndChildrenInTheirOrder) {
   auto xml = saved(*full);
   ASSERT_TRUE(xml);
   const wxXmlNode* hw = hardwareOf(*xml);
@@ -202,7 +202,7 @@ TEST_F(HardwareDocumentTest, theFileListsEachElementsAttributesAndChildrenInThei
   EXPECT_EQ(joystickAttributes.back(), "stabilitedata215");
 }
 
-TEST_F(HardwareDocumentTest, aDefaultRecordWritesOnlyWhatAlwaysStands) {
+TEST_F(HardwareDocumentTest, ADefaultRecordWritesOnlyWhatAlwaysStands) {
   TavuMateriel defaults;
   auto xml = saved(defaults);
   ASSERT_TRUE(xml);
@@ -247,7 +247,7 @@ TEST_F(HardwareDocumentTest, aDefaultRecordWritesOnlyWhatAlwaysStands) {
   expectSame(defaults, hardware());
 }
 
-TEST_F(HardwareDocumentTest, devicesAreFoundByNameOrKeptByNameUntilTheyAreBack) {
+TEST_F(HardwareDocumentTest, DevicesAreFoundByNameOrKeptByNameUntilTheyAreBack) {
   installDevices({"Clavier", "Double", "Double", "Pédalier"}, {"Synth", "Double", "Double"});
   struct Case {
     const char* name;
@@ -301,7 +301,7 @@ TEST_F(HardwareDocumentTest, devicesAreFoundByNameOrKeptByNameUntilTheyAreBack) 
   }
 }
 
-TEST_F(HardwareDocumentTest, aDeviceNotHereIsFoundAgainWhereItIsAndGivesWayToAChosenOne) {
+TEST_F(HardwareDocumentTest, ADeviceNotHereIsFoundAgainWhereItIsAndGivesWayToAChosenOne) {
   installDevices({"Clavier"}, {"Synth"});
   ASSERT_TRUE(loadText(document(inMidi(R"(<in0 val="Souffle"/><in1 val="Clavier"/>)") +
                                 outMidi(R"(<out0 val="Orgue" vol="70"/><out1 val="Synth"/>)"))));
@@ -328,7 +328,7 @@ TEST_F(HardwareDocumentTest, aDeviceNotHereIsFoundAgainWhereItIsAndGivesWayToACh
   EXPECT_EQ(valueOf(findChildElement(at(hardwareOf(*xml), {"out", "midi"}), "out0"), "val"), "Synth");
 }
 
-TEST_F(HardwareDocumentTest, valuesTheEngineCouldNotUseAreRefusedWithOneMessage) {
+TEST_F(HardwareDocumentTest, ValuesTheEngineCouldNotUseAreRefusedWithOneMessage) {
   struct Case {
     const char* name;
     std::string hardware;
@@ -366,7 +366,7 @@ TEST_F(HardwareDocumentTest, valuesTheEngineCouldNotUseAreRefusedWithOneMessage)
   EXPECT_EQ(log.count(wxLOG_Message, "velo0"), 1);
   EXPECT_EQ(hardware().thru[0], 2);
 }
-TEST_F(HardwareDocumentTest, channelElementsTakeOnlyChannelsAndChanportTurnsOffOnAnythingButOne) {
+TEST_F(HardwareDocumentTest, ChannelElementsTakeOnlyChannelsAndChanportTurnsOffOnAnythingButOne) {
   struct Case {
     const char* name;
     std::string hardware;
@@ -400,7 +400,7 @@ TEST_F(HardwareDocumentTest, channelElementsTakeOnlyChannelsAndChanportTurnsOffO
   }
 }
 
-TEST_F(HardwareDocumentTest, curveIndexesBeyondTheCurvesBecomeNone) {
+TEST_F(HardwareDocumentTest, CurveIndexesBeyondTheCurvesBecomeNone) {
   struct Case {
     int curves;
     int index;
@@ -420,7 +420,7 @@ TEST_F(HardwareDocumentTest, curveIndexesBeyondTheCurvesBecomeNone) {
   }
 }
 
-TEST_F(HardwareDocumentTest, listsKeepTheirCapacityAndLogWhatIsLeftOver) {
+TEST_F(HardwareDocumentTest, ListsKeepTheirCapacityAndLogWhatIsLeftOver) {
   struct Case {
     const char* entry;
     std::string hardware;
@@ -446,7 +446,7 @@ TEST_F(HardwareDocumentTest, listsKeepTheirCapacityAndLogWhatIsLeftOver) {
   }
 }
 
-TEST_F(HardwareDocumentTest, anOverlayListingOnlyOut1KeepsTheRestButResetsEveryDevice) {
+TEST_F(HardwareDocumentTest, AnOverlayListingOnlyOut1KeepsTheRestButResetsEveryDevice) {
   TavuMateriel base = *full;
   base.curves.clear();
   base.inputProcessors.clear();
@@ -470,7 +470,7 @@ TEST_F(HardwareDocumentTest, anOverlayListingOnlyOut1KeepsTheRestButResetsEveryD
   EXPECT_TRUE(allDevicesFound);
 }
 
-TEST_F(HardwareDocumentTest, aFileNotHereIsKeptAsWrittenAndFoundAgainWhenItIsBack) {
+TEST_F(HardwareDocumentTest, AFileNotHereIsKeptAsWrittenAndFoundAgainWhenItIsBack) {
   savedBytes(*full, true);
   std::filesystem::remove(folder.file("vsti2.dll"));
   std::filesystem::remove(folder.file("effet-out.fxp"));
@@ -495,7 +495,7 @@ TEST_F(HardwareDocumentTest, aFileNotHereIsKeptAsWrittenAndFoundAgainWhenItIsBac
   expectSame(*full, hardware());
 }
 
-TEST_F(HardwareDocumentTest, aPluginsSettingsAreReadOnlyWithItsFile) {
+TEST_F(HardwareDocumentTest, APluginsSettingsAreReadOnlyWithItsFile) {
   struct Case {
     const char* name;
     std::string hardware;
@@ -536,7 +536,7 @@ TEST_F(HardwareDocumentTest, aPluginsSettingsAreReadOnlyWithItsFile) {
   }
 }
 
-TEST_F(HardwareDocumentTest, valuesLeftUnwrittenReadBackAsTheirDefaults) {
+TEST_F(HardwareDocumentTest, ValuesLeftUnwrittenReadBackAsTheirDefaults) {
   TavuMateriel source;
   source.fileout.clear();
   source.reverb_ReverbTime = 500;
@@ -555,7 +555,7 @@ TEST_F(HardwareDocumentTest, valuesLeftUnwrittenReadBackAsTheirDefaults) {
   EXPECT_EQ(hardware().veloduration, 40);
 }
 
-TEST_F(HardwareDocumentTest, aFileThatCannotBeReadLeavesTheRecordAndTheDeviceFlagAsTheyWere) {
+TEST_F(HardwareDocumentTest, AFileThatCannotBeReadLeavesTheRecordAndTheDeviceFlagAsTheyWere) {
   const std::string plain = savedBytes(*full, true);
   struct Case {
     const char* name;
@@ -625,7 +625,7 @@ class HardwareDocumentJackMidi : public SolutionTest {
   std::vector<std::unique_ptr<JackPeer>> peers;
 };
 
-TEST_F(HardwareDocumentJackMidi, aSavedPortFindsItsClientAgainByNameAfterTheServerRestarts) {
+TEST_F(HardwareDocumentJackMidi, ASavedPortFindsItsClientAgainByNameAfterTheServerRestarts) {
   start({"peer-synth"});
   int output = device(Direction::output, "peer-synth:in");
   int input = device(Direction::input, "peer-synth:out");

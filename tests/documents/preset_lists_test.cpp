@@ -118,7 +118,7 @@ class PresetFileTest : public testing::Test {
   std::string path = folder.file("Mes_reglages.xml");
 };
 
-TEST_F(PresetFileTest, aSavedListIsAnArchiveThatLoadsBackWhole) {
+TEST_F(PresetFileTest, ASavedListIsAnArchiveThatLoadsBackWhole) {
   const PresetList full = fullPresetList();
   ASSERT_TRUE(savePresetsXml(path, &full));
   EXPECT_TRUE(isZipFile(path));
@@ -135,7 +135,7 @@ TEST_F(PresetFileTest, aSavedListIsAnArchiveThatLoadsBackWhole) {
   expectSameList(full, *loaded);
 }
 
-TEST_F(PresetFileTest, aHandWrittenPlainFileLoadsToo) {
+TEST_F(PresetFileTest, AHandWrittenPlainFileLoadsToo) {
   writeFile(path,
             "<?xml version=\"1.0\"?>\n<anything><progs><listechantuning><name>Piano</name>"
             "<chantuning prog=\"0\" vol=\"100\"/></listechantuning></progs></anything>\n");
@@ -147,7 +147,7 @@ TEST_F(PresetFileTest, aHandWrittenPlainFileLoadsToo) {
   EXPECT_EQ(loaded->at(0)->programme.at(0)->vol, 100);
 }
 
-TEST_F(PresetFileTest, anEmptyListSavesARootAloneAndLoadsEmpty) {
+TEST_F(PresetFileTest, AnEmptyListSavesARootAloneAndLoadsEmpty) {
   const PresetList empty;
   ASSERT_TRUE(savePresetsXml(path, &empty));
   std::string text;
@@ -160,7 +160,7 @@ TEST_F(PresetFileTest, anEmptyListSavesARootAloneAndLoadsEmpty) {
   EXPECT_EQ(loaded->count(), 0);
 }
 
-TEST_F(PresetFileTest, noListSavesNothingAndAnUnreadableFileLoadsNothing) {
+TEST_F(PresetFileTest, NoListSavesNothingAndAnUnreadableFileLoadsNothing) {
   EXPECT_FALSE(savePresetsXml(path, nullptr));
   EXPECT_FALSE(std::filesystem::exists(path));
   const struct {
@@ -198,7 +198,7 @@ class BeginnerListTest : public SolutionTest {
   std::string path = folder.file("debutant.xml");
 };
 
-TEST_F(BeginnerListTest, theListKeepsItsEightEntriesAndLogsOnceWhatIsLeftOver) {
+TEST_F(BeginnerListTest, TheListKeepsItsEightEntriesAndLogsOnceWhatIsLeftOver) {
   const struct {
     int inFile;
     int kept;
@@ -223,7 +223,7 @@ TEST_F(BeginnerListTest, theListKeepsItsEightEntriesAndLogsOnceWhatIsLeftOver) {
   }
 }
 
-TEST_F(BeginnerListTest, entriesWithoutAFileTakeNoSlotAndAMissingScoreStillCounts) {
+TEST_F(BeginnerListTest, EntriesWithoutAFileTakeNoSlotAndAMissingScoreStillCounts) {
   ASSERT_TRUE(load(entry(0) + "<filescore name=\"sans fichier\"/>" +
                    "<filescore file=\"absent.tvp\" name=\"Absent\" info=\"Une ligne\\nUne autre\"/>" +
                    repeated("<filescore/>", 9) + entry(1)));
@@ -236,7 +236,7 @@ TEST_F(BeginnerListTest, entriesWithoutAFileTakeNoSlotAndAMissingScoreStillCount
   EXPECT_EQ(list().name[2], "Exemple 1");
 }
 
-TEST_F(BeginnerListTest, aFileThatCannotBeReadLeavesTheListAsItWas) {
+TEST_F(BeginnerListTest, AFileThatCannotBeReadLeavesTheListAsItWas) {
   ASSERT_TRUE(load(entry(0) + entry(1)));
   const BeginnerList before = list();
   const struct {

@@ -73,7 +73,7 @@ class ScoreDocumentTest : public SolutionTest {
   std::string path = folder.file("Song.tvp");
 };
 
-TEST_F(ScoreDocumentTest, aFullScoreComesBackWholeFromEitherContainer) {
+TEST_F(ScoreDocumentTest, AFullScoreComesBackWholeFromEitherContainer) {
   const std::unique_ptr<TavuPartition> full = fullPartition();
   for (bool plain : {true, false}) {
     SCOPED_TRACE(plain ? "plain XML" : "ZIP");
@@ -91,7 +91,7 @@ TEST_F(ScoreDocumentTest, aFullScoreComesBackWholeFromEitherContainer) {
   }
 }
 
-TEST_F(ScoreDocumentTest, theFileListsEachElementsAttributesAndChildrenInTheirOrder) {
+TEST_F(ScoreDocumentTest, TheFileListsEachElementsAttributesAndChildrenInTheirOrder) {
   const std::unique_ptr<TavuPartition> full = full_score::make(2, 3);
   savedBytes(*full, true);
   auto xml = parsedText(readFile(path));
@@ -137,7 +137,7 @@ TEST_F(ScoreDocumentTest, theFileListsEachElementsAttributesAndChildrenInTheirOr
   }
 }
 
-TEST_F(ScoreDocumentTest, aDefaultScoreWritesOnlyItsFirstTrackAndReadsBackAsTheDefault) {
+TEST_F(ScoreDocumentTest, ADefaultScoreWritesOnlyItsFirstTrackAndReadsBackAsTheDefault) {
   savedBytes(TavuPartition(), true);
   auto xml = parsedText(readFile(path));
   ASSERT_TRUE(xml);
@@ -155,7 +155,7 @@ TEST_F(ScoreDocumentTest, aDefaultScoreWritesOnlyItsFirstTrackAndReadsBackAsTheD
   expectSame(TavuPartition(), score());
 }
 
-TEST_F(ScoreDocumentTest, systemsPlayedABAWriteTheirItemsAndReadBackWithTheEndMarkerLast) {
+TEST_F(ScoreDocumentTest, SystemsPlayedABAWriteTheirItemsAndReadBackWithTheEndMarkerLast) {
   savedBytes(*scoreWith({"A", "B"}, {0, 1, 0}), true);
   auto xml = parsedText(readFile(path));
   ASSERT_TRUE(xml);
@@ -173,7 +173,7 @@ TEST_F(ScoreDocumentTest, systemsPlayedABAWriteTheirItemsAndReadBackWithTheEndMa
   EXPECT_EQ(playOrder(score()), (std::vector<int>{0, 1, 0, 2}));
 }
 
-TEST_F(ScoreDocumentTest, itemsNameSystemsOfTheScoreAndTheLastEntryTheEndMarker) {
+TEST_F(ScoreDocumentTest, ItemsNameSystemsOfTheScoreAndTheLastEntryTheEndMarker) {
   const std::string twoSystems =
       "<listesystem><system><name>A</name></system><system><name>B</name></system>"
       "</listesystem>";
@@ -205,7 +205,7 @@ TEST_F(ScoreDocumentTest, itemsNameSystemsOfTheScoreAndTheLastEntryTheEndMarker)
   }
 }
 
-TEST_F(ScoreDocumentTest, listsKeepTheirCapacityAndLogWhatIsLeftOverOnce) {
+TEST_F(ScoreDocumentTest, ListsKeepTheirCapacityAndLogWhatIsLeftOverOnce) {
   auto systems = [](int count) { return "<listesystem>" + repeated("<system/>", count) + "</listesystem>"; };
   auto eventList = [](int count) {
     return "<listesystem><system><listeevent>" + repeated("<event start=\"1\"/>", count) +
@@ -240,7 +240,7 @@ TEST_F(ScoreDocumentTest, listsKeepTheirCapacityAndLogWhatIsLeftOverOnce) {
   }
 }
 
-TEST_F(ScoreDocumentTest, eventsAreReadInTimeOrder) {
+TEST_F(ScoreDocumentTest, EventsAreReadInTimeOrder) {
   ASSERT_TRUE(loadText(document(
       "<listesystem><system><listeevent><event start=\"50\" duration=\"10\"><name>c</name></event>"
       "<event start=\"10\" duration=\"20\"><name>b</name></event><event start=\"10\" duration=\"5\"><name>a</name>"
@@ -254,7 +254,7 @@ TEST_F(ScoreDocumentTest, eventsAreReadInTimeOrder) {
   EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c", "d"}));
 }
 
-TEST_F(ScoreDocumentTest, theOlderVoiceChildrenSetTheFirstFourPlayModesUnlessAnAttributeDoes) {
+TEST_F(ScoreDocumentTest, TheOlderVoiceChildrenSetTheFirstFourPlayModesUnlessAnAttributeDoes) {
   const std::string voices =
       "<voice mode=\"0\"/><voice mode=\"2\"/><voice mode=\"x\"/><voice mode=\"3\"/><voice mode=\"5\"/>"
       "<voice mode=\"6\"/>";
@@ -273,7 +273,7 @@ TEST_F(ScoreDocumentTest, theOlderVoiceChildrenSetTheFirstFourPlayModesUnlessAnA
   }
 }
 
-TEST_F(ScoreDocumentTest, anOverlayAddsItsSystemsBeforeTheEndMarkerAndIndexesTheCombinedList) {
+TEST_F(ScoreDocumentTest, AnOverlayAddsItsSystemsBeforeTheEndMarkerAndIndexesTheCombinedList) {
   currentSolution->score = scoreWith({"A", "B"}, {1, 0});
   score().name = "gardé";
   score().voice[3] = 2;
@@ -302,13 +302,13 @@ TEST_F(ScoreDocumentTest, anOverlayAddsItsSystemsBeforeTheEndMarkerAndIndexesThe
   EXPECT_EQ(score().name, "");
 }
 
-TEST_F(ScoreDocumentTest, anEmptyPathInstallsADefaultScore) {
+TEST_F(ScoreDocumentTest, AnEmptyPathInstallsADefaultScore) {
   currentSolution->score = full_score::make(3, 3);
   ASSERT_TRUE(loadPartitionXml(""));
   expectSame(TavuPartition(), score());
 }
 
-TEST_F(ScoreDocumentTest, aFileThatCannotBeReadLeavesTheScoreAsItWas) {
+TEST_F(ScoreDocumentTest, AFileThatCannotBeReadLeavesTheScoreAsItWas) {
   const std::unique_ptr<TavuPartition> full = full_score::make(3, 3);
   const std::string plain = savedBytes(*full, true);
   struct Case {
@@ -335,7 +335,7 @@ TEST_F(ScoreDocumentTest, aFileThatCannotBeReadLeavesTheScoreAsItWas) {
   }
 }
 
-TEST_F(ScoreDocumentTest, withoutAScoreNothingIsSaved) {
+TEST_F(ScoreDocumentTest, WithoutAScoreNothingIsSaved) {
   currentSolution->score.reset();
   EXPECT_FALSE(savePartitionXml(true));
   EXPECT_FALSE(std::filesystem::exists(path));

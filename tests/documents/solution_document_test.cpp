@@ -57,7 +57,7 @@ class SolutionDocumentTest : public SolutionTest {
   std::string path = folder.file("Set.tvs");
 };
 
-TEST_F(SolutionDocumentTest, filesTheSolutionLeavesOutAreTheDefaultsOfItsFolderWhenThere) {
+TEST_F(SolutionDocumentTest, FilesTheSolutionLeavesOutAreTheDefaultsOfItsFolderWhenThere) {
   writeFile(folder.file("song.tvp"), "x");
   const std::vector<std::string> defaults{folder.file("default.tvp"), folder.file("default.tvt"),
                                           folder.file("default.tvu"), folder.file("default.tvm")};
@@ -98,7 +98,7 @@ TEST_F(SolutionDocumentTest, filesTheSolutionLeavesOutAreTheDefaultsOfItsFolderW
   }
 }
 
-TEST_F(SolutionDocumentTest, savingThenLoadingGivesTheSameAbsolutePathsStoredRelativeOrNot) {
+TEST_F(SolutionDocumentTest, SavingThenLoadingGivesTheSameAbsolutePathsStoredRelativeOrNot) {
   TempFolder elsewhere;
   std::filesystem::create_directory(folder.path() / "sub");
   const std::vector<std::string> names{folder.file("song.tvp"), folder.file("sub/map.tvt"), elsewhere.file("user.tvu"),
@@ -125,7 +125,7 @@ TEST_F(SolutionDocumentTest, savingThenLoadingGivesTheSameAbsolutePathsStoredRel
   }
 }
 
-TEST_F(SolutionDocumentTest, theFileIsPlainXmlWithItsOwnRootAndAnEmptyNameWrittenEmpty) {
+TEST_F(SolutionDocumentTest, TheFileIsPlainXmlWithItsOwnRootAndAnEmptyNameWrittenEmpty) {
   setFileNames({folder.file("song.tvp"), "", "", ""});
   ASSERT_TRUE(saveSolutionXml(path));
   EXPECT_FALSE(isZipFile(path));
@@ -140,7 +140,7 @@ TEST_F(SolutionDocumentTest, theFileIsPlainXmlWithItsOwnRootAndAnEmptyNameWritte
   EXPECT_EQ(savedFileAttributes(), (std::vector<std::string>{"song.tvp", "", "", ""}));
 }
 
-TEST_F(SolutionDocumentTest, aFileThatIsNotHereIsKeptAsWrittenUntilAnotherIsNamed) {
+TEST_F(SolutionDocumentTest, AFileThatIsNotHereIsKeptAsWrittenUntilAnotherIsNamed) {
   writeFile(folder.file("hard.tvm"), "x");
   writeFile(path, solutionDocument("<solution><filehardware file=\"gone.tvm\"/><filescore file=\"C:\\songs\\a.tvp\"/>"
                                    "<filemapper file=\"\"/><fileuser file=\"\"/></solution>"));
@@ -161,7 +161,7 @@ TEST_F(SolutionDocumentTest, aFileThatIsNotHereIsKeptAsWrittenUntilAnotherIsName
   EXPECT_EQ(savedFileAttributes(), (std::vector<std::string>{"C:\\songs\\a.tvp", "", "", "hard.tvm"}));
 }
 
-TEST_F(SolutionDocumentTest, readingBuildsARootWithoutInstallingIt) {
+TEST_F(SolutionDocumentTest, ReadingBuildsARootWithoutInstallingIt) {
   writeFile(folder.file("song.tvp"), "x");
   writeFile(path, solutionDocument("<solution><filescore file=\"song.tvp\"/></solution>"));
   const TavuSolution* before = currentSolution;
@@ -177,7 +177,7 @@ TEST_F(SolutionDocumentTest, readingBuildsARootWithoutInstallingIt) {
   EXPECT_EQ(currentSolution->filescore, folder.file("song.tvp"));
 }
 
-TEST_F(SolutionDocumentTest, anEmptyPathInstallsAFreshRoot) {
+TEST_F(SolutionDocumentTest, AnEmptyPathInstallsAFreshRoot) {
   setFileNames({"a", "b", "c", "d"});
   const TavuSolution* before = currentSolution;
   ASSERT_TRUE(loadSolutionXml(""));
@@ -185,7 +185,7 @@ TEST_F(SolutionDocumentTest, anEmptyPathInstallsAFreshRoot) {
   EXPECT_EQ(fileNames(*currentSolution), std::vector<std::string>(4));
 }
 
-TEST_F(SolutionDocumentTest, aSolutionThatCannotBeReadLeavesTheRootInPlace) {
+TEST_F(SolutionDocumentTest, ASolutionThatCannotBeReadLeavesTheRootInPlace) {
   struct Case {
     const char* name;
     std::optional<std::string> bytes;  // none: no file

@@ -25,7 +25,7 @@ class StoredPathsTest : public testing::Test {
   TempFolder folder;
 };
 
-TEST_F(StoredPathsTest, absolutePathsAreReadFromEitherSeparatorAndCheckedWhenTheyMustExist) {
+TEST_F(StoredPathsTest, AbsolutePathsAreReadFromEitherSeparatorAndCheckedWhenTheyMustExist) {
   struct Case {
     std::string stored;
     bool mustExist;
@@ -52,7 +52,7 @@ TEST_F(StoredPathsTest, absolutePathsAreReadFromEitherSeparatorAndCheckedWhenThe
     EXPECT_EQ(makeAbsolutePath(c.stored, doc(), c.mustExist), c.expected) << c.stored << " must exist " << c.mustExist;
 }
 
-TEST_F(StoredPathsTest, onlyFilesUnderTheDocumentsFolderAreStoredRelative) {
+TEST_F(StoredPathsTest, OnlyFilesUnderTheDocumentsFolderAreStoredRelative) {
   struct Case {
     std::string path;
     bool relative;
@@ -73,13 +73,13 @@ TEST_F(StoredPathsTest, onlyFilesUnderTheDocumentsFolderAreStoredRelative) {
     EXPECT_EQ(makeStoredPath(c.path, doc(), c.relative), c.expected) << c.path << " relative " << c.relative;
 }
 
-TEST_F(StoredPathsTest, aStoredPathReadsBackAsTheSameFileFromTheFolderWhereTheDocumentNowLies) {
+TEST_F(StoredPathsTest, AStoredPathReadsBackAsTheSameFileFromTheFolderWhereTheDocumentNowLies) {
   std::filesystem::rename(folder.path() / "doc", folder.path() / "moved");
   std::string stored = makeStoredPath(at("doc/sf2/piano.sf2"), doc(), true);
   EXPECT_EQ(makeAbsolutePath(stored, at("moved"), true), at("moved/sf2/piano.sf2"));
 }
 
-TEST_F(StoredPathsTest, anUnresolvedPathIsKeptAsWrittenUntilTheFieldIsSet) {
+TEST_F(StoredPathsTest, AnUnresolvedPathIsKeptAsWrittenUntilTheFieldIsSet) {
   LogCapture log;
   PathField field;
   readPathField(field, "C:\\Music\\piano.sf2", doc(), true);

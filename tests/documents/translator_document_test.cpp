@@ -75,7 +75,7 @@ class TranslatorDocumentTest : public SolutionTest {
   std::unique_ptr<TavuTranslateur> full = full_translator::make();
 };
 
-TEST_F(TranslatorDocumentTest, aFullTranslatorComesBackWholeFromEitherContainer) {
+TEST_F(TranslatorDocumentTest, AFullTranslatorComesBackWholeFromEitherContainer) {
   for (bool plain : {true, false}) {
     SCOPED_TRACE(plain ? "plain XML" : "ZIP");
     LogCapture log;
@@ -92,7 +92,7 @@ TEST_F(TranslatorDocumentTest, aFullTranslatorComesBackWholeFromEitherContainer)
   }
 }
 
-TEST_F(TranslatorDocumentTest, theFileListsEachElementsAttributesAndChildrenInTheirOrder) {
+TEST_F(TranslatorDocumentTest, TheFileListsEachElementsAttributesAndChildrenInTheirOrder) {
   savedBytes(*full, true);
   auto xml = parsedText(readFile(path));
   ASSERT_TRUE(xml);
@@ -135,7 +135,7 @@ TEST_F(TranslatorDocumentTest, theFileListsEachElementsAttributesAndChildrenInTh
   }
 }
 
-TEST_F(TranslatorDocumentTest, aDefaultTranslatorKeepsItsDegreesAndEmptyTrackNames) {
+TEST_F(TranslatorDocumentTest, ADefaultTranslatorKeepsItsDegreesAndEmptyTrackNames) {
   savedBytes(TavuTranslateur(), true);
   auto xml = parsedText(readFile(path));
   ASSERT_TRUE(xml);
@@ -146,7 +146,7 @@ TEST_F(TranslatorDocumentTest, aDefaultTranslatorKeepsItsDegreesAndEmptyTrackNam
   expectSame(TavuTranslateur(), translator());
 }
 
-TEST_F(TranslatorDocumentTest, degreesAreReadByTheNumberLastGiven) {
+TEST_F(TranslatorDocumentTest, DegreesAreReadByTheNumberLastGiven) {
   const TavuTranslateur defaults;
   struct Case {
     const char* degrees;
@@ -183,7 +183,7 @@ TEST_F(TranslatorDocumentTest, degreesAreReadByTheNumberLastGiven) {
   }
 }
 
-TEST_F(TranslatorDocumentTest, listsKeepTheirCapacityAndLogWhatIsLeftOver) {
+TEST_F(TranslatorDocumentTest, ListsKeepTheirCapacityAndLogWhatIsLeftOver) {
   auto repeated = [](const std::string& entry, int times) {
     std::string text;
     for (int i = 0; i < times; ++i) text += entry;
@@ -213,7 +213,7 @@ TEST_F(TranslatorDocumentTest, listsKeepTheirCapacityAndLogWhatIsLeftOver) {
   }
 }
 
-TEST_F(TranslatorDocumentTest, aCellsChordReplacesTheDefaultOneAndOnlyTheCurvePointsGivenChange) {
+TEST_F(TranslatorDocumentTest, ACellsChordReplacesTheDefaultOneAndOnlyTheCurvePointsGivenChange) {
   ASSERT_TRUE(
       loadText(document("<listefx><fx x3=\"50\" y0=\"7\"><name>c</name></fx></listefx>"
                         "<listestyle><style><listecellule><cellule><chord actionselecteur=\"1\"><name>do</name>"
@@ -233,7 +233,7 @@ TEST_F(TranslatorDocumentTest, aCellsChordReplacesTheDefaultOneAndOnlyTheCurvePo
   expectSame(cells.at(1)->chord, ChordRecord());
 }
 
-TEST_F(TranslatorDocumentTest, anIncludedDocumentStillReplacesTheTranslator) {
+TEST_F(TranslatorDocumentTest, AnIncludedDocumentStillReplacesTheTranslator) {
   currentSolution->translator = cloneTranslateur(full.get());
   ASSERT_TRUE(loadText("<sorvalinte include=\"1\"><mapper><name>seul</name></mapper></sorvalinte>"));
   EXPECT_EQ(translator().name, "seul");
@@ -242,13 +242,13 @@ TEST_F(TranslatorDocumentTest, anIncludedDocumentStillReplacesTheTranslator) {
   EXPECT_EQ(translator().trackNames, TavuTranslateur().trackNames);
 }
 
-TEST_F(TranslatorDocumentTest, anEmptyPathInstallsADefaultTranslator) {
+TEST_F(TranslatorDocumentTest, AnEmptyPathInstallsADefaultTranslator) {
   currentSolution->translator = cloneTranslateur(full.get());
   ASSERT_TRUE(loadTranslateurXml(""));
   expectSame(TavuTranslateur(), translator());
 }
 
-TEST_F(TranslatorDocumentTest, aFileThatCannotBeReadLeavesTheTranslatorAsItWas) {
+TEST_F(TranslatorDocumentTest, AFileThatCannotBeReadLeavesTheTranslatorAsItWas) {
   const std::string plain = savedBytes(*full, true);
   const std::string zip = savedBytes(*full, false);
   std::string badCrc = makeZip({{"Song.tvt", plain}}, {.method = wxZIP_METHOD_STORE});
@@ -281,7 +281,7 @@ TEST_F(TranslatorDocumentTest, aFileThatCannotBeReadLeavesTheTranslatorAsItWas) 
   }
 }
 
-TEST_F(TranslatorDocumentTest, aSaveThatFailsKeepsTheOldFile) {
+TEST_F(TranslatorDocumentTest, ASaveThatFailsKeepsTheOldFile) {
   const std::string old = savedBytes(*full, false);
   translator().name = "changé";
   for (SaveStep step : {SaveStep::xmlText, SaveStep::zipArchive, SaveStep::write, SaveStep::rename}) {

@@ -86,7 +86,7 @@ class UserDocumentTest : public SolutionTest {
   std::unique_ptr<TavuUtilisateur> full = fullUtilisateur();
 };
 
-TEST_F(UserDocumentTest, aFullRecordComesBackWholeFromEitherContainer) {
+TEST_F(UserDocumentTest, AFullRecordComesBackWholeFromEitherContainer) {
   for (bool plain : {true, false}) {
     SCOPED_TRACE(plain ? "plain XML" : "ZIP");
     LogCapture log;
@@ -102,7 +102,7 @@ TEST_F(UserDocumentTest, aFullRecordComesBackWholeFromEitherContainer) {
   }
 }
 
-TEST_F(UserDocumentTest, theFileListsEachElementsAttributesAndChildrenInTheirOrder) {
+TEST_F(UserDocumentTest, TheFileListsEachElementsAttributesAndChildrenInTheirOrder) {
   const std::vector<std::string> trackAttributes{"nr", "val"};
   struct Case {
     const char* label;
@@ -151,7 +151,7 @@ TEST_F(UserDocumentTest, theFileListsEachElementsAttributesAndChildrenInTheirOrd
   }
 }
 
-TEST_F(UserDocumentTest, tracksAreWrittenFromTheLastDownWithTheirVolumes) {
+TEST_F(UserDocumentTest, TracksAreWrittenFromTheLastDownWithTheirVolumes) {
   savedBytes(*full, true);
   auto xml = parsedText(readFile(path));
   ASSERT_TRUE(xml);
@@ -167,14 +167,14 @@ TEST_F(UserDocumentTest, tracksAreWrittenFromTheLastDownWithTheirVolumes) {
   EXPECT_EQ(findChildElement(findChildElement(xml->GetRoot(), "user"), "misc")->GetAttribute("transpose"), "-4");
 }
 
-TEST_F(UserDocumentTest, aDefaultRecordReadsBackAsTheDefaults) {
+TEST_F(UserDocumentTest, ADefaultRecordReadsBackAsTheDefaults) {
   savedBytes(TavuUtilisateur(), true);
   currentSolution->user = cloneUtilisateur(full.get());
   ASSERT_TRUE(loadUtilisateurXml(path));
   expectSame(TavuUtilisateur(), user());
 }
 
-TEST_F(UserDocumentTest, anOverlayChangesOnlyWhatTheFileHolds) {
+TEST_F(UserDocumentTest, AnOverlayChangesOnlyWhatTheFileHolds) {
   overlayFull("<misc transpose=\"5\"/>");
   TavuUtilisateur expected = *full;
   expected.transpose = 5;
@@ -186,7 +186,7 @@ TEST_F(UserDocumentTest, anOverlayChangesOnlyWhatTheFileHolds) {
   expectSame(replaced, user());
 }
 
-TEST_F(UserDocumentTest, anOverlayAppendsCurvesSequencesAndMappingsAndReplacesThePresets) {
+TEST_F(UserDocumentTest, AnOverlayAppendsCurvesSequencesAndMappingsAndReplacesThePresets) {
   auto before = cloneUtilisateur(nullptr);
   for (const char* name : {"a", "b"}) {
     before->curves.insert(nullptr, -1)->name = name;
@@ -219,7 +219,7 @@ TEST_F(UserDocumentTest, anOverlayAppendsCurvesSequencesAndMappingsAndReplacesTh
   EXPECT_EQ(log.count(wxLOG_Message, "XML : fx overflow"), 1);
 }
 
-TEST_F(UserDocumentTest, aTrackWithoutAValidNumberChangesNothingAndTheLastOfANumberWins) {
+TEST_F(UserDocumentTest, ATrackWithoutAValidNumberChangesNothingAndTheLastOfANumberWins) {
   struct Case {
     const char* tracks;
     std::function<void(std::array<int, 16>&)> expected;
@@ -249,7 +249,7 @@ TEST_F(UserDocumentTest, aTrackWithoutAValidNumberChangesNothingAndTheLastOfANum
   }
 }
 
-TEST_F(UserDocumentTest, aColourThatCannotBeReadKeepsTheOldOne) {
+TEST_F(UserDocumentTest, AColourThatCannotBeReadKeepsTheOldOne) {
   const std::string old = colourToString(full->colourtext);
   struct Case {
     const char* text;
@@ -275,13 +275,13 @@ TEST_F(UserDocumentTest, aColourThatCannotBeReadKeepsTheOldOne) {
   }
 }
 
-TEST_F(UserDocumentTest, anEmptyPathInstallsADefaultRecord) {
+TEST_F(UserDocumentTest, AnEmptyPathInstallsADefaultRecord) {
   currentSolution->user = cloneUtilisateur(full.get());
   ASSERT_TRUE(loadUtilisateurXml(""));
   expectSame(TavuUtilisateur(), user());
 }
 
-TEST_F(UserDocumentTest, aFileThatCannotBeReadLeavesTheRecordAsItWas) {
+TEST_F(UserDocumentTest, AFileThatCannotBeReadLeavesTheRecordAsItWas) {
   const std::string plain = savedBytes(*full, true);
   const std::string zip = savedBytes(*full, false);
   struct Case {
@@ -309,7 +309,7 @@ TEST_F(UserDocumentTest, aFileThatCannotBeReadLeavesTheRecordAsItWas) {
   }
 }
 
-TEST_F(UserDocumentTest, withoutAUserRecordNothingIsSaved) {
+TEST_F(UserDocumentTest, WithoutAUserRecordNothingIsSaved) {
   currentSolution->user.reset();
   EXPECT_FALSE(saveUtilisateurXml(false));
   EXPECT_FALSE(std::filesystem::exists(path));
