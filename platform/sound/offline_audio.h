@@ -1,0 +1,40 @@
+#pragma once
+// An audio backend without a sound card: named devices of both roles whose
+// open device renders only when a test pulls a block, with input fed from
+// test buffers.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sound/audio_device.h"
+
+namespace platform::sound {
+
+class OfflineAudio final : public AudioBackend {
+ public:
+  OfflineAudio(double sampleRate = 48000, int blockFrames = 64, double minBufferMs = 20);
+  ~OfflineAudio() override;
+
+  void addDevice(DeviceRole role, std::string name);
+
+  std::vector<std::string> deviceNames(DeviceRole role) override;
+  std::unique_ptr<AudioDevice> open(const DeviceRequest& request, RenderBlock render, InputBlock input,
+                                    std::string& error) override;
+
+  // The device opened last, while it runs: `frames` frames of stereo output,
+  // rendered block by block, each block first delivering the input fed for
+  // it. Empty when no device runs.
+  std::vector<float> pull(int frames);
+  // Queues samples for an input channel; the next pulls deliver them.
+  void feedInput(int channel, const std::vector<float>& samples);
+  bool running() const;
+  // The request the device opened last was made with.
+  DeviceRequest lastRequest() const;
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace platform::sound
