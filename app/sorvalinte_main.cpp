@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "engine/audio/audio_recorder.h"
 #include "engine/clock_thread.h"
 #include "engine/event_thread.h"
 #include "engine/midi/midi_input.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
   // Before any thread starts, so that the signals reach only their thread.
   platform::installTerminationHandler([&] {
     onConsoleCtrl();
+    waitForAudioRecordings();
     eventThread.stop();
     timer.stop();
     clockThread = nullptr;

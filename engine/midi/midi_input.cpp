@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/audio/audio_output.h"
 #include "engine/engine_locks.h"
 #include "engine/engine_steps.h"
 #include "engine/interpreter/tempo_state.h"
@@ -323,6 +324,7 @@ void initMidiEngine() {
   std::uint64_t generation = ++silenceGeneration;
   std::lock_guard processors(processorMutex);
   if (midiLayerStarted) closeAllPorts();
+  resetAudioOutput();
   resetOutputPorts();
   delayedSendTable.clear();
   resetChannelExtensions();

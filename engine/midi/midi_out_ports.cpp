@@ -9,6 +9,7 @@
 #include <fstream>
 #include <vector>
 
+#include "engine/audio/audio_output.h"
 #include "engine/midi/midi_input.h"
 #include "engine/midi/midi_options.h"
 #include "engine/midi/midi_trace.h"
@@ -59,6 +60,7 @@ void closeAllPorts() {
   }
   for (int port = kSynthPort; port < kOutputPorts; ++port)
     if (port != kAudioInstrumentPort) portExtraDelay[port] = 0;
+  closeAudio();
 }
 
 int getMidiOutDeviceName(int index, std::string& name) {

@@ -24,6 +24,8 @@ class Mixer final : public SoundSource {
   static constexpr int kMaxBlockFrames = 8192;
 
   Mixer();
+  // Destroys every source and DSP unit it holds, those still on their way
+  // in or out too. No render may run then: stop the device first.
   ~Mixer() override;
   Mixer(const Mixer&) = delete;
   Mixer& operator=(const Mixer&) = delete;

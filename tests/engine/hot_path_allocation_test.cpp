@@ -26,6 +26,7 @@
 #include "engine/solution.h"
 #include "engine/status_message.h"
 #include "platform/midi/midi_ports.h"
+#include "tests/support/counted_heap.h"
 #include "tests/support/stage_engine.h"
 
 namespace {
@@ -45,55 +46,10 @@ void noteAllocation(std::size_t size) {
   firstSize.compare_exchange_strong(none, size, std::memory_order_relaxed);
 }
 
-void* allocate(std::size_t size, std::size_t alignment) noexcept {
-  noteAllocation(size);
-  size = size == 0 ? 1 : size;
-  if (alignment <= alignof(std::max_align_t)) return std::malloc(size);
-  return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
-}
-
-void* allocateOrThrow(std::size_t size, std::size_t alignment) {
-  if (void* p = allocate(size, alignment)) return p;
-  throw std::bad_alloc();
-}
-
-void release(void* p) noexcept {
-  if (!p) return;
+void noteRelease() {
   if (counting.load(std::memory_order_relaxed)) releases.fetch_add(1, std::memory_order_relaxed);
-  std::free(p);
 }
 
-constexpr std::size_t kPlain = alignof(std::max_align_t);
-}  // namespace
-
-void* operator new(std::size_t size) { return allocateOrThrow(size, kPlain); }
-void* operator new[](std::size_t size) { return allocateOrThrow(size, kPlain); }
-void* operator new(std::size_t size, std::align_val_t a) { return allocateOrThrow(size, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t size, std::align_val_t a) {
-  return allocateOrThrow(size, static_cast<std::size_t>(a));
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size, kPlain); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size, kPlain); }
-void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-  return allocate(size, static_cast<std::size_t>(a));
-}
-void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-  return allocate(size, static_cast<std::size_t>(a));
-}
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
-
-namespace {
 // The status texts as a translator would give them.
 constexpr std::pair<const char*, const char*> kTranslations[] = {
     {"Selecteur de style dans le translateur", "Style selected in the translator"},
@@ -187,6 +143,7 @@ const Gesture kGestures[] = {
 class HotPath : public testing::TestWithParam<Gesture> {
  protected:
   static void SetUpTestSuite() {
+    counted_heap::setHooks(noteAllocation, noteRelease);
     auto* translations = new wxTranslations;
     translations->SetLoader(new CatalogueInMemory);
     translations->SetLanguage("en");

@@ -1,0 +1,149 @@
+#include "engine/audio/audio_output.h"
+
+#include <wx/intl.h>
+#include <wx/log.h>
+
+#include "engine/audio/audio_inputs.h"
+#include "engine/audio/audio_recorder.h"
+
+namespace sound = platform::sound;
+
+namespace {
+// The default device's update period, which its automatic buffer adds to
+// the device's shortest one.
+constexpr int kUpdatePeriodMs = 10;
+
+wxString translated(const char* text) { return wxGetTranslation(text); }
+
+const char* latencyWord(int bufferMs) {
+  if (bufferMs < 36) return "correcte";
+  if (bufferMs < 50) return "forte";
+  return "trop forte";
+}
+
+// Device thread; never blocks.
+void renderOutput(float* stereo, int frames) { audioOutput().outputMixer->render(stereo, frames); }
+
+// Device thread; never blocks.
+void feedInput(int channel, const float* samples, int frames) {
+  const AudioOutput& audio = audioOutput();
+  if (channel < 0 || channel >= kAudioInputs) return;
+  for (int i = 0; i < audio.asioInputFeedCounts[channel]; ++i) audio.asioInputFeeds[channel][i]->push(samples, frames);
+}
+
+// The default device's buffer: the document's, or the device's shortest
+// plus the update period and a margin.
+int defaultBufferMs(int delayMs, const sound::AudioDevice& device) {
+  return delayMs > 0 ? delayMs : kUpdatePeriodMs + static_cast<int>(device.minBufferMs()) + 10;
+}
+
+bool openDevice(AudioOutput& audio, int delayMs, int driver, int outputChannel, bool withInputs,
+                const AudioInputRows& inputs) {
+  sound::AudioBackend* backend = sound::audioBackend();
+  sound::DeviceRequest request;
+  std::string error = "no audio system";
+  if (driver >= 0) {
+    request.role = sound::DeviceRole::lowLatency;
+    request.device = driver;
+    request.firstOutputChannel = outputChannel;
+    if (withInputs) request.inputChannels = usedInputChannels(inputs);
+    if (backend) audio.device = backend->open(request, renderOutput, feedInput, error);
+    if (!audio.device) wxLogError("Bass Asio : Echec Initialisation du port %d (err %s)", driver, error);
+    return audio.device != nullptr;
+  }
+  // The automatic buffer needs the device's shortest one: opened once to
+  // learn it, then with the buffer it gives.
+  if (backend) audio.device = backend->open(request, renderOutput, feedInput, error);
+  if (audio.device) {
+    request.bufferMs = defaultBufferMs(delayMs, *audio.device);
+    audio.device.reset();
+    audio.device = backend->open(request, renderOutput, feedInput, error);
+    if (!audio.device) wxLogError("Non asio bass audio port set buffer=%d error (err %s)", request.bufferMs, error);
+    return audio.device != nullptr;
+  }
+  wxLogError("Port audio non Asio Bass init (err %s)", error);
+  return false;
+}
+
+void reportDefaultDevice(const sound::AudioDevice& device, int delayMs) {
+  wxLogVerbose("Port audio non Asio Bass minbuf=%ld ms", static_cast<long>(device.minBufferMs()));
+  wxLogVerbose("Port audio non Asio Bass latency=%ld ms", static_cast<long>(device.latencyMs()));
+  int buffer = defaultBufferMs(delayMs, device);
+  wxLogVerbose(translated("Port audio non Asio Bass ouvert. %0.2f ech/sec. Latence reelle %s de %d ms."),
+               device.sampleRate(), translated(latencyWord(buffer)), buffer);
+}
+
+void reportLowLatencyDevice(const sound::AudioDevice& device, int driver, int outputChannel) {
+  wxLogVerbose("Bass Asio : minbuf=%d ms", static_cast<int>(device.minBufferMs()));
+  wxLogVerbose("Bass Asio : latency=%d ms", static_cast<int>(device.latencyMs()));
+  std::string name;
+  getAsioDeviceName(driver, name);
+  wxLogVerbose(translated("Bass Asio ouvert. Asio : %s canal %d/%d. %0.2f ech/sec. Latence reelle : %d ms."),
+               wxString::FromUTF8(name), outputChannel, outputChannel + 1, device.sampleRate(),
+               static_cast<int>(device.latencyMs()));
+}
+}  // namespace
+
+AudioOutput& audioOutput() {
+  static AudioOutput output;
+  return output;
+}
+
+bool initAudio(int delayMs, int driver, int outputChannel, bool audioInstrumentOn, const AudioInputRows& inputs,
+               int inputVolume, int outputVolume) {
+  AudioOutput& audio = audioOutput();
+  closeAudio();
+  audio.outputMixer = std::make_unique<sound::Mixer>();
+  if (!openDevice(audio, delayMs, driver, outputChannel, audioInstrumentOn, inputs)) {
+    audio.outputMixer.reset();
+    return false;
+  }
+  audio.audioSampleRate = static_cast<float>(audio.device->sampleRate());
+  // A low-latency device plays half again as loud at full volume, as its
+  // channel gain always did.
+  float gain = static_cast<float>(outputVolume) / 127.0f * (driver >= 0 ? 1.5f : 1.0f);
+  audio.outputMixer->setMasterVolume(gain);
+  if (audioInstrumentOn) openAudioInputs(audio, inputs, inputVolume);
+  std::string error;
+  if (!audio.device->start(error)) {
+    if (driver >= 0)
+      wxLogError("Bass Asio : can't start device %d (err %s)", driver, error);
+    else
+      wxLogError("Non asio bass audio port mixer play error (err %s)", error);
+    closeAudio();
+    return false;
+  }
+  if (driver >= 0)
+    reportLowLatencyDevice(*audio.device, driver, outputChannel);
+  else
+    reportDefaultDevice(*audio.device, delayMs);
+  audio.asioInUse = driver >= 0;
+  return true;
+}
+
+void closeAudio() {
+  AudioOutput& audio = audioOutput();
+  if (audio.device) audio.device->stop();
+  stopAudioRecording();
+  audio.reverbEffect = audio.chorusEffect = 0;
+  audio.inputMixer = nullptr;
+  audio.outputMixer.reset();
+  audio.device.reset();
+  clearAudioInputs(audio);
+  if (audio.asioInUse) wxLogVerbose(translated("Port Bass Asio ferme"));
+  audio.asioInUse = false;
+}
+
+void resetAudioOutput() {
+  closeAudio();
+  audioOutput().effectPriorityCounter = 0;
+}
+
+int getAsioDeviceName(int index, std::string& name) {
+  name.clear();
+  sound::AudioBackend* backend = sound::audioBackend();
+  if (!backend) return 0;
+  std::vector<std::string> names = backend->deviceNames(sound::DeviceRole::lowLatency);
+  if (index >= 0 && index < static_cast<int>(names.size())) name = names[index].substr(0, 64);
+  return static_cast<int>(names.size());
+}

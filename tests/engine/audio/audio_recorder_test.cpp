@@ -1,0 +1,170 @@
+#include "engine/audio/audio_recorder.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "engine/audio/wav_file.h"
+#include "tests/engine/audio/audio_fixture.h"
+#include "tests/support/log_capture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t le32(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+std::int16_t le16(const std::string& bytes, std::size_t at) {
+  return static_cast<std::int16_t>(static_cast<unsigned char>(bytes[at]) |
+                                   static_cast<unsigned char>(bytes[at + 1]) << 8);
+}
+
+// The capture files waiting in the temporary folder.
+std::set<fs::path> captures() {
+  std::set<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
+    if (entry.path().filename().string().rfind("Sorv", 0) == 0) found.insert(entry.path());
+  return found;
+}
+
+class AudioRecording : public AudioTest {
+ protected:
+  AudioRecording() : AudioTest(44100) {
+    std::string pattern = (fs::temp_directory_path() / "recording_test_XXXXXX").string();
+    folder = ::mkdtemp(pattern.data());
+    take = (folder / "take.wav").string();
+  }
+  ~AudioRecording() override {
+    resetAudioOutput();
+    waitForAudioRecordings();
+    fs::remove_all(folder);
+  }
+
+  // Plays constant frames on the default device for `frames` frames.
+  void play(float left, float right, int frames) {
+    platform::sound::MixerHandle source =
+        audioOutput().outputMixer->addSource(std::make_unique<ConstantSource>(left, right));
+    offline->pull(frames);
+    audioOutput().outputMixer->removeSource(source);
+  }
+  void finish() {
+    closeAudio();
+    waitForAudioRecordings();
+  }
+
+  fs::path folder;
+  std::string take;
+};
+}  // namespace
+
+TEST(WavFile, SamplesAreScaledTruncatedAndClampedToSixteenBits) {
+  const struct {
+    float sample;
+    std::int16_t pcm;
+  } cases[] = {{0.5f, 16384},  {-0.25f, -8192},   {0.0f, 0},         {0.99999f, 32767}, {1.0f, 32767},
+               {1.5f, 32767},  {-1.0f, -32768},   {-1.5f, -32768},   {1e-5f, 0},        {-0.00003f, 0}};
+  for (const auto& c : cases) EXPECT_EQ(pcmSample(c.sample), c.pcm) << c.sample;
+}
+
+TEST(WavFile, TheDataStaysWithinWhatTheFileCanHold) {
+  EXPECT_EQ(wavDataBytes(352800), 176400u);
+  EXPECT_EQ(wavDataBytes(7), 2u) << "whole samples only";
+  EXPECT_EQ(wavDataBytes(std::uint64_t{1} << 40), 4294967256u);
+  EXPECT_EQ(wavDataBytes(std::uint64_t{4294967256} * 2), 4294967256u);
+}
+
+TEST_F(AudioRecording, OneSecondBecomesAWavFileOfItsSamples) {
+  setRecordFileName(take);
+  ASSERT_TRUE(open(-1));
+  ASSERT_TRUE(startAudioRecording(true));
+  play(0.5f, -0.25f, 22050);
+  play(1.0f, -1.5f, 22050);
+  finish();
+
+  std::string bytes = fileBytes(take);
+  ASSERT_EQ(bytes.size(), 44u + 176400u);
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_EQ(le32(bytes, 4), 176436u);
+  EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(le32(bytes, 24), 44100u);
+  EXPECT_EQ(le32(bytes, 28), 176400u);
+  EXPECT_EQ(bytes.substr(36, 4), "data");
+  EXPECT_EQ(le32(bytes, 40), 176400u);
+  EXPECT_EQ(le16(bytes, 44), 16384);
+  EXPECT_EQ(le16(bytes, 46), -8192);
+  EXPECT_EQ(le16(bytes, bytes.size() - 4), 32767) << "full scale clamped, not wrapped";
+  EXPECT_EQ(le16(bytes, bytes.size() - 2), -32768);
+
+  SF_INFO info{};
+  SNDFILE* file = sf_open(take.c_str(), SFM_READ, &info);
+  ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+  EXPECT_EQ(info.frames, 44100);
+  EXPECT_EQ(info.channels, 2);
+  EXPECT_EQ(info.samplerate, 44100);
+  EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  sf_close(file);
+}
+
+TEST_F(AudioRecording, PausedPartsFollowEachOtherInOneFile) {
+  setRecordFileName(take);
+  ASSERT_TRUE(open(0));
+  ASSERT_TRUE(startAudioRecording(false)) << "a pause first makes the capture file";
+  play(0.1f, 0.1f, 1000);
+  ASSERT_TRUE(startAudioRecording(true));
+  play(0.5f, 0.5f, 22050);
+  ASSERT_TRUE(startAudioRecording(false));
+  play(0.1f, 0.1f, 22050);
+  ASSERT_TRUE(startAudioRecording(true));
+  play(-0.25f, -0.25f, 22050);
+  finish();
+
+  std::string bytes = fileBytes(take);
+  ASSERT_EQ(le32(bytes, 40), 44100u * 4);
+  // The low-latency device's half-again volume plays after the capture.
+  EXPECT_EQ(le16(bytes, 44), 16384);
+  EXPECT_EQ(le16(bytes, 44 + 22050 * 4 - 2), 16384);
+  EXPECT_EQ(le16(bytes, 44 + 22050 * 4), -8192) << "no gap between the parts";
+}
+
+TEST_F(AudioRecording, NoFileNameNoRecording) {
+  ASSERT_TRUE(open(-1));
+  LogCapture log;
+  EXPECT_FALSE(startAudioRecording(true));
+  EXPECT_EQ(log.count(wxLOG_Error, "Erreur: le Fichier d'enregistrement audio n'a pas ete ouvert"), 1);
+}
+
+TEST_F(AudioRecording, AFailedConversionKeepsTheOlderFileAndTheCapture) {
+  fs::create_directory(take);  // what stands there cannot be replaced by a file
+  std::set<fs::path> before = captures();
+  setRecordFileName(take);
+  ASSERT_TRUE(open(-1));
+  ASSERT_TRUE(startAudioRecording(true));
+  play(0.5f, 0.5f, 4410);
+  LogCapture log;
+  finish();
+  EXPECT_EQ(log.count(wxLOG_Error, "ne peut etre ecrit"), 1);
+  EXPECT_TRUE(fs::is_directory(take));
+  EXPECT_FALSE(fs::exists(take + ".part"));
+  std::set<fs::path> after = captures();
+  std::vector<fs::path> kept;
+  for (const fs::path& capture : after)
+    if (!before.count(capture)) kept.push_back(capture);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(fs::file_size(kept[0]), 4410u * 8);
+  fs::remove(kept[0]);
+}
