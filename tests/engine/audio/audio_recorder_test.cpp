@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 
 #include "engine/audio/wav_file.h"
@@ -44,14 +45,22 @@ std::set<fs::path> captures() {
 
 class AudioRecording : public AudioTest {
  protected:
+  // The captures go to a temporary folder of the test's own, where no
+  // other test running beside it puts any.
   AudioRecording() : AudioTest(44100) {
     std::string pattern = (fs::temp_directory_path() / "recording_test_XXXXXX").string();
     folder = ::mkdtemp(pattern.data());
     take = (folder / "take.wav").string();
+    if (const char* tmp = std::getenv("TMPDIR")) previousTmp = tmp;
+    ::setenv("TMPDIR", folder.c_str(), 1);
   }
   ~AudioRecording() override {
     resetAudioOutput();
     waitForAudioRecordings();
+    if (previousTmp)
+      ::setenv("TMPDIR", previousTmp->c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
     fs::remove_all(folder);
   }
 
@@ -69,6 +78,7 @@ class AudioRecording : public AudioTest {
 
   fs::path folder;
   std::string take;
+  std::optional<std::string> previousTmp;
 };
 }  // namespace
 
