@@ -65,11 +65,11 @@ std::vector<HardwareField> audioFields() {
   };
   for (const EffectFiles& effect : kEffects) {
     fields.push_back(HardwareField::path(effect.name, effect.file, effect.fileUnresolved));
-    fields.push_back(HardwareField::path(std::string(effect.name) + "fxp", effect.fxp, effect.fxpUnresolved,
-                                         WriteWhen::always)
-                         .writtenOnlyIf([effect](const M& hardware) {
-                           return hasFile(hardware.*effect.file, hardware.*effect.fileUnresolved);
-                         }));
+    fields.push_back(
+        HardwareField::path(std::string(effect.name) + "fxp", effect.fxp, effect.fxpUnresolved, WriteWhen::always)
+            .writtenOnlyIf([effect](const M& hardware) {
+              return hasFile(hardware.*effect.file, hardware.*effect.fileUnresolved);
+            }));
   }
   for (int row = 0; row < kAudioInstrumentRows; ++row) {
     auto hasInput = [row](const M& hardware) { return hardware.chanasio[row] >= 0; };
@@ -89,7 +89,8 @@ void keepEffectsNotNamed(const wxXmlNode* element, M& hardware, const M& before)
 }
 
 std::vector<HardwareField> joystickFields() {
-  std::vector<HardwareField> fields{HardwareField::path("dll", &M::joystickDll, &M::joystickDllUnresolved, WriteWhen::always)};
+  std::vector<HardwareField> fields{
+      HardwareField::path("dll", &M::joystickDll, &M::joystickDllUnresolved, WriteWhen::always)};
   for (int joystick = 0; joystick < 2; ++joystick) {
     fields.push_back(entryField("velo" + std::to_string(joystick), &M::joyVeloAxis, joystick));
     for (int axis = 0; axis < kJoystickAxes / 2; ++axis) {

@@ -20,7 +20,8 @@ bool readProgs(const wxXmlNode* progs, PresetList& list, const ElementContext& c
 template <typename R>
 Field<R> progsField(PresetList R::*member) {
   return Field<R>::custom(
-      "progs", [member](wxXmlNode* parent, const R& record, const ElementContext& context) {
+      "progs",
+      [member](wxXmlNode* parent, const R& record, const ElementContext& context) {
         writeProgs(parent, record.*member, context);
       },
       [member](const wxXmlNode* progs, R& record, const ElementContext& context) {

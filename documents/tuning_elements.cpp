@@ -21,7 +21,8 @@ const ElementDescription<Tuning>& keyboardElement() {
       .name = "keyboard",
       .fields =
           {
-              TuningField::path("bitmap", &Tuning::keyboardBitmap, &Tuning::keyboardBitmapUnresolved).clearedWhenAbsent(),
+              TuningField::path("bitmap", &Tuning::keyboardBitmap, &Tuning::keyboardBitmapUnresolved)
+                  .clearedWhenAbsent(),
               TuningField::integer("x", &Tuning::keyboardX, 0, WriteWhen::always).writtenOnlyIf(hasKeyboardText),
               TuningField::integer("y", &Tuning::keyboardY, 0, WriteWhen::always).writtenOnlyIf(hasKeyboardText),
               TuningField::text(FieldType::content, "", &Tuning::keyboardText),

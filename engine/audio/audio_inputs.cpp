@@ -9,7 +9,9 @@
 namespace sound = platform::sound;
 
 namespace {
-bool inUse(const AudioInputRows& rows, int k) { return rows.inputChannel[k] >= 0 && rows.inputChannel[k] < kAudioInputs; }
+bool inUse(const AudioInputRows& rows, int k) {
+  return rows.inputChannel[k] >= 0 && rows.inputChannel[k] < kAudioInputs;
+}
 
 // Left and right gains of the input of rank `rank` among `count`.
 std::pair<float, float> placement(int rank, int count) {

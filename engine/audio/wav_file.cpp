@@ -1,5 +1,6 @@
 #include "engine/audio/wav_file.h"
 
+#include <unistd.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 
@@ -11,8 +12,6 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
-
-#include <unistd.h>
 
 namespace {
 constexpr std::uint64_t kHeaderBytesAfterSize = 36;

@@ -12,20 +12,20 @@
 namespace platform::sound {
 
 struct ReverbSettings {
-  float inGainDb = 0;             // -96 to 0
-  float reverbMixDb = 0;          // -96 to 0
-  float reverbTimeMs = 1000;      // 0.001 to 3000
-  float highFreqRatio = 0.001f;   // 0.001 to 0.999 (the document stores thousandths)
+  float inGainDb = 0;            // -96 to 0
+  float reverbMixDb = 0;         // -96 to 0
+  float reverbTimeMs = 1000;     // 0.001 to 3000
+  float highFreqRatio = 0.001f;  // 0.001 to 0.999 (the document stores thousandths)
 };
 
 struct ChorusSettings {
-  float wetDryMix = 50;  // percent of wet signal, 0 to 100
-  float depth = 10;      // percent of the delay swept, 0 to 100
-  float feedback = 25;   // percent, -99 to 99
+  float wetDryMix = 50;    // percent of wet signal, 0 to 100
+  float depth = 10;        // percent of the delay swept, 0 to 100
+  float feedback = 25;     // percent, -99 to 99
   float frequency = 1.1f;  // Hz of the sweep, 0 to 10
-  int waveform = 1;      // 0 triangle, 1 sine
-  float delayMs = 16;    // 0 to 20
-  int phase = 3;         // between the sides: 0 -180°, 1 -90°, 2 0°, 3 90°, 4 180°
+  int waveform = 1;        // 0 triangle, 1 sine
+  float delayMs = 16;      // 0 to 20
+  int phase = 3;           // between the sides: 0 -180°, 1 -90°, 2 0°, 3 90°, 4 180°
 };
 
 class Reverb;

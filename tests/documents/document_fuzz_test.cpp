@@ -193,7 +193,8 @@ std::vector<std::string> containerSeeds() {
 FuzzedReader presetFileReader() {
   PresetList presets = fullPresetList();
   trim(presets);
-  return {"presets", "progs",
+  return {"presets",
+          "progs",
           {documentText([&](wxXmlNode* root) { writeProgs(root, presets, inputContext()); })},
           [](const wxXmlNode& element) {
             PresetList list;
@@ -213,9 +214,11 @@ FuzzedReader solutionReader() {
   TavuSolution named;
   named.filescore = inputFolder().file("piece.tvp");
   named.filehardware = inputFolder().file("joystick.so");
-  return {"solution", "solution",
+  return {"solution",
+          "solution",
           {documentText([&](wxXmlNode* root) { writeSolution(root, &named, inputFolder().path().string()); })},
-          nullptr, [](const std::string& path) {
+          nullptr,
+          [](const std::string& path) {
             LogCapture log;
             std::unique_ptr<TavuSolution> root = readSolutionFile(path);
             if (!root) {
@@ -233,9 +236,11 @@ FuzzedReader beginnerListReader() {
   std::string entries;
   for (const char* name : {"a", "b", "c"})
     entries += std::string("<filescore file=\"piece.tvp\" name=\"") + name + R"(" info="one\ntwo"/>)";
-  return {"beginner", "beginner",
+  return {"beginner",
+          "beginner",
           {R"(<?xml version="1.0" encoding="UTF-8"?><list><beginner>)" + entries + "</beginner></list>"},
-          nullptr, [](const std::string& path) {
+          nullptr,
+          [](const std::string& path) {
             ScopedSolution solution;
             if (!loadBeginnerListXml(path)) {
               EXPECT_EQ(currentSolution->beginnerList.count, 0);

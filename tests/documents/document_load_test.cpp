@@ -84,10 +84,10 @@ TEST_F(DocumentLoadTest, AFailedReadLeavesTheRecordItselfInPlace) {
   Record* before = record.get();
   writeFile(path, document("", "<user chan=\"5\"/>"));
   EXPECT_FALSE(installDocumentRecord(openDocumentFile(path, "user"), Overlay::allowed, record, cloneRecord,
-                                  [](const wxXmlNode&, Record& fresh, const std::string&) {
-                                    fresh.chan = 9;
-                                    return false;
-                                  }));
+                                     [](const wxXmlNode&, Record& fresh, const std::string&) {
+                                       fresh.chan = 9;
+                                       return false;
+                                     }));
   EXPECT_EQ(record.get(), before);
   EXPECT_EQ(record->chan, 3) << "a reader's partial work is dropped";
 }
@@ -96,10 +96,10 @@ TEST_F(DocumentLoadTest, TheReaderGetsTheDocumentsFolder) {
   writeFile(path, document("", "<user/>"));
   std::string folderSeen;
   ASSERT_TRUE(installDocumentRecord(openDocumentFile(path, "user"), Overlay::never, record, cloneRecord,
-                                 [&](const wxXmlNode&, Record&, const std::string& documentFolder) {
-                                   folderSeen = documentFolder;
-                                   return true;
-                                 }));
+                                    [&](const wxXmlNode&, Record&, const std::string& documentFolder) {
+                                      folderSeen = documentFolder;
+                                      return true;
+                                    }));
   EXPECT_EQ(folderSeen, folder.path().string());
 }
 

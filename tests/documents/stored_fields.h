@@ -19,8 +19,9 @@ inline auto storedOf(const TempoRecord& t) {
                          std::vector<int>(std::begin(t.numerateur), std::end(t.numerateur)));
 }
 inline auto storedOf(const ProgrammeRecord& p) {
-  return std::tie(p.name, p.chan, p.extension, p.equalizer, p.compressor, p.sysex, p.sysexUnresolved, p.portsysex, p.prog, p.bank, p.vol,
-                  p.volumetrack, p.pan, p.chorus, p.reverb, p.data1, p.data2, p.portrestriction, p.bendrange);
+  return std::tie(p.name, p.chan, p.extension, p.equalizer, p.compressor, p.sysex, p.sysexUnresolved, p.portsysex,
+                  p.prog, p.bank, p.vol, p.volumetrack, p.pan, p.chorus, p.reverb, p.data1, p.data2, p.portrestriction,
+                  p.bendrange);
 }
 
 template <typename List>
@@ -30,11 +31,12 @@ inline void expectSame(const NoteRecord& a, const NoteRecord& b) { EXPECT_EQ(sto
 inline void expectSame(const ProgrammeRecord& a, const ProgrammeRecord& b) { EXPECT_EQ(storedOf(a), storedOf(b)); }
 
 inline void expectSame(const Tuning& a, const Tuning& b) {
-  EXPECT_EQ(
-      std::tie(a.name, a.resetallcontroller, a.volumetrack, a.keyboardBitmap, a.keyboardBitmapUnresolved,
-               a.keyboardText, a.keyboardX, a.keyboardY, a.playbackFile, a.playbackFileUnresolved, a.playbackType, a.playbackUseTempo, a.playbackVolume, a.playbackForwardMidi),
-      std::tie(b.name, b.resetallcontroller, b.volumetrack, b.keyboardBitmap, b.keyboardBitmapUnresolved,
-               b.keyboardText, b.keyboardX, b.keyboardY, b.playbackFile, b.playbackFileUnresolved, b.playbackType, b.playbackUseTempo, b.playbackVolume, b.playbackForwardMidi));
+  EXPECT_EQ(std::tie(a.name, a.resetallcontroller, a.volumetrack, a.keyboardBitmap, a.keyboardBitmapUnresolved,
+                     a.keyboardText, a.keyboardX, a.keyboardY, a.playbackFile, a.playbackFileUnresolved, a.playbackType,
+                     a.playbackUseTempo, a.playbackVolume, a.playbackForwardMidi),
+            std::tie(b.name, b.resetallcontroller, b.volumetrack, b.keyboardBitmap, b.keyboardBitmapUnresolved,
+                     b.keyboardText, b.keyboardX, b.keyboardY, b.playbackFile, b.playbackFileUnresolved, b.playbackType,
+                     b.playbackUseTempo, b.playbackVolume, b.playbackForwardMidi));
   EXPECT_EQ(storedOf(a.tempo), storedOf(b.tempo));
   EXPECT_EQ(a.listechantuning.name, b.listechantuning.name);
   expectSameList(a.listechantuning.programme, b.listechantuning.programme);

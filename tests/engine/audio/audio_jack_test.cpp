@@ -52,7 +52,8 @@ TEST(AudioOutputJackMidi, TheOutputRunsAtTheServersRateAndClosesWhileRendering) 
 
   auto renders = std::make_shared<std::atomic<int>>(0);
   ASSERT_NE(audioOutput().outputMixer->addSource(std::make_unique<CountingSource>(renders)), 0u);
-  for (auto until = std::chrono::steady_clock::now() + 5s; renders->load() < 20 && std::chrono::steady_clock::now() < until;)
+  for (auto until = std::chrono::steady_clock::now() + 5s;
+       renders->load() < 20 && std::chrono::steady_clock::now() < until;)
     std::this_thread::sleep_for(10ms);
   ASSERT_GE(renders->load(), 20) << "the server pulls the output";
 

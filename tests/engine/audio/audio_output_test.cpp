@@ -93,7 +93,7 @@ TEST_F(AudioTest, TheDefaultDevicesBufferAndItsLatencyWord) {
     int buffer;
     const char* word;
   };
-  const Case cases[] = {{0, 15, 35, "correcte"}, {0, 16, 36, "forte"}, {0, 29, 49, "forte"},
+  const Case cases[] = {{0, 15, 35, "correcte"},   {0, 16, 36, "forte"},       {0, 29, 49, "forte"},
                         {0, 30, 50, "trop forte"}, {80, 15, 80, "trop forte"}, {20, 30, 20, "correcte"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.delayMs << " ms asked, " << c.minBufferMs << " ms at least");
@@ -104,8 +104,8 @@ TEST_F(AudioTest, TheDefaultDevicesBufferAndItsLatencyWord) {
     LogCapture log;
     ASSERT_TRUE(initAudio(c.delayMs, -1, 0, false, noInputs(), 127, 127));
     EXPECT_EQ(backend->lastRequest().bufferMs, c.buffer);
-    EXPECT_EQ(log.count(wxLOG_Info, std::string("Latence reelle ") + c.word + " de " + std::to_string(c.buffer) + " ms"),
-              1);
+    EXPECT_EQ(
+        log.count(wxLOG_Info, std::string("Latence reelle ") + c.word + " de " + std::to_string(c.buffer) + " ms"), 1);
     closeAudio();
   }
 }

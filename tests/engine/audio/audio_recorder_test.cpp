@@ -31,8 +31,8 @@ std::uint32_t le32(const std::string& bytes, std::size_t at) {
 }
 
 std::int16_t le16(const std::string& bytes, std::size_t at) {
-  return static_cast<std::int16_t>(static_cast<unsigned char>(bytes[at]) |
-                                   static_cast<unsigned char>(bytes[at + 1]) << 8);
+  return static_cast<std::int16_t>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1])
+                                                                               << 8);
 }
 
 // The capture files waiting in the temporary folder.
@@ -86,8 +86,8 @@ TEST(WavFile, SamplesAreScaledTruncatedAndClampedToSixteenBits) {
   const struct {
     float sample;
     std::int16_t pcm;
-  } cases[] = {{0.5f, 16384},  {-0.25f, -8192},   {0.0f, 0},         {0.99999f, 32767}, {1.0f, 32767},
-               {1.5f, 32767},  {-1.0f, -32768},   {-1.5f, -32768},   {1e-5f, 0},        {-0.00003f, 0}};
+  } cases[] = {{0.5f, 16384}, {-0.25f, -8192}, {0.0f, 0},       {0.99999f, 32767}, {1.0f, 32767},
+               {1.5f, 32767}, {-1.0f, -32768}, {-1.5f, -32768}, {1e-5f, 0},        {-0.00003f, 0}};
   for (const auto& c : cases) EXPECT_EQ(pcmSample(c.sample), c.pcm) << c.sample;
 }
 
