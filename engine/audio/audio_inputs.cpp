@@ -34,7 +34,6 @@ void openAudioInputs(AudioOutput& audio, const AudioInputRows& rows, int inputVo
   int count = 0;
   for (int k = 0; k < kAudioInputs; ++k) count += inUse(rows, k);
   if (count == 0) return;
-  clearAudioInputs(audio);
   auto mixer = std::make_unique<sound::Mixer>();
   mixer->setMasterVolume(static_cast<float>(inputVolume) / 127.0f);
   sound::Mixer* inputMixer = mixer.get();

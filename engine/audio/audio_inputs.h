@@ -10,9 +10,9 @@
 // The device's input channels that the inputs in use read, each once, in
 // order. Channels outside 0-5 are no input.
 std::vector<int> usedInputChannels(const AudioInputRows& rows);
-// GUI thread, before the device starts: the input mixer and the inputs in
-// use, each placed by its rank among them so that the gains stay within
-// 0-1 whichever slots are used.
+// GUI thread, before the device starts and with the inputs cleared: the
+// input mixer and the inputs in use, each placed by its rank among them so
+// that the gains stay within 0-1 whichever slots are used.
 void openAudioInputs(AudioOutput& audio, const AudioInputRows& rows, int inputVolume);
 // GUI thread, once the device has stopped and the mixers are freed.
 void clearAudioInputs(AudioOutput& audio);

@@ -22,6 +22,7 @@
 #include "tests/documents/document_fixtures.h"
 #include "tests/documents/element_round_trip.h"
 #include "tests/documents/full_materiel.h"
+#include "tests/documents/unreadable_files.h"
 #include "tests/support/jack_peer.h"
 #include "tests/support/jack_server.h"
 #include "tests/support/log_capture.h"
@@ -556,17 +557,8 @@ TEST_F(HardwareDocumentTest, ValuesLeftUnwrittenReadBackAsTheirDefaults) {
 }
 
 TEST_F(HardwareDocumentTest, AFileThatCannotBeReadLeavesTheRecordAndTheDeviceFlagAsTheyWere) {
-  const std::string plain = savedBytes(*full, true);
-  struct Case {
-    const char* name;
-    std::optional<std::string> bytes;  // none: no file
-  };
-  const Case cases[] = {
-      {"missing file", std::nullopt},
-      {"truncated XML", plain.substr(0, plain.size() / 2)},
-      {"no hardware in it", "<sorvalinte><user/></sorvalinte>"},
-  };
-  for (const Case& c : cases) {
+  for (const UnreadableFile& c :
+       unreadableFiles(savedBytes(*full, true), savedBytes(*full, false), "<sorvalinte><user/></sorvalinte>")) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(path);
     if (c.bytes) writeFile(path, *c.bytes);

@@ -18,6 +18,7 @@
 #include "tests/documents/document_fixtures.h"
 #include "tests/documents/element_round_trip.h"
 #include "tests/documents/score_fields.h"
+#include "tests/documents/unreadable_files.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/solution_fixture.h"
 
@@ -310,29 +311,10 @@ TEST_F(ScoreDocumentTest, AnEmptyPathInstallsADefaultScore) {
 
 TEST_F(ScoreDocumentTest, AFileThatCannotBeReadLeavesTheScoreAsItWas) {
   const std::unique_ptr<TavuPartition> full = full_score::make(3, 3);
-  const std::string plain = savedBytes(*full, true);
-  struct Case {
-    const char* name;
-    std::optional<std::string> bytes;  // none: no file
-  };
-  const Case cases[] = {
-      {"missing file", std::nullopt},
-      {"truncated XML", plain.substr(0, plain.size() / 2)},
-      {"no score in it", "<sorvalinte include=\"1\"><mapper/></sorvalinte>"},
-      {"empty file", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::filesystem::remove(path);
-    if (c.bytes) writeFile(path, *c.bytes);
-    currentSolution->score = clonePartition(full.get());
-    const TavuPartition* before = &score();
-    LogCapture log;
-    EXPECT_FALSE(loadPartitionXml(path));
-    EXPECT_EQ(&score(), before);
-    expectSame(*full, score());
-    EXPECT_GE(log.count(wxLOG_Error, ""), 1);
-  }
+  expectUnreadableFilesLeaveTheRecord(path,
+                                      unreadableFiles(savedBytes(*full, true), savedBytes(*full, false),
+                                                      "<sorvalinte include=\"1\"><mapper/></sorvalinte>"),
+                                      currentSolution->score, *full, clonePartition, loadPartitionXml);
 }
 
 TEST_F(ScoreDocumentTest, WithoutAScoreNothingIsSaved) {

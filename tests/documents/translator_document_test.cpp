@@ -19,6 +19,7 @@
 #include "tests/documents/element_round_trip.h"
 #include "tests/documents/full_translator.h"
 #include "tests/documents/stored_fields.h"
+#include "tests/documents/unreadable_files.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/solution_fixture.h"
 
@@ -249,36 +250,9 @@ TEST_F(TranslatorDocumentTest, AnEmptyPathInstallsADefaultTranslator) {
 }
 
 TEST_F(TranslatorDocumentTest, AFileThatCannotBeReadLeavesTheTranslatorAsItWas) {
-  const std::string plain = savedBytes(*full, true);
-  const std::string zip = savedBytes(*full, false);
-  std::string badCrc = makeZip({{"Song.tvt", plain}}, {.method = wxZIP_METHOD_STORE});
-  badCrc[badCrc.size() / 2] ^= 0x20;
-  struct Case {
-    const char* name;
-    std::optional<std::string> bytes;  // none: no file
-  };
-  const Case cases[] = {
-      {"missing file", std::nullopt},
-      {"truncated XML", plain.substr(0, plain.size() / 2)},
-      {"truncated archive", zip.substr(0, zip.size() / 2)},
-      {"archive with a bad CRC", badCrc},
-      {"empty archive", makeZip({})},
-      {"XML starting with PK", "PK" + plain},
-      {"no translator in it", "<sorvalinte><score/></sorvalinte>"},
-      {"empty file", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::filesystem::remove(path);
-    if (c.bytes) writeFile(path, *c.bytes);
-    currentSolution->translator = cloneTranslateur(full.get());
-    const TavuTranslateur* before = &translator();
-    LogCapture log;
-    EXPECT_FALSE(loadTranslateurXml(path));
-    EXPECT_EQ(&translator(), before);
-    expectSame(*full, translator());
-    EXPECT_GE(log.count(wxLOG_Error, ""), 1);
-  }
+  expectUnreadableFilesLeaveTheRecord(
+      path, unreadableFiles(savedBytes(*full, true), savedBytes(*full, false), "<sorvalinte><score/></sorvalinte>"),
+      currentSolution->translator, *full, cloneTranslateur, loadTranslateurXml);
 }
 
 TEST_F(TranslatorDocumentTest, ASaveThatFailsKeepsTheOldFile) {

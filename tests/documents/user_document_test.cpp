@@ -18,6 +18,7 @@
 #include "tests/documents/document_fixtures.h"
 #include "tests/documents/element_round_trip.h"
 #include "tests/documents/full_utilisateur.h"
+#include "tests/documents/unreadable_files.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/solution_fixture.h"
 
@@ -282,31 +283,10 @@ TEST_F(UserDocumentTest, AnEmptyPathInstallsADefaultRecord) {
 }
 
 TEST_F(UserDocumentTest, AFileThatCannotBeReadLeavesTheRecordAsItWas) {
-  const std::string plain = savedBytes(*full, true);
-  const std::string zip = savedBytes(*full, false);
-  struct Case {
-    const char* name;
-    std::optional<std::string> bytes;  // none: no file
-  };
-  const Case cases[] = {
-      {"missing file", std::nullopt},
-      {"truncated XML", plain.substr(0, plain.size() / 2)},
-      {"truncated archive", zip.substr(0, zip.size() / 2)},
-      {"no user in it", "<sorvalinte include=\"1\"><mapper/></sorvalinte>"},
-      {"empty file", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::filesystem::remove(path);
-    if (c.bytes) writeFile(path, *c.bytes);
-    currentSolution->user = cloneUtilisateur(full.get());
-    const TavuUtilisateur* before = &user();
-    LogCapture log;
-    EXPECT_FALSE(loadUtilisateurXml(path));
-    EXPECT_EQ(&user(), before);
-    expectSame(*full, user());
-    EXPECT_GE(log.count(wxLOG_Error, ""), 1);
-  }
+  expectUnreadableFilesLeaveTheRecord(path,
+                                      unreadableFiles(savedBytes(*full, true), savedBytes(*full, false),
+                                                      "<sorvalinte include=\"1\"><mapper/></sorvalinte>"),
+                                      currentSolution->user, *full, cloneUtilisateur, loadUtilisateurXml);
 }
 
 TEST_F(UserDocumentTest, WithoutAUserRecordNothingIsSaved) {
