@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/audio/audio_recorder.h"
+#include "engine/audio/background_playback.h"
 #include "engine/clock_thread.h"
 #include "engine/event_thread.h"
 #include "engine/midi/midi_input.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
   // Before any thread starts, so that the signals reach only their thread.
   platform::installTerminationHandler([&] {
     onConsoleCtrl();
+    stopMidiFileForwarding();
     waitForAudioRecordings();
     eventThread.stop();
     timer.stop();

@@ -11,23 +11,30 @@ void dispatchPerformanceEvent(const EngineEvent& event);
 void resetEngineAfterReload();
 void recompileScore(int argument);
 void resyncScoreVoices();
+bool audioPortAvailable(int port);
+MidiMsg sendToAudioPort(MidiMsg msg, int port);
+void stopAudioNotes();
+bool playMidiFileThroughSynth(const std::string& file, int volume, bool forward, int tempoMs, int transposition);
+bool playModuleFile(const std::string& file, int volume, int tempoMs);
+bool playAudioFile(const std::string& file, int volume);
 
 struct EngineSteps {
   // The interpreter; tests put a recording double in its place.
   void (*dispatchPerformanceEvent)(const EngineEvent& event) = ::dispatchPerformanceEvent;
   // Output ports 5-11: the synthesiser, the audio instrument and the
-  // plug-in instruments (null: never available).
-  bool (*audioPortAvailable)(int port) = nullptr;
-  void (*sendToAudioPort)(MidiMsg msg, int port) = nullptr;
+  // plug-in instruments (null: never available). The sender returns what
+  // reached the port, 0 when nothing did.
+  bool (*audioPortAvailable)(int port) = ::audioPortAvailable;
+  MidiMsg (*sendToAudioPort)(MidiMsg msg, int port) = ::sendToAudioPort;
   // What all-notes-off also stops: background players, the audio
   // instrument's notes, the synthesiser's sostenuto.
-  void (*stopAudioNotes)() = nullptr;
+  void (*stopAudioNotes)() = ::stopAudioNotes;
   // Background playback that a tuning asks for, and a programme's settings
   // file for an output port.
-  void (*playMidiFileThroughSynth)(const std::string& file, int volume, bool forwardMidi, int tempoMs,
-                                   int transpose) = nullptr;
-  void (*playModuleFile)(const std::string& file, int volume, int tempoMs) = nullptr;
-  void (*playAudioFile)(const std::string& file, int volume) = nullptr;
+  bool (*playMidiFileThroughSynth)(const std::string& file, int volume, bool forwardMidi, int tempoMs,
+                                   int transpose) = ::playMidiFileThroughSynth;
+  bool (*playModuleFile)(const std::string& file, int volume, int tempoMs) = ::playModuleFile;
+  bool (*playAudioFile)(const std::string& file, int volume) = ::playAudioFile;
   void (*loadPortPresetFile)(const std::string& file, int port) = nullptr;
   void (*recompileScore)(int argument) = ::recompileScore;
   void (*resetEngineAfterReload)() = ::resetEngineAfterReload;

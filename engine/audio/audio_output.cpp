@@ -5,6 +5,7 @@
 
 #include "engine/audio/audio_inputs.h"
 #include "engine/audio/audio_recorder.h"
+#include "engine/audio/synth_port.h"
 
 namespace sound = platform::sound;
 
@@ -122,6 +123,8 @@ bool initAudio(int delayMs, int driver, int outputChannel, bool audioInstrumentO
 }
 
 void closeAudio() {
+  // What plays into the mixer goes with it.
+  closeSynthPort();
   AudioOutput& audio = audioOutput();
   if (audio.device) audio.device->stop();
   stopAudioRecording();

@@ -33,7 +33,9 @@ void showKeyboardPicture(const Tuning& tuning) {
 void startPlayback(const Tuning& tuning) {
   if (tuning.playbackFile.empty()) return;
   const EngineSteps& steps = engineSteps();
-  int tempo = tuning.playbackUseTempo ? tempoMsPerBeat.load() : -1;
+  // The players count in quarter notes; a beat may be a dotted quarter.
+  int beat = currentTempoRecord.beatLength > 0 ? currentTempoRecord.beatLength : 24;
+  int tempo = tuning.playbackUseTempo ? tempoMsPerBeat.load() * 24 / beat : -1;
   switch (tuning.playbackType) {
     case 1:
       if (steps.playMidiFileThroughSynth)

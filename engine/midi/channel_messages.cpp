@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "engine/audio/synth_port.h"
 #include "engine/engine_steps.h"
 #include "engine/midi/channel_extensions.h"
 #include "engine/midi/delayed_send_table.h"
@@ -80,6 +81,8 @@ bool sendFineTuning(int port, int userFine, int portFine) {
       sendToOnePort(controlChange(channel, 0x06, v / 128), port);
       sendToOnePort(controlChange(channel, 0x26, v % 128), port);
     }
+  } else if (port == kSynthPort && synthOpen()) {
+    sendSynthFineTuning(v);
   }
   return true;
 }
@@ -90,6 +93,7 @@ void sendPitchBendRange(int channel, int semitones) {
   sendMidi(controlChange(channel, 0x64, 0), -1, kAllPorts);
   sendMidi(controlChange(channel, 0x06, semitones), -1, kAllPorts);
   sendMidi(controlChange(channel, 0x26, 0), -1, kAllPorts);
+  if (synthOpen()) sendSynthPitchBendRange(channel, semitones);
   pitchBendRange[channel] = semitones;
 }
 
@@ -108,9 +112,15 @@ void allNotesOff() {
   // Notes still waiting to sound would start after the controllers below,
   // and nothing would stop them; with the flag set, nothing left since.
   delayedSendTable.cancelNoteOns();
-  if (allNotesOffSent.exchange(true)) return;
+  auto stopAudio = engineSteps().stopAudioNotes;
+  if (allNotesOffSent.exchange(true)) {
+    // A background file started since the last all-notes-off sent nothing
+    // that would have re-armed the flag, and must stop all the same.
+    if (stopAudio) stopAudio();
+    return;
+  }
   for (int channel = 0; channel < 16; ++channel) sendMidi(controlChange(channel, 123, 0), 0, kAllPorts);
-  if (auto stop = engineSteps().stopAudioNotes) stop();
+  if (stopAudio) stopAudio();
   midiInRing.clearHeldInputKeys();
   clearHeldNoteCounts();
 }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/audio/audio_output.h"
+#include "engine/audio/synth_port.h"
 #include "engine/engine_locks.h"
 #include "engine/engine_steps.h"
 #include "engine/interpreter/tempo_state.h"
@@ -333,6 +334,7 @@ void initMidiEngine() {
   midiInRing.clearHeldInputKeys();
   lastClockTickTime = 0;
   for (auto& volume : sustainHarmonicsVolume) volume = 0;
+  resetSynthPort();
   // A newer start-up supersedes the silence of an older one.
   startupSilence.start(kStartupSilenceMs, [generation] {
     auto current = [generation] { return silenceGeneration.load() == generation; };

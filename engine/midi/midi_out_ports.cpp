@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/audio/audio_output.h"
+#include "engine/audio/synth_port.h"
 #include "engine/midi/midi_input.h"
 #include "engine/midi/midi_options.h"
 #include "engine/midi/midi_trace.h"
@@ -58,6 +59,7 @@ void closeAllPorts() {
     portExtraDelay[port] = 0;
     closeMidiOutPort(port);
   }
+  if (synthOpen()) closeSynthPort();
   for (int port = kSynthPort; port < kOutputPorts; ++port)
     if (port != kAudioInstrumentPort) portExtraDelay[port] = 0;
   closeAudio();
@@ -69,14 +71,8 @@ int getMidiOutDeviceName(int index, std::string& name) {
 }
 
 MidiMsg sendToMidiOutDevice(MidiMsg msg, int port) {
-  MidiMsg m = applyOutputProcessors(msg, port);
-  if (midiMsgCommand(midiMsgStatus(m)) == 0) {
-    if (midiTraceEnabled())
-      wxLogVerbose("MidiOut %s t=%ld port=%d [%d.%d/%d/%d] CANCEL\n", midiEventKindNames[midiMsgKind(msg)],
-                   static_cast<long>(platform::nowMs()), port, midiMsgCommand(midiMsgStatus(msg)), midiMsgChannel(msg),
-                   midiMsgData1(msg), midiMsgData2(msg));
-    return 0;
-  }
+  MidiMsg m = processedForPort(msg, port);
+  if (!m) return 0;
   // The port layer refuses what the processors made no whole message of.
   if (!isMidiOutPortOpen(port) || pm::sendShort(outHandles[port], m) != pm::kMidiOk) return 0;
   return m;

@@ -75,8 +75,7 @@ void sendToPort(MidiMsg msg, int port) {
   if (port < kMidiOutDevices) {
     sent = sendToMidiOutDevice(msg, port);
   } else if (auto send = engineSteps().sendToAudioPort) {
-    send(msg, port);
-    sent = msg;
+    sent = send(msg, port);
   }
   if (sent) clearOnceFlagsFor(sent);
 }
@@ -139,8 +138,9 @@ bool sendMidiOut(MidiMsg msg, int delayMs, int port, int a, int b) {
   bool firstPort = true;
   const int legato = legatoDelay;
   const bool show = delayMs >= 1;
-  for (int p = port == kAllPorts ? 0 : port; p < kOutputPorts && (port == kAllPorts || p == port); ++p) {
-    if (!portAvailable(p)) continue;
+  const bool every = port == kAllPorts || port == kAllPortsButSynth;
+  for (int p = every ? 0 : port; p < kOutputPorts && (every || p == port); ++p) {
+    if (!portAvailable(p) || (port == kAllPortsButSynth && p == kSynthPort)) continue;
     // Mutes and disabled channels keep notes from starting, never from
     // stopping.
     if (!stops && (!portChannelEnabled[p][channel] || portMuted[p])) continue;

@@ -8,3 +8,5 @@ constexpr int kSynthPort = 5;
 constexpr int kAudioInstrumentPort = 6;
 constexpr int kFirstVstPort = 7;
 constexpr int kAllPorts = -1;
+// What the synthesiser already plays itself goes to every other port.
+constexpr int kAllPortsButSynth = -2;

@@ -8,8 +8,10 @@
 #include "engine/midi/gui_message_ring.h"
 #include "engine/midi/keyboard_balances.h"
 #include "engine/midi/midi_input.h"
+#include "engine/midi/midi_trace.h"
 #include "engine/numeric_helpers.h"
 #include "engine/solution.h"
+#include "platform/clock/clock.h"
 
 std::atomic<bool> hardwareReady{false};
 
@@ -123,6 +125,16 @@ MidiMsg applyThruProcessors(MidiMsg msg, int device) {
 MidiMsg applyOutputProcessors(MidiMsg msg, int port) {
   return applyList(msg, &TavuMateriel::outputProcessors, port,
                    [](MidiMsg m) { return applyOutputCurves(midiMsgData2(m), midiMsgData1(m)); });
+}
+
+MidiMsg processedForPort(MidiMsg msg, int port) {
+  MidiMsg m = applyOutputProcessors(msg, port);
+  if (midiMsgCommand(midiMsgStatus(m)) != 0) return m;
+  if (midiTraceEnabled())
+    wxLogVerbose("MidiOut %s t=%ld port=%d [%d.%d/%d/%d] CANCEL\n", midiEventKindNames[midiMsgKind(msg)],
+                 static_cast<long>(platform::nowMs()), port, midiMsgCommand(midiMsgStatus(msg)), midiMsgChannel(msg),
+                 midiMsgData1(msg), midiMsgData2(msg));
+  return 0;
 }
 
 void resetProcessorState() {

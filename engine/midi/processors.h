@@ -20,6 +20,9 @@ MidiMsg applyInputProcessors(MidiMsg msg, int device);
 MidiMsg applyThruProcessors(MidiMsg msg, int device);
 // Port 0-11. A note-on then goes through the output curves.
 MidiMsg applyOutputProcessors(MidiMsg msg, int port);
+// What a port sender sends: the output processors applied, or 0, traced,
+// when they cancel the message.
+MidiMsg processedForPort(MidiMsg msg, int port);
 
 // The mixer slider's new position for value v (auto-adjust keeps the
 // slider where it is for the first value and both ends at 0 and 127).

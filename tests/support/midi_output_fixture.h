@@ -103,7 +103,10 @@ class MidiOutputTest : public testing::Test {
     audioAvailable = {};
     for (int port : ports) audioAvailable[port] = true;
     engineSteps().audioPortAvailable = [](int port) { return audioAvailable[port]; };
-    engineSteps().sendToAudioPort = [](MidiMsg msg, int port) { audioPorts().emplace_back(port, msg); };
+    engineSteps().sendToAudioPort = [](MidiMsg msg, int port) {
+      audioPorts().emplace_back(port, msg);
+      return msg;
+    };
   }
 
   std::vector<Sent> sent() const {

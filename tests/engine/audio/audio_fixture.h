@@ -28,9 +28,11 @@ class ConstantSource final : public platform::sound::SoundSource {
   float left_, right_;
 };
 
-class AudioTest : public testing::Test {
- protected:
-  explicit AudioTest(double sampleRate = 48000, double minBufferMs = 20) {
+// The offline backend installed for the life of the object; the audio
+// output it served is closed with it.
+class ScopedOfflineAudio {
+ public:
+  explicit ScopedOfflineAudio(double sampleRate = 48000, double minBufferMs = 20) {
     auto owned = std::make_unique<platform::sound::OfflineAudio>(sampleRate, 64, minBufferMs);
     offline = owned.get();
     offline->addDevice(platform::sound::DeviceRole::lowLatency, "Studio");
@@ -38,13 +40,23 @@ class AudioTest : public testing::Test {
     platform::sound::installAudioBackend(std::move(owned));
     wxLog::SetVerbose(true);
   }
-  ~AudioTest() override {
+  ~ScopedOfflineAudio() {
     resetAudioOutput();
     waitForAudioRecordings();
     setRecordFileName("");
     platform::sound::installAudioBackend(nullptr);
     wxLog::SetVerbose(false);
   }
+  ScopedOfflineAudio(const ScopedOfflineAudio&) = delete;
+  ScopedOfflineAudio& operator=(const ScopedOfflineAudio&) = delete;
+
+  platform::sound::OfflineAudio* offline = nullptr;
+};
+
+class AudioTest : public testing::Test {
+ protected:
+  explicit AudioTest(double sampleRate = 48000, double minBufferMs = 20)
+      : audio(sampleRate, minBufferMs), offline(audio.offline) {}
 
   static AudioInputRows noInputs() {
     AudioInputRows rows;
@@ -62,5 +74,6 @@ class AudioTest : public testing::Test {
     ASSERT_NE(audioOutput().outputMixer->addSource(std::make_unique<ConstantSource>(left, right)), 0u);
   }
 
+  ScopedOfflineAudio audio;
   platform::sound::OfflineAudio* offline = nullptr;
 };

@@ -258,3 +258,31 @@ TEST_F(ChordPlaying, TheScorePlaysTempoComesFromThePlayersTiming) {
   EXPECT_EQ(measureScoreTempo(second, &otherSystem), 0);
   EXPECT_EQ(measureScoreTempo(second, &farAway), 750);
 }
+
+// The players count in quarter notes; the engine's beat may be a dotted one.
+TEST_F(ChordPlaying, BackgroundFilesTakeTheTempoInQuarterNotes) {
+  static int tempoPassed;
+  engineSteps().playModuleFile = [](const std::string&, int, int tempoMs) {
+    tempoPassed = tempoMs;
+    return true;
+  };
+  struct Case {
+    bool useTempo;
+    int beatLength, msPerBeat, expected;
+  };
+  const Case cases[] = {{true, 24, 500, 500}, {true, 36, 750, 500}, {true, 12, 250, 500}, {false, 24, 500, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.beatLength);
+    Tuning tuning;
+    tuning.playbackType = 2;
+    tuning.playbackFile = "song.mod";
+    tuning.playbackUseTempo = c.useTempo;
+    currentTempoRecord.beatLength = c.beatLength;
+    tempoMsPerBeat = c.msPerBeat;
+    tempoPassed = 0;
+    applyTuning(&tuning, -1);
+    EXPECT_EQ(tempoPassed, c.expected);
+  }
+  currentTempoRecord = {};
+  engineSteps() = EngineSteps{};
+}

@@ -1,0 +1,82 @@
+#include "platform/sound/fluid_instance.h"
+
+#include <cstring>
+#include <mutex>
+
+namespace platform::sound {
+
+namespace {
+// The library reports its failures through a global log; the last one of
+// each thread is kept, without allocating, to explain the next failure.
+thread_local char lastFluidError[256];
+
+void keepFluidError(int, const char* message, void*) {
+  std::strncpy(lastFluidError, message, sizeof lastFluidError - 1);
+  lastFluidError[sizeof lastFluidError - 1] = '\0';
+}
+
+void routeFluidLog() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    fluid_set_log_function(FLUID_PANIC, keepFluidError, nullptr);
+    fluid_set_log_function(FLUID_ERR, keepFluidError, nullptr);
+    fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+    fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+    fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+  });
+}
+
+std::string takeFluidError(const char* fallback) {
+  std::string text = lastFluidError[0] ? lastFluidError : fallback;
+  lastFluidError[0] = '\0';
+  return text;
+}
+}  // namespace
+
+FluidInstance::FluidInstance(double sampleRate, int midiChannels, bool sampleTimedPlayer) {
+  routeFluidLog();
+  settings_ = new_fluid_settings();
+  if (!settings_) {
+    error_ = "no settings";
+    return;
+  }
+  fluid_settings_setnum(settings_, "synth.sample-rate", sampleRate);
+  fluid_settings_setint(settings_, "synth.midi-channels", midiChannels);
+  fluid_settings_setint(settings_, "synth.reverb.active", 0);
+  fluid_settings_setint(settings_, "synth.chorus.active", 0);
+  // The player then runs inside the render, in step with the audio, instead
+  // of on a timer thread of the library's own.
+  if (sampleTimedPlayer) fluid_settings_setstr(settings_, "player.timing-source", "sample");
+  synth_ = new_fluid_synth(settings_);
+  if (!synth_) error_ = takeFluidError("the synthesiser cannot be created");
+}
+
+FluidInstance::~FluidInstance() {
+  if (synth_) delete_fluid_synth(synth_);
+  if (settings_) delete_fluid_settings(settings_);
+}
+
+bool FluidInstance::loadFont(const std::string& path, std::string& error) {
+  unloadFont();
+  int id = fluid_synth_sfload(synth_, path.c_str(), 1);
+  if (id == FLUID_FAILED) {
+    error = takeFluidError("not a soundfont");
+    return false;
+  }
+  fontId_ = id;
+  return true;
+}
+
+void FluidInstance::unloadFont() {
+  if (fontId_ < 0) return;
+  fluid_synth_sfunload(synth_, fontId_, 1);
+  fontId_ = -1;
+}
+
+fluid_sfont_t* FluidInstance::font() const {
+  return fontId_ < 0 ? nullptr : fluid_synth_get_sfont_by_id(synth_, fontId_);
+}
+
+void FluidInstance::render(float* out, int frames) { fluid_synth_write_float(synth_, frames, out, 0, 2, out, 1, 2); }
+
+}  // namespace platform::sound

@@ -1,0 +1,77 @@
+#include "platform/sound/module_source.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <libopenmpt/libopenmpt.hpp>
+#include <ostream>
+#include <vector>
+
+namespace platform::sound {
+
+struct ModuleSource::State {
+  // What libopenmpt has to say while it loads and plays is dropped: a load
+  // that fails says why through its exception. Declared before the module,
+  // which keeps a reference to it.
+  std::ostream log{nullptr};
+  std::unique_ptr<openmpt::module> module;
+  std::int32_t sampleRate = 0;
+  // The module's tempo as it starts, which a tempo factor scales.
+  std::int32_t initialTempo = 0;
+  bool ended = false;
+};
+
+ModuleSource::ModuleSource(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+ModuleSource::~ModuleSource() = default;
+
+std::unique_ptr<ModuleSource> ModuleSource::open(const std::string& path, double sampleRate, std::string& error) {
+  std::ifstream file(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (!file.is_open() || file.bad()) {
+    error = "cannot read " + path;
+    return nullptr;
+  }
+  auto state = std::make_unique<State>();
+  try {
+    state->module = std::make_unique<openmpt::module>(bytes, state->log);
+  } catch (const std::exception& e) {
+    error = path + ": " + e.what();
+    return nullptr;
+  }
+  state->sampleRate = static_cast<std::int32_t>(std::lround(sampleRate));
+  state->initialTempo = state->module->get_current_tempo();
+  return std::unique_ptr<ModuleSource>(new ModuleSource(std::move(state)));
+}
+
+bool ModuleSource::setTempo(double beatsPerMinute, std::string& error) {
+  if (state_->initialTempo <= 0) {
+    error = "the module has no tempo to scale";
+    return false;
+  }
+  try {
+    state_->module->ctl_set_floatingpoint("play.tempo_factor", beatsPerMinute / state_->initialTempo);
+  } catch (const std::exception& e) {
+    error = e.what();
+    return false;
+  }
+  return true;
+}
+
+// Render thread. libopenmpt allocates nothing while the song plays, but in
+// the block where the song ends it resets its loop detection, which
+// allocates a few bytes once.
+void ModuleSource::render(float* out, int frames) {
+  if (frames <= 0) return;
+  State& s = *state_;
+  std::size_t played = 0;
+  if (!s.ended) {
+    played = s.module->read_interleaved_stereo(s.sampleRate, static_cast<std::size_t>(frames), out);
+    s.ended = played < static_cast<std::size_t>(frames);
+  }
+  std::fill(out + 2 * played, out + 2 * static_cast<std::size_t>(frames), 0.0f);
+}
+
+}  // namespace platform::sound

@@ -1,0 +1,165 @@
+#include "platform/sound/soundfont_synth.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <tuple>
+
+#include "platform/sound/fluid_instance.h"
+
+namespace platform::sound {
+
+namespace {
+// Reads chunk headers and seeks past bodies: the sample data of a font can
+// be hundreds of megabytes, and only its size is wanted.
+class RiffReader {
+ public:
+  explicit RiffReader(const std::string& path) : file_(path, std::ios::binary) {}
+
+  // The next chunk's id and size at `at`; false past `end` or on a short read.
+  bool chunk(std::uint64_t at, std::uint64_t end, std::string& id, std::uint64_t& size) {
+    if (at + 8 > end) return false;
+    std::array<char, 8> header{};
+    file_.seekg(static_cast<std::streamoff>(at));
+    if (!file_.read(header.data(), 8)) return false;
+    id.assign(header.data(), 4);
+    size = littleEndian32(header.data() + 4);
+    return size <= end - at - 8;
+  }
+  std::string text(std::uint64_t at, std::uint64_t size) {
+    std::string body(std::min<std::uint64_t>(size, 4096), '\0');
+    file_.seekg(static_cast<std::streamoff>(at));
+    file_.read(body.data(), static_cast<std::streamsize>(body.size()));
+    return body.substr(0, body.find('\0'));
+  }
+  std::uint64_t length() {
+    file_.seekg(0, std::ios::end);
+    auto end = file_.tellg();
+    return end < 0 ? 0 : static_cast<std::uint64_t>(end);
+  }
+
+ private:
+  static std::uint32_t littleEndian32(const char* p) {
+    auto* b = reinterpret_cast<const unsigned char*>(p);
+    return b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+  }
+  std::ifstream file_;
+};
+
+std::uint64_t nextChunk(std::uint64_t at, std::uint64_t size) { return at + 8 + size + (size & 1); }
+}  // namespace
+
+bool readSoundfontInfo(const std::string& path, SoundfontInfo& info) {
+  RiffReader riff(path);
+  std::uint64_t end = riff.length();
+  std::string id;
+  std::uint64_t size = 0;
+  if (!riff.chunk(0, end, id, size) || id != "RIFF" || size < 4 || riff.text(8, 4) != "sfbk") return false;
+  info = {};
+  end = std::min(end, 8 + size);
+  for (std::uint64_t at = 12; riff.chunk(at, end, id, size); at = nextChunk(at, size)) {
+    if (id != "LIST" || size < 4) continue;
+    std::string kind = riff.text(at + 8, 4);
+    std::string sub;
+    std::uint64_t subSize = 0;
+    for (std::uint64_t in = at + 12; riff.chunk(in, at + 8 + size, sub, subSize); in = nextChunk(in, subSize)) {
+      if (kind == "INFO" && sub == "INAM") info.name = riff.text(in + 8, subSize);
+      if (kind == "INFO" && sub == "ICOP") info.copyright = riff.text(in + 8, subSize);
+      if (kind == "INFO" && sub == "ICMT") info.comment = riff.text(in + 8, subSize);
+      if (kind == "sdta" && sub == "smpl") info.sampleBytes = subSize;
+      // Each preset header is 38 bytes, and a terminal one ends the list.
+      if (kind == "pdta" && sub == "phdr" && subSize >= 38) info.presets = static_cast<int>(subSize / 38 - 1);
+    }
+  }
+  return true;
+}
+
+std::unique_ptr<SoundfontSynth> SoundfontSynth::create(double sampleRate, int midiChannels, std::string& error) {
+  auto fluid = std::make_unique<FluidInstance>(sampleRate, midiChannels, false);
+  if (!fluid->ok()) {
+    error = fluid->error();
+    return nullptr;
+  }
+  // Each group of sixteen channels has its drums on its tenth, as the first.
+  for (int channel = 9; channel < midiChannels; channel += 16)
+    fluid_synth_set_channel_type(fluid->synth(), channel, CHANNEL_TYPE_DRUM);
+  return std::unique_ptr<SoundfontSynth>(new SoundfontSynth(std::move(fluid)));
+}
+
+SoundfontSynth::SoundfontSynth(std::unique_ptr<FluidInstance> fluid) : fluid_(std::move(fluid)) {}
+SoundfontSynth::~SoundfontSynth() = default;
+
+void SoundfontSynth::render(float* out, int frames) { fluid_->render(out, frames); }
+
+bool SoundfontSynth::loadFont(const std::string& path, SoundfontInfo& info, std::string& error) {
+  if (!fluid_->loadFont(path, error)) return false;
+  readSoundfontInfo(path, info);
+  return true;
+}
+
+void SoundfontSynth::unloadFont() { fluid_->unloadFont(); }
+bool SoundfontSynth::hasFont() const { return fluid_->font() != nullptr; }
+
+bool SoundfontSynth::hasPreset(int channel, int programme) const {
+  fluid_sfont_t* font = fluid_->font();
+  if (!font) return false;
+  int fontId = 0, bank = 0, current = 0;
+  if (fluid_synth_get_program(fluid_->synth(), channel, &fontId, &bank, &current) != FLUID_OK) return false;
+  return fluid_sfont_get_preset(font, bank, programme) || fluid_sfont_get_preset(font, 0, programme);
+}
+
+void SoundfontSynth::noteOn(int channel, int key, int velocity) {
+  if (velocity > 0)
+    fluid_synth_noteon(fluid_->synth(), channel, key, velocity);
+  else
+    fluid_synth_noteoff(fluid_->synth(), channel, key);
+}
+
+void SoundfontSynth::programChange(int channel, int programme) {
+  fluid_synth_program_change(fluid_->synth(), channel, programme);
+}
+void SoundfontSynth::channelPressure(int channel, int value) {
+  fluid_synth_channel_pressure(fluid_->synth(), channel, value);
+}
+void SoundfontSynth::pitchBend(int channel, int value) { fluid_synth_pitch_bend(fluid_->synth(), channel, value); }
+void SoundfontSynth::bankSelect(int channel, int bank) { fluid_synth_bank_select(fluid_->synth(), channel, bank); }
+void SoundfontSynth::controlChange(int channel, int number, int value) {
+  fluid_synth_cc(fluid_->synth(), channel, number, value);
+}
+void SoundfontSynth::allSoundOff(int channel) { fluid_synth_all_sounds_off(fluid_->synth(), channel); }
+void SoundfontSynth::allNotesOff(int channel) { fluid_synth_all_notes_off(fluid_->synth(), channel); }
+void SoundfontSynth::resetControllers(int channel) { fluid_synth_cc(fluid_->synth(), channel, 121, 0); }
+void SoundfontSynth::setPitchBendRange(int channel, int semitones) {
+  fluid_synth_pitch_wheel_sens(fluid_->synth(), channel, semitones);
+}
+
+std::vector<SoundingNote> SoundfontSynth::soundingNotes() const {
+  std::array<fluid_voice_t*, 256> voices{};
+  fluid_synth_get_voicelist(fluid_->synth(), voices.data(), static_cast<int>(voices.size()), -1);
+  std::vector<SoundingNote> notes;
+  for (fluid_voice_t* voice : voices) {
+    if (!voice) break;
+    if (!fluid_voice_is_on(voice) && !fluid_voice_is_sustained(voice)) continue;
+    SoundingNote note{fluid_voice_get_channel(voice), fluid_voice_get_key(voice),
+                      fluid_voice_get_actual_velocity(voice)};
+    if (std::find(notes.begin(), notes.end(), note) == notes.end()) notes.push_back(note);
+  }
+  std::sort(notes.begin(), notes.end(), [](const SoundingNote& a, const SoundingNote& b) {
+    return std::tie(a.channel, a.key) < std::tie(b.channel, b.key);
+  });
+  return notes;
+}
+
+int SoundfontSynth::programme(int channel) const {
+  int fontId = 0, bank = 0, programme = 0;
+  fluid_synth_get_program(fluid_->synth(), channel, &fontId, &bank, &programme);
+  return programme;
+}
+
+int SoundfontSynth::controller(int channel, int number) const {
+  int value = 0;
+  fluid_synth_get_cc(fluid_->synth(), channel, number, &value);
+  return value;
+}
+
+}  // namespace platform::sound

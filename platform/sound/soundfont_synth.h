@@ -1,0 +1,73 @@
+#pragma once
+// A SoundFont synthesiser with numbered MIDI channels, rendered as a source
+// of the mixer. Its control calls may come from any thread, serialised by
+// the library; the render thread only renders.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sound/sound_source.h"
+
+namespace platform::sound {
+
+class FluidInstance;
+
+struct SoundfontInfo {
+  int presets = 0;
+  std::uint64_t sampleBytes = 0;
+  std::string name, copyright, comment;
+};
+
+// The texts and the sample data size an SF2 file declares; false when the
+// file is no SF2 file.
+bool readSoundfontInfo(const std::string& path, SoundfontInfo& info);
+
+struct SoundingNote {
+  int channel = 0;
+  int key = 0;
+  int velocity = 0;
+  friend bool operator==(const SoundingNote&, const SoundingNote&) = default;
+};
+
+class SoundfontSynth final : public SoundSource {
+ public:
+  // Control thread: null with `error` set when the library refuses.
+  static std::unique_ptr<SoundfontSynth> create(double sampleRate, int midiChannels, std::string& error);
+  ~SoundfontSynth() override;
+
+  int channels() const override { return 2; }
+  // Render thread.
+  void render(float* out, int frames) override;
+
+  // Replaces the font; false with `error` set, and then no font is loaded.
+  bool loadFont(const std::string& path, SoundfontInfo& info, std::string& error);
+  void unloadFont();
+  bool hasFont() const;
+  // Whether a programme change to `programme` on `channel` finds a preset:
+  // in the channel's bank, or in bank 0 where the synthesiser falls back.
+  bool hasPreset(int channel, int programme) const;
+
+  void noteOn(int channel, int key, int velocity);  // velocity 0 releases
+  void programChange(int channel, int programme);
+  void channelPressure(int channel, int value);
+  void pitchBend(int channel, int value);  // 14 bits, 8192 the middle
+  void bankSelect(int channel, int bank);
+  void controlChange(int channel, int number, int value);
+  void allSoundOff(int channel);
+  void allNotesOff(int channel);
+  void resetControllers(int channel);
+  void setPitchBendRange(int channel, int semitones);
+
+  // The keys held down or sustained, once each per channel.
+  std::vector<SoundingNote> soundingNotes() const;
+  int controller(int channel, int number) const;
+  int programme(int channel) const;
+
+ private:
+  explicit SoundfontSynth(std::unique_ptr<FluidInstance> fluid);
+  std::unique_ptr<FluidInstance> fluid_;
+};
+
+}  // namespace platform::sound
