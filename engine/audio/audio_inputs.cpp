@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/audio/audio_instrument.h"
+
 namespace sound = platform::sound;
 
 namespace {
@@ -43,6 +45,7 @@ void openAudioInputs(AudioOutput& audio, const AudioInputRows& rows, int inputVo
   }
   audio.inputMixer = inputMixer;
   bool opened = false;
+  bool instrument = false;
   for (int k = 0, rank = 0; k < kAudioInputs; ++k) {
     if (!inUse(rows, k)) continue;
     AudioInput& input = audio.inputs[k];
@@ -50,10 +53,14 @@ void openAudioInputs(AudioOutput& audio, const AudioInputRows& rows, int inputVo
     auto push = std::make_unique<sound::PushSource>();
     sound::PushSource* pushed = push.get();
     std::unique_ptr<sound::SoundSource> stream = std::move(push);
+    auto [left, right] = placement(rank, count);
     if (rows.playChannel[k] >= 0) {
+      // Notes re-pitch it and set its level and pan from any thread.
       auto tempo = std::make_unique<sound::PitchShiftSource>(std::move(stream), audio.audioSampleRate);
       input.tempo = tempo.get();
-      stream = std::move(tempo);
+      auto level = std::make_unique<sound::LevelSource>(std::move(tempo), left, right);
+      input.level = level.get();
+      stream = std::move(level);
     }
     sound::MixerHandle handle = inputMixer->addSource(std::move(stream));
     if (!handle) {
@@ -63,23 +70,25 @@ void openAudioInputs(AudioOutput& audio, const AudioInputRows& rows, int inputVo
       input = AudioInput{};
       continue;
     }
-    auto [left, right] = placement(rank++, count);
-    inputMixer->setMatrix(handle, left, right);
+    ++rank;
+    if (rows.playChannel[k] < 0) inputMixer->setMatrix(handle, left, right);
     input.push = pushed;
     audio.asioInputFeeds[channel][audio.asioInputFeedCounts[channel]++] = pushed;
     input.playChannel = rows.playChannel[k];
     input.referencePitch = rows.referencePitch[k];
     input.referenceChannel = rows.referenceChannel[k];
-    if (input.playChannel >= 0) audio.audioInstrumentOpen = true;
+    instrument |= input.playChannel >= 0;
     opened = true;
   }
   if (opened) wxLogVerbose(wxGetTranslation("Ports d'entrees audio ouverts."));
-  if (audio.audioInstrumentOpen) wxLogVerbose(wxGetTranslation("Instrument audio ouvert."));
+  if (instrument) {
+    openAudioInstrument();
+    wxLogVerbose(wxGetTranslation("Instrument audio ouvert."));
+  }
 }
 
 void clearAudioInputs(AudioOutput& audio) {
   audio.inputs = {};
   audio.asioInputFeeds = {};
   audio.asioInputFeedCounts = {};
-  audio.audioInstrumentOpen = false;
 }

@@ -4,6 +4,7 @@
 #include <wx/log.h>
 
 #include "engine/audio/audio_inputs.h"
+#include "engine/audio/audio_instrument.h"
 #include "engine/audio/audio_recorder.h"
 #include "engine/audio/synth_port.h"
 
@@ -125,6 +126,7 @@ bool initAudio(int delayMs, int driver, int outputChannel, bool audioInstrumentO
 void closeAudio() {
   // What plays into the mixer goes with it.
   closeSynthPort();
+  closeAudioInstrument();
   AudioOutput& audio = audioOutput();
   if (audio.device) audio.device->stop();
   stopAudioRecording();

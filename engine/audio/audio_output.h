@@ -5,10 +5,12 @@
 // a second mixer that feeds the first.
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <string>
 
 #include "platform/sound/audio_device.h"
+#include "platform/sound/level_source.h"
 #include "platform/sound/mixer.h"
 #include "platform/sound/pitch_shift_source.h"
 #include "platform/sound/push_source.h"
@@ -18,6 +20,7 @@ constexpr int kAudioInputs = 6;
 struct AudioInput {
   platform::sound::PushSource* push = nullptr;         // held by the input mixer
   platform::sound::PitchShiftSource* tempo = nullptr;  // the re-pitched push stream, with a play channel
+  platform::sound::LevelSource* level = nullptr;       // its level and pan, with a play channel
   int playChannel = -1;
   int referencePitch = 60;
   int referenceChannel = -1;
@@ -35,7 +38,8 @@ struct AudioOutput {
   // while the device is stopped.
   std::array<std::array<platform::sound::PushSource*, kAudioInputs>, kAudioInputs> asioInputFeeds{};
   std::array<int, kAudioInputs> asioInputFeedCounts{};
-  bool audioInstrumentOpen = false;
+  // Read by any sending thread.
+  std::atomic<bool> audioInstrumentOpen{false};
   platform::sound::MixerHandle reverbEffect = 0;
   platform::sound::MixerHandle chorusEffect = 0;
   int effectPriorityCounter = 0;

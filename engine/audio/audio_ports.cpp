@@ -1,16 +1,27 @@
 // The output ports of the built-in sound, as the output dispatch reaches
 // them.
 
+#include "engine/audio/audio_instrument.h"
+#include "engine/audio/audio_output.h"
 #include "engine/audio/background_playback.h"
 #include "engine/audio/synth_port.h"
 #include "engine/engine_steps.h"
 #include "engine/midi/port_numbers.h"
 
-bool audioPortAvailable(int port) { return port == kSynthPort && synthOpen(); }
+bool audioPortAvailable(int port) {
+  if (port == kSynthPort) return synthOpen();
+  if (port == kAudioInstrumentPort) return audioOutput().audioInstrumentOpen;
+  return false;
+}
 
-MidiMsg sendToAudioPort(MidiMsg msg, int port) { return port == kSynthPort ? sendToSynthPort(msg) : 0; }
+MidiMsg sendToAudioPort(MidiMsg msg, int port) {
+  if (port == kSynthPort) return sendToSynthPort(msg);
+  if (port == kAudioInstrumentPort) return sendToAudioInstrument(msg);
+  return 0;
+}
 
 void stopAudioNotes() {
   stopBackgroundPlayers();
+  resetAudioInstrument();
   clearSynthSostenuto();
 }
