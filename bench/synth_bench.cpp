@@ -16,8 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/block_timing.h"
-#include "bench/percentiles.h"
+#include "bench/compare_blocks.h"
 #include "engine/audio/audio_output.h"
 #include "engine/audio/background_playback.h"
 #include "engine/audio/synth_port.h"
@@ -82,26 +81,6 @@ class PatternCursor {
   const std::vector<std::vector<MidiMsg>>& blocks_;
   std::size_t at_ = 0;
 };
-
-// Times `ours` and `bare`, each rendering one block, alternately in
-// batches; the time is ours per block, the counters both medians and
-// their ratio.
-template <typename Ours, typename Bare>
-void compareBlocks(benchmark::State& state, Ours ours, Bare bare, const std::string& oursName,
-                   const std::string& bareName) {
-  std::vector<double> oursNs, bareNs;
-  for (auto _ : state) {
-    oursNs.push_back(nsPerBlock(ours));
-    bareNs.push_back(nsPerBlock(bare));
-    state.SetIterationTime(oursNs.back() / 1e9);
-  }
-  std::sort(oursNs.begin(), oursNs.end());
-  std::sort(bareNs.begin(), bareNs.end());
-  const double oursMedian = percentile(oursNs, 0.5), bareMedian = percentile(bareNs, 0.5);
-  state.counters[oursName + "_median_ns"] = oursMedian;
-  state.counters[bareName + "_median_ns"] = bareMedian;
-  state.counters[oursName + "_to_" + bareName] = oursMedian / bareMedian;
-}
 
 // The engine's output opened on the default device of an offline backend,
 // at full volume, and closed with the object.

@@ -17,6 +17,7 @@ void stopAudioNotes();
 bool playMidiFileThroughSynth(const std::string& file, int volume, bool forward, int tempoMs, int transposition);
 bool playModuleFile(const std::string& file, int volume, int tempoMs);
 bool playAudioFile(const std::string& file, int volume);
+bool loadPortPresetFile(const std::string& file, int port);
 
 struct EngineSteps {
   // The interpreter; tests put a recording double in its place.
@@ -35,7 +36,7 @@ struct EngineSteps {
                                    int transpose) = ::playMidiFileThroughSynth;
   bool (*playModuleFile)(const std::string& file, int volume, int tempoMs) = ::playModuleFile;
   bool (*playAudioFile)(const std::string& file, int volume) = ::playAudioFile;
-  void (*loadPortPresetFile)(const std::string& file, int port) = nullptr;
+  bool (*loadPortPresetFile)(const std::string& file, int port) = ::loadPortPresetFile;
   void (*recompileScore)(int argument) = ::recompileScore;
   void (*resetEngineAfterReload)() = ::resetEngineAfterReload;
   void (*resyncScoreVoices)() = ::resyncScoreVoices;

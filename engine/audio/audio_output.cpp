@@ -7,6 +7,7 @@
 #include "engine/audio/audio_instrument.h"
 #include "engine/audio/audio_recorder.h"
 #include "engine/audio/synth_port.h"
+#include "engine/audio/vst_slots.h"
 
 namespace sound = platform::sound;
 
@@ -127,6 +128,7 @@ void closeAudio() {
   // What plays into the mixer goes with it.
   closeSynthPort();
   closeAudioInstrument();
+  closeVstPlugins();
   AudioOutput& audio = audioOutput();
   if (audio.device) audio.device->stop();
   stopAudioRecording();

@@ -5,19 +5,20 @@
 #include "engine/audio/audio_output.h"
 #include "engine/audio/background_playback.h"
 #include "engine/audio/synth_port.h"
+#include "engine/audio/vst_slots.h"
 #include "engine/engine_steps.h"
 #include "engine/midi/port_numbers.h"
 
 bool audioPortAvailable(int port) {
   if (port == kSynthPort) return synthOpen();
   if (port == kAudioInstrumentPort) return audioOutput().audioInstrumentOpen;
-  return false;
+  return vstInstrumentOpen(port - kFirstVstPort);
 }
 
 MidiMsg sendToAudioPort(MidiMsg msg, int port) {
   if (port == kSynthPort) return sendToSynthPort(msg);
   if (port == kAudioInstrumentPort) return sendToAudioInstrument(msg);
-  return 0;
+  return sendToVstInstrument(msg, port - kFirstVstPort);
 }
 
 void stopAudioNotes() {

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/audio/audio_output.h"
-#include "engine/audio/synth_port.h"
 #include "engine/midi/midi_input.h"
 #include "engine/midi/midi_options.h"
 #include "engine/midi/midi_trace.h"
@@ -59,7 +58,6 @@ void closeAllPorts() {
     portExtraDelay[port] = 0;
     closeMidiOutPort(port);
   }
-  if (synthOpen()) closeSynthPort();
   for (int port = kSynthPort; port < kOutputPorts; ++port)
     if (port != kAudioInstrumentPort) portExtraDelay[port] = 0;
   closeAudio();

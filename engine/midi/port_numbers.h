@@ -7,6 +7,7 @@ constexpr int kOutputPorts = 12;
 constexpr int kSynthPort = 5;
 constexpr int kAudioInstrumentPort = 6;
 constexpr int kFirstVstPort = 7;
+constexpr int kVstInstruments = 5;
 constexpr int kAllPorts = -1;
 // What the synthesiser already plays itself goes to every other port.
 constexpr int kAllPortsButSynth = -2;

@@ -18,7 +18,6 @@
 #include "engine/records/tuning.h"
 
 constexpr int kMidiInPorts = 6;  // 0-4 devices, 5 the program's own sources
-constexpr int kVstInstruments = 5;
 constexpr int kJoystickAxes = 12;  // 6 per joystick: X, Y, Z, U, V, Rudder
 constexpr int kAudioInstrumentRows = 6;
 

@@ -8,8 +8,8 @@ namespace {
 constexpr int kBlockFrames = 1024;
 }
 
-LevelSource::LevelSource(std::unique_ptr<SoundSource> mono, float left, float right)
-    : mono_(std::move(mono)), left_(left), right_(right), block_(kBlockFrames) {}
+LevelSource::LevelSource(std::unique_ptr<SoundSource> input, float left, float right)
+    : input_(std::move(input)), left_(left), right_(right), block_(2 * kBlockFrames) {}
 
 void LevelSource::render(float* out, int frames) {
   const float volume = volume_.load(std::memory_order_relaxed);
@@ -19,10 +19,11 @@ void LevelSource::render(float* out, int frames) {
   const float right = right_ * volume * (1.0f + std::min(pan, 0.0f));
   for (int done = 0; done < frames;) {
     const int count = std::min(kBlockFrames, frames - done);
-    mono_->render(block_.data(), count);
+    input_->render(block_.data(), count);
+    const bool stereo = input_->channels() == 2;
     for (int i = 0; i < count; ++i) {
-      out[2 * (done + i)] = block_[i] * left;
-      out[2 * (done + i) + 1] = block_[i] * right;
+      out[2 * (done + i)] = block_[stereo ? 2 * i : i] * left;
+      out[2 * (done + i) + 1] = block_[stereo ? 2 * i + 1 : i] * right;
     }
     done += count;
   }

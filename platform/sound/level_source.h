@@ -1,6 +1,7 @@
 #pragma once
-// A mono source placed in the stereo field at a level and a pan that any
-// thread may change: both are taken once per block.
+// A source at a level and a pan that any thread may change, both taken
+// once per block: a mono one placed in the stereo field, a stereo one with
+// its two sides.
 
 #include <atomic>
 #include <memory>
@@ -13,7 +14,7 @@ namespace platform::sound {
 class LevelSource final : public SoundSource {
  public:
   // `left` and `right`: its gains into each side at level 1 and pan 0.
-  LevelSource(std::unique_ptr<SoundSource> mono, float left, float right);
+  LevelSource(std::unique_ptr<SoundSource> input, float left, float right);
 
   int channels() const override { return 2; }
   // Any thread; never blocks.
@@ -24,7 +25,7 @@ class LevelSource final : public SoundSource {
   void render(float* out, int frames) override;
 
  private:
-  std::unique_ptr<SoundSource> mono_;
+  std::unique_ptr<SoundSource> input_;
   const float left_, right_;
   std::atomic<float> volume_{1.0f};
   std::atomic<float> pan_{0.0f};

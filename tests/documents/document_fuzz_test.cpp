@@ -25,6 +25,8 @@
 #include "documents/solution_document.h"
 #include "documents/tuning_elements.h"
 #include "documents/user_document.h"
+#include "engine/audio/plugin_settings_file.h"
+#include "platform/plugins/plugin.h"
 #include "tests/documents/document_fixtures.h"
 #include "tests/documents/element_round_trip.h"
 #include "tests/documents/full_materiel.h"
@@ -33,6 +35,7 @@
 #include "tests/documents/stored_fields.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/property_seeds.h"
+#include "tests/support/settings_bytes.h"
 #include "tests/support/solution_fixture.h"
 
 namespace {
@@ -253,6 +256,32 @@ FuzzedReader beginnerListReader() {
           }};
 }
 
+// A plug-in's settings file of each kind: whatever the bytes, it is applied
+// within the plug-in's own counts or refused with a message.
+FuzzedReader pluginSettingsReader() {
+  auto text = [](const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); };
+  const Bytes chunk = {1, 2, 3, 4, 5, 6, 7, 8};
+  return {"pluginsettings",
+          "",
+          {text(programFile(kInstrumentId, "Init", {0.25f, 0.75f})), text(programChunkFile("Chunk", chunk)),
+           text(bankFile({{"One", {0.1f, 0.2f}}, {"Two", {0.3f, 0.4f}}, {"Three", {0.5f, 0.6f}}})),
+           text(bankChunkFile(chunk))},
+          nullptr,
+          [](const std::string& path) {
+            static const std::unique_ptr<platform::plugins::Plugin> plugin = [] {
+              std::string error;
+              return platform::plugins::Plugin::load(SORV_TINY_INSTRUMENT, 48000, 64, error);
+            }();
+            ASSERT_NE(plugin, nullptr);
+            LogCapture log;
+            if (!loadVstSettingsFile(path, plugin.get())) {
+              EXPECT_GE(log.count(wxLOG_Error, path), 1);
+            }
+            EXPECT_GE(plugin->program(), 0);
+            EXPECT_LT(plugin->program(), plugin->info().numPrograms);
+          }};
+}
+
 ProcessorRecord seedProcessor() {
   ProcessorRecord processor;
   processor.name = "proc";
@@ -322,6 +351,7 @@ const std::vector<FuzzedReader>& readers() {
         presetFileReader(),
         solutionReader(),
         beginnerListReader(),
+        pluginSettingsReader(),
     };
   }();
   return all;

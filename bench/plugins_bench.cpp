@@ -1,0 +1,244 @@
+// Cost of a 64-frame block at 48 kHz of the plug-in host and the audio
+// instrument: eight tiny instruments in a mixer as the engine holds them,
+// beside eight more driven by a bare host of a few lines with the same
+// events, and a re-pitched input beside bare SoundTouch re-pitching the
+// same tone by the same interval.
+
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <soundtouch/SoundTouch.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "bench/compare_blocks.h"
+#include "bench/mixer_rig.h"
+#include "platform/plugins/plugin.h"
+#include "platform/plugins/plugin_audio.h"
+#include "platform/plugins/plugin_interface.h"
+#include "platform/sound/level_source.h"
+#include "platform/sound/mixer.h"
+#include "platform/sound/pitch_shift_source.h"
+
+namespace {
+
+namespace abi = platform::plugins::abi;
+namespace sound = platform::sound;
+using platform::plugins::Plugin;
+
+constexpr int kBlockFrames = 64;
+constexpr int kSampleRate = 48000;
+constexpr const char* kInstrument = SORV_TINY_INSTRUMENT;
+constexpr int kInstances = 8;
+
+// The pattern: block b sends one event to instance b % kInstances, its next
+// in turn: a new note, then the release of its oldest, so that each holds
+// kHeldNotes notes and one more half the time.
+constexpr int kHeldNotes = 2;
+// Seven semitones apart over two octaves: any 24 notes in a row differ.
+constexpr int kNotesPerCycle = 24;
+constexpr int kPatternBlocks = kInstances * 2 * kNotesPerCycle;
+
+struct Cue {
+  int instance;
+  std::uint32_t message;  // status in bits 0-7, then the data bytes
+};
+
+Cue patternNote(int instance, int note, bool on) {
+  const auto pitch = static_cast<std::uint32_t>(48 + (note * 7 + instance) % kNotesPerCycle);
+  return {instance, on ? 0x90 | pitch << 8 | 100u << 16 : 0x80 | pitch << 8};
+}
+
+std::vector<Cue> patternStart() {
+  std::vector<Cue> cues;
+  for (int instance = 0; instance < kInstances; ++instance)
+    for (int note = 0; note < kHeldNotes; ++note) cues.push_back(patternNote(instance, note, true));
+  return cues;
+}
+
+// One cue a block, repeated.
+std::vector<Cue> patternBlocks() {
+  std::vector<Cue> cues;
+  for (int b = 0; b < kPatternBlocks; ++b) {
+    const int instance = b % kInstances, turn = b / kInstances;
+    cues.push_back(turn % 2 == 0 ? patternNote(instance, kHeldNotes + turn / 2, true)
+                                 : patternNote(instance, turn / 2, false));
+  }
+  return cues;
+}
+
+// The tiny instrument asks the host's version, rate, block size and process
+// level and needs none of the answers; the version is given since a plug-in
+// may take 0 for an ancient host.
+std::intptr_t bareHostCallback(abi::Effect*, std::int32_t opcode, std::int32_t, std::intptr_t, void*, float) {
+  return opcode == abi::audioMasterVersion ? abi::kHostVersion : 0;
+}
+
+// The plug-in opened and started as any host must, then given one event at
+// a time and rendered into planar buffers.
+class BareInstrument {
+ public:
+  BareInstrument() : library_(dlopen(kInstrument, RTLD_NOW | RTLD_LOCAL)) {
+    auto entry = library_ ? reinterpret_cast<abi::EntryPoint>(dlsym(library_, abi::kEntryPoint)) : nullptr;
+    effect_ = entry ? entry(bareHostCallback) : nullptr;
+    if (!effect_) return;
+    dispatch(abi::effOpen);
+    dispatch(abi::effSetSampleRate, 0, nullptr, kSampleRate);
+    dispatch(abi::effSetBlockSize, kBlockFrames);
+    dispatch(abi::effMainsChanged, 1);
+    dispatch(abi::effStartProcess);
+    event_.type = abi::kMidiEventType;
+    event_.byteSize = sizeof event_;
+    events_.numEvents = 1;
+    events_.events[0] = reinterpret_cast<abi::Event*>(&event_);
+  }
+  ~BareInstrument() {
+    if (effect_) {
+      dispatch(abi::effStopProcess);
+      dispatch(abi::effMainsChanged, 0);
+      dispatch(abi::effClose);
+    }
+    if (library_) dlclose(library_);
+  }
+  BareInstrument(const BareInstrument&) = delete;
+  BareInstrument& operator=(const BareInstrument&) = delete;
+
+  bool ready() const { return effect_ != nullptr; }
+  void send(std::uint32_t message) {
+    for (int b = 0; b < 3; ++b) event_.midiData[b] = static_cast<char>(message >> (8 * b) & 0xff);
+    dispatch(abi::effProcessEvents, 0, &events_);
+  }
+  void render() { effect_->processReplacing(effect_, nullptr, outputs_.data(), kBlockFrames); }
+  const float* left() const { return planar_[0].data(); }
+  const float* right() const { return planar_[1].data(); }
+
+ private:
+  void dispatch(std::int32_t opcode, std::intptr_t value = 0, void* ptr = nullptr, float opt = 0) {
+    effect_->dispatcher(effect_, opcode, 0, value, ptr, opt);
+  }
+
+  void* library_;
+  abi::Effect* effect_ = nullptr;
+  abi::MidiEvent event_ = {};
+  abi::EventList<1> events_ = {};
+  std::array<std::array<float, kBlockFrames>, 2> planar_{};
+  std::array<float*, 2> outputs_{planar_[0].data(), planar_[1].data()};
+};
+
+void pluginHostBlock(benchmark::State& state) {
+  sound::Mixer mixer;
+  std::vector<Plugin*> hosted;  // held by the mixer
+  for (int i = 0; i < kInstances; ++i) {
+    std::string error;
+    auto plugin = Plugin::load(kInstrument, kSampleRate, kBlockFrames, error);
+    if (!plugin) {
+      state.SkipWithError(("our host cannot load the tiny instrument: " + error).c_str());
+      return;
+    }
+    hosted.push_back(plugin.get());
+    mixer.addSource(std::make_unique<sound::LevelSource>(
+        std::make_unique<platform::plugins::PluginSource>(std::move(plugin)), 1.0f, 1.0f));
+  }
+  std::vector<std::unique_ptr<BareInstrument>> bare;
+  for (int i = 0; i < kInstances; ++i) {
+    bare.push_back(std::make_unique<BareInstrument>());
+    if (!bare.back()->ready()) {
+      state.SkipWithError("a bare dlopen of the tiny instrument gives no effect");
+      return;
+    }
+  }
+  for (const Cue& cue : patternStart()) {
+    hosted[cue.instance]->queueMidi(cue.message);
+    bare[cue.instance]->send(cue.message);
+  }
+  const auto cues = patternBlocks();
+  std::size_t oursAt = 0, bareAt = 0;
+  std::array<float, 2 * kBlockFrames> oursBlock{}, bareBlock{};
+  compareBlocks(
+      state,
+      [&] {
+        const Cue& cue = cues[oursAt++ % cues.size()];
+        hosted[cue.instance]->queueMidi(cue.message);
+        mixer.render(oursBlock.data(), kBlockFrames);
+        benchmark::DoNotOptimize(oursBlock.data());
+      },
+      [&] {
+        const Cue& cue = cues[bareAt++ % cues.size()];
+        bare[cue.instance]->send(cue.message);
+        std::fill(bareBlock.begin(), bareBlock.end(), 0.0f);
+        for (const auto& instrument : bare) {
+          instrument->render();
+          const float *left = instrument->left(), *right = instrument->right();
+          for (int i = 0; i < kBlockFrames; ++i) {
+            bareBlock[2 * i] += left[i];
+            bareBlock[2 * i + 1] += right[i];
+          }
+        }
+        benchmark::DoNotOptimize(bareBlock.data());
+      },
+      "host", "bare");
+  // Both sides rendered as many blocks: the last ones agree, and sound, if
+  // both did the work.
+  float difference = 0, peak = 0;
+  for (std::size_t i = 0; i < oursBlock.size(); ++i) {
+    difference = std::max(difference, std::abs(oursBlock[i] - bareBlock[i]));
+    peak = std::max(peak, std::abs(bareBlock[i]));
+  }
+  state.counters["last_block_max_difference"] = difference;
+  state.counters["last_block_peak"] = peak;
+}
+
+// A second of a 440 Hz tone: a whole number of cycles, so that it loops
+// without a click.
+std::vector<float> toneSecond() {
+  std::vector<float> tone(kSampleRate);
+  for (int i = 0; i < kSampleRate; ++i)
+    tone[i] = static_cast<float>(0.3 * std::sin(2 * std::numbers::pi * 440 * i / kSampleRate));
+  return tone;
+}
+
+// Blocks played before the timing, past both sides' start-up latency.
+constexpr int kWarmUpBlocks = 1000;
+
+void audioInstrumentBlock(benchmark::State& state) {
+  const auto tone = toneSecond();
+  auto shifted = std::make_unique<sound::PitchShiftSource>(std::make_unique<LoopSource>(tone), kSampleRate);
+  shifted->setSemitones(7);
+  // A lone input sits in the middle, as the engine places it.
+  sound::LevelSource ours(std::move(shifted), 0.5f, 0.5f);
+  soundtouch::SoundTouch bare;
+  bare.setSampleRate(kSampleRate);
+  bare.setChannels(1);
+  bare.setPitchSemiTones(7);
+  LoopSource bareInput(tone);
+  std::array<float, kBlockFrames> bareIn{}, bareOut{};
+  std::array<float, 2 * kBlockFrames> oursBlock{};
+  auto renderOurs = [&] {
+    ours.render(oursBlock.data(), kBlockFrames);
+    benchmark::DoNotOptimize(oursBlock.data());
+  };
+  auto renderBare = [&] {
+    bareInput.render(bareIn.data(), kBlockFrames);
+    bare.putSamples(bareIn.data(), kBlockFrames);
+    benchmark::DoNotOptimize(bare.receiveSamples(bareOut.data(), kBlockFrames));
+    benchmark::DoNotOptimize(bareOut.data());
+  };
+  for (int b = 0; b < kWarmUpBlocks; ++b) {
+    renderOurs();
+    renderBare();
+  }
+  compareBlocks(state, renderOurs, renderBare, "pitch_shift", "soundtouch");
+}
+
+// The time is ours per block; each iteration times a batch of each side,
+// so a fixed count keeps the run short.
+BENCHMARK(pluginHostBlock)->UseManualTime()->Iterations(2000);
+BENCHMARK(audioInstrumentBlock)->UseManualTime()->Iterations(3000);
+
+}  // namespace

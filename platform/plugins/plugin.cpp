@@ -1,0 +1,418 @@
+#include "platform/plugins/plugin.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "platform/plugins/plugin_interface.h"
+
+namespace platform::plugins {
+
+namespace {
+
+constexpr int kMaxEventsPerBlock = 256;
+constexpr std::size_t kMidiQueueCapacity = 1024;
+// Anything more cannot be a plug-in's real channel count, and would only
+// size the buffers from garbage.
+constexpr int kMaxChannels = 64;
+
+// Bounded, lock-free, for any number of producers and one consumer (after
+// D. Vyukov's bounded queue): a producer claims a cell by advancing the
+// write position, fills it and publishes it through the cell's sequence.
+// Nobody waits: a producer finding the queue full is refused, and the
+// consumer stops at a cell not yet published, taking it the next time.
+class MidiQueue {
+ public:
+  MidiQueue() {
+    for (std::size_t i = 0; i < kMidiQueueCapacity; ++i) cells_[i].sequence.store(i, std::memory_order_relaxed);
+  }
+
+  // Any thread; never blocks.
+  bool push(std::uint32_t message) {
+    std::size_t position = written_.load(std::memory_order_relaxed);
+    for (;;) {
+      Cell& cell = cells_[position & (kMidiQueueCapacity - 1)];
+      const auto lag = static_cast<std::ptrdiff_t>(cell.sequence.load(std::memory_order_acquire) - position);
+      if (lag < 0) return false;  // still holds a message a lap behind: full
+      if (lag > 0) {
+        position = written_.load(std::memory_order_relaxed);  // another producer took it
+      } else if (written_.compare_exchange_weak(position, position + 1, std::memory_order_relaxed)) {
+        cell.message = message;
+        cell.sequence.store(position + 1, std::memory_order_release);
+        return true;
+      }
+    }
+  }
+
+  // The render thread; never blocks.
+  bool pop(std::uint32_t& message) {
+    Cell& cell = cells_[read_ & (kMidiQueueCapacity - 1)];
+    if (cell.sequence.load(std::memory_order_acquire) != read_ + 1) return false;
+    message = cell.message;
+    cell.sequence.store(read_ + kMidiQueueCapacity, std::memory_order_release);
+    ++read_;
+    return true;
+  }
+
+ private:
+  static_assert((kMidiQueueCapacity & (kMidiQueueCapacity - 1)) == 0, "positions are masked");
+  struct Cell {
+    std::atomic<std::size_t> sequence;
+    std::uint32_t message;
+  };
+  Cell cells_[kMidiQueueCapacity];
+  alignas(64) std::atomic<std::size_t> written_{0};
+  alignas(64) std::size_t read_ = 0;
+};
+
+// Lets the host callback tell the plug-in which thread asks.
+thread_local bool onRenderThread = false;
+
+// What the host callback answers from; the effect's `user` points at it.
+struct HostAnswers {
+  double sampleRate = 0;
+  int maxBlockFrames = 0;
+};
+
+// The effect being created: the entry point may call back before it has
+// returned the effect the host would find its answers through.
+thread_local const HostAnswers* loading = nullptr;
+
+// Any thread, the render thread too: never blocks.
+std::intptr_t hostCallback(abi::Effect* effect, std::int32_t opcode, std::int32_t, std::intptr_t, void*, float) {
+  const auto* answers = effect && effect->user ? static_cast<const HostAnswers*>(effect->user) : loading;
+  switch (opcode) {
+    case abi::audioMasterVersion:
+      return abi::kHostVersion;
+    case abi::audioMasterGetSampleRate:
+      return answers ? static_cast<std::intptr_t>(answers->sampleRate) : 0;
+    case abi::audioMasterGetBlockSize:
+      return answers ? answers->maxBlockFrames : 0;
+    case abi::audioMasterGetCurrentProcessLevel:
+      return onRenderThread ? abi::kProcessLevelRealtime : abi::kProcessLevelUser;
+    default:
+      return 0;  // a null time info for audioMasterGetTime too: the host keeps no transport
+  }
+}
+
+// Between the control calls and the blocks: a control call raises `busy`,
+// then waits for `rendering` to drop; a block raises `rendering`, then backs
+// off if `busy` is up. Both sides store before they load, sequentially
+// consistent, so at least one of them sees the other.
+struct Gate {
+  std::mutex controlCalls;
+  std::atomic<bool> busy{false};
+  std::atomic<bool> rendering{false};
+
+  // Render thread; never waits: whether the block may call the plug-in, in
+  // which case leaveBlock() follows.
+  bool enterBlock() {
+    if (busy.load()) return false;
+    rendering.store(true);
+    if (!busy.load()) return true;
+    rendering.store(false);
+    return false;
+  }
+  void leaveBlock() { rendering.store(false); }
+};
+
+// Control threads: holds the render back for one call into the plug-in, and
+// keeps other control threads out of it.
+class ControlCall {
+ public:
+  explicit ControlCall(Gate& gate) : lock_(gate.controlCalls), gate_(gate) {
+    gate_.busy.store(true);
+    while (gate_.rendering.load()) std::this_thread::yield();
+  }
+  ~ControlCall() { gate_.busy.store(false); }
+  ControlCall(const ControlCall&) = delete;
+  ControlCall& operator=(const ControlCall&) = delete;
+
+ private:
+  std::lock_guard<std::mutex> lock_;
+  Gate& gate_;
+};
+
+std::string fileName(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+struct Plugin::State {
+  void* library = nullptr;
+  abi::Effect* effect = nullptr;
+  PluginInfo info;
+  HostAnswers host;
+  bool instrument = false;
+  bool editorOpen = false;
+  Gate gate;
+
+  MidiQueue midi;
+  abi::MidiEvent events[kMaxEventsPerBlock] = {};
+  abi::EventList<kMaxEventsPerBlock> eventList = {};
+
+  std::vector<float> inputSamples;
+  std::vector<float> outputSamples;
+  std::vector<float*> inputs;
+  std::vector<float*> outputs;
+
+  std::intptr_t dispatch(std::int32_t opcode, std::int32_t index = 0, std::intptr_t value = 0, void* ptr = nullptr,
+                         float opt = 0) {
+    return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+  }
+
+  void allocateBuffers();
+  void processPiece(float* stereo, int frames);
+  void deliverMidi();
+};
+
+void Plugin::State::allocateBuffers() {
+  const auto frames = static_cast<std::size_t>(host.maxBlockFrames);
+  inputSamples.assign(frames * info.numInputs, 0.0f);
+  outputSamples.assign(frames * info.numOutputs, 0.0f);
+  for (int i = 0; i < info.numInputs; ++i) inputs.push_back(inputSamples.data() + i * frames);
+  for (int i = 0; i < info.numOutputs; ++i) outputs.push_back(outputSamples.data() + i * frames);
+  for (int i = 0; i < kMaxEventsPerBlock; ++i) {
+    events[i].type = abi::kMidiEventType;
+    events[i].byteSize = sizeof(abi::MidiEvent);
+    eventList.events[i] = reinterpret_cast<abi::Event*>(&events[i]);
+  }
+}
+
+std::unique_ptr<Plugin> Plugin::load(const std::string& path, double sampleRate, int maxBlockFrames,
+                                     std::string& error) {
+  auto state = std::make_unique<State>();
+  state->host = {sampleRate, std::max(maxBlockFrames, 1)};
+
+  // A name without a slash would send dlopen searching the library path.
+  const std::string exact = path.find('/') == std::string::npos ? "./" + path : path;
+  state->library = dlopen(exact.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!state->library) {
+    const char* why = dlerror();
+    error = "cannot open: " + std::string(why ? why : path);
+    return nullptr;
+  }
+  auto refuse = [&](const char* why) {
+    dlclose(state->library);
+    error = why;
+    return nullptr;
+  };
+
+  void* entry = dlsym(state->library, abi::kEntryPoint);
+  if (!entry) entry = dlsym(state->library, abi::kOldEntryPoint);
+  if (!entry) return refuse("not a plug-in: no entry point");
+
+  loading = &state->host;
+  abi::Effect* effect = reinterpret_cast<abi::EntryPoint>(entry)(hostCallback);
+  loading = nullptr;
+  if (!effect) return refuse("no effect");
+  if (effect->magic != abi::kEffectMagic) return refuse("bad magic");
+  if (!effect->dispatcher || (!effect->processReplacing && !effect->process) || !effect->getParameter ||
+      !effect->setParameter)
+    return refuse("missing functions");
+
+  state->effect = effect;
+  effect->user = &state->host;
+  state->dispatch(abi::effOpen);
+  // Some plug-ins settle their channels only when opened.
+  if (effect->numInputs < 0 || effect->numInputs > kMaxChannels || effect->numOutputs < 0 ||
+      effect->numOutputs > kMaxChannels) {
+    state->dispatch(abi::effClose);
+    return refuse("bad channel counts");
+  }
+
+  PluginInfo& info = state->info;
+  char name[256] = {};
+  state->dispatch(abi::effGetEffectName, 0, 0, name);
+  name[sizeof name - 1] = '\0';
+  info.name = name[0] ? name : fileName(path);
+  info.uniqueId = effect->uniqueId;
+  info.version = effect->version;
+  info.numParams = effect->numParams;
+  info.numPrograms = effect->numPrograms;
+  info.numInputs = effect->numInputs;
+  info.numOutputs = effect->numOutputs;
+  info.hasEditor = effect->flags & abi::kFlagHasEditor;
+  info.programChunks = effect->flags & abi::kFlagProgramChunks;
+  info.isSynth = effect->flags & abi::kFlagIsSynth;
+  state->instrument = info.isSynth || info.numInputs == 0;
+  state->allocateBuffers();
+
+  state->dispatch(abi::effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
+  state->dispatch(abi::effSetBlockSize, 0, state->host.maxBlockFrames);
+  state->dispatch(abi::effMainsChanged, 0, 1);
+  state->dispatch(abi::effStartProcess);
+  return std::unique_ptr<Plugin>(new Plugin(std::move(state)));
+}
+
+Plugin::Plugin(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+Plugin::~Plugin() {
+  if (state_->editorOpen) state_->dispatch(abi::effEditClose);
+  state_->dispatch(abi::effStopProcess);
+  state_->dispatch(abi::effMainsChanged, 0, 0);
+  state_->dispatch(abi::effClose);
+  dlclose(state_->library);
+}
+
+const PluginInfo& Plugin::info() const { return state_->info; }
+
+int Plugin::program() {
+  ControlCall call(state_->gate);
+  return static_cast<int>(state_->dispatch(abi::effGetProgram));
+}
+
+void Plugin::setProgram(int index) {
+  if (index < 0 || index >= state_->info.numPrograms) return;
+  ControlCall call(state_->gate);
+  state_->dispatch(abi::effSetProgram, 0, index);
+}
+
+std::string Plugin::programName() {
+  // Plug-ins are known to write past the interface's limit.
+  char name[256] = {};
+  {
+    ControlCall call(state_->gate);
+    state_->dispatch(abi::effGetProgramName, 0, 0, name);
+  }
+  name[sizeof name - 1] = '\0';
+  return name;
+}
+
+void Plugin::setProgramName(const std::string& name) {
+  char bounded[abi::kMaxProgramNameLength + 1] = {};
+  name.copy(bounded, abi::kMaxProgramNameLength);
+  ControlCall call(state_->gate);
+  state_->dispatch(abi::effSetProgramName, 0, 0, bounded);
+}
+
+float Plugin::parameter(int index) {
+  if (index < 0 || index >= state_->info.numParams) return 0;
+  ControlCall call(state_->gate);
+  return state_->effect->getParameter(state_->effect, index);
+}
+
+void Plugin::setParameter(int index, float value) {
+  if (index < 0 || index >= state_->info.numParams) return;
+  ControlCall call(state_->gate);
+  state_->effect->setParameter(state_->effect, index, value);
+}
+
+std::vector<std::uint8_t> Plugin::chunk(bool program) {
+  if (!state_->info.programChunks) return {};
+  ControlCall call(state_->gate);
+  void* data = nullptr;
+  const std::intptr_t size = state_->dispatch(abi::effGetChunk, program ? 1 : 0, 0, &data);
+  if (!data || size <= 0) return {};
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  // Copied before the call ends: the plug-in owns the data and may change it.
+  return {bytes, bytes + size};
+}
+
+void Plugin::setChunk(bool program, const std::vector<std::uint8_t>& data) {
+  if (!state_->info.programChunks || data.empty()) return;
+  // The interface hands the plug-in writable memory.
+  std::vector<std::uint8_t> copy = data;
+  ControlCall call(state_->gate);
+  state_->dispatch(abi::effSetChunk, program ? 1 : 0, static_cast<std::intptr_t>(copy.size()), copy.data());
+}
+
+bool Plugin::queueMidi(std::uint32_t message) { return state_->midi.push(message); }
+
+// Render thread.
+void Plugin::State::deliverMidi() {
+  int count = 0;
+  std::uint32_t message = 0;
+  while (count < kMaxEventsPerBlock && midi.pop(message)) {
+    abi::MidiEvent& event = events[count++];
+    event.deltaFrames = 0;
+    for (int i = 0; i < 3; ++i) event.midiData[i] = static_cast<char>((message >> (8 * i)) & 0xff);
+  }
+  if (count == 0) return;
+  eventList.numEvents = count;
+  dispatch(abi::effProcessEvents, 0, 0, &eventList);
+}
+
+// Render thread.
+void Plugin::State::processPiece(float* stereo, int frames) {
+  deliverMidi();
+  const int numInputs = info.numInputs;
+  const int numOutputs = info.numOutputs;
+  const auto size = static_cast<std::size_t>(frames) * sizeof(float);
+  const int fed = instrument ? 0 : std::min(numInputs, 2);
+  // Zeroed every block: some plug-ins use their inputs as scratch.
+  for (int c = fed; c < numInputs; ++c) std::memset(inputs[c], 0, size);
+  if (fed > 0) {
+    float* right = fed > 1 ? inputs[1] : nullptr;
+    for (int i = 0; i < frames; ++i) {
+      inputs[0][i] = stereo[2 * i];
+      if (right) right[i] = stereo[2 * i + 1];
+    }
+  }
+  if (effect->processReplacing) {
+    effect->processReplacing(effect, inputs.data(), outputs.data(), frames);
+  } else {
+    for (int c = 0; c < numOutputs; ++c) std::memset(outputs[c], 0, size);
+    effect->process(effect, inputs.data(), outputs.data(), frames);
+  }
+  if (numOutputs == 0) {
+    if (instrument) std::memset(stereo, 0, 2 * size);
+    return;
+  }
+  const float* left = outputs[0];
+  const float* right = outputs[numOutputs > 1 ? 1 : 0];
+  for (int i = 0; i < frames; ++i) {
+    stereo[2 * i] = left[i];
+    stereo[2 * i + 1] = right[i];
+  }
+}
+
+void Plugin::process(float* stereo, int frames) {
+  State& state = *state_;
+  if (!state.gate.enterBlock()) {
+    if (state.instrument) std::fill(stereo, stereo + 2 * frames, 0.0f);
+    return;
+  }
+  onRenderThread = true;
+  for (int at = 0; at < frames; at += state.host.maxBlockFrames)
+    state.processPiece(stereo + 2 * at, std::min(state.host.maxBlockFrames, frames - at));
+  onRenderThread = false;
+  state.gate.leaveBlock();
+}
+
+bool Plugin::editorSize(int& width, int& height) {
+  if (!state_->info.hasEditor) return false;
+  abi::EditorRect* rect = nullptr;
+  ControlCall call(state_->gate);
+  state_->dispatch(abi::effEditGetRect, 0, 0, &rect);
+  if (!rect) return false;
+  width = rect->right - rect->left;
+  height = rect->bottom - rect->top;
+  return true;
+}
+
+bool Plugin::openEditor(unsigned long x11Window) {
+  if (!state_->info.hasEditor) return false;
+  ControlCall call(state_->gate);
+  if (state_->editorOpen) return true;
+  // What effEditOpen returns differs between plug-ins; none reports a failure
+  // the same way, so an editor is taken as open once asked.
+  state_->dispatch(abi::effEditOpen, 0, 0, reinterpret_cast<void*>(x11Window));
+  state_->editorOpen = true;
+  return true;
+}
+
+void Plugin::closeEditor() {
+  ControlCall call(state_->gate);
+  if (!state_->editorOpen) return;
+  state_->dispatch(abi::effEditClose);
+  state_->editorOpen = false;
+}
+
+}  // namespace platform::plugins

@@ -1,0 +1,78 @@
+#pragma once
+// A plug-in instrument or effect loaded from a shared library that exports
+// the plug-in entry point. Its settings change between two blocks of the
+// render, never while it processes; MIDI for it is queued from any thread
+// and delivered at the start of the next block.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::plugins {
+
+struct PluginInfo {
+  std::string name;  // the plug-in's effect name, else the file's name
+  std::int32_t uniqueId = 0;
+  std::int32_t version = 0;
+  int numParams = 0;
+  int numPrograms = 0;
+  int numInputs = 0;
+  int numOutputs = 0;
+  bool hasEditor = false;
+  bool programChunks = false;
+  bool isSynth = false;
+};
+
+class Plugin {
+ public:
+  // Control thread: loads `path`, opens the plug-in and starts it for
+  // stereo blocks of up to `maxBlockFrames` at `sampleRate`. Null with
+  // `error` set when the file is no plug-in or the plug-in refuses.
+  static std::unique_ptr<Plugin> load(const std::string& path, double sampleRate, int maxBlockFrames,
+                                      std::string& error);
+  // Stops, closes and unloads it. No render may run then.
+  ~Plugin();
+  Plugin(const Plugin&) = delete;
+  Plugin& operator=(const Plugin&) = delete;
+
+  const PluginInfo& info() const;
+
+  // Control thread; each waits for the block under way to end and holds
+  // the next ones back until it returns.
+  int program();
+  void setProgram(int index);
+  std::string programName();
+  // At most 24 bytes reach the plug-in, as the interface allows.
+  void setProgramName(const std::string& name);
+  float parameter(int index);
+  void setParameter(int index, float value);
+  // The plug-in's opaque state: of its current program, or of the whole
+  // bank. Empty when it has none.
+  std::vector<std::uint8_t> chunk(bool program);
+  void setChunk(bool program, const std::vector<std::uint8_t>& data);
+
+  // Any thread, never blocks: a MIDI short message (status in bits 0-7,
+  // data 1 in 8-15, data 2 in 16-23) for the start of the next block. False
+  // when the queue is full.
+  bool queueMidi(std::uint32_t message);
+
+  // Render thread: `frames` (at most the maximum) interleaved stereo frames,
+  // processed in place for an effect, written for an instrument. While the
+  // control thread changes settings, an instrument gives silence and an
+  // effect leaves the block as it is.
+  void process(float* stereo, int frames);
+
+  // GUI thread: the editor's size, and the editor opened into (or closed
+  // from) an X11 window.
+  bool editorSize(int& width, int& height);
+  bool openEditor(unsigned long x11Window);
+  void closeEditor();
+
+ private:
+  struct State;
+  explicit Plugin(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace platform::plugins
