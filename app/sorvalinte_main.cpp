@@ -1,17 +1,23 @@
 // Starts the MIDI layer and the engine's worker threads over the machine's
-// MIDI devices and runs until a termination signal, which closes every port
-// and stops the threads.
+// MIDI devices, loads the user's default documents (copied in from the
+// program's resources the first time) and starts the hardware they name,
+// then runs until a termination signal, which closes every port and stops
+// the threads.
 
 #include <unistd.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/stdpaths.h>
 
 #include <memory>
 
+#include "documents/user_data_folder.h"
 #include "engine/audio/audio_recorder.h"
 #include "engine/audio/background_playback.h"
 #include "engine/clock_thread.h"
+#include "engine/document_loads.h"
 #include "engine/event_thread.h"
+#include "engine/hardware_startup.h"
 #include "engine/midi/midi_input.h"
 #include "engine/solution.h"
 #include "platform/clock/termination_signals.h"
@@ -19,6 +25,7 @@
 #include "platform/midi/loopback_midi.h"
 #include "platform/midi/midi_ports.h"
 #include "platform/midi/rtmidi_backend.h"
+#include "platform/sound/portaudio_backend.h"
 
 namespace {
 void installMidiBackend() {
@@ -30,6 +37,19 @@ void installMidiBackend() {
     // No MIDI system at all: the engine still runs, with no devices.
     platform::midi::installBackend(std::make_unique<platform::midi::LoopbackMidi>());
   }
+}
+
+// The user's folder with its default documents; they make the solution, and
+// the hardware document's devices start.
+void loadDefaultSolution() {
+  const std::string folder = wxStandardPaths::Get().GetUserDataDir().ToStdString();
+  fillUserDataFolder(folder, SORV_RESOURCES_DIR);
+  setUserDataFolder(folder);
+  cloneSolution();
+  loadUserLocked(folder + "/default.tvu");
+  loadTranslatorLocked(folder + "/default.tvt");
+  currentSolution->filehardware = folder + "/default.tvm";
+  if (!restartHardware(true)) wxLogMessage("Not every device of the hardware document started.");
 }
 }  // namespace
 
@@ -49,6 +69,7 @@ int main(int argc, char** argv) {
   wxInitializer toolkit(argc, argv);
   if (!toolkit.IsOk()) return 1;
   installMidiBackend();
+  platform::sound::installAudioBackend(std::make_unique<platform::sound::PortAudioBackend>());
   initMidiEngine();
 
   clockThread = &timer;
@@ -56,7 +77,7 @@ int main(int argc, char** argv) {
     wxLogError("Can't create thread for MIDI clock");
     clockThread = nullptr;
   }
-  cloneSolution();
+  loadDefaultSolution();
   if (!eventThread.run()) wxLogError("Can't create thread for MIDI event processor");
   wxLogMessage("Sorvalinte is running; Ctrl-C stops it.");
   for (;;) pause();

@@ -1,5 +1,6 @@
 #include "engine/document_loads.h"
 
+#include "documents/midi_file_import.h"
 #include "documents/score_document.h"
 #include "documents/solution_document.h"
 #include "documents/translator_document.h"
@@ -45,6 +46,16 @@ bool loadScoreLocked(const std::string& path) {
         return loaded;
       },
       &TavuSolution::filescore);
+}
+
+// A new score record asks for its tree already.
+bool importMidiFileLocked(const std::string& path) {
+  std::unique_ptr<TavuPartition> score = readStandardMidiFile(path);
+  return underEngineLock([&] {
+    if (!currentSolution || !score) return false;
+    currentSolution->score = std::move(score);
+    return true;
+  });
 }
 
 bool loadSolutionLocked(const std::string& path) {

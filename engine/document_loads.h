@@ -14,6 +14,9 @@
 bool loadTranslatorLocked(const std::string& path);
 // Also asks the main window to rebuild the score tree.
 bool loadScoreLocked(const std::string& path);
+// Replaces the score by one imported from a standard MIDI file, and asks
+// for the score tree too; the root's score file name is the caller's.
+bool importMidiFileLocked(const std::string& path);
 bool loadUserLocked(const std::string& path);
 // Replaces the solution root by one naming the solution's four documents,
 // each still a default document until loaded.

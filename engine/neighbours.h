@@ -10,6 +10,11 @@ struct ShellServices {
   // Brings the score tree's systems and measures in line with the compiled
   // score after a layout. Inside the engine lock pair.
   void (*syncScoreTree)() = nullptr;
+  // The audio driver and buffer the configuration keeps for a hardware
+  // document that leaves them to it (null: the default device, 45 ms).
+  void (*readAudioDriverSettings)(int& driver, int& delayMs) = nullptr;
+  // The programme chooser follows the ports a start-up opened.
+  void (*rebuildProgrammeTree)() = nullptr;
 };
 
 struct WindowServices {
@@ -18,6 +23,17 @@ struct WindowServices {
   // Clock thread, with engineMutex held.
   void (*pollJoysticks)() = nullptr;
   void (*clearJoystickResend)() = nullptr;
+  // The plug-in editor window of a slot: its editor embedded, and whether
+  // it has one. Inside the engine lock.
+  void (*openEditor)(int slot) = nullptr;
+  void (*setEditorOpen)(int slot, bool open) = nullptr;
+  // The control surface's joysticks: how many the toolkit reports, both
+  // slots emptied, joystick j opened into slot j (false when it cannot),
+  // and the surface reloaded after one opened. Inside the engine lock.
+  int (*connectedJoysticks)() = nullptr;
+  void (*clearJoysticks)() = nullptr;
+  bool (*openJoystick)(int j) = nullptr;
+  void (*reloadControlSurfaceLocked)() = nullptr;
 };
 
 struct Neighbours {

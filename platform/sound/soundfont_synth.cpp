@@ -27,10 +27,17 @@ class RiffReader {
     return size <= end - at - 8;
   }
   std::string text(std::uint64_t at, std::uint64_t size) {
-    std::string body(std::min<std::uint64_t>(size, 4096), '\0');
+    std::string body = bytes(at, std::min<std::uint64_t>(size, 4096));
+    return body.substr(0, body.find('\0'));
+  }
+  // Short when the file is.
+  std::string bytes(std::uint64_t at, std::uint64_t size) {
+    std::string body(size, '\0');
     file_.seekg(static_cast<std::streamoff>(at));
     file_.read(body.data(), static_cast<std::streamsize>(body.size()));
-    return body.substr(0, body.find('\0'));
+    body.resize(static_cast<std::size_t>(std::max<std::streamsize>(file_.gcount(), 0)));
+    file_.clear();
+    return body;
   }
   std::uint64_t length() {
     file_.seekg(0, std::ios::end);
@@ -38,15 +45,35 @@ class RiffReader {
     return end < 0 ? 0 : static_cast<std::uint64_t>(end);
   }
 
- private:
   static std::uint32_t littleEndian32(const char* p) {
     auto* b = reinterpret_cast<const unsigned char*>(p);
     return b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24;
   }
+  static int littleEndian16(const char* p) {
+    auto* b = reinterpret_cast<const unsigned char*>(p);
+    return b[0] | b[1] << 8;
+  }
+
+ private:
   std::ifstream file_;
 };
 
 std::uint64_t nextChunk(std::uint64_t at, std::uint64_t size) { return at + 8 + size + (size & 1); }
+
+// Each preset header is 38 bytes: a 20-byte name, the programme and the
+// bank, then indexes and library data; a terminal header ends the list.
+std::vector<SoundfontPreset> readPresetHeaders(RiffReader& riff, std::uint64_t at, std::uint64_t size) {
+  constexpr std::uint64_t kHeader = 38;
+  std::string table = riff.bytes(at, size - size % kHeader);
+  std::vector<SoundfontPreset> presets;
+  for (std::size_t offset = 0; offset + 2 * kHeader <= table.size(); offset += kHeader) {
+    const char* header = table.data() + offset;
+    std::string name(header, 20);
+    presets.push_back({RiffReader::littleEndian16(header + 22), RiffReader::littleEndian16(header + 20),
+                       name.substr(0, name.find('\0'))});
+  }
+  return presets;
+}
 }  // namespace
 
 bool readSoundfontInfo(const std::string& path, SoundfontInfo& info) {
@@ -67,8 +94,10 @@ bool readSoundfontInfo(const std::string& path, SoundfontInfo& info) {
       if (kind == "INFO" && sub == "ICOP") info.copyright = riff.text(in + 8, subSize);
       if (kind == "INFO" && sub == "ICMT") info.comment = riff.text(in + 8, subSize);
       if (kind == "sdta" && sub == "smpl") info.sampleBytes = subSize;
-      // Each preset header is 38 bytes, and a terminal one ends the list.
-      if (kind == "pdta" && sub == "phdr" && subSize >= 38) info.presets = static_cast<int>(subSize / 38 - 1);
+      if (kind == "pdta" && sub == "phdr") {
+        info.presetHeaders = readPresetHeaders(riff, in + 8, subSize);
+        info.presets = static_cast<int>(info.presetHeaders.size());
+      }
     }
   }
   return true;

@@ -14,14 +14,22 @@ namespace platform::sound {
 
 class FluidInstance;
 
+struct SoundfontPreset {
+  int bank = 0;  // 128 for percussion kits
+  int programme = 0;
+  std::string name;
+  friend bool operator==(const SoundfontPreset&, const SoundfontPreset&) = default;
+};
+
 struct SoundfontInfo {
   int presets = 0;
+  std::vector<SoundfontPreset> presetHeaders;  // in file order
   std::uint64_t sampleBytes = 0;
   std::string name, copyright, comment;
 };
 
-// The texts and the sample data size an SF2 file declares; false when the
-// file is no SF2 file.
+// The texts, the presets and the sample data size an SF2 file declares;
+// false when the file is no SF2 file.
 bool readSoundfontInfo(const std::string& path, SoundfontInfo& info);
 
 struct SoundingNote {

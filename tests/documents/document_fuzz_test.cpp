@@ -18,6 +18,7 @@
 #include "documents/document_load.h"
 #include "documents/hardware_document.h"
 #include "documents/item_elements.h"
+#include "documents/midi_file_import.h"
 #include "documents/preset_lists_xml.h"
 #include "documents/processor_elements.h"
 #include "documents/score_document.h"
@@ -32,10 +33,13 @@
 #include "tests/documents/full_materiel.h"
 #include "tests/documents/full_score_document.h"
 #include "tests/documents/full_utilisateur.h"
+#include "tests/documents/imported_score.h"
+#include "tests/documents/score_fields.h"
 #include "tests/documents/stored_fields.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/property_seeds.h"
 #include "tests/support/settings_bytes.h"
+#include "tests/support/smf_bytes.h"
 #include "tests/support/solution_fixture.h"
 
 namespace {
@@ -282,6 +286,37 @@ FuzzedReader pluginSettingsReader() {
           }};
 }
 
+// Whatever a MIDI file holds, a score within its limits is imported, or the
+// file is refused with an error and the score left as it was.
+FuzzedReader midiFileReader() {
+  auto text = [](const SmfBytes& bytes) { return std::string(bytes.begin(), bytes.end()); };
+  const SmfBytes chord = smfJoined({smfNoteOn(0, 60), smfEvent(0, {64, 90}), smfEvent(0, {67, 80}), smfNoteOff(96, 60),
+                                    smfEvent(0, {0x90, 64, 0}), smfNoteOff(48, 67)});
+  const SmfBytes tempoMap =
+      smfJoined({smfText(0, 0x03, "Tempo"), smfText(0, 0x02, "(c)"), smfMeta(0, 0x51, {0x07, 0xA1, 0x20}),
+                 smfMeta(0, 0x58, {6, 3, 24, 8}), smfMeta(0, 0x59, {0xFE, 1}), smfMeta(192, 0x51, {0x06, 0x1A, 0x80})});
+  const SmfBytes texts = smfJoined({smfEvent(0, {0xF0, 3, 0x7E, 0x7F, 0xF7}), smfText(0, 0x01, "a"),
+                                    smfText(0, 0x06, "m"), smfEvent(10, {0xC0, 5}), chord, smfMeta(0, 0x2F, {})});
+  return {"midifile",
+          "",
+          {text(smfFile(0, 96, {chord})), text(smfFile(1, 480, {tempoMap, texts, chord}))},
+          nullptr,
+          [](const std::string& path) {
+            ScopedSolution solution;
+            const TavuPartition* before = currentSolution->score.get();
+            const std::unique_ptr<TavuPartition> copy = clonePartition(before);
+            LogCapture log;
+            if (importStandardMidiFile(path)) {
+              EXPECT_TRUE(soundImportedScore(*currentSolution->score));
+              EXPECT_EQ(log.count(wxLOG_Error, ""), 0) << "an imported file is whole";
+              return;
+            }
+            EXPECT_GE(log.count(wxLOG_Error, path), 1) << "a refused file is reported";
+            ASSERT_EQ(currentSolution->score.get(), before);
+            expectSame(*copy, *before);
+          }};
+}
+
 ProcessorRecord seedProcessor() {
   ProcessorRecord processor;
   processor.name = "proc";
@@ -352,6 +387,7 @@ const std::vector<FuzzedReader>& readers() {
         solutionReader(),
         beginnerListReader(),
         pluginSettingsReader(),
+        midiFileReader(),
     };
   }();
   return all;

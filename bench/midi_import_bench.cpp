@@ -1,0 +1,77 @@
+// Import of the largest MIDI file of the Debian packages that the tests use
+// (190 KB, past the 8000 events a system holds) into a new score, against
+// a bare walk of the same bytes that visits every chunk and event and
+// builds nothing, in the same run: the ratio is what building the score
+// costs over reading the file. The import's time includes reading the file
+// and freeing the score, as an import frees the score it replaces.
+
+#include <benchmark/benchmark.h>
+#include <wx/log.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "bench/compare_blocks.h"
+#include "documents/midi_file_import.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path largestMidiFile() {
+  fs::path largest;
+  for (const char* folder : {"/usr/share/planetblupi/music", "/usr/share/games/openttd/baseset/openmsx"}) {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+      if (entry.path().extension() == ".mid" && (largest.empty() || entry.file_size() > fs::file_size(largest)))
+        largest = entry.path();
+  }
+  return largest;
+}
+
+class CountingVisitor final : public SmfVisitor {
+ public:
+  std::int64_t events = 0;
+  void header(int) override {}
+  void track(int) override {}
+  void channelMessage(MidiMsg, std::int64_t) override { ++events; }
+  void metaEvent(int, std::span<const std::uint8_t>, std::int64_t) override { ++events; }
+};
+
+void importLargestMidiFile(benchmark::State& state) {
+  const fs::path file = largestMidiFile();
+  if (file.empty()) return state.SkipWithError("no MIDI file: run scripts/install-deps");
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // The events the system cannot hold are logged at every import.
+  wxLogNull quiet;
+  int imported = 0;
+  std::int64_t walked = 0;
+  compareBlocks(
+      state,
+      [&] {
+        std::unique_ptr<TavuPartition> score = readStandardMidiFile(file.string());
+        if (!score) return state.SkipWithError("the file did not import");
+        imported = score->systems.at(0)->events.count();
+      },
+      [&] {
+        CountingVisitor visitor;
+        if (!walkStandardMidiFile(bytes, visitor, file.string())) return state.SkipWithError("the walk failed");
+        walked = visitor.events;
+      },
+      "import", "walk");
+  state.counters["file_kB"] = static_cast<double>(bytes.size()) / 1024.0;
+  state.counters["score_events"] = imported;
+  state.counters["file_events"] = static_cast<double>(walked);
+}
+
+BENCHMARK(importLargestMidiFile)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+}  // namespace

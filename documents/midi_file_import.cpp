@@ -1,0 +1,478 @@
+#include "documents/midi_file_import.h"
+
+#include <wx/intl.h>
+#include <wx/log.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/solution.h"
+
+namespace {
+
+constexpr std::int64_t kScoreTicksPerQuarter = 960;
+constexpr int kTracks = 16;
+// Far beyond any real MIDI file; keeps a wrong pick from filling the memory.
+constexpr std::uintmax_t kMaxMidiFileBytes = std::uintmax_t{64} << 20;
+
+// The file's bytes as the walk takes them; `remaining` counts down what is
+// left of the current chunk.
+class SmfReader {
+ public:
+  explicit SmfReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+  std::int64_t remaining = 0;
+
+  bool take(std::uint32_t count, std::span<const std::uint8_t>& taken) {
+    if (count > bytes_.size() - at_) return false;
+    taken = bytes_.subspan(at_, count);
+    at_ += count;
+    remaining -= count;
+    return true;
+  }
+  bool byte(int& value) {
+    std::span<const std::uint8_t> one;
+    if (!take(1, one)) return false;
+    value = one[0];
+    return true;
+  }
+  bool bigEndian(std::uint32_t count, std::uint32_t& value) {
+    std::span<const std::uint8_t> taken;
+    if (!take(count, taken)) return false;
+    value = 0;
+    for (std::uint8_t b : taken) value = value << 8 | b;
+    return true;
+  }
+  // Seven bits a byte, the most significant first; more than four bytes
+  // would overflow the 28 bits that the format allows.
+  bool variableLength(std::uint32_t& value) {
+    value = 0;
+    for (int i = 0; i < 4; ++i) {
+      int b = 0;
+      if (!byte(b)) return false;
+      value = value << 7 | (b & 0x7F);
+      if ((b & 0x80) == 0) return true;
+    }
+    return false;
+  }
+  // The tag may come after up to `slack` stray bytes.
+  bool seekChunk(const char (&tag)[5], int slack) {
+    for (std::size_t at = at_; at + 4 <= bytes_.size() && at <= at_ + slack; ++at)
+      if (std::memcmp(bytes_.data() + at, tag, 4) == 0) {
+        at_ = at + 4;
+        return true;
+      }
+    return false;
+  }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+  std::size_t at_ = 0;
+};
+
+bool walkHeader(SmfReader& in, int& trackCount, int& division) {
+  std::uint32_t length = 0, format = 0, tracks = 0, timing = 0;
+  if (!in.seekChunk("MThd", 4) || !in.bigEndian(4, length)) return false;
+  if (length != 6) {
+    wxLogError("Length of Mthd Track Header not equal to 6");
+    return false;
+  }
+  if (!in.bigEndian(2, format) || !in.bigEndian(2, tracks) || !in.bigEndian(2, timing)) return false;
+  if (format > 1) {
+    wxLogError("Midi file type 2 are not supported");
+    return false;
+  }
+  if (timing & 0x8000) {
+    wxLogError("Midi file with SMPTE time division are note supported");
+    return false;
+  }
+  // Every delta would divide by it.
+  if (timing == 0) {
+    wxLogError("Midi file with a time division of 0 are not supported");
+    return false;
+  }
+  trackCount = static_cast<int>(tracks);
+  division = static_cast<int>(timing);
+  return trackCount > 0;
+}
+
+// System messages (0xF1-0xFE) carry none here: they are passed over.
+int dataByteCount(int status) {
+  switch (status >> 4) {
+    case 0xC:
+    case 0xD:
+      return 1;
+    case 0xF:
+      return 0;
+    default:
+      return 2;
+  }
+}
+
+// The chunk ends when its byte count is used up, not at the end-of-track
+// event. Meta and system-exclusive events keep the running status.
+bool walkTrack(SmfReader& in, int division, SmfVisitor& visitor) {
+  std::uint32_t length = 0;
+  if (!in.seekChunk("MTrk", 0) || !in.bigEndian(4, length)) return false;
+  in.remaining = length;
+  int runningStatus = 0;
+  std::int64_t tick = 0;
+  std::span<const std::uint8_t> data;
+  while (in.remaining > 0) {
+    std::uint32_t delta = 0;
+    int status = 0;
+    if (!in.variableLength(delta) || !in.byte(status)) return false;
+    tick = std::min(tick + delta * kScoreTicksPerQuarter / division, kLastScoreTick + 1);
+    if (status == 0xF0 || status == 0xF7) {
+      if (!in.variableLength(length) || !in.take(length, data)) return false;
+      continue;
+    }
+    if (status == 0xFF) {
+      int type = 0;
+      if (!in.byte(type) || !in.variableLength(length) || !in.take(length, data)) return false;
+      visitor.metaEvent(type, data, tick);
+      continue;
+    }
+    std::array<int, 2> bytes{0, 0};
+    int read = 0;
+    if (status < 0x80) {
+      if (runningStatus == 0) {
+        wxLogError("running status unexpected");
+        return false;
+      }
+      bytes[read++] = status;
+      status = runningStatus;
+    } else {
+      runningStatus = status;
+    }
+    const int count = dataByteCount(status);
+    for (; read < count; ++read)
+      if (!in.byte(bytes[read])) return false;
+    if (count == 0) continue;
+    // A status byte in its place: the walk has lost the events' bounds.
+    if (bytes[0] >= 0x80 || bytes[1] >= 0x80) {
+      wxLogError("Midi status byte 0x%02X where a data byte was expected", std::max(bytes[0], bytes[1]));
+      return false;
+    }
+    visitor.channelMessage(makeMidiMsg(status, bytes[0], bytes[1]), tick);
+  }
+  return true;
+}
+
+// What the import passes over and goes on; each is logged once, counted.
+enum Notice {
+  sequenceNumber,
+  noEventForNoteOff,
+  noNoteOnForNoteOff,
+  chordFull,
+  systemFull,
+  trackNameDropped,
+  pastScoreEnd,
+  kNoticeCount,
+};
+constexpr std::array<const char*, kNoticeCount> kNoticeTexts{
+    "Sequence of MIDI file type 2 not processed",
+    "no event for a note-off",
+    "no note-on event for a note-off",
+    "Error loading note",
+    "Too many events",
+    "Names of tracks past the 16th dropped",
+    "Midi events past the end of the score dropped",
+};
+
+// ISO 8859-1 bytes up to the first zero byte, as UTF-8, between `open` and
+// `close`.
+std::string latin1Text(std::span<const std::uint8_t> data, char open = 0, char close = 0) {
+  std::string text;
+  if (open) text += open;
+  for (std::uint8_t b : data) {
+    if (b == 0) break;
+    if (b < 0x80) {
+      text += static_cast<char>(b);
+    } else {
+      text += static_cast<char>(0xC0 | b >> 6);
+      text += static_cast<char>(0x80 | (b & 0x3F));
+    }
+  }
+  if (close) text += close;
+  return text;
+}
+
+void join(std::string& target, const std::string& text, std::string_view separator) {
+  if (!target.empty()) target += separator;
+  target += text;
+}
+
+// Fills the imported system. Events are kept per track, in order of start,
+// and put in the system's list once, sorted: inserting each in the list in
+// its place, and searching the list from its first event for each note,
+// would make an import quadratic in the file's events.
+class ScoreBuilder final : public SmfVisitor {
+ public:
+  ScoreBuilder(TavuPartition& score, SystemRecord& target) : score_(score), target_(target) {}
+
+  void header(int trackCount) override {
+    for (int t = 0; t < std::min(trackCount, kTracks); ++t) score_.voice[t] = 0;
+    score_.playmode[0] = 1;
+  }
+
+  // The score has 16 tracks: the chunks past the 16th share the last.
+  void track(int chunk) override {
+    chunk_ = chunk;
+    track_ = std::min(chunk, kTracks - 1);
+  }
+
+  void channelMessage(MidiMsg message, std::int64_t tick) override {
+    switch (midiMsgKind(message)) {
+      case kindNoteOn:
+        noNoteYet_ = false;
+        if (ScoreEvent* event = eventAt(tick))
+          addNote(event->chord, midiMsgData1(message), midiMsgChannel(message), midiMsgData2(message));
+        break;
+      case kindNoteOff:
+        closeNote(tick, midiMsgData1(message), midiMsgChannel(message));
+        break;
+      default:
+        break;
+    }
+  }
+
+  void metaEvent(int type, std::span<const std::uint8_t> data, std::int64_t tick) override {
+    switch (type) {
+      case 0x00:
+        notice(sequenceNumber);
+        break;
+      case 0x01:
+      case 0x05:
+        if (ScoreEvent* event = eventAt(tick)) join(event->name, latin1Text(data), " / ");
+        break;
+      case 0x02:
+        join(score_.copyright, latin1Text(data), " / ");
+        break;
+      case 0x03:
+      case 0x04:
+        if (chunk_ < kTracks)
+          join(score_.trackNames[chunk_], latin1Text(data), " / ");
+        else
+          notice(trackNameDropped);
+        break;
+      case 0x06:
+        if (ScoreEvent* event = eventAt(tick)) join(event->name, latin1Text(data, '(', ')'), " ");
+        break;
+      case 0x51:
+        setTempo(data, tick);
+        break;
+      case 0x58:
+        setTimeSignature(data, tick);
+        break;
+      case 0x59:
+        if (data.size() >= 2) {
+          target_.key = static_cast<std::int8_t>(data[0]);
+          target_.mode = data[1] != 0 ? 1 : 0;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Moves the events into the system, in time order.
+  void finish() {
+    std::stable_sort(events_.begin(), events_.end(), [](const auto& a, const auto& b) {
+      int byStart = compareScoreEventStart(*a, *b);
+      return byStart < 0 || (byStart == 0 && compareScoreEventLength(*a, *b) < 0);
+    });
+    for (std::unique_ptr<ScoreEvent>& event : events_) {
+      event->nrEvenement = target_.events.count();
+      target_.events.insertAt(std::move(event), target_.events.count());
+    }
+    events_.clear();
+  }
+
+  void logNotices() const {
+    for (int n = 0; n < kNoticeCount; ++n)
+      if (notices_[n] > 0) wxLogWarning("%s (%d)", kNoticeTexts[n], notices_[n]);
+  }
+
+ private:
+  using TrackEvents = std::vector<ScoreEvent*>;
+
+  void notice(Notice n) { ++notices_[n]; }
+
+  // The current track's events that start at `tick`.
+  std::pair<TrackEvents::iterator, TrackEvents::iterator> startingAt(std::int64_t tick) {
+    TrackEvents& events = tracks_[track_];
+    auto first = std::partition_point(events.begin(), events.end(), [&](ScoreEvent* e) { return e->start < tick; });
+    return {first, std::partition_point(first, events.end(), [&](ScoreEvent* e) { return e->start == tick; })};
+  }
+
+  // Takes a new event into the current track's list before `at`; null when
+  // the system is full.
+  ScoreEvent* newEvent(TrackEvents::iterator at, int start, int duration) {
+    if (events_.size() == static_cast<std::size_t>(ScoreEventList::kCapacity)) {
+      notice(systemFull);
+      return nullptr;
+    }
+    events_.push_back(cloneScoreEvent(nullptr, start, duration));
+    ScoreEvent* event = events_.back().get();
+    event->params.track.own = track_;
+    tracks_[track_].insert(at, event);
+    return event;
+  }
+
+  // The current track's first event at `tick`, created when missing.
+  ScoreEvent* eventAt(std::int64_t tick) {
+    if (tick > kLastScoreTick) {
+      notice(pastScoreEnd);
+      return nullptr;
+    }
+    auto [first, last] = startingAt(tick);
+    return first != last ? *first : newEvent(last, static_cast<int>(tick), 0);
+  }
+
+  void addNote(ChordRecord& chord, PitchCode pitch, int channel, int velocity) {
+    NoteRecord* note = chord.listenote.insert(nullptr, -1);
+    if (!note) {
+      notice(chordFull);
+      return;
+    }
+    note->pitch = pitch;
+    note->params.chan.own = channel;
+    note->params.vol.own = velocity;
+  }
+
+  // Ends the latest note of that pitch and channel begun in the current
+  // track at or before `tick`. Its event takes the first length that ends
+  // one of its notes; a note that ends at another time moves to an event of
+  // its own at the same start.
+  void closeNote(std::int64_t tick, PitchCode pitch, int channel) {
+    if (events_.empty()) return notice(noEventForNoteOff);
+    if (tick > kLastScoreTick) return notice(pastScoreEnd);
+    TrackEvents& events = tracks_[track_];
+    for (auto at = startingAt(tick).second; at != events.begin();) {
+      ScoreEvent& event = **--at;
+      NoteList& notes = event.chord.listenote;
+      for (int i = 0; i < notes.count(); ++i) {
+        const NoteRecord& note = *notes.at(i);
+        if (note.pitch != pitch || note.params.chan.own != channel) continue;
+        const int length = static_cast<int>(tick) - event.start;
+        if (event.duration == 0) event.duration = length;
+        if (length == event.duration) return;
+        if (ScoreEvent* own = newEvent(at + 1, event.start, length)) {
+          addNote(own->chord, note.pitch, note.params.chan.own, note.params.vol.own);
+          notes.remove(i);
+        }
+        return;
+      }
+    }
+    notice(noNoteOnForNoteOff);
+  }
+
+  // Before the first note the system's tempo, afterwards that of the chord
+  // at the tick, or the system's when the system is full. None past the
+  // score's end: the change would otherwise replace the starting tempo.
+  TempoRecord* tempoAt(std::int64_t tick) {
+    if (noNoteYet_) return &target_.tuning.tempo;
+    if (tick > kLastScoreTick) {
+      notice(pastScoreEnd);
+      return nullptr;
+    }
+    ScoreEvent* event = eventAt(tick);
+    return event ? &event->chord.tuning.tempo : &target_.tuning.tempo;
+  }
+
+  void setTempo(std::span<const std::uint8_t> data, std::int64_t tick) {
+    if (data.size() < 3) return;
+    const int microseconds = data[0] << 16 | data[1] << 8 | data[2];
+    TempoRecord* tempo = microseconds > 0 ? tempoAt(tick) : nullptr;
+    if (!tempo) return;
+    tempo->actif = 1;
+    tempo->microsecperquarter = microseconds;
+    tempo->min = tempo->max = -1;
+  }
+
+  // Denominators up to 64; a numerator must count something.
+  void setTimeSignature(std::span<const std::uint8_t> data, std::int64_t tick) {
+    if (data.size() < 2) return;
+    const int numerator = static_cast<std::int8_t>(data[0]);
+    TempoRecord* tempo = numerator > 0 && data[1] <= 6 ? tempoAt(tick) : nullptr;
+    if (!tempo) return;
+    tempo->actif = 1;
+    tempo->denominateur = 1 << data[1];
+    tempo->numerateur[0] = numerator;
+    tempo->numerateur[1] = tempo->numerateur[2] = 0;
+    analyseMeasure(*tempo);
+  }
+
+  TavuPartition& score_;
+  SystemRecord& target_;
+  int chunk_ = 0;
+  int track_ = 0;
+  bool noNoteYet_ = true;
+  std::vector<std::unique_ptr<ScoreEvent>> events_;
+  std::array<TrackEvents, kTracks> tracks_;
+  std::array<int, kNoticeCount> notices_{};
+};
+
+bool readFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error || size > kMaxMidiFileBytes) return false;
+  std::ifstream file(path, std::ios::binary);
+  bytes.resize(size);
+  return static_cast<bool>(file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)));
+}
+
+}  // namespace
+
+bool walkStandardMidiFile(std::span<const std::uint8_t> bytes, SmfVisitor& visitor, const std::string& fileName) {
+  SmfReader in(bytes);
+  int trackCount = 0, division = 0;
+  if (!walkHeader(in, trackCount, division)) {
+    wxLogError(wxGetTranslation("Erreur: Aucune piste dans le Fichier Midi %s"), fileName);
+    return false;
+  }
+  visitor.header(trackCount);
+  for (int chunk = 0; chunk < trackCount; ++chunk) {
+    visitor.track(chunk);
+    if (!walkTrack(in, division, visitor)) {
+      wxLogError("Midi file %s: track %d is missing, cut short or damaged", fileName, chunk + 1);
+      return false;
+    }
+  }
+  return true;
+}
+
+std::unique_ptr<TavuPartition> readStandardMidiFile(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  if (!readFileBytes(path, bytes)) {
+    wxLogError(wxGetTranslation("Erreur: le Fichier Midi %s ne peut etre ouvert"), path);
+    return nullptr;
+  }
+  std::unique_ptr<TavuPartition> score = clonePartition(nullptr);
+  SystemRecord* target = insertSystemRecord(score->systems, score->order, nullptr, -1);
+  ScoreBuilder builder(*score, *target);
+  if (!walkStandardMidiFile(bytes, builder, path)) return nullptr;
+  builder.finish();
+  builder.logNotices();
+  target->imported = 1;
+  target->name = wxGetTranslation("Import Midi").utf8_string();
+  score->name = std::filesystem::path(path).stem().string();
+  score->order.system[0] = 0;
+  score->order.system[1] = 1;
+  score->order.count = 2;
+  return score;
+}
+
+bool importStandardMidiFile(const std::string& path) {
+  std::unique_ptr<TavuPartition> score = readStandardMidiFile(path);
+  if (!currentSolution || !score) return false;
+  currentSolution->score = std::move(score);
+  return true;
+}

@@ -1,0 +1,36 @@
+#include "documents/user_data_folder.h"
+
+#include <wx/log.h>
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+bool fillUserDataFolder(const std::string& folder, const std::string& resources) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) {
+    wxLogError("User data folder %s cannot be made: %s", folder, error.message());
+    return false;
+  }
+  std::vector<fs::path> files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(resources, error))
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  if (error) {
+    wxLogError("Resources %s cannot be read: %s", resources, error.message());
+    return false;
+  }
+  // A folder the user has started on is left as it is, whole.
+  for (const fs::path& file : files)
+    if (fs::exists(fs::path(folder) / file.filename())) return true;
+  for (const fs::path& file : files) {
+    fs::copy_file(file, fs::path(folder) / file.filename(), fs::copy_options::skip_existing, error);
+    if (error) {
+      wxLogError("%s cannot be copied into %s: %s", file.string(), folder, error.message());
+      return false;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The hardware start-up: the hardware document's devices opened in order
+// (audio output and effects, MIDI-in and MIDI-out ports, plug-in
+// instruments, the synthesiser, joysticks), each output port set up as soon
+// as it opens. A device that fails is reported and counted, and the rest
+// still start.
+
+#include "engine/records/materiel.h"
+
+// GUI thread: the start-up inside the engine lock, with the hardware
+// document read again from its file first when `reloadDocument`. True when
+// the document was read, every device it names was found and every step
+// succeeded.
+bool restartHardware(bool reloadDocument);
+// Inside the engine lock.
+bool initHardware(bool reloadDocument);
+// A port that has just opened: its tuning, its fine tuning and its channels.
+void initOutputChannels(int port);
+
+// The font of a hardware document that names none.
+constexpr const char* kDefaultSoundfont = "/usr/share/sounds/sf2/TimGM6mb.sf2";

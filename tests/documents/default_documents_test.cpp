@@ -1,0 +1,170 @@
+// The documents a new user starts from: the committed files are what the
+// generator writes, each loads and saves back unchanged, the preset lists
+// hold what they name, and with them a key sounds once on every output.
+
+#include "tools/default_documents.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "documents/document_container.h"
+#include "documents/hardware_document.h"
+#include "documents/preset_lists_xml.h"
+#include "documents/translator_document.h"
+#include "documents/user_document.h"
+#include "engine/hardware_startup.h"
+#include "platform/sound/soundfont_synth.h"
+#include "tests/documents/document_fixtures.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/midi_input_fixture.h"
+#include "tests/support/solution_fixture.h"
+
+namespace {
+std::string resource(const char* name) { return std::string(SORV_RESOURCES) + "/" + name; }
+
+std::string documentText(const std::string& path) {
+  std::string text;
+  EXPECT_TRUE(readDocumentText(path, text)) << path;
+  return text;
+}
+
+void loadDefaultDocuments() {
+  bool allDevicesFound = false;
+  ASSERT_TRUE(loadMaterielXml(resource(kDefaultHardwareFile), allDevicesFound));
+  EXPECT_TRUE(allDevicesFound);
+  ASSERT_TRUE(loadUtilisateurXml(resource(kDefaultUserFile)));
+  ASSERT_TRUE(loadTranslateurXml(resource(kDefaultTranslatorFile)));
+}
+
+// bank, programme, name
+using Preset = std::tuple<int, int, std::string>;
+
+std::vector<Preset> presetsOf(const PresetList& list) {
+  std::vector<Preset> presets;
+  for (const ProgrammeSet* set : list) {
+    EXPECT_FALSE(set->name.empty());
+    for (const ProgrammeRecord* programme : set->programme)
+      presets.emplace_back(programme->bank, programme->prog, programme->name);
+  }
+  std::ranges::sort(presets);
+  return presets;
+}
+
+class DefaultDocuments : public SolutionTest {
+ protected:
+  TempFolder folder;
+  LogCapture log;
+};
+
+TEST_F(DefaultDocuments, TheCommittedFilesAreWhatTheGeneratorWrites) {
+  TavuSolution* root = currentSolution;
+  ASSERT_TRUE(writeDefaultDocuments(folder.path().string()));
+  EXPECT_EQ(currentSolution, root);
+  EXPECT_EQ(folder.names().size(), kDefaultDocumentFiles.size());
+  for (const char* name : kDefaultDocumentFiles) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(isZipFile(resource(name)));
+    EXPECT_EQ(documentText(folder.file(name)), documentText(resource(name)));
+  }
+  EXPECT_TRUE(log.records().empty());
+}
+
+TEST_F(DefaultDocuments, EachLoadsAndSavesBackTheSameXml) {
+  loadDefaultDocuments();
+  currentSolution->filehardware = folder.file(kDefaultHardwareFile);
+  currentSolution->fileuser = folder.file(kDefaultUserFile);
+  currentSolution->filemapper = folder.file(kDefaultTranslatorFile);
+  ASSERT_TRUE(saveMaterielXml(false));
+  ASSERT_TRUE(saveUtilisateurXml(false));
+  ASSERT_TRUE(saveTranslateurXml(false));
+  for (const char* name : {kGeneralMidiPresetsFile, kSoundfontPresetsFile}) {
+    auto list = loadPresetsXml(resource(name));
+    ASSERT_TRUE(list) << name;
+    ASSERT_TRUE(savePresetsXml(folder.file(name), list.get()));
+  }
+  for (const char* name : kDefaultDocumentFiles) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(documentText(folder.file(name)), documentText(resource(name)));
+  }
+  EXPECT_TRUE(log.records().empty());
+}
+
+TEST_F(DefaultDocuments, TheHardwareTakesWhatTheMachineHasAndTheDefaultFont) {
+  loadDefaultDocuments();
+  for (int port = 0; port < kMidiOutDevices; ++port) {
+    EXPECT_EQ(hardware().midiInDevice[port], kAnyFreeDevice) << port;
+    EXPECT_EQ(hardware().midiOutDevice[port], -1) << port;
+  }
+  EXPECT_EQ(hardware().porton[kSynthPort], 1);
+  EXPECT_EQ(hardware().bassmidisf2, "");
+  EXPECT_EQ(hardware().bassasio, -1);
+}
+
+TEST_F(DefaultDocuments, TheGeneralMidiListHoldsTheProgrammesOfBank0) {
+  auto list = loadPresetsXml(resource(kGeneralMidiPresetsFile));
+  ASSERT_TRUE(list);
+  std::vector<Preset> presets = presetsOf(*list);
+  ASSERT_EQ(presets.size(), 128u);
+  std::map<int, std::string> names;
+  for (const auto& [bank, programme, name] : presets) {
+    EXPECT_EQ(bank, 0) << name;
+    EXPECT_FALSE(name.empty()) << programme;
+    names.emplace(programme, name);
+  }
+  ASSERT_EQ(names.size(), 128u) << "each programme once";
+  EXPECT_EQ(names.begin()->first, 0);
+  EXPECT_EQ(names.rbegin()->first, 127);
+  EXPECT_EQ(names[0], "Acoustic Grand Piano");
+  EXPECT_EQ(names[40], "Violin");
+  EXPECT_EQ(names[127], "Gunshot");
+}
+
+TEST_F(DefaultDocuments, TheSoundfontListNamesEveryPresetOfTheDefaultFont) {
+  platform::sound::SoundfontInfo font;
+  ASSERT_TRUE(platform::sound::readSoundfontInfo(kDefaultSoundfont, font));
+  // The kits of bank 128 are listed without a bank: the synthesiser plays
+  // them on its percussion channel whatever bank was selected.
+  std::vector<Preset> expected;
+  for (const platform::sound::SoundfontPreset& preset : font.presetHeaders)
+    expected.emplace_back(preset.bank == 128 ? -1 : preset.bank, preset.programme, preset.name);
+  std::ranges::sort(expected);
+  auto list = loadPresetsXml(resource(kSoundfontPresetsFile));
+  ASSERT_TRUE(list);
+  std::vector<Preset> presets = presetsOf(*list);
+  EXPECT_EQ(presets, expected);
+  // What the font holds, known apart from our reader.
+  EXPECT_EQ(font.presets, 136);
+  EXPECT_THAT(presets, testing::IsSupersetOf({Preset{0, 0, "Piano 1"}, Preset{0, 127, "Gun Shot"},
+                                              Preset{-1, 0, "Standard"}, Preset{-1, 48, "Orchestra"}}));
+}
+
+class DefaultDocumentsPlay : public MidiInputTest {
+ protected:
+  DefaultDocumentsPlay() {
+    loadDefaultDocuments();
+    EXPECT_TRUE(openMidiOutPort(1, 1, 0));
+    settle();
+  }
+};
+
+TEST_F(DefaultDocumentsPlay, AKeySoundsOnceOnEachOpenPort) {
+  const std::vector<MidiMsg> key{makeMidiMsg(0x90, 60, 100), makeMidiMsg(0x80, 60, 0)};
+  play({key[0], key[1]});
+  EXPECT_EQ(sentTo(0), key);
+  EXPECT_EQ(sentTo(1), key);
+}
+
+TEST_F(DefaultDocumentsPlay, ControllersPedalsAndBendsPassOnceToo) {
+  const std::vector<MidiMsg> moves{makeMidiMsg(0xB0, 1, 90), makeMidiMsg(0xB0, 64, 127), makeMidiMsg(0xE0, 0, 80),
+                                   makeMidiMsg(0xC0, 5, 0)};
+  play({moves[0], moves[1], moves[2], moves[3]});
+  EXPECT_EQ(sentTo(0), moves);
+  EXPECT_EQ(sentTo(1), moves);
+}
+}  // namespace

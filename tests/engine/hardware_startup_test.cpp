@@ -1,0 +1,215 @@
+// The hardware start-up over loopback MIDI devices and the offline audio
+// backend, with the windows it drives recorded.
+
+#include "engine/hardware_startup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_output.h"
+#include "engine/audio/synth_port.h"
+#include "engine/midi/midi_input.h"
+#include "engine/midi/processors.h"
+#include "engine/neighbours.h"
+#include "tests/engine/audio/audio_fixture.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/midi_output_fixture.h"
+#include "tests/support/sine_file.h"
+#include "tests/support/solution_fixture.h"
+#include "tests/support/tiny_soundfont.h"
+
+namespace {
+// What the start-up asked of the windows and the configuration, in order.
+struct Windows {
+  static inline std::vector<std::string> calls;
+  static inline int joysticks = 0;
+  static inline std::vector<bool> joystickOpens;
+  static inline bool configured = false;
+
+  static Neighbours installed() {
+    Neighbours services;
+    services.shell.readAudioDriverSettings = [](int& driver, int& delayMs) {
+      calls.push_back("settings");
+      if (configured) {
+        driver = 0;
+        delayMs = 30;
+      }
+    };
+    services.shell.rebuildProgrammeTree = [] { calls.push_back("programmes"); };
+    services.windows.openEditor = [](int slot) { calls.push_back("editor " + std::to_string(slot)); };
+    services.windows.setEditorOpen = [](int slot, bool open) {
+      calls.push_back("editor " + std::to_string(slot) + (open ? " open" : " none"));
+    };
+    services.windows.connectedJoysticks = [] { return joysticks; };
+    services.windows.clearJoysticks = [] { calls.push_back("joysticks cleared"); };
+    services.windows.openJoystick = [](int j) {
+      calls.push_back("joystick " + std::to_string(j));
+      return j < static_cast<int>(joystickOpens.size()) && joystickOpens[j];
+    };
+    services.windows.reloadControlSurfaceLocked = [] { calls.push_back("surface"); };
+    return services;
+  }
+};
+
+class HardwareStartup : public MidiOutputTest {
+ protected:
+  HardwareStartup() {
+    for (const char* name : {"In 1", "In 2", "In 3"}) loopback->addDevice(platform::midi::Direction::input, name);
+    writeTinySoundfont(font, {{0, 0}});
+    Windows::calls.clear();
+    Windows::joysticks = 0;
+    Windows::joystickOpens.clear();
+    Windows::configured = false;
+    installNeighbours(Windows::installed());
+    hardware().bassmidisf2 = font;
+    hardware().midiInDevice = {-1, -1, -1, -1, -1, 0};
+  }
+  ~HardwareStartup() override {
+    closeAllPorts();
+    installNeighbours(Neighbours{});
+    hardwareReady = false;
+  }
+  static TavuMateriel& hardware() { return *currentSolution->hardware; }
+  // The calls of one kind, in order.
+  static std::vector<std::string> callsStarting(const std::string& prefix) {
+    std::vector<std::string> kept;
+    for (const std::string& call : Windows::calls)
+      if (call.rfind(prefix, 0) == 0) kept.push_back(call);
+    return kept;
+  }
+
+  ScopedOfflineAudio audio;
+  ScratchFolder folder;
+  std::string font = folder.file("font.sf2");
+  ScopedSolution solution;
+};
+
+TEST_F(HardwareStartup, EveryDeviceOpensInOrderAndEachOutputPortIsSetUp) {
+  hardware().midiOutDevice[0] = 0;
+  hardware().chanport[0][3] = 0;
+  hardware().vsti[0] = "";
+  ASSERT_TRUE(restartHardware(false));
+  EXPECT_TRUE(hardwareReady);
+  EXPECT_TRUE(synthOpen());
+  EXPECT_NE(audioOutput().outputMixer, nullptr);
+  EXPECT_TRUE(portAvailable(0));
+  EXPECT_FALSE(portChannelEnabled[0][3]) << "the port's channels are set as it opens";
+  EXPECT_EQ(Windows::calls, (std::vector<std::string>{"settings", "editor 5 none", "editor 6 none", "editor 0 none",
+                                                      "editor 1 none", "editor 2 none", "editor 3 none",
+                                                      "editor 4 none", "joysticks cleared", "programmes"}));
+}
+
+TEST_F(HardwareStartup, TheAudioDriverComesFromTheConfigurationWhenTheDocumentLeavesItThere) {
+  for (bool configured : {false, true}) {
+    SCOPED_TRACE(configured);
+    Windows::configured = configured;
+    ASSERT_TRUE(restartHardware(false));
+    EXPECT_EQ(hardware().asioDriverInUse, configured ? 0 : -1);
+    platform::sound::DeviceRequest request = audio.offline->lastRequest();
+    EXPECT_EQ(request.role,
+              configured ? platform::sound::DeviceRole::lowLatency : platform::sound::DeviceRole::systemDefault);
+    EXPECT_EQ(request.bufferMs, configured ? 0 : 45);
+  }
+}
+
+TEST_F(HardwareStartup, MidiInPortsTakeFreeDevicesAndAMissingOneFailsAlone) {
+  struct Case {
+    const char* what;
+    std::array<int, 5> wanted;
+    std::array<int, 5> opened;
+    bool ready;
+  };
+  const Case cases[] = {
+      {"two on any free device take the lowest", {-2, -2, -1, -1, -1}, {0, 1, -1, -1, -1}, true},
+      {"a named one is skipped by the search", {2, -2, -2, -1, -1}, {2, 0, 1, -1, -1}, true},
+      {"a device already taken fails", {-2, 0, -1, -1, -1}, {0, -1, -1, -1, -1}, false},
+      {"a device not installed fails alone", {7, -2, -1, -1, -1}, {-1, 0, -1, -1, -1}, false},
+      {"a device number past any machine's", {64, 1000, -2, -1, -1}, {-1, -1, 0, -1, -1}, false},
+      {"no free device left: nothing, no failure", {-2, -2, -2, -2, -1}, {0, 1, 2, -1, -1}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::copy(c.wanted.begin(), c.wanted.end(), hardware().midiInDevice.begin());
+    EXPECT_EQ(restartHardware(false), c.ready);
+    for (int port = 0; port < 5; ++port) EXPECT_EQ(hardware().midiInOpened[port], c.opened[port]) << port;
+    EXPECT_TRUE(synthOpen()) << "the rest starts";
+  }
+}
+
+TEST_F(HardwareStartup, JoysticksOpenTwoAtMostAndExcuseAMissingMouseStick) {
+  struct Case {
+    const char* what;
+    int connected;
+    std::vector<bool> opens;
+    std::vector<int> axes;  // joyType entries set
+    std::vector<std::string> calls;
+    bool ready;
+  };
+  const Case cases[] = {
+      {"three connected, two opened", 3, {true, true, true}, {0, 6}, {"joystick 0", "joystick 1"}, true},
+      {"nothing configured: none opened", 2, {true, true}, {}, {}, true},
+      {"the first absent with only X and Y", 1, {false}, {0, 1}, {"joystick 0"}, true},
+      {"the first absent with Z", 1, {false}, {0, 2}, {"joystick 0"}, false},
+      {"the second absent", 2, {true, false}, {0, 6}, {"joystick 0", "joystick 1"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Windows::calls.clear();
+    Windows::joysticks = c.connected;
+    Windows::joystickOpens = c.opens;
+    hardware().joyType.fill(-1);
+    for (int axis : c.axes) hardware().joyType[axis] = 1;
+    LogCapture log;
+    EXPECT_EQ(restartHardware(false), c.ready);
+    EXPECT_EQ(callsStarting("joystick "), c.calls);
+    EXPECT_EQ(log.count(wxLOG_Error, "Erreur ouverture joystick"), c.ready ? 0 : 1);
+  }
+}
+
+TEST_F(HardwareStartup, WithoutAudioOutputTheSynthesiserAndThePlugInsFailToo) {
+  hardware().bassasio = 5;  // no such low-latency device
+  hardware().vsti[0] = SORV_TINY_INSTRUMENT;
+  LogCapture log;
+  EXPECT_FALSE(restartHardware(false));
+  EXPECT_FALSE(synthOpen());
+  EXPECT_EQ(log.count(wxLOG_Error, "port MIDI Bass ne peut pas etre mixe"), 1);
+  EXPECT_EQ(log.count(wxLOG_Error, "(#0) ne peut pas etre mixe"), 1);
+  EXPECT_EQ(callsStarting("editor 0"), std::vector<std::string>{"editor 0 none"});
+}
+
+TEST_F(HardwareStartup, PlugInsOpenWithTheirEditorsAndTheirPortsSetUp) {
+  hardware().vsti[1] = SORV_TINY_INSTRUMENT;
+  hardware().vstdelayon[1] = 0;
+  hardware().vsteout = SORV_TINY_EFFECT;
+  hardware().chanport[8][5] = 0;
+  ASSERT_TRUE(restartHardware(false));
+  EXPECT_TRUE(portAvailable(8));
+  EXPECT_FALSE(portChannelEnabled[8][5]);
+  EXPECT_EQ(callsStarting("editor"),
+            (std::vector<std::string>{"editor 5 none", "editor 6", "editor 6 open", "editor 0 none", "editor 1",
+                                      "editor 1 open", "editor 2 none", "editor 3 none", "editor 4 none"}));
+}
+
+TEST_F(HardwareStartup, WithoutHarmonicsTheDocumentKeepsItsLevel) {
+  hardware().hqsf2 = 0;
+  hardware().bassvolsustain = 70;
+  ASSERT_TRUE(restartHardware(false));
+  EXPECT_EQ(sustainHarmonicsVolume[0], 0);
+  EXPECT_EQ(hardware().bassvolsustain, 70) << "the next save writes it back";
+  hardware().hqsf2 = 1;
+  ASSERT_TRUE(restartHardware(false));
+  EXPECT_EQ(sustainHarmonicsVolume[0], 70);
+}
+
+TEST_F(HardwareStartup, AFailedReloadLeavesTheRunningDevices) {
+  ASSERT_TRUE(restartHardware(false));
+  ASSERT_TRUE(restartHardware(false)) << "twice in a row";
+  currentSolution->filehardware = folder.file("missing.tvm");
+  LogCapture log;
+  EXPECT_FALSE(restartHardware(true));
+  EXPECT_TRUE(hardwareReady);
+  EXPECT_TRUE(synthOpen());
+}
+}  // namespace
