@@ -38,6 +38,8 @@ class HardwareStartupJackMidi : public JackMidiFixture {
     return desk.takeRms();
   }
 
+  // Freed after TearDown has stopped the event thread that reads it.
+  ScopedSolution solution;
   tavuThread events;
   ScratchFolder folder;
 };
@@ -48,7 +50,6 @@ TEST_F(HardwareStartupJackMidi, AKeyboardNoteSoundsAtTheAudioOutput) {
   ASSERT_TRUE(keys.ok());
   ASSERT_TRUE(desk.ok());
   platform::sound::installAudioBackend(std::make_unique<platform::sound::PortAudioBackend>());
-  ScopedSolution solution;
   const std::string font = folder.file("sines.sf2");
   writeTinySoundfont(font, {{0, 0}});
   TavuMateriel& hw = *currentSolution->hardware;

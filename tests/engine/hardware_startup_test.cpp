@@ -8,8 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "documents/user_data_folder.h"
 #include "engine/audio/audio_output.h"
 #include "engine/audio/synth_port.h"
+#include "engine/document_loads.h"
+#include "engine/engine_locks.h"
+#include "engine/engine_steps.h"
+#include "engine/interpreter/event_dispatcher.h"
+#include "engine/midi/midi_in_ring.h"
 #include "engine/midi/midi_input.h"
 #include "engine/midi/processors.h"
 #include "engine/neighbours.h"
@@ -211,5 +217,44 @@ TEST_F(HardwareStartup, AFailedReloadLeavesTheRunningDevices) {
   EXPECT_FALSE(restartHardware(true));
   EXPECT_TRUE(hardwareReady);
   EXPECT_TRUE(synthOpen());
+}
+// The documents a new user starts from: a key of the first keyboard plays
+// once on the synthesiser, not once more through the thru echo.
+TEST_F(HardwareStartup, TheDefaultDocumentsPlayAKeyOnceOnTheSynthesiser) {
+  ASSERT_TRUE(fillUserDataFolder(folder.file("data"), SORV_RESOURCES));
+  ASSERT_TRUE(loadUserLocked(folder.file("data/default.tvu")));
+  ASSERT_TRUE(loadTranslatorLocked(folder.file("data/default.tvt")));
+  currentSolution->filehardware = folder.file("data/default.tvm");
+  ASSERT_TRUE(restartHardware(true));
+  EXPECT_EQ(hardware().bassmidisf2, "") << "the General MIDI font by default";
+  ASSERT_TRUE(synthOpen());
+  static std::vector<MidiMsg> synthesiser;
+  synthesiser.clear();
+  engineSteps().sendToAudioPort = [](MidiMsg msg, int port) {
+    if (port == kSynthPort) synthesiser.push_back(msg);
+    return ::sendToAudioPort(msg, port);
+  };
+  fake->advance(500);  // the start-up silence
+  const int keyboard = hardware().midiInOpened[0];
+  ASSERT_GE(keyboard, 0);
+  for (std::vector<std::uint8_t> bytes : {std::vector<std::uint8_t>{0x90, 60, 100}, {0x80, 60, 0}}) {
+    loopback->injectNow(keyboard, bytes);
+    for (std::uint32_t n = midiInRing.pendingEntries(); n > 0; --n) {
+      EngineEvent event;
+      MidiMsg msg;
+      if (!popMidiInEvent(event, msg)) continue;
+      lockEngineMutex();
+      dispatchPerformanceEvent(event);
+      unlockEngineMutex();
+    }
+    run(50);
+  }
+  int noteOns = 0, noteOffs = 0;
+  for (MidiMsg msg : synthesiser) {
+    noteOns += isNoteOnMsg(msg) && midiMsgData1(msg) == 60;
+    noteOffs += isNoteOffMsg(msg) && midiMsgData1(msg) == 60;
+  }
+  EXPECT_EQ(noteOns, 1);
+  EXPECT_GE(noteOffs, 1);
 }
 }  // namespace
