@@ -100,7 +100,13 @@ void sostenutoStep(int channel, int value) {
   }
 }
 
-void resetStep(int channel) {
+// Controllers 120, 121 and 123: the damper up, then the reset on the channel
+// and its shadow.
+void resetChannel(int channel, void (sound::SoundfontSynth::*reset)(int)) {
+  sound::SoundfontSynth& synth = *state.synth;
+  synth.controlChange(channel, 64, 0);
+  (synth.*reset)(channel);
+  (synth.*reset)(channel + kHarmonicsChannelOffset);
   state.notesOn[channel] = 0;
   scaleSynthChannelVolume(channel, 0);
 }
@@ -145,22 +151,13 @@ void controlChange(int channel, int number, int value) {
       sustainHarmonicsVolume[channel] = value;
       break;
     case 120:
-      synth.controlChange(channel, 64, 0);
-      synth.allSoundOff(channel);
-      synth.allSoundOff(shadow);
-      resetStep(channel);
+      resetChannel(channel, &sound::SoundfontSynth::allSoundOff);
       break;
     case 121:
-      synth.controlChange(channel, 64, 0);
-      synth.resetControllers(channel);
-      synth.resetControllers(shadow);
-      resetStep(channel);
+      resetChannel(channel, &sound::SoundfontSynth::resetControllers);
       break;
     case 123:
-      synth.controlChange(channel, 64, 0);
-      synth.allNotesOff(channel);
-      synth.allNotesOff(shadow);
-      resetStep(channel);
+      resetChannel(channel, &sound::SoundfontSynth::allNotesOff);
       break;
     default:
       break;

@@ -8,18 +8,7 @@
 #include <string>
 #include <vector>
 
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  const std::filesystem::path& path() const { return path_; }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-  // The names of everything in the folder, sorted.
-  std::vector<std::string> names() const;
-
- private:
-  std::filesystem::path path_;
-};
+#include "tests/support/temp_folder.h"
 
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);

@@ -41,7 +41,7 @@ class HardwareStartupJackMidi : public JackMidiFixture {
   // Freed after TearDown has stopped the event thread that reads it.
   ScopedSolution solution;
   tavuThread events;
-  ScratchFolder folder;
+  TempFolder folder;
 };
 
 TEST_F(HardwareStartupJackMidi, AKeyboardNoteSoundsAtTheAudioOutput) {

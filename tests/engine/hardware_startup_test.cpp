@@ -87,7 +87,7 @@ class HardwareStartup : public MidiOutputTest {
   }
 
   ScopedOfflineAudio audio;
-  ScratchFolder folder;
+  TempFolder folder;
   std::string font = folder.file("font.sf2");
   ScopedSolution solution;
 };

@@ -3,36 +3,14 @@
 // frequencies, one per channel, for a reader to be checked against.
 
 #include <sndfile.h>
-#include <stdlib.h>
 
 #include <cmath>
-#include <filesystem>
 #include <numbers>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <vector>
 
-// A fresh temporary folder, removed with what it holds.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sorv-sound-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make " + pattern);
-    path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
+#include "tests/support/temp_folder.h"
 
 // A float WAV file at `rate`, `seconds` long, channel c a sine of
 // `hertz[c]` at half of full scale that starts at 0.

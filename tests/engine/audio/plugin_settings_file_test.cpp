@@ -61,7 +61,7 @@ class PluginSettingsFile : public testing::Test {
   }
   int errors() { return log.count(wxLOG_Error, ""); }
 
-  ScratchFolder folder;
+  TempFolder folder;
   LogCapture log;
   std::unique_ptr<Plugin> instrument;
 };

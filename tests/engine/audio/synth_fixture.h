@@ -53,7 +53,7 @@ class SynthPortTest : public MidiOutputTest {
   std::vector<float> pull(double seconds) { return audio.offline->pull(static_cast<int>(seconds * kRate)); }
 
   ScopedOfflineAudio audio{kRate};
-  ScratchFolder folder;
+  TempFolder folder;
   std::string fullFont = folder.file("full.sf2");
   std::string sparseFont = folder.file("sparse.sf2");
 };

@@ -88,6 +88,20 @@ TEST_F(SynthPortTest, TheDamperReleaseStopsEveryHarmonicsChannel) {
   EXPECT_EQ(synthNotesOn(0).size(), 1u) << "the played note is not a harmonic";
 }
 
+TEST_F(SynthPortTest, AllSoundOffAndAllNotesOffStopTheHarmonicsToo) {
+  for (int controller : {120, 123}) {
+    SCOPED_TRACE(controller);
+    ASSERT_TRUE(open());
+    send(0x90, 60, 100);
+    ASSERT_FALSE(synthNotesOn(16).empty());
+    send(0xB0, controller, 0);
+    pull(0.05);  // the voices cut off end in the render
+    EXPECT_TRUE(synthNotesOn(0).empty());
+    EXPECT_TRUE(synthNotesOn(16).empty()) << "the shadow channel";
+    closeAllPorts();
+  }
+}
+
 TEST_F(SynthPortTest, SostenutoHoldsTheKeysDownAtThePressUntilItsRelease) {
   ASSERT_TRUE(open(0, 0));
   send(0x90, 60, 100);

@@ -196,7 +196,7 @@ class OpenFailure : public testing::TestWithParam<OpenFailureCase> {};
 
 TEST_P(OpenFailure, GivesNoSourceAndSaysWhy) {
   const OpenFailureCase& c = GetParam();
-  ScratchFolder folder;
+  TempFolder folder;
   const std::string path = folder.file("input");
   if (c.content) std::ofstream(path, std::ios::binary) << c.content;
   std::string error;
@@ -259,7 +259,7 @@ constexpr int kEdgeFrames = 100;
 
 TEST_P(AudioFileSine, PlaysAtTheOutputRateForAsLong) {
   const SineCase& c = GetParam();
-  ScratchFolder folder;
+  TempFolder folder;
   const std::string path = folder.file("sine.wav");
   writeSineFile(path, c.rate, c.hertz, kShortSeconds);
   auto source = openAudioFile(path);
@@ -293,13 +293,13 @@ constexpr double kLongLeftHertz = 440, kLongRightHertz = 660;
 class AudioFileLong : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    folder = std::make_unique<ScratchFolder>();
+    folder = std::make_unique<TempFolder>();
     writeSineFile(path(), 22050, {kLongLeftHertz, kLongRightHertz}, kLongSeconds);
   }
   static void TearDownTestSuite() { folder.reset(); }
   static std::string path() { return folder->file("long.wav"); }
 
-  static inline std::unique_ptr<ScratchFolder> folder;
+  static inline std::unique_ptr<TempFolder> folder;
 };
 
 // The frame of `samples` that strays furthest from a sine of `hertz` at

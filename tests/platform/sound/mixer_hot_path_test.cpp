@@ -88,7 +88,7 @@ TEST(SourceHotPath, AModuleRendersWithoutTheHeap) {
 
 // Played while its decoder reads and resamples on.
 TEST(SourceHotPath, AnAudioFileRendersWithoutTheHeap) {
-  ScratchFolder folder;
+  TempFolder folder;
   writeSineFile(folder.file("sine.wav"), 22050, {440, 660}, 2);
   std::string error;
   auto source = platform::sound::AudioFileSource::open(folder.file("sine.wav"), 48000, error);
