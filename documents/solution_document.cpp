@@ -65,7 +65,7 @@ std::unique_ptr<TavuSolution> readSolutionFile(const std::string& path) {
 
 void installSolution(std::unique_ptr<TavuSolution> root) {
   if (!root) return;
-  freeSolution(std::exchange(currentSolution, root.release()));
+  freeSolution(currentSolution.exchange(root.release()));
 }
 
 bool loadSolutionXml(const std::string& path) {

@@ -22,9 +22,8 @@ bool fillUserDataFolder(const std::string& folder, const std::string& resources)
     wxLogError("Resources %s cannot be read: %s", resources, error.message());
     return false;
   }
-  // A folder the user has started on is left as it is, whole.
-  for (const fs::path& file : files)
-    if (fs::exists(fs::path(folder) / file.filename())) return true;
+  // What the user has is kept; a file missing there (a picture, a list)
+  // would otherwise stop a window at every start.
   for (const fs::path& file : files) {
     fs::copy_file(file, fs::path(folder) / file.filename(), fs::copy_options::skip_existing, error);
     if (error) {

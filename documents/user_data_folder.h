@@ -4,8 +4,7 @@
 
 #include <string>
 
-// Creates `folder` when missing and, when it holds none of the files of
-// `resources`, copies them all in. Files already there are never
-// overwritten: the user's edits stay. False, logged, when the folder cannot
-// be made or a copy fails.
+// Creates `folder` when missing and copies in every file of `resources`
+// that it lacks. Files already there are never overwritten: the user's
+// edits stay. False, logged, when the folder cannot be made or a copy fails.
 bool fillUserDataFolder(const std::string& folder, const std::string& resources);

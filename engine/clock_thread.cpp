@@ -11,7 +11,7 @@
 #include "engine/midi/output_dispatch.h"
 #include "engine/neighbours.h"
 
-tavuTimer* clockThread = nullptr;
+Published<tavuTimer> clockThread;
 
 namespace {
 int clockCycleCounter = 0;  // clock thread only

@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "engine/published_pointer.h"
 #include "engine/worker_thread.h"
 
 class tavuTimer {
@@ -23,7 +24,7 @@ class tavuTimer {
 };
 
 // The one clock thread, null before the main window creates it.
-extern tavuTimer* clockThread;
+extern Published<tavuTimer> clockThread;
 
 // Every cycle count after which the consumers are woken.
 constexpr int kWakeCycles = 41;

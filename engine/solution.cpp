@@ -4,7 +4,7 @@
 
 #include "documents/preset_lists_xml.h"
 
-TavuSolution* currentSolution = nullptr;
+Published<TavuSolution> currentSolution;
 
 namespace {
 std::string dataFolder;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/published_pointer.h"
 #include "engine/records/beginner_list.h"
 #include "engine/records/materiel.h"
 #include "engine/records/partition.h"
@@ -49,7 +50,7 @@ struct TavuSolution {
 };
 
 // Null before the main window creates the root and after exit.
-extern TavuSolution* currentSolution;
+extern Published<TavuSolution> currentSolution;
 
 // Folder of the user's own data files (preset lists, default documents),
 // set by the application at start-up.

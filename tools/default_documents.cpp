@@ -145,7 +145,7 @@ std::unique_ptr<TavuMateriel> defaultMateriel() {
 // The document writers save the records of currentSolution.
 class InstalledRoot {
  public:
-  explicit InstalledRoot(TavuSolution* root) : previous_(std::exchange(currentSolution, root)) {}
+  explicit InstalledRoot(TavuSolution* root) : previous_(currentSolution.exchange(root)) {}
   ~InstalledRoot() { currentSolution = previous_; }
   InstalledRoot(const InstalledRoot&) = delete;
   InstalledRoot& operator=(const InstalledRoot&) = delete;

@@ -1,5 +1,5 @@
-// The default files reach a new user's folder once, and never over what the
-// user has there.
+// The default files reach a user's folder when it lacks them, and never over
+// what the user has there.
 
 #include "documents/user_data_folder.h"
 
@@ -20,7 +20,7 @@ std::string contentOf(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(UserDataFolder, DefaultsAreCopiedIntoANewFolderOnly) {
+TEST(UserDataFolder, MissingDefaultsAreCopiedIn) {
   TempFolder resources, home;
   writeFile(resources.file("default.tvm"), "hardware");
   writeFile(resources.file("default.tvu"), "user");
@@ -32,7 +32,7 @@ TEST(UserDataFolder, DefaultsAreCopiedIntoANewFolderOnly) {
   };
   const Case cases[] = {
       {"a new folder gets every file", "", "hardware", "user"},
-      {"a user's own file keeps the folder as it is", "mine", "mine", ""},
+      {"a user's own file stays, the missing one is copied", "mine", "mine", "user"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

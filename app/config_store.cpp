@@ -1,0 +1,60 @@
+#include "app/config_store.h"
+
+#include <wx/choicdlg.h>
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
+#include <wx/uilocale.h>
+
+#include "app/languages.h"
+#include "app/my_app.h"
+
+std::unique_ptr<wxConfigBase> createConfigStore() {
+  // The classic layout's file would take the name of the data folder.
+  wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
+  // A new account may have no configuration folder yet, and the store
+  // would then write nothing.
+  const wxFileName file = wxFileConfig::GetLocalFileName("Sorvalinte");
+  if (!file.DirExists()) wxFileName::Mkdir(file.GetPath(), 0700, wxPATH_MKDIR_FULL);
+  auto config = std::make_unique<wxFileConfig>("Sorvalinte", "Settings", wxEmptyString, wxEmptyString,
+                                               wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE);
+  // File names are kept as they are, "$" and all.
+  config->SetExpandEnvVars(false);
+  return config;
+}
+
+namespace {
+int askLanguage() {
+  const wxString choices[] = {wxGetTranslation("English"), wxGetTranslation("Francais")};
+  const int answer = wxGetSingleChoiceIndex(wxGetTranslation("Choisir une langue"), wxGetTranslation("Language"),
+                                            WXSIZEOF(choices), choices, nullptr, -1, -1, true, 200, 150);
+  return answer == 1 ? kStoredFrench : kStoredEnglish;
+}
+}  // namespace
+
+int chooseLanguage(wxConfigBase& config, int language) {
+  if (language == 0) {
+    long stored = 0;
+    if (config.Read("gui/language", &stored)) {
+      language = static_cast<int>(stored);
+    } else {
+      language = storedLanguageOfSystem(wxUILocale::GetLanguageCanonicalName(wxUILocale::GetSystemLanguage()));
+      if (language == 0) language = askLanguage();
+    }
+  }
+  language = normaliseStoredLanguage(language);
+  config.Write("gui/language", language);
+  setLanguage(toolkitLanguage(language));
+  return language;
+}
+
+bool readAudioDriverSettings(const wxConfigBase& config, int& driver, int& delay) {
+  driver = config.ReadLong("default/audiodriver", -1);
+  delay = config.ReadLong("default/audiodelay", 45);
+  return config.Exists("default/audiodriver") && config.Exists("default/audiodelay");
+}
+
+void writeAudioDriverSettings(wxConfigBase& config, int driver, int delay) {
+  config.Write("default/audiodriver", driver);
+  config.Write("default/audiodelay", delay);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The configuration store: what the program remembers between runs outside
+// the documents (layout, last documents, language, first-run flags, the
+// default audio driver). GUI thread only.
+
+#include <wx/confbase.h>
+
+#include <memory>
+
+// The user's file in the XDG configuration folder, over a machine-wide one.
+std::unique_ptr<wxConfigBase> createConfigStore();
+
+// Decides the language (0: the stored one, else the system's, else the
+// user's answer), stores it and installs it for the texts built from now
+// on. Returns the stored number.
+int chooseLanguage(wxConfigBase& config, int language);
+
+// The audio driver (-1: the default device) and delay (0-100) the hardware
+// document may leave to the configuration; true only when both are stored.
+bool readAudioDriverSettings(const wxConfigBase& config, int& driver, int& delay);
+void writeAudioDriverSettings(wxConfigBase& config, int driver, int delay);

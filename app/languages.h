@@ -1,0 +1,18 @@
+#pragma once
+// The two languages as the configuration stores them, and their toolkit
+// identifiers.
+
+#include <wx/language.h>
+#include <wx/string.h>
+
+// Stored numbers come from an older numbering of the toolkit's languages;
+// files already written keep them.
+constexpr int kStoredEnglish = 56;
+constexpr int kStoredFrench = 78;
+
+// Any French variant (78-83) is French; everything else English.
+int normaliseStoredLanguage(int stored);
+wxLanguage toolkitLanguage(int stored);
+// The stored number for a system language by its canonical name ("fr_CA",
+// "en"), or 0 when it is neither English nor French and the user must say.
+int storedLanguageOfSystem(const wxString& canonicalName);

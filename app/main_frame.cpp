@@ -1,0 +1,248 @@
+#include "app/main_frame.h"
+
+#include "app/my_app.h"
+
+#include <wx/app.h>
+#include <wx/datetime.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/scrolwin.h>
+#include <wx/sizer.h>
+#include <wx/splash.h>
+#include <wx/textctrl.h>
+#include <wx/translation.h>
+#include <wx/utils.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "app/config_store.h"
+#include "app/pictures.h"
+#include "app/screen_clamps.h"
+#include "app/startup_checks.h"
+#include "app/tab_titles.h"
+#include "app/window_globals.h"
+#include "app/window_titles.h"
+#include "documents/user_data_folder.h"
+#include "engine/document_loads.h"
+#include "engine/hardware_startup.h"
+#include "engine/interpreter/tempo_state.h"
+#include "engine/midi/midi_input.h"
+#include "engine/neighbours.h"
+#include "engine/records/document_kind.h"
+#include "engine/solution.h"
+#include "platform/clock/clock.h"
+
+namespace {
+wxString tr(const char* id) { return wxGetTranslation(id); }
+
+// The toolkit's own answer is the classic "~/.Sorvalinte" whatever the
+// layout.
+wxString userDataDirectory() {
+  wxString base;
+  if (!wxGetEnv("XDG_DATA_HOME", &base) || base.empty()) base = wxFileName::GetHomeDir() + "/.local/share";
+  return wxFileName(base, wxTheApp->GetAppName()).GetFullPath();
+}
+
+// The configuration's audio defaults, for a hardware document that leaves
+// them to it. GUI thread, inside the engine lock.
+void readConfiguredAudioDriver(int& driver, int& delay) {
+  if (tavuDurmelin* frame = mainFrame; frame && frame->configStore)
+    readAudioDriverSettings(*frame->configStore, driver, delay);
+}
+}  // namespace
+
+tavuDurmelin::tavuDurmelin(const wxString& title)
+    : wxFrame(nullptr, wxID_ANY, title, wxPoint(50, 50), wxSize(950, 750), wxDEFAULT_FRAME_STYLE, "frame") {
+  currentSolution = nullptr;
+  makeFolders();
+  wxIcon icon;
+  icon.CopyFromBitmap(wxBitmap(drawFrameIcon()));
+  SetIcon(icon);
+  configStore = createConfigStore();
+  runStartupChecks(*configStore, userDataFolder());
+  showSplash();
+  chooseLanguage(*configStore, 0);
+  mainFrame = this;
+  std::srand(platform::nowMs());
+  buildCommands();
+
+  Neighbours services = neighbours();
+  services.shell.readAudioDriverSettings = readConfiguredAudioDriver;
+  installNeighbours(services);
+  initMidiEngine();
+  startClockThread();
+  cloneSolution();
+  layOut();
+  tempoMsPerBeat = 750;
+  createTrees();
+  detectUpdates();
+  // What the start-up wrote survives a crash from here on.
+  configStore->Flush();
+  placeWindow();
+  loadLastDocuments();
+
+  GetMenuBar()->Check(ID_COLLECT_LOGS, false);
+  wxLog::SetVerbose(false);
+  const long page = configStore->ReadLong("view/pad", 1);
+  if (page >= 0 && static_cast<size_t>(page) < notebook->GetPageCount()) notebook->SetSelection(page);
+  currentTab = notebook->GetSelection();
+  startEventProcessor();
+}
+
+tavuDurmelin::~tavuDurmelin() {
+  // A window that goes without its close (a test's teardown) leaves no
+  // pointer behind.
+  if (mainFrame == this) mainFrame = nullptr;
+  settingsPanel = nullptr;
+  helpTextCtrl = nullptr;
+  scoreTreeCtrl = nullptr;
+  translatorTreeCtrl = nullptr;
+  userTreeCtrl = nullptr;
+  hardwareTreeCtrl = nullptr;
+}
+
+void tavuDurmelin::makeFolders() {
+  programFolder = MyApp::programFolder();
+  const wxString folder = userDataDirectory();
+  // Unlike the system this comes from, a new Linux account may lack the
+  // parent folders too.
+  if (!wxFileName::DirExists(folder) && !wxFileName::Mkdir(folder, 0777, wxPATH_MKDIR_FULL))
+    wxLogError("Error creating user directory %s", folder);
+  setUserDataFolder(folder.utf8_string());
+  fillUserDataFolder(folder.utf8_string(), programFolder.utf8_string());
+}
+
+void tavuDurmelin::showSplash() {
+  wxImage picture;
+  {
+    wxLogNull quiet;  // no picture, no splash
+    if (!picture.LoadFile(wxFileName(userDataFolder(), "splash.jpg").GetFullPath(), wxBITMAP_TYPE_JPEG)) return;
+  }
+  new wxSplashScreen(wxBitmap(picture), wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT, 1500, nullptr, wxID_ANY,
+                     wxDefaultPosition, wxDefaultSize, wxSIMPLE_BORDER | wxSTAY_ON_TOP);
+  wxYield();
+}
+
+void tavuDurmelin::startClockThread() {
+  clockTimer = std::make_unique<tavuTimer>();
+  clockThread = clockTimer.get();
+  if (!clockTimer->run()) {
+    wxLogError("Can't create thread for MIDI clock");
+    clockThread = nullptr;
+    clockTimer.reset();
+  }
+}
+
+void tavuDurmelin::layOut() {
+  mainSplitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_3D, "splitter");
+  notebook = new wxNotebook(mainSplitter, ID_NOTEBOOK, wxDefaultPosition, wxDefaultSize, 0, "notebook");
+  rightSplitter = new wxSplitterWindow(mainSplitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_3D, "splitter");
+  settingsPanel = new wxScrolledWindow(rightSplitter, wxID_ANY);
+  auto* helpArea =
+      new wxPanel(rightSplitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
+  rightSplitter->SplitHorizontally(settingsPanel, helpArea);
+  mainSplitter->SplitVertically(notebook, rightSplitter);
+  rightSplitter->SetMinimumPaneSize(50);
+  mainSplitter->SetMinimumPaneSize(50);
+
+  auto* help = new wxTextCtrl(helpArea, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                              wxTE_MULTILINE | wxTE_READONLY, wxDefaultValidator, "text");
+  help->SetBackgroundColour(*wxLIGHT_GREY);
+  helpTextCtrl = help;
+  okButton =
+      new wxButton(helpArea, wxID_OK, tr("OK"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
+  cancelButton = new wxButton(helpArea, wxID_CANCEL, tr("Annuler"), wxDefaultPosition, wxDefaultSize, 0,
+                              wxDefaultValidator, "button");
+  okButton->SetDefault();
+  auto* buttons = new wxBoxSizer(wxVERTICAL);
+  buttons->Add(okButton, 0, wxEXPAND | wxALL, 5);
+  buttons->Add(cancelButton, 0, wxEXPAND | wxALL, 5);
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  row->Add(buttons, 0, wxEXPAND | wxALL, 0);
+  row->Add(help, 4, wxEXPAND | wxALL, 0);
+  helpArea->SetSizer(row);
+}
+
+void tavuDurmelin::createTrees() {
+  auto makeTree = [this](int id) {
+    return new wxTreeCtrl(notebook, id, wxDefaultPosition, wxDefaultSize, wxTR_DEFAULT_STYLE);
+  };
+  scoreTreeCtrl = makeTree(ID_SCORE_TREE);
+  translatorTreeCtrl = makeTree(ID_TRANSLATOR_TREE);
+  userTreeCtrl = makeTree(ID_USER_TREE);
+  hardwareTreeCtrl = makeTree(ID_HARDWARE_TREE);
+  notebook->AddPage(translatorTreeCtrl, wxEmptyString, true);
+  notebook->AddPage(scoreTreeCtrl, wxEmptyString);
+  notebook->AddPage(userTreeCtrl, wxEmptyString);
+  notebook->AddPage(hardwareTreeCtrl, wxEmptyString);
+  updateTabTitles(*notebook);
+  currentTab = 0;
+}
+
+void tavuDurmelin::detectUpdates() {
+  const bool detect = configStore->ReadBool("info/detectversion", true);
+  GetMenuBar()->Check(ID_DETECT_UPDATES, detect);
+  if (!detect) return;
+  const long today = static_cast<long>(std::floor(wxDateTime::Now().GetJDN() - 2400000.5));
+  long last = 0;
+  if (!configStore->Read("info/monthlastdetect", &last) || last + 30 <= today)
+    configStore->Write("info/monthlastdetect", today);
+}
+
+void tavuDurmelin::placeWindow() {
+  int x = configStore->ReadLong("view/xmain", 10);
+  int y = configStore->ReadLong("view/ymain", 10);
+  int width = configStore->ReadLong("view/wmain", 900);
+  int height = configStore->ReadLong("view/hmain", 650);
+  if (configStore->Exists("view/hmain"))
+    clampPointToScreen(x, y, 10);
+  else
+    clampRectToScreen(x, y, width, height, 10);
+  SetPosition(wxPoint(x, y));
+  SetSize(wxSize(width, height));
+  mainSplitter->SetSashPosition(configStore->ReadLong("view/vsashmain", 400));
+  rightSplitter->SetSashPosition(configStore->ReadLong("view/hsashmain", GetSize().y * 9 / 10));
+}
+
+void tavuDurmelin::loadLastDocuments() {
+  currentSolution->modified = 0;
+  solutionFileName = configStore->Read("fic/solution", wxEmptyString);
+  struct Document {
+    const char* key;
+    std::string TavuSolution::*name;
+    const char* defaultFile;  // null: an empty name stays empty
+  };
+  const Document documents[] = {{"fic/hardware", &TavuSolution::filehardware, "default.tvm"},
+                                {"fic/user", &TavuSolution::fileuser, "default.tvu"},
+                                {"fic/mapper", &TavuSolution::filemapper, "default.tvt"},
+                                {"fic/score", &TavuSolution::filescore, nullptr}};
+  std::string names[4];
+  for (int i = 0; i < 4; ++i) {
+    const Document& document = documents[i];
+    std::string& name = names[i];
+    name = (*currentSolution).*document.name;
+    wxString stored;
+    if (configStore->Read(document.key, &stored) && stored.utf8_string() != name) {
+      name = stored.utf8_string();
+      currentSolution->modified = 1;
+    }
+    if (name.empty() && document.defaultFile)
+      name = wxFileName(userDataFolder(), document.defaultFile).GetFullPath().utf8_string();
+  }
+  currentSolution->filehardware = names[0];
+  restartHardware(true);
+  loadUserLocked(names[1]);
+  loadTranslatorLocked(names[2]);
+  loadScoreLocked(names[3]);
+  updateTabTitles(*notebook);
+  updateFrameTitle(*this);
+}
+
+void tavuDurmelin::startEventProcessor() {
+  eventProcessorThread = std::make_unique<tavuThread>();
+  if (!eventProcessorThread->run()) {
+    wxLogError("Can't create thread for MIDI event processor");
+    eventProcessorThread.reset();
+  }
+}

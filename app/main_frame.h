@@ -1,0 +1,117 @@
+#pragma once
+// The main window. Its construction is the program's start-up: folders,
+// configuration, language, the engine's threads, the empty solution, the
+// layout and the last documents. Its close is the shutdown.
+
+#include <wx/bitmap.h>
+#include <wx/button.h>
+#include <wx/confbase.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/splitter.h>
+#include <wx/toolbar.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/clock_thread.h"
+#include "engine/event_thread.h"
+
+// Command identifiers of the main window besides the toolkit's own.
+enum MainCommand : int {
+  ID_OPEN_SOLUTION = 1100,
+  ID_IMPORT_MIDI = 1101,
+  ID_EXPORT_XML = 1102,
+  ID_NEW_SOLUTION = 1103,
+  ID_SAVE_SOLUTION = 1104,
+  ID_SAVE_SOLUTION_AS = 1105,
+  ID_OPEN_SCORE = 1106,
+  ID_OPEN_USER = 1107,
+  ID_OPEN_HARDWARE = 1108,
+  ID_OPEN_TRANSLATOR = 1109,
+  ID_SAVE_ALL_TABS = 1110,
+  ID_VIEW_SCORE = 1112,
+  ID_VIEW_KEYBOARD = 1113,
+  ID_VIEW_MOUSE = 1114,
+  ID_VIEW_VST = 1115,
+  ID_NOTEBOOK = 1116,
+  ID_HARDWARE_TREE = 1117,
+  ID_USER_TREE = 1118,
+  ID_TRANSLATOR_TREE = 1119,
+  ID_SCORE_TREE = 1120,
+  ID_ADD_CHILD = 1121,
+  ID_ADD_SIBLING = 1122,
+  ID_PASTE_ITEM = 1123,
+  ID_TOOLBAR = 1124,
+  ID_NOTE_DEGREE_UP = 1126,
+  ID_NOTE_DEGREE_DOWN = 1127,
+  ID_NOTE_SEMITONE_UP = 1128,
+  ID_NOTE_SEMITONE_DOWN = 1129,
+  ID_TRANSPOSE_UP = 1130,
+  ID_TRANSPOSE_DOWN = 1131,
+  ID_TREE_MINIMAL = 1140,
+  ID_ALL_TREES_MINIMAL = 1141,
+  ID_TREE_MAXIMAL = 1142,
+  ID_COLLECT_LOGS = 1143,
+  ID_TEST_SOUND = 1144,
+  ID_ALL_NOTES_OFF = 1145,
+  ID_RECORD_AUDIO = 1146,
+  ID_PLAY_ITEM = 1147,
+  ID_RESTART_HARDWARE = 1148,
+  ID_ASSISTANT = 1150,
+  ID_EXAMPLES = 1151,
+  ID_WEB_HOME = 1154,
+  ID_WEB_FORUM = 1155,
+  ID_WEB_FAQ = 1156,
+  ID_CHECK_UPDATE = 1157,
+  ID_DETECT_UPDATES = 1158,
+};
+
+class tavuDurmelin : public wxFrame {
+ public:
+  explicit tavuDurmelin(const wxString& title);
+  ~tavuDurmelin() override;
+
+  void onClose(wxCloseEvent& event);
+
+  wxNotebook* notebook = nullptr;  // page index = documentKind
+  std::unique_ptr<wxConfigBase> configStore;
+  wxButton* okButton = nullptr;
+  wxButton* cancelButton = nullptr;
+  wxToolBar* toolBar = nullptr;
+  wxMenu* viewMenu = nullptr;
+  wxMenu* fileMenu = nullptr;
+  wxMenu* openMenu = nullptr;
+  wxMenu* toolsMenu = nullptr;
+  wxMenu* editMenu = nullptr;
+  wxMenu* helpMenu = nullptr;
+  wxMenu* noteMenu = nullptr;
+  wxString solutionFileName;
+  std::vector<wxBitmap> toolBitmaps;
+  std::unique_ptr<tavuThread> eventProcessorThread;
+  std::unique_ptr<tavuTimer> clockTimer;  // published as clockThread while it runs
+  int currentTab = 0;
+  wxSplitterWindow* mainSplitter = nullptr;
+  wxSplitterWindow* rightSplitter = nullptr;
+  wxString programFolder;
+
+ private:
+  void makeFolders();
+  void showSplash();
+  void buildCommands();
+  void buildMenus();
+  void buildToolBar();
+  void startClockThread();
+  void layOut();
+  void createTrees();
+  void detectUpdates();
+  void placeWindow();
+  void loadLastDocuments();
+  void startEventProcessor();
+  void stopEngineThreads();
+  void writeConfiguration();
+  void onQuit(wxCommandEvent& event);
+
+  wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,52 @@
+#include "app/my_app.h"
+
+#include <wx/image.h>
+#include <wx/translation.h>
+#include <wx/uilocale.h>
+
+#include <clocale>
+
+#include "app/main_frame.h"
+
+MyApp::MyApp() {
+  SetAppName("Sorvalinte");
+  wxFileTranslationsLoader::AddCatalogLookupPathPrefix(programFolder() + "/locale");
+}
+
+wxString MyApp::programFolder() { return SORV_PROGRAM_FOLDER; }
+
+bool MyApp::OnInit() {
+  // The toolkit may have taken the system's locale; the documents read and
+  // write numbers in the C form whatever the language.
+  std::setlocale(LC_NUMERIC, "C");
+  language_ = -1;
+  registerImageHandlers();
+  auto* frame = new tavuDurmelin(wxGetTranslation("Sorvalinte"));
+  frame->Show();
+  return true;
+}
+
+void MyApp::registerImageHandlers() {
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxImage::AddHandler(new wxJPEGHandler);
+}
+
+int MyApp::getLanguage() const { return language_ >= 0 ? language_ : wxUILocale::GetSystemLanguage(); }
+
+bool MyApp::setLanguage(int language) {
+  auto* translations = new wxTranslations;
+  translations->SetLanguage(static_cast<wxLanguage>(language));
+  translations->AddStdCatalog();
+  // The message ids are the French texts: French needs no catalogue.
+  const bool found = translations->AddCatalog("sorvalinte", wxLANGUAGE_FRENCH);
+  wxTranslations::Set(translations);  // frees the previous one
+  language_ = language;
+  return found;
+}
+
+namespace {
+MyApp& application() { return static_cast<MyApp&>(*wxTheApp); }
+}  // namespace
+
+bool setLanguage(int language) { return application().setLanguage(language); }
+
+int getAppLanguage() { return application().getLanguage(); }

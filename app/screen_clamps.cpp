@@ -1,0 +1,29 @@
+#include "app/screen_clamps.h"
+
+namespace {
+// True when the value passed as it was.
+bool clampValue(int& value, int low, int high, int replacement) {
+  if (value == -1 || (value >= low && value <= high)) return true;
+  value = replacement;
+  return false;
+}
+}  // namespace
+
+bool clampPointToScreen(int& x, int& y, int d, wxSize display) {
+  const bool xKept = clampValue(x, 1, display.x - 1, d);
+  const bool yKept = clampValue(y, 1, display.y - 1, d);
+  return xKept && yKept;
+}
+
+bool clampRectToScreen(int& x, int& y, int& width, int& height, int d, wxSize display) {
+  const bool pointKept = clampPointToScreen(x, y, d, display);
+  const bool widthKept = clampValue(width, 11, display.x - 1, display.x - d);
+  const bool heightKept = clampValue(height, 11, display.y - 1, display.y - d);
+  return pointKept && widthKept && heightKept;
+}
+
+bool clampPointToScreen(int& x, int& y, int d) { return clampPointToScreen(x, y, d, wxGetDisplaySize()); }
+
+bool clampRectToScreen(int& x, int& y, int& width, int& height, int d) {
+  return clampRectToScreen(x, y, width, height, d, wxGetDisplaySize());
+}

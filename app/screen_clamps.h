@@ -1,0 +1,15 @@
+#pragma once
+// Saved window positions brought back onto the display: a value of -1 is
+// "not set" and passes. Each returns true when nothing had to change.
+
+#include <wx/gdicmn.h>
+
+// A coordinate outside 1..W-1 (or 1..H-1) becomes `d`.
+bool clampPointToScreen(int& x, int& y, int d, wxSize display);
+// Also a width outside 11..W-1 becomes W - d, a height outside 11..H-1
+// becomes H - d.
+bool clampRectToScreen(int& x, int& y, int& width, int& height, int d, wxSize display);
+
+// The same on the display the program runs on.
+bool clampPointToScreen(int& x, int& y, int d);
+bool clampRectToScreen(int& x, int& y, int& width, int& height, int d);

@@ -1,0 +1,90 @@
+// The main window's close: the questions, then the engine stopped, the
+// configuration stored and everything torn down in order.
+
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/translation.h>
+
+#include "app/main_frame.h"
+#include "app/window_globals.h"
+#include "engine/midi/midi_out_ports.h"
+#include "engine/solution.h"
+
+namespace {
+wxString tr(const char* id) { return wxGetTranslation(id); }
+
+// The names of the modified documents, each followed by a space, in the
+// order of the question; empty when none is modified.
+wxString modifiedDocumentNames(const TavuSolution& solution) {
+  wxString names;
+  auto add = [&names](bool modified, const char* name) {
+    if (modified) names << tr(name) << " ";
+  };
+  add(solution.user && solution.user->modified, "Utilisateur");
+  add(solution.score && solution.score->modified, "Partition");
+  add(solution.translator && solution.translator->modified, "Translateur");
+  add(solution.hardware && solution.hardware->modified, "Materiel");
+  return names;
+}
+
+// False when the user keeps the program open.
+bool askToClose(wxWindow* parent, const TavuSolution& solution) {
+  const wxString modified = modifiedDocumentNames(solution);
+  if (modified.empty())
+    return wxMessageBox(tr("quitter?"), tr("Sorvalinte"), wxYES_NO | wxICON_QUESTION, parent) == wxYES;
+  const wxString question = modified + " : " + tr("Sauvegarder avant de fermer ?");
+  return wxMessageBox(question, tr("Modification"), wxYES_NO | wxCANCEL | wxICON_QUESTION, parent) != wxCANCEL;
+}
+}  // namespace
+
+void tavuDurmelin::onClose(wxCloseEvent& event) {
+  if (event.CanVeto() && currentSolution && !askToClose(this, *currentSolution)) {
+    event.Veto();
+    return;
+  }
+  if (currentSolution) {
+    stopEngineThreads();
+    writeConfiguration();
+    {
+      wxLogNull quiet;  // what the closes report no longer reaches anyone
+      closeAllPorts();
+      configStore->Flush();
+      configStore.reset();
+      freeSolution(currentSolution.exchange(nullptr));
+    }
+  }
+  mainFrame = nullptr;
+  Destroy();
+}
+
+void tavuDurmelin::stopEngineThreads() {
+  // The event processor leaves its wait on the entry this pushes.
+  wakeConsumers();
+  if (eventProcessorThread) eventProcessorThread->stop();
+  eventProcessorThread.reset();
+  clockThread = nullptr;
+  if (clockTimer) clockTimer->stop();
+  clockTimer.reset();
+}
+
+void tavuDurmelin::writeConfiguration() {
+  wxConfigBase& config = *configStore;
+  wxMenuBar& menus = *GetMenuBar();
+  config.Write("info/detectversion", menus.IsChecked(ID_DETECT_UPDATES));
+  config.Write("log/verbose", menus.IsChecked(ID_COLLECT_LOGS));
+  config.Write("view/pad", notebook->GetSelection());
+  config.Write("fic/solution", solutionFileName);
+  config.Write("fic/hardware", wxString::FromUTF8(currentSolution->filehardware));
+  config.Write("fic/mapper", wxString::FromUTF8(currentSolution->filemapper));
+  config.Write("fic/user", wxString::FromUTF8(currentSolution->fileuser));
+  config.Write("fic/score", wxString::FromUTF8(currentSolution->filescore));
+  if (!IsIconized()) {
+    const wxRect rect = GetRect();
+    config.Write("view/xmain", rect.x);
+    config.Write("view/ymain", rect.y);
+    config.Write("view/wmain", rect.width);
+    config.Write("view/hmain", rect.height);
+    config.Write("view/vsashmain", mainSplitter->GetSashPosition());
+    config.Write("view/hsashmain", rightSplitter->GetSashPosition());
+  }
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Answers the program's modal dialogs in place of a user, in order, and
+// keeps what each asked.
+
+#include <wx/modalhook.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+class DialogAnswers : public wxModalDialogHook {
+ public:
+  struct Answer {
+    int code;            // what ShowModal returns: wxID_YES, wxID_OK, wxID_CANCEL...
+    int selection = -1;  // the choice made in a choice dialog
+  };
+  struct Asked {
+    std::string title;
+    std::string message;
+  };
+
+  DialogAnswers() { Register(); }
+  void give(Answer answer) { answers_.push_back(answer); }
+  const std::vector<Asked>& asked() const { return asked_; }
+  void clear() {
+    asked_.clear();
+    answers_.clear();
+  }
+
+ protected:
+  // A dialog with no answer left is cancelled.
+  int Enter(wxDialog* dialog) override;
+
+ private:
+  std::deque<Answer> answers_;
+  std::vector<Asked> asked_;
+};

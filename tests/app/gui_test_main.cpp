@@ -1,0 +1,37 @@
+// The GUI tests run inside a started toolkit with the program's own
+// application object, but without its main window: each test makes its own.
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/init.h>
+
+#include "app/my_app.h"
+
+namespace {
+class TestApp : public MyApp {
+ public:
+  bool OnInit() override {
+    registerImageHandlers();
+    return true;
+  }
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  wxApp::SetInstance(new TestApp);
+  if (!wxEntryStart(argc, argv)) return 1;
+  if (!wxTheApp->CallOnInit()) return 1;
+  int result = 0;
+  {
+    // The tests run the toolkit's events in this loop, as the program's
+    // main loop would.
+    wxEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    result = RUN_ALL_TESTS();
+  }
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  return result;
+}

@@ -1,0 +1,68 @@
+#include "tests/app/main_window_fixture.h"
+
+#include <wx/evtloop.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "app/window_globals.h"
+#include "engine/solution.h"
+#include "platform/midi/loopback_midi.h"
+#include "platform/midi/midi_ports.h"
+
+MainWindowTest::MainWindowTest() {
+  setenv("HOME", home.path().c_str(), 1);
+  for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "LC_ALL", "LC_MESSAGES"}) unsetenv(name);
+  setenv("LANG", "en_GB.UTF-8", 1);
+  auto midi = std::make_unique<platform::midi::LoopbackMidi>();
+  midi->addDevice(platform::midi::Direction::input, "Keyboard");
+  midi->addDevice(platform::midi::Direction::output, "Expander");
+  platform::midi::installBackend(std::move(midi));
+}
+
+MainWindowTest::~MainWindowTest() {
+  if (mainFrame) close(true);
+  // A test that went wrong leaves no solution to the next.
+  freeSolution(currentSolution.exchange(nullptr));
+  platform::midi::installBackend(nullptr);
+}
+
+tavuDurmelin* MainWindowTest::show() {
+  frame->Show();
+  frame->Raise();
+  for (int i = 0; i < 100 && !frame->IsShownOnScreen(); ++i) settle(10);
+  return frame;
+}
+
+bool MainWindowTest::close(bool force) {
+  tavuDurmelin* closing = mainFrame;
+  if (!closing) return true;
+  closing->Close(force);
+  settle();
+  if (mainFrame) return false;
+  frame = nullptr;
+  return !wxTopLevelWindows.Find(closing);
+}
+
+void MainWindowTest::settle(int ms) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  do {
+    wxTheApp->Yield(true);
+    wxTheApp->ProcessIdle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  } while (std::chrono::steady_clock::now() < until);
+}
+
+std::unique_ptr<wxFileConfig> MainWindowTest::storedConfig() const {
+  return std::make_unique<wxFileConfig>("test", wxEmptyString, configFile(), wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
+}
+
+void MainWindowTest::storeConfig(const std::function<void(wxConfigBase&)>& write) const {
+  std::filesystem::create_directories(home.path() / ".config");
+  wxFileConfig config("test", wxEmptyString, configFile(), wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
+  write(config);
+  config.Flush();
+}

@@ -1,0 +1,145 @@
+// The start-up as a new user meets it, and what the configuration of the
+// last run changes in it.
+
+#include <gtest/gtest.h>
+#include <wx/datetime.h>
+#include <wx/menu.h>
+#include <wx/translation.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "app/tab_titles.h"
+#include "app/window_globals.h"
+#include "app/window_titles.h"
+#include "engine/solution.h"
+#include "tests/app/main_window_fixture.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+long today() { return static_cast<long>(std::floor(wxDateTime::Now().GetJDN() - 2400000.5)); }
+
+TEST_F(MainWindowTest, AFirstStartLaysTheWindowOutFromTheDefaults) {
+  open();
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->GetRect(), wxRect(10, 10, 900, 650));
+  EXPECT_EQ(frame->mainSplitter->GetSashPosition(), 400);
+  // 9/10 of the window's height is below the splitter's own: the help
+  // area keeps only its least height.
+  EXPECT_GE(frame->rightSplitter->GetSashPosition(), frame->rightSplitter->GetClientSize().y - 60);
+  EXPECT_EQ(frame->notebook->GetSelection(), 1) << "the score tree";
+  EXPECT_EQ(frame->currentTab, 1);
+  EXPECT_FALSE(frame->GetMenuBar()->IsChecked(ID_COLLECT_LOGS));
+  EXPECT_TRUE(frame->GetMenuBar()->IsChecked(ID_DETECT_UPDATES));
+  EXPECT_FALSE(frame->GetMenuBar()->IsChecked(ID_RECORD_AUDIO));
+  EXPECT_EQ(frame->GetTitle(), "Sorvalinte / Main window");
+
+  // What the start-up wrote is on disk already.
+  auto stored = storedConfig();
+  EXPECT_EQ(stored->ReadLong("gui/language", 0), 56);
+  EXPECT_EQ(stored->ReadLong("info/monthlastdetect", 0), today());
+
+  for (const char* file : {"default.tvm", "default.tvu", "default.tvt", "Prog_General_Midi.xml"})
+    EXPECT_TRUE(fs::exists(fs::path(dataFolder()) / file)) << file;
+  ASSERT_TRUE(currentSolution);
+  EXPECT_EQ(currentSolution->filehardware, dataFolder() + "/default.tvm");
+  EXPECT_EQ(currentSolution->fileuser, dataFolder() + "/default.tvu");
+  EXPECT_EQ(currentSolution->filemapper, dataFolder() + "/default.tvt");
+  EXPECT_EQ(currentSolution->filescore, "") << "an empty score";
+  EXPECT_EQ(currentSolution->modified, 0);
+  for (const LogCapture::Record& record : log->records()) EXPECT_NE(record.level, wxLOG_Error) << record.text;
+}
+
+TEST_F(MainWindowTest, TheTabsAndMenusSpeakTheLanguageChosen) {
+  struct Case {
+    const char* system;
+    const char* scoreTab;
+    const char* fileMenu;
+    const char* quit;
+  };
+  const Case cases[] = {
+      {"fr_FR.UTF-8", "Partition", "&Fichier", "&Quitter\tAlt-X"},
+      {"en_US.UTF-8", "Score", "&File", "E&xit\tAlt-X"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.system);
+    fs::remove_all(home.path() / ".config");
+    setenv("LANG", c.system, 1);
+    open();
+    EXPECT_EQ(frame->notebook->GetPageText(1), c.scoreTab);
+    EXPECT_EQ(frame->GetMenuBar()->GetMenuLabel(0), c.fileMenu);
+    EXPECT_EQ(frame->GetMenuBar()->FindItem(wxID_EXIT)->GetItemLabel(), c.quit);
+    EXPECT_TRUE(close(true));
+  }
+}
+
+TEST_F(MainWindowTest, TheLastRunsLayoutAndDocumentsComeBack) {
+  const std::string score = home.file("song.tvp");
+  const std::string user = dataFolder() + "/default.tvu";
+  storeConfig([&](wxConfigBase& config) {
+    config.Write("view/xmain", 120);
+    config.Write("view/ymain", 80);
+    config.Write("view/wmain", 700);
+    config.Write("view/hmain", 500);
+    config.Write("view/vsashmain", 250);
+    config.Write("view/hsashmain", 300);
+    config.Write("view/pad", 3);
+    config.Write("fic/score", wxString(score));
+    config.Write("fic/user", wxString(user));
+    config.Write("info/detectversion", false);
+  });
+  open();
+  EXPECT_EQ(frame->GetRect(), wxRect(120, 80, 700, 500));
+  EXPECT_EQ(frame->mainSplitter->GetSashPosition(), 250);
+  EXPECT_EQ(frame->rightSplitter->GetSashPosition(), 300);
+  EXPECT_EQ(frame->notebook->GetSelection(), 3);
+  EXPECT_FALSE(frame->GetMenuBar()->IsChecked(ID_DETECT_UPDATES));
+  EXPECT_FALSE(storedConfig()->Exists("info/monthlastdetect")) << "no detection, no date";
+  EXPECT_EQ(currentSolution->modified, 1) << "the configuration named documents";
+  EXPECT_EQ(currentSolution->fileuser, user);
+  EXPECT_EQ(currentSolution->filescore, "") << "a score that is not there does not load";
+  EXPECT_GE(log->count(wxLOG_Error, "song.tvp"), 1);
+}
+
+TEST_F(MainWindowTest, APositionOffTheDisplayComesBack) {
+  const wxSize display = wxGetDisplaySize();
+  struct Case {
+    const char* what;
+    bool heightStored;
+    wxRect expected;
+  };
+  // Without a stored height the whole rectangle is checked, else only the
+  // position.
+  const Case cases[] = {
+      {"no height stored", false, wxRect(10, 20, display.x - 10, 650)},
+      {"a height stored", true, wxRect(10, 20, 900, 600)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(home.path() / ".config");
+    storeConfig([&](wxConfigBase& config) {
+      config.Write("view/xmain", display.x + 100);
+      config.Write("view/ymain", 20);
+      config.Write("view/wmain", c.heightStored ? 900 : display.x + 300);
+      if (c.heightStored) config.Write("view/hmain", 600);
+    });
+    open();
+    EXPECT_EQ(frame->GetRect(), c.expected);
+    EXPECT_TRUE(close(true));
+  }
+}
+
+TEST_F(MainWindowTest, TheTabTitlesMarkAModifiedDocument) {
+  open();
+  currentSolution->user->modified = 1;
+  currentSolution->score->modified = 1;
+  currentSolution->score->name = "Bourree";
+  updateTabTitles(*frame->notebook);
+  EXPECT_EQ(frame->notebook->GetPageText(0), "Translator");
+  EXPECT_EQ(frame->notebook->GetPageText(1), "Score*");
+  EXPECT_EQ(frame->notebook->GetPageText(2), "User*");
+  EXPECT_EQ(frame->notebook->GetPageText(3), "Hardware");
+  EXPECT_EQ(scoreWindowTitle(), "Sorvalinte / Score : Bourree *");
+}
+}  // namespace

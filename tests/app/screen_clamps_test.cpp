@@ -1,0 +1,49 @@
+// Saved window positions brought back onto a display of 1920 by 1080.
+
+#include "app/screen_clamps.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+const wxSize kDisplay(1920, 1080);
+
+TEST(ScreenClamps, APointOffTheDisplayTakesTheDefault) {
+  struct Case {
+    int x, y;
+    int expectedX, expectedY;
+    bool kept;
+  };
+  const Case cases[] = {
+      {-1, -1, -1, -1, true},  // not set
+      {5000, 20, 10, 20, false}, {20, 1080, 20, 10, false}, {0, 0, 10, 10, false},
+      {1, 1079, 1, 1079, true},  {1919, 1, 1919, 1, true},  {-5, 300, 10, 300, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    int x = c.x, y = c.y;
+    EXPECT_EQ(clampPointToScreen(x, y, 10, kDisplay), c.kept);
+    EXPECT_EQ(x, c.expectedX);
+    EXPECT_EQ(y, c.expectedY);
+  }
+}
+
+TEST(ScreenClamps, ASizeOffTheDisplayTakesTheDisplayLessTheDefault) {
+  struct Case {
+    wxRect saved;
+    wxRect expected;
+    bool kept;
+  };
+  const Case cases[] = {
+      {{10, 10, 900, 650}, {10, 10, 900, 650}, true},    {{-1, -1, -1, -1}, {-1, -1, -1, -1}, true},
+      {{10, 10, 5, 650}, {10, 10, 1910, 650}, false},    {{10, 10, 900, 10}, {10, 10, 900, 1070}, false},
+      {{10, 10, 11, 11}, {10, 10, 11, 11}, true},        {{10, 10, 1920, 1080}, {10, 10, 1910, 1070}, false},
+      {{5000, 10, 900, 650}, {10, 10, 900, 650}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.saved.x << "," << c.saved.y << " " << c.saved.width << "x" << c.saved.height);
+    int x = c.saved.x, y = c.saved.y, width = c.saved.width, height = c.saved.height;
+    EXPECT_EQ(clampRectToScreen(x, y, width, height, 10, kDisplay), c.kept);
+    EXPECT_EQ(wxRect(x, y, width, height), c.expected);
+  }
+}
+}  // namespace
