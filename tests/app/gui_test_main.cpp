@@ -8,6 +8,20 @@
 
 #include "app/my_app.h"
 
+// The toolkit's GTK, GLib and font libraries keep caches and type data for
+// the life of the process and never free them: not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libglib-2.0.so\n"
+         "leak:libgobject-2.0.so\n"
+         "leak:libgio-2.0.so\n"
+         "leak:libgtk-3.so\n"
+         "leak:libgdk-3.so\n"
+         "leak:libfontconfig.so\n"
+         "leak:libpango-1.0.so\n"
+         "leak:libpangoft2-1.0.so\n"
+         "leak:libcairo.so\n";
+}
+
 namespace {
 class TestApp : public MyApp {
  public:

@@ -15,8 +15,8 @@ TEST(ScreenClamps, APointOffTheDisplayTakesTheDefault) {
   };
   const Case cases[] = {
       {-1, -1, -1, -1, true},  // not set
-      {5000, 20, 10, 20, false}, {20, 1080, 20, 10, false}, {0, 0, 10, 10, false},
-      {1, 1079, 1, 1079, true},  {1919, 1, 1919, 1, true},  {-5, 300, 10, 300, false},
+      {5000, 20, 10, 20, false}, {20, 1080, 20, 10, false}, {0, 0, 10, 10, false},     {1, 1079, 1, 1079, true},
+      {1919, 1, 1919, 1, true},  {1920, 5, 10, 5, false},   {-5, 300, 10, 300, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
