@@ -1,7 +1,5 @@
 #include "app/main_frame.h"
 
-#include "app/my_app.h"
-
 #include <wx/app.h>
 #include <wx/datetime.h>
 #include <wx/filename.h>
@@ -17,6 +15,7 @@
 #include <cstdlib>
 
 #include "app/config_store.h"
+#include "app/my_app.h"
 #include "app/pictures.h"
 #include "app/screen_clamps.h"
 #include "app/startup_checks.h"

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include "app/tab_titles.h"
 #include "app/window_globals.h"
@@ -141,5 +142,17 @@ TEST_F(MainWindowTest, TheTabTitlesMarkAModifiedDocument) {
   EXPECT_EQ(frame->notebook->GetPageText(2), "User*");
   EXPECT_EQ(frame->notebook->GetPageText(3), "Hardware");
   EXPECT_EQ(scoreWindowTitle(), "Sorvalinte / Score : Bourree *");
+}
+}  // namespace
+
+namespace {
+TEST_F(MainWindowTest, AUserFolderThatCannotBeMadeIsReportedAndTheStartGoesOn) {
+  std::ofstream(home.file("in the way")) << "a file";
+  setenv("XDG_DATA_HOME", home.file("in the way").c_str(), 1);
+  open();
+  EXPECT_EQ(log->count(wxLOG_Error, "Error creating user directory " + home.file("in the way/Sorvalinte")), 1);
+  EXPECT_TRUE(frame->IsShown());
+  ASSERT_TRUE(currentSolution);
+  EXPECT_TRUE(currentSolution->built);
 }
 }  // namespace
