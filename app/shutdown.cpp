@@ -7,6 +7,8 @@
 
 #include "app/main_frame.h"
 #include "app/window_globals.h"
+#include "engine/audio/audio_recorder.h"
+#include "engine/audio/background_playback.h"
 #include "engine/midi/midi_out_ports.h"
 #include "engine/solution.h"
 
@@ -48,6 +50,9 @@ void tavuDurmelin::onClose(wxCloseEvent& event) {
     {
       wxLogNull quiet;  // what the closes report no longer reaches anyone
       closeAllPorts();
+      // Threads of the engine's own that static destruction must not meet.
+      stopMidiFileForwarding();
+      waitForAudioRecordings();
       configStore->Flush();
       configStore.reset();
       freeSolution(currentSolution.exchange(nullptr));
