@@ -8,6 +8,7 @@
 #include <wx/sizer.h>
 #include <wx/splash.h>
 #include <wx/textctrl.h>
+#include <wx/thread.h>
 #include <wx/translation.h>
 #include <wx/utils.h>
 
@@ -15,6 +16,7 @@
 #include <cstdlib>
 
 #include "app/config_store.h"
+#include "app/document_trees.h"
 #include "app/my_app.h"
 #include "app/pictures.h"
 #include "app/screen_clamps.h"
@@ -24,6 +26,7 @@
 #include "app/window_titles.h"
 #include "documents/user_data_folder.h"
 #include "engine/document_loads.h"
+#include "engine/engine_locks.h"
 #include "engine/hardware_startup.h"
 #include "engine/interpreter/tempo_state.h"
 #include "engine/midi/midi_input.h"
@@ -34,6 +37,22 @@
 
 namespace {
 wxString tr(const char* id) { return wxGetTranslation(id); }
+
+// The score tree follows every layout. A layout off the GUI thread leaves
+// the tree to the GUI thread, which reads the score under its locks.
+void syncScoreTreeOnGuiThread() {
+  if (wxThread::IsMain()) {
+    if (tavuTreeScore* tree = scoreTreeCtrl) tree->syncScoreTree();
+    return;
+  }
+  wxTheApp->CallAfter([] {
+    lockEngineMutex();
+    lockScoreMutex();
+    if (tavuTreeScore* tree = scoreTreeCtrl) tree->syncScoreTree();
+    unlockScoreMutex();
+    unlockEngineMutex();
+  });
+}
 
 // The toolkit's own answer is the classic "~/.Sorvalinte" whatever the
 // layout.
@@ -66,8 +85,10 @@ tavuDurmelin::tavuDurmelin(const wxString& title)
   std::srand(platform::nowMs());
   buildCommands();
 
+  watchTreeRemovals();
   Neighbours services = neighbours();
   services.shell.readAudioDriverSettings = readConfiguredAudioDriver;
+  services.shell.syncScoreTree = syncScoreTreeOnGuiThread;
   installNeighbours(services);
   initMidiEngine();
   startClockThread();
@@ -164,13 +185,10 @@ void tavuDurmelin::layOut() {
 }
 
 void tavuDurmelin::createTrees() {
-  auto makeTree = [this](int id) {
-    return new wxTreeCtrl(notebook, id, wxDefaultPosition, wxDefaultSize, wxTR_DEFAULT_STYLE);
-  };
-  scoreTreeCtrl = makeTree(ID_SCORE_TREE);
-  translatorTreeCtrl = makeTree(ID_TRANSLATOR_TREE);
-  userTreeCtrl = makeTree(ID_USER_TREE);
-  hardwareTreeCtrl = makeTree(ID_HARDWARE_TREE);
+  scoreTreeCtrl = new tavuTreeScore(notebook, ID_SCORE_TREE);
+  translatorTreeCtrl = new tavuTreeMapper(notebook, ID_TRANSLATOR_TREE);
+  userTreeCtrl = new tavuTreeUser(notebook, ID_USER_TREE);
+  hardwareTreeCtrl = new tavuTreeHardware(notebook, ID_HARDWARE_TREE);
   notebook->AddPage(translatorTreeCtrl, wxEmptyString, true);
   notebook->AddPage(scoreTreeCtrl, wxEmptyString);
   notebook->AddPage(userTreeCtrl, wxEmptyString);
@@ -234,6 +252,8 @@ void tavuDurmelin::loadLastDocuments() {
   loadUserLocked(names[1]);
   loadTranslatorLocked(names[2]);
   loadScoreLocked(names[3]);
+  // The documents replaced the records the trees were built on.
+  rebuildTrees();
   updateTabTitles(*notebook);
   updateFrameTitle(*this);
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/settings_tree.h"
 #include "engine/clock_thread.h"
 #include "engine/event_thread.h"
 
@@ -75,6 +76,27 @@ class tavuDurmelin : public wxFrame {
 
   void onClose(wxCloseEvent& event);
 
+  // The item shown last, for the edit commands; see showTreeItem.
+  wxTreeItemId selectedItem, selectedParent, selectedGrandparent, selectedGreatGrandparent;
+  tavuTree* selectedTree = nullptr;
+  int selectedKind = -1;
+  int selectedExtra = -1;
+  void* selectedRecord = nullptr;
+  std::intptr_t selectedIndex = 0;
+  int selectedPosition = -1;
+
+  void showHardwareItem(const wxTreeItemId& item);
+  void showUserItem(const wxTreeItemId& item);
+  void showTranslatorItem(const wxTreeItemId& item);
+  void showScoreItem(const wxTreeItemId& item);
+  // Forgets the item shown, whose record may be about to go.
+  void clearSelection();
+  // Shows again what a tree selects now, after items went or a rebuild
+  // (the toolkit raises no selection event for either).
+  void reshowTreeSelection(tavuTree& tree);
+  // The four trees, rebuilt from their documents.
+  void rebuildTrees();
+
   wxNotebook* notebook = nullptr;  // page index = documentKind
   std::unique_ptr<wxConfigBase> configStore;
   wxButton* okButton = nullptr;
@@ -112,6 +134,17 @@ class tavuDurmelin : public wxFrame {
   void stopEngineThreads();
   void writeConfiguration();
   void onQuit(wxCommandEvent& event);
+  void showTreeItem(tavuTree& tree, const wxTreeItemId& item, int documentKind);
+  void dispatchTreeItem(tavuTree& tree, const wxTreeItemId& item);
+  void onTreeSelChanged(wxTreeEvent& event);
+  void onTreeSelChanging(wxTreeEvent& event);
+  void onPageChanging(wxBookCtrlEvent& event);
+  void onTreeRightClick(wxTreeEvent& event);
+  void onScoreTreeExpanding(wxTreeEvent& event);
+  // True when no unconfirmed page change is lost: none, or the user lets it go.
+  bool leavePage();
+  void popupEditMenu();
+  void watchTreeRemovals();
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -3,7 +3,7 @@
 Published<tavuDurmelin> mainFrame;
 Published<wxWindow> settingsPanel;
 Published<wxTextCtrl> helpTextCtrl;
-Published<wxTreeCtrl> scoreTreeCtrl;
-Published<wxTreeCtrl> translatorTreeCtrl;
-Published<wxTreeCtrl> userTreeCtrl;
-Published<wxTreeCtrl> hardwareTreeCtrl;
+Published<tavuTreeScore> scoreTreeCtrl;
+Published<tavuTreeMapper> translatorTreeCtrl;
+Published<tavuTreeUser> userTreeCtrl;
+Published<tavuTreeHardware> hardwareTreeCtrl;

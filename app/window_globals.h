@@ -3,17 +3,20 @@
 // each is published whole and set to none before its window goes.
 
 #include <wx/textctrl.h>
-#include <wx/treectrl.h>
 #include <wx/window.h>
 
 #include "engine/published_pointer.h"
 
 class tavuDurmelin;
+class tavuTreeScore;
+class tavuTreeMapper;
+class tavuTreeUser;
+class tavuTreeHardware;
 
 extern Published<tavuDurmelin> mainFrame;
 extern Published<wxWindow> settingsPanel;
 extern Published<wxTextCtrl> helpTextCtrl;
-extern Published<wxTreeCtrl> scoreTreeCtrl;
-extern Published<wxTreeCtrl> translatorTreeCtrl;
-extern Published<wxTreeCtrl> userTreeCtrl;
-extern Published<wxTreeCtrl> hardwareTreeCtrl;
+extern Published<tavuTreeScore> scoreTreeCtrl;
+extern Published<tavuTreeMapper> translatorTreeCtrl;
+extern Published<tavuTreeUser> userTreeCtrl;
+extern Published<tavuTreeHardware> hardwareTreeCtrl;

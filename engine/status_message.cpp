@@ -29,8 +29,10 @@ constexpr std::array<const char*, kTexts> kKeys = {
 // Under logMutex. Untranslated until the first translateStatusTexts().
 std::array<std::string, kTexts> texts =
     std::apply([](auto... key) { return std::array<std::string, kTexts>{key...}; }, kKeys);
-int shown = -1;
+constexpr int kOwnText = -2;
+int shown = -1;  // a StatusText, kOwnText, or -1 none
 int shownNumber = 0;
+std::string ownText;
 }  // namespace
 
 void translateStatusTexts() {
@@ -46,8 +48,15 @@ void setStatusMessage(StatusText text, int number) {
   shownNumber = number;
 }
 
+void setStatusMessage(const std::string& text) {
+  std::lock_guard lock(logMutex);
+  shown = kOwnText;
+  ownText = text;
+}
+
 std::string statusMessage() {
   std::lock_guard lock(logMutex);
+  if (shown == kOwnText) return ownText;
   if (shown < 0) return std::string();
   std::string text = texts[shown];
   if (std::size_t at = text.find("%d"); at != std::string::npos) text.replace(at, 2, std::to_string(shownNumber));

@@ -26,5 +26,8 @@ void translateStatusTexts();
 // Any thread, the engine thread's gestures included; never allocates.
 // `number` takes the place of the text's "%d", if it has one.
 void setStatusMessage(StatusText text, int number = 0);
+// A text of the windows' own (a position, a progress). GUI thread or any
+// ordinary thread; allocates.
+void setStatusMessage(const std::string& text);
 // The windows' tick; allocates. Empty until a text was set.
 std::string statusMessage();

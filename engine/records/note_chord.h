@@ -20,6 +20,9 @@ struct NoteRecord {
   ItemParams params;
   int signe = -1;  // key mark drawn on the monitor, -1 none
   int colour = 0;
+  // Shown untransposed in the trees unless the user transposes triggers
+  // too; not stored in the documents.
+  std::uint8_t exempt = 0;
   // Runtime.
   int heldVelocity = 64;
   int heldChannel = -1;
@@ -47,6 +50,7 @@ struct ChordRecord {
   int actionselecteur = 3;  // 0 first, 1 previous, 2 same, 3 next, 4 last
   // Runtime.
   int ownerCode = 0;
+  int exempt = 0;  // as a note's, for the whole chord
   std::uint8_t playing = 0;
 };
 

@@ -1,0 +1,21 @@
+#pragma once
+// The one-line text of each settings-tree item, computed from what the item
+// carries and from the loaded documents.
+
+#include <wx/string.h>
+#include <wx/treectrl.h>
+
+#include <cstdint>
+#include <string>
+
+class tavuTree;
+
+// Empty for the headings, whose texts the builders set.
+wxString makeTreeItemLabel(const void* record, std::intptr_t index, int kind, int extra);
+// The name, or the translated default when the name is empty.
+wxString formatNameOrDefault(const std::string& name, const char* defaultId);
+// The label of the item's own payload; the caller sets it.
+wxString refreshItemLabel(const tavuTree& tree, const wxTreeItemId& item);
+// Relabels the notes, chords and score events of the subtree, which follow
+// the transposition.
+void refreshLabelsRecursive(tavuTree& tree, const wxTreeItemId& item);
