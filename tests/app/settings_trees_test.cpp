@@ -12,6 +12,7 @@
 
 #include "app/document_trees.h"
 #include "app/panel_pages.h"
+#include "app/tree_dispatch.h"
 #include "app/tree_item_kinds.h"
 #include "app/window_globals.h"
 #include "engine/engine_locks.h"
@@ -132,6 +133,13 @@ TEST_F(SettingsTrees, TheHardwareTreeShowsEveryDeviceInItsPlace) {
            {"Sorties/VSTi/VSTi 5", kindVstiSlot, 4},
        })
     EXPECT_TRUE(has(row)) << row;
+  // Opened down to the ports and slots, which stay folded.
+  const wxTreeItemId root = tree.GetRootItem();
+  EXPECT_TRUE(tree.IsExpanded(findItem(tree, root, kindInputsHeading)));
+  EXPECT_TRUE(tree.IsExpanded(findItem(tree, root, kindMidiInHeading)));
+  EXPECT_FALSE(tree.IsExpanded(findItem(tree, root, kindMidiInPort)));
+  EXPECT_TRUE(tree.IsExpanded(findItem(tree, root, kindVstiHeading)));
+  EXPECT_FALSE(tree.IsExpanded(findItem(tree, root, kindJoystickHeading)));
 }
 
 TEST_F(SettingsTrees, TheUserTreeShowsItsHeadingsAndTriggers) {
@@ -145,6 +153,8 @@ TEST_F(SettingsTrees, TheUserTreeShowsItsHeadingsAndTriggers) {
   for (std::size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(top[i].kind, kinds[i]) << top[i];
   EXPECT_EQ(top[1].path, "Reglages au demarrage");
   EXPECT_TRUE(userTreeCtrl->IsBold(userTreeCtrl->mixerItem));
+  EXPECT_TRUE(userTreeCtrl->IsExpanded(userTreeCtrl->GetRootItem())) << "for its sequences and mappings";
+  EXPECT_FALSE(userTreeCtrl->IsExpanded(findItem(*userTreeCtrl, userTreeCtrl->GetRootItem(), kindScoreHeading)));
 
   const std::vector<Row> score = outline(*userTreeCtrl, 4);
   for (const Row& row : std::vector<Row>{
@@ -265,6 +275,10 @@ TEST_F(SettingsTrees, SelectingAnItemShowsItsHelpAndOpensItsPage) {
       EXPECT_EQ(panelCalls[0].tree, tree);
       EXPECT_EQ(panelCalls[0].extra, c.extra);
     }
+    // Where a list takes new items, the help says how.
+    const std::string hint = wxGetTranslation(kAddItemsHint).utf8_string();
+    const bool list = c.kind == kindProcessorFolder || c.kind == kindSequenceFolder;
+    EXPECT_EQ(help().size() > hint.size() && help().compare(help().size() - hint.size(), hint.size(), hint) == 0, list);
     EXPECT_EQ(frame->selectedItem, item);
     EXPECT_EQ(frame->selectedKind, c.kind);
     EXPECT_EQ(frame->selectedTree, tree);
