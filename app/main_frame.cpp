@@ -107,6 +107,9 @@ tavuDurmelin::tavuDurmelin(const wxString& title)
   const long page = configStore->ReadLong("view/pad", 1);
   if (page >= 0 && static_cast<size_t>(page) < notebook->GetPageCount()) notebook->SetSelection(page);
   currentTab = notebook->GetSelection();
+  fileHistory = std::make_unique<wxFileHistory>(9, wxID_FILE1);
+  fileHistory->UseMenu(fileMenu);
+  fileHistory->Load(*configStore);
   startEventProcessor();
 }
 

@@ -6,6 +6,7 @@
 #include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/confbase.h>
+#include <wx/filehistory.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
@@ -97,6 +98,27 @@ class tavuDurmelin : public wxFrame {
   // The four trees, rebuilt from their documents.
   void rebuildTrees();
 
+  // Writes one document (by documentKind), asking for its file when it has
+  // none; false only when no file was chosen. A write that fails leaves the
+  // document marked modified.
+  bool saveDocument(int kind, bool plainXml);
+  bool chooseDocumentFile(int kind);
+  bool chooseSolutionFile();
+  // The four documents, then the solution file; false when no solution file
+  // was chosen.
+  bool saveSolutionAndReport();
+  bool saveHardwareDocument();
+  bool saveUserDocument();
+  void addToFileHistory(const wxString& path);
+  void markDocumentChanged(bool solutionModified);
+  // The commands that would lose a settings page's unapplied change.
+  void disableDocumentCommands();
+  void enableDocumentCommands();
+  void refreshDocumentState();
+  void refreshRootLabels();
+
+  std::unique_ptr<wxFileHistory> fileHistory;
+
   wxNotebook* notebook = nullptr;  // page index = documentKind
   std::unique_ptr<wxConfigBase> configStore;
   wxButton* okButton = nullptr;
@@ -131,9 +153,18 @@ class tavuDurmelin : public wxFrame {
   void placeWindow();
   void loadLastDocuments();
   void startEventProcessor();
+  // The close's question, with the saves a Yes asks for; false keeps the
+  // program open.
+  bool askToClose();
   void stopEngineThreads();
   void writeConfiguration();
   void onQuit(wxCommandEvent& event);
+  void onSave(wxCommandEvent& event);
+  void onSaveAs(wxCommandEvent& event);
+  void onSaveAllTabs(wxCommandEvent& event);
+  void onExportXml(wxCommandEvent& event);
+  void onSaveSolution(wxCommandEvent& event);
+  void onSaveSolutionAs(wxCommandEvent& event);
   void showTreeItem(tavuTree& tree, const wxTreeItemId& item, int documentKind);
   void dispatchTreeItem(tavuTree& tree, const wxTreeItemId& item);
   void onTreeSelChanged(wxTreeEvent& event);

@@ -5,6 +5,7 @@
 #include <wx/msgdlg.h>
 #include <wx/translation.h>
 
+#include "app/document_files.h"
 #include "app/main_frame.h"
 #include "app/window_globals.h"
 #include "engine/audio/audio_recorder.h"
@@ -29,18 +30,29 @@ wxString modifiedDocumentNames(const TavuSolution& solution) {
   return names;
 }
 
-// False when the user keeps the program open.
-bool askToClose(wxWindow* parent, const TavuSolution& solution) {
-  const wxString modified = modifiedDocumentNames(solution);
-  if (modified.empty())
-    return wxMessageBox(tr("quitter?"), tr("Sorvalinte"), wxYES_NO | wxICON_QUESTION, parent) == wxYES;
-  const wxString question = modified + " : " + tr("Sauvegarder avant de fermer ?");
-  return wxMessageBox(question, tr("Modification"), wxYES_NO | wxCANCEL | wxICON_QUESTION, parent) != wxCANCEL;
-}
 }  // namespace
 
+bool tavuDurmelin::askToClose() {
+  TavuSolution& solution = *currentSolution;
+  const wxString modified = modifiedDocumentNames(solution);
+  if (modified.empty())
+    return wxMessageBox(tr("quitter?"), tr("Sorvalinte"), wxYES_NO | wxICON_QUESTION, this) == wxYES;
+  const wxString question = modified + " : " + tr("Sauvegarder avant de fermer ?");
+  const int answer = wxMessageBox(question, tr("Modification"), wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
+  if (answer == wxCANCEL) return false;
+  if (answer != wxYES) return true;
+  // User, score, translator, hardware; each only while still modified.
+  for (int kind : {2, 1, 0, 3})
+    if (const std::uint8_t* flag = documentModified(solution, kind); flag && *flag) saveDocument(kind, false);
+  // A save that did not happen (a cancelled chooser, a failed write) keeps
+  // the program open rather than lose the changes.
+  for (int kind : {2, 1, 0, 3})
+    if (const std::uint8_t* flag = documentModified(solution, kind); flag && *flag) return false;
+  return true;
+}
+
 void tavuDurmelin::onClose(wxCloseEvent& event) {
-  if (event.CanVeto() && currentSolution && !askToClose(this, *currentSolution)) {
+  if (event.CanVeto() && currentSolution && !askToClose()) {
     event.Veto();
     return;
   }
@@ -83,6 +95,8 @@ void tavuDurmelin::writeConfiguration() {
   config.Write("fic/mapper", wxString::FromUTF8(currentSolution->filemapper));
   config.Write("fic/user", wxString::FromUTF8(currentSolution->fileuser));
   config.Write("fic/score", wxString::FromUTF8(currentSolution->filescore));
+  if (fileHistory) fileHistory->Save(config);
+  fileHistory.reset();
   if (!IsIconized()) {
     const wxRect rect = GetRect();
     config.Write("view/xmain", rect.x);

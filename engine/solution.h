@@ -17,6 +17,9 @@
 #include "engine/records/undo_ring.h"
 #include "engine/records/utilisateur.h"
 
+// A score file time that could not be read.
+constexpr std::int64_t kNoFileTime = INT64_MIN;
+
 struct TavuSolution {
   std::uint8_t modified = 0;
   std::atomic<bool> engineReady{false};  // set by every release of the engine lock
@@ -29,7 +32,7 @@ struct TavuSolution {
   std::unique_ptr<TavuTranslateur> translator;
   std::string filescore;
   std::unique_ptr<TavuPartition> score;
-  std::int64_t scoreFileTime = 0;                     // ms, local time
+  std::int64_t scoreFileTime = 0;                     // ms, local time; kNoFileTime when unknown
   std::unique_ptr<PresetList> presetListGeneralMidi;  // null when its file is missing
   std::unique_ptr<PresetList> presetListSoundfont;
   UndoRing<TavuMateriel, cloneMateriel> hardwareUndo;

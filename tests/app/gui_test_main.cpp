@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/debug.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
 
@@ -34,6 +35,11 @@ class TestApp : public MyApp {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  // A toolkit assertion would open a dialog that no one answers.
+  wxSetAssertHandler(
+      [](const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& message) {
+        ADD_FAILURE_AT(file.utf8_str(), line) << "toolkit assertion in " << func << ": " << cond << " " << message;
+      });
   wxApp::SetInstance(new TestApp);
   if (!wxEntryStart(argc, argv)) return 1;
   if (!wxTheApp->CallOnInit()) return 1;

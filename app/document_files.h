@@ -1,0 +1,22 @@
+#pragma once
+// The four documents as files: what each is called, how it is chosen and
+// written, and where the solution keeps its file name and modified flag.
+
+#include <cstdint>
+#include <string>
+
+struct TavuSolution;
+
+struct DocumentFile {
+  const char* tabTitle;
+  const char* saveFailure;
+  const char* chooserTitle;
+  const char* wildcard;  // both cases of the extension: the toolkit's filters match case
+  bool (*write)(bool plainXml);
+  std::string TavuSolution::*fileName;
+};
+
+// By documentKind (0 translator, 1 score, 2 user, 3 hardware).
+const DocumentFile& documentFile(int kind);
+// The document's own modified byte, or null when the solution lacks it.
+std::uint8_t* documentModified(TavuSolution& solution, int kind);
