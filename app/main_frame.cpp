@@ -29,6 +29,7 @@
 #include "engine/engine_locks.h"
 #include "engine/hardware_startup.h"
 #include "engine/interpreter/tempo_state.h"
+#include "engine/midi/gui_message_ring.h"
 #include "engine/midi/midi_input.h"
 #include "engine/neighbours.h"
 #include "engine/records/document_kind.h"
@@ -250,15 +251,13 @@ void tavuDurmelin::loadLastDocuments() {
     if (name.empty() && document.defaultFile)
       name = wxFileName(userDataFolder(), document.defaultFile).GetFullPath().utf8_string();
   }
-  currentSolution->filehardware = names[0];
-  restartHardware(true);
-  loadUserLocked(names[1]);
-  loadTranslatorLocked(names[2]);
-  loadScoreLocked(names[3]);
-  // The documents replaced the records the trees were built on.
-  rebuildTrees();
-  updateTabTitles(*notebook);
-  updateFrameTitle(*this);
+  for (int i = 0; i < 4; ++i) (*currentSolution).*documents[i].name = names[i];
+  const bool hardwareOk = loadHardwareDocument();
+  loadUserDocument();
+  loadTranslatorDocument(true);
+  loadScoreDocument(true, hardwareOk);
+  // A score worth showing comes forward once the pump runs.
+  if (hardwareOk && currentSolution->score->systems.count() > 1) pushGuiMessage(0, GUI_SHOW_SCORE, -1, -1);
 }
 
 void tavuDurmelin::startEventProcessor() {

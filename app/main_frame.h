@@ -95,8 +95,6 @@ class tavuDurmelin : public wxFrame {
   // Shows again what a tree selects now, after items went or a rebuild
   // (the toolkit raises no selection event for either).
   void reshowTreeSelection(tavuTree& tree);
-  // The four trees, rebuilt from their documents.
-  void rebuildTrees();
 
   // Writes one document (by documentKind), asking for its file when it has
   // none; false only when no file was chosen. A write that fails leaves the
@@ -118,6 +116,22 @@ class tavuDurmelin : public wxFrame {
   void refreshRootLabels();
 
   std::unique_ptr<wxFileHistory> fileHistory;
+
+  // Each reads its document from the file the solution names, then
+  // rebuilds its tree and restarts its undo history. The hardware load
+  // restarts the hardware: true when every device started.
+  bool loadHardwareDocument();
+  void loadUserDocument();
+  void loadTranslatorDocument(bool applyResets);
+  void loadScoreDocument(bool applyResets, bool raiseWindow);
+  void openDocument(int kind);
+  void newDocument(int kind);
+
+  // Records a step (true, true), restarts the history (true, false), undoes
+  // (false, true) or redoes (false, false) for one document.
+  bool swapUndoSnapshot(bool record, bool forward, int kind);
+  // The same under the engine lock, whose release recompiles the score.
+  bool updateUndoHistory(bool record, bool forward, int kind);
 
   wxNotebook* notebook = nullptr;  // page index = documentKind
   std::unique_ptr<wxConfigBase> configStore;
@@ -159,6 +173,21 @@ class tavuDurmelin : public wxFrame {
   void stopEngineThreads();
   void writeConfiguration();
   void onQuit(wxCommandEvent& event);
+  void onOpenTranslator(wxCommandEvent& event);
+  void onOpenScore(wxCommandEvent& event);
+  void onOpenUser(wxCommandEvent& event);
+  void onOpenHardware(wxCommandEvent& event);
+  void onOpen(wxCommandEvent& event);
+  void onNew(wxCommandEvent& event);
+  void onUndo(wxCommandEvent& event);
+  void onRedo(wxCommandEvent& event);
+  void onPageChanged(wxBookCtrlEvent& event);
+  void loadDocument(int kind);
+  // The question before a document with changes is replaced; false stops
+  // the command.
+  bool saveBeforeReplacing(int kind);
+  // Selects the root and shows it, as a selection would.
+  void selectTreeRoot(tavuTree& tree);
   void onSave(wxCommandEvent& event);
   void onSaveAs(wxCommandEvent& event);
   void onSaveAllTabs(wxCommandEvent& event);

@@ -148,7 +148,9 @@ void tavuDurmelin::watchTreeRemovals() {
       frame->CallAfter([id] {
         tavuDurmelin* now = mainFrame;
         if (!now) return;
-        if (auto* found = dynamic_cast<tavuTree*>(now->FindWindow(id))) now->reshowTreeSelection(*found);
+        auto* found = dynamic_cast<tavuTree*>(now->FindWindow(id));
+        // A load shows its new root itself.
+        if (found && !(now->selectedTree == found && now->selectedItem.IsOk())) now->reshowTreeSelection(*found);
       });
       return;
     }
@@ -208,11 +210,4 @@ void tavuDurmelin::onScoreTreeExpanding(wxTreeEvent& event) {
     default:
       break;
   }
-}
-
-void tavuDurmelin::rebuildTrees() {
-  if (tavuTreeHardware* tree = hardwareTreeCtrl) tree->buildHardwareTree();
-  if (tavuTreeUser* tree = userTreeCtrl) tree->buildUserTree();
-  if (tavuTreeMapper* tree = translatorTreeCtrl) tree->buildTranslatorTree();
-  if (tavuTreeScore* tree = scoreTreeCtrl) tree->buildScoreTree();
 }

@@ -99,8 +99,9 @@ TEST_F(MainWindowTest, TheLastRunsLayoutAndDocumentsComeBack) {
   EXPECT_FALSE(storedConfig()->Exists("info/monthlastdetect")) << "no detection, no date";
   EXPECT_EQ(currentSolution->modified, 1) << "the configuration named documents";
   EXPECT_EQ(currentSolution->fileuser, user);
-  EXPECT_EQ(currentSolution->filescore, "") << "a score that is not there does not load";
-  EXPECT_GE(log->count(wxLOG_Error, "song.tvp"), 1);
+  // A score that is not there keeps its name, for the next save.
+  EXPECT_EQ(currentSolution->filescore, score);
+  EXPECT_EQ(log->count(wxLOG_Error, "Error opening Score file " + score), 1);
 }
 
 TEST_F(MainWindowTest, APositionOffTheDisplayComesBack) {

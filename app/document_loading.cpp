@@ -1,0 +1,225 @@
+// Reading the documents into the main window: each load rebuilds its tree,
+// restarts its undo history and refreshes the titles; the open and new
+// commands, and the tab change that relabels the File menu.
+
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/textctrl.h>
+#include <wx/translation.h>
+#include <wx/utils.h>
+
+#include "app/document_files.h"
+#include "app/document_trees.h"
+#include "app/file_chooser.h"
+#include "app/main_frame.h"
+#include "app/panel_pages.h"
+#include "app/window_globals.h"
+#include "engine/document_loads.h"
+#include "engine/hardware_startup.h"
+#include "engine/records/document_kind.h"
+#include "engine/solution.h"
+
+namespace {
+wxString tr(const char* id) { return wxGetTranslation(id); }
+
+struct DocumentOpening {
+  const char* title;
+  const char* wildcard;
+  const char* pattern;
+  const char* newLabel;
+  const char* saveLabel;
+  const char* saveAsLabel;
+  const char* help;
+};
+
+const DocumentOpening kOpenings[] = {
+    {"Selectionner un fichier pour le Translateur", "TavuTranslateur (*.tvt)|*.tvt;*.TVT|XML (*.xml)|*.xml;*.XML",
+     "*.tvt", "Nouveau Translateur", "Enregistrer Translateur", "Enregistrer Translateur sous ...",
+     "Parametrage de la Translation d'accords\n"},
+    {"Selectionner un fichier Partition", "TavuPartition (*.tvp)|*.tvp;*.TVP|XML (*.xml)|*.xml;*.XML", "*.tvp",
+     "Nouvelle Partition", "Enregistrer Partition", "Enregistrer Partition sous ...",
+     "Parametrage de la Partition classique\n"},
+    {"Selectionner une fichier Utilisateur", "TavuUtilisateur (*.tvu)|*.tvu;*.TVU|XML (*.xml)|*.xml;*.XML", "*.tvu",
+     "Nouvel Utilisateur", "Enregistrer Utilisateur", "Enregistrer Utilisateur sous ...",
+     "Parametrage associe a un Utilisateur\n"},
+    {"Selectionner un fichier pour le Materiel", "TavuMateriel (*.tvm)|*.tvm;*.TVM|XML (*.xml)|*.xml;*.XML", "*.tvm",
+     "Nouveau Materiel", "Enregistrer Materiel", "Enregistrer Materiel sous ...",
+     "Parametrage du Materiel a utiliser\n"},
+};
+
+std::int64_t fileTime(const std::string& path) {
+  wxLogNull quiet;
+  const wxDateTime time = wxFileName(wxString::FromUTF8(path)).GetModificationTime();
+  return time.IsValid() ? time.GetValue().GetValue() : kNoFileTime;
+}
+
+// The user's choice to start the music from neutral with new documents.
+void applyUserResets() {
+  TavuUtilisateur* user = currentSolution->user.get();
+  if (!user) return;
+  if (user->resetmixer) resetUserVolumes(*user);
+  if (user->resettranspose) user->transpose = 0;
+}
+}  // namespace
+
+void tavuDurmelin::selectTreeRoot(tavuTree& tree) {
+  const wxTreeItemId root = tree.GetRootItem();
+  if (!root.IsOk()) return;
+  tree.SelectItem(root);
+  // The root a build adds is selected already, and raises no event.
+  if (selectedTree != &tree || selectedItem != root) dispatchTreeItem(tree, root);
+}
+
+bool tavuDurmelin::loadHardwareDocument() {
+  bool started;
+  {
+    wxBusyCursor busy;
+    started = restartHardware(true);
+  }
+  if (started) currentSolution->hardware->modified = 0;
+  if (tavuTreeHardware* tree = hardwareTreeCtrl) {
+    tree->buildHardwareTree();
+    selectTreeRoot(*tree);
+  }
+  updateUndoHistory(true, false, hardwareDocument);
+  refreshDocumentState();
+  clearPage();
+  return started;
+}
+
+void tavuDurmelin::loadUserDocument() {
+  bool read;
+  {
+    wxBusyCursor busy;
+    read = loadUserLocked(currentSolution->fileuser);
+  }
+  // A failed read leaves the record as it was, changes and all.
+  if (read)
+    currentSolution->user->modified = 0;
+  else
+    wxLogError(tr("Erreur ouverture fichier Utilisateur %s"), wxString::FromUTF8(currentSolution->fileuser));
+  if (tavuTreeUser* tree = userTreeCtrl) {
+    tree->buildUserTree();
+    selectTreeRoot(*tree);
+  }
+  updateUndoHistory(true, false, userDocument);
+  clearPage();
+  refreshDocumentState();
+}
+
+void tavuDurmelin::loadTranslatorDocument(bool applyResets) {
+  bool read;
+  {
+    wxBusyCursor busy;
+    read = loadTranslatorLocked(currentSolution->filemapper);
+  }
+  if (read)
+    currentSolution->translator->modified = 0;
+  else
+    wxLogError(tr("Erreur ouverture fichier Translateur %s"), wxString::FromUTF8(currentSolution->filemapper));
+  if (applyResets) applyUserResets();
+  if (tavuTreeMapper* tree = translatorTreeCtrl) {
+    tree->buildTranslatorTree();
+    selectTreeRoot(*tree);
+  }
+  clearPage();
+  updateUndoHistory(true, false, translatorDocument);
+  refreshDocumentState();
+}
+
+// Raising the score window comes with the score window.
+void tavuDurmelin::loadScoreDocument(bool applyResets, bool /*raiseWindow*/) {
+  bool read = false;
+  {
+    wxBusyCursor busy;
+    for (int attempt = 0; attempt < 3 && !read; ++attempt) read = loadScoreLocked(currentSolution->filescore);
+  }
+  if (!read) wxLogError(tr("Erreur ouverture fichier Partition %s"), wxString::FromUTF8(currentSolution->filescore));
+  if (applyResets) applyUserResets();
+  clearPage();
+  if (tavuTreeScore* tree = scoreTreeCtrl) {
+    tree->buildScoreTree();
+    selectTreeRoot(*tree);
+  }
+  if (read) currentSolution->score->modified = 0;
+  if (!currentSolution->filescore.empty()) currentSolution->scoreFileTime = fileTime(currentSolution->filescore);
+  updateUndoHistory(true, false, scoreDocument);
+  refreshDocumentState();
+}
+
+bool tavuDurmelin::saveBeforeReplacing(int kind) {
+  const std::uint8_t* modified = documentModified(*currentSolution, kind);
+  if (!modified || !*modified) return true;
+  const int answer = wxMessageBox(tr("Sauvegarder avant de fermer ?"), tr("Modification"),
+                                  wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
+  if (answer == wxCANCEL) return false;
+  if (answer == wxYES) saveDocument(kind, false);
+  // A save that did not happen (a cancelled chooser, a failed write) stops
+  // the command: its changes would be lost.
+  return answer != wxYES || !*modified;
+}
+
+void tavuDurmelin::loadDocument(int kind) {
+  switch (kind) {
+    case hardwareDocument:
+      loadHardwareDocument();
+      break;
+    case userDocument:
+      loadUserDocument();
+      break;
+    case translatorDocument:
+      loadTranslatorDocument(true);
+      break;
+    case scoreDocument:
+      loadScoreDocument(true, true);
+      break;
+  }
+}
+
+void tavuDurmelin::openDocument(int kind) {
+  if (!currentSolution || !saveBeforeReplacing(kind)) return;
+  const DocumentOpening& opening = kOpenings[kind];
+  std::string& name = currentSolution->*documentFile(kind).fileName;
+  FileChoice choice{tr(opening.title), tr(opening.wildcard), wxFileName(wxString::FromUTF8(name)).GetPath(),
+                    opening.pattern, false};
+  wxString path;
+  if (!fileChooser().choose(this, choice, path)) return;
+  name = path.utf8_string();
+  if (kind == scoreDocument) notebook->SetSelection(scoreDocument);
+  loadDocument(kind);
+  addToFileHistory(wxString::FromUTF8(name));
+  if (kind != scoreDocument) notebook->SetSelection(kind);
+}
+
+void tavuDurmelin::newDocument(int kind) {
+  if (!currentSolution || !saveBeforeReplacing(kind)) return;
+  (currentSolution->*documentFile(kind).fileName).clear();
+  loadDocument(kind);
+}
+
+void tavuDurmelin::onOpenTranslator(wxCommandEvent&) { openDocument(translatorDocument); }
+void tavuDurmelin::onOpenScore(wxCommandEvent&) { openDocument(scoreDocument); }
+void tavuDurmelin::onOpenUser(wxCommandEvent&) { openDocument(userDocument); }
+void tavuDurmelin::onOpenHardware(wxCommandEvent&) { openDocument(hardwareDocument); }
+
+void tavuDurmelin::onOpen(wxCommandEvent&) {
+  if (currentTab >= 0 && currentTab < 4) openDocument(currentTab);
+}
+
+void tavuDurmelin::onNew(wxCommandEvent&) {
+  if (currentTab >= 0 && currentTab < 4) newDocument(currentTab);
+}
+
+void tavuDurmelin::onPageChanged(wxBookCtrlEvent& event) {
+  currentTab = event.GetSelection();
+  clearPage();
+  if (currentTab < 0 || currentTab >= 4) return;
+  const DocumentOpening& opening = kOpenings[currentTab];
+  GetMenuBar()->SetLabel(wxID_NEW, tr(opening.newLabel));
+  GetMenuBar()->SetLabel(wxID_SAVE, tr(opening.saveLabel));
+  GetMenuBar()->SetLabel(wxID_SAVEAS, tr(opening.saveAsLabel));
+  if (helpTextCtrl) helpTextCtrl->SetValue(tr(opening.help));
+  if (auto* tree = dynamic_cast<tavuTree*>(notebook->GetPage(currentTab)); tree && tree->GetSelection().IsOk())
+    dispatchTreeItem(*tree, tree->GetSelection());
+}

@@ -1,0 +1,85 @@
+// Undo and redo per document: each step a whole copy of the document, the
+// tree rebuilt whenever the document is replaced.
+
+#include <wx/utils.h>
+
+#include "app/document_trees.h"
+#include "app/main_frame.h"
+#include "app/panel_pages.h"
+#include "app/window_globals.h"
+#include "engine/engine_locks.h"
+#include "engine/hardware_startup.h"
+#include "engine/records/document_kind.h"
+#include "engine/solution.h"
+
+namespace {
+// Records, resets or steps one ring; true when the document was replaced.
+template <typename Ring, typename Document>
+bool stepRing(Ring& ring, std::unique_ptr<Document>& document, bool record, bool forward) {
+  if (!document) return false;
+  if (record) {
+    if (forward)
+      ring.record(*document);
+    else
+      ring.reset(*document);
+    return false;
+  }
+  return forward ? ring.stepBack(document) : ring.stepForward(document);
+}
+}  // namespace
+
+bool tavuDurmelin::swapUndoSnapshot(bool record, bool forward, int kind) {
+  TavuSolution* solution = currentSolution;
+  if (!solution) return true;
+  switch (kind) {
+    case translatorDocument:
+      if (stepRing(solution->translatorUndo, solution->translator, record, forward) && translatorTreeCtrl) {
+        translatorTreeCtrl->buildTranslatorTree();
+        selectTreeRoot(*translatorTreeCtrl);
+      }
+      break;
+    case scoreDocument:
+      if (stepRing(solution->scoreUndo, solution->score, record, forward) && scoreTreeCtrl) {
+        scoreTreeCtrl->buildScoreTree();
+        selectTreeRoot(*scoreTreeCtrl);
+      }
+      break;
+    case userDocument:
+      if (stepRing(solution->userUndo, solution->user, record, forward) && userTreeCtrl) {
+        userTreeCtrl->buildUserTree();
+        selectTreeRoot(*userTreeCtrl);
+      }
+      break;
+    case hardwareDocument:
+      if (stepRing(solution->hardwareUndo, solution->hardware, record, forward)) {
+        if (hardwareTreeCtrl) {
+          hardwareTreeCtrl->buildHardwareTree();
+          selectTreeRoot(*hardwareTreeCtrl);
+        }
+        wxBusyCursor busy;
+        restartHardware(false);
+      }
+      break;
+    default:
+      return true;
+  }
+  refreshDocumentState();
+  return true;
+}
+
+bool tavuDurmelin::updateUndoHistory(bool record, bool forward, int kind) {
+  lockEngine();
+  const bool result = swapUndoSnapshot(record, forward, kind);
+  unlockEngine(true, 0, false);
+  return result;
+}
+
+void tavuDurmelin::onUndo(wxCommandEvent&) {
+  updateUndoHistory(false, true, currentTab);
+  clearPage();
+}
+
+void tavuDurmelin::onRedo(wxCommandEvent&) {
+  updateUndoHistory(false, false, currentTab);
+  clearPage();
+}

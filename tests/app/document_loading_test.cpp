@@ -1,0 +1,189 @@
+// Opening and creating documents from the main window, the tab change that
+// relabels the File menu, and undo and redo per document.
+
+#include <gtest/gtest.h>
+#include <wx/filehistory.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+
+#include <filesystem>
+
+#include "app/document_trees.h"
+#include "app/panel_pages.h"
+#include "app/tree_item_kinds.h"
+#include "app/window_globals.h"
+#include "documents/score_document.h"
+#include "engine/records/document_kind.h"
+#include "engine/solution.h"
+#include "tests/app/main_window_fixture.h"
+#include "tests/app/scripted_chooser.h"
+
+namespace {
+class DocumentLoading : public MainWindowTest {
+ protected:
+  DocumentLoading() {
+    auto owned = std::make_unique<ScriptedChooser>();
+    chooser = owned.get();
+    installFileChooser(std::move(owned));
+  }
+  ~DocumentLoading() override { installFileChooser(nullptr); }
+  void command(int id) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    frame->ProcessWindowEvent(event);
+  }
+  // A score file named `name` in the test's home.
+  std::string writeScore(const std::string& name) {
+    const std::string path = home.file("song.tvp");
+    const std::string before = currentSolution->filescore;
+    currentSolution->filescore = path;
+    currentSolution->score->name = name;
+    EXPECT_TRUE(savePartitionXml(false));
+    currentSolution->filescore = before;
+    currentSolution->score->name.clear();
+    return path;
+  }
+
+  ScriptedChooser* chooser = nullptr;
+};
+
+TEST_F(DocumentLoading, OpeningAScoreReadsItIntoItsTabAndTheRecentList) {
+  open();
+  const std::string path = writeScore("Bourree");
+  frame->notebook->SetSelection(hardwareDocument);
+  chooser->answers = {wxString(path)};
+  command(ID_OPEN_SCORE);
+  EXPECT_TRUE(dialogs.asked().empty()) << "nothing to save, nothing asked";
+  ASSERT_EQ(chooser->asked.size(), 1u);
+  EXPECT_EQ(chooser->asked[0].name, "*.tvp");
+  EXPECT_FALSE(chooser->asked[0].save);
+  EXPECT_EQ(currentSolution->filescore, path);
+  EXPECT_EQ(currentSolution->score->name, "Bourree");
+  EXPECT_EQ(frame->currentTab, scoreDocument);
+  EXPECT_EQ(frame->fileHistory->GetHistoryFile(0), path);
+  EXPECT_EQ(scoreTreeCtrl->GetItemText(scoreTreeCtrl->GetRootItem()), "song");
+  EXPECT_EQ(frame->selectedItem, scoreTreeCtrl->GetRootItem()) << "the root is shown";
+}
+
+TEST_F(DocumentLoading, TheQuestionGuardsAModifiedDocument) {
+  open();
+  const std::string path = writeScore("Bourree");
+  struct Case {
+    const char* what;
+    std::vector<DialogAnswers::Answer> answers;
+    std::deque<std::optional<wxString>> files;  // the save chooser first, then the open one
+    bool opened;
+  };
+  const Case cases[] = {
+      {"Cancel stops", {{wxID_CANCEL}}, {}, false},
+      {"Yes with the save cancelled stops", {{wxID_YES}}, {std::nullopt, wxString(path)}, false},
+      {"No opens", {{wxID_NO}}, {wxString(path)}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    currentSolution->filescore.clear();
+    currentSolution->score->name = "changed";
+    currentSolution->score->modified = 1;
+    dialogs.clear();
+    for (const auto& answer : c.answers) dialogs.give(answer);
+    chooser->answers = c.files;
+    chooser->asked.clear();
+    command(ID_OPEN_SCORE);
+    EXPECT_EQ(dialogs.asked().size(), 1u);
+    EXPECT_EQ(chooser->asked.size(), c.files.size() == 2 ? 1u : c.files.size())
+        << "no open chooser after a failed save";
+    EXPECT_EQ(currentSolution->score->name, c.opened ? "Bourree" : "changed");
+    EXPECT_EQ(currentSolution->score->modified, c.opened ? 0 : 1);
+  }
+}
+
+TEST_F(DocumentLoading, ANewScoreIsTheDefaultOneWithNoFile) {
+  open();
+  currentSolution->filescore = writeScore("Bourree");
+  currentSolution->score->name = "Bourree";
+  frame->currentTab = scoreDocument;
+  command(wxID_NEW);
+  EXPECT_TRUE(dialogs.asked().empty());
+  EXPECT_TRUE(chooser->asked.empty());
+  EXPECT_EQ(currentSolution->filescore, "");
+  EXPECT_EQ(currentSolution->score->name, "");
+  EXPECT_EQ(currentSolution->score->systems.count(), 1);
+}
+
+TEST_F(DocumentLoading, OpeningATranslatorResetsTheMixerAndTheTransposition) {
+  open();
+  TavuUtilisateur& user = *currentSolution->user;
+  user.resetmixer = 1;
+  user.resettranspose = 1;
+  user.trackVolume[3] = 100;
+  user.maitre = 20;
+  user.transpose = 3;
+  chooser->answers = {wxString(currentSolution->filemapper)};
+  command(ID_OPEN_TRANSLATOR);
+  EXPECT_EQ(int(currentSolution->user->trackVolume[3]), 64);
+  EXPECT_EQ(int(currentSolution->user->maitre), 64);
+  EXPECT_EQ(int(currentSolution->user->transpose), 0);
+  EXPECT_EQ(frame->currentTab, translatorDocument);
+}
+
+TEST_F(DocumentLoading, AFileThatCannotBeReadKeepsTheDocumentAndItsChanges) {
+  open();
+  currentSolution->score->name = "mine";
+  currentSolution->score->modified = 1;
+  dialogs.give({wxID_NO});
+  chooser->answers = {wxString(home.file("missing.tvp"))};
+  command(ID_OPEN_SCORE);
+  EXPECT_EQ(log->count(wxLOG_Error, "Error opening Score file " + home.file("missing.tvp")), 1) << "once";
+  EXPECT_EQ(currentSolution->score->name, "mine");
+  EXPECT_EQ(currentSolution->score->modified, 1) << "its changes are still only here";
+  EXPECT_EQ(currentSolution->filescore, home.file("missing.tvp"));
+  EXPECT_EQ(frame->fileHistory->GetHistoryFile(0), home.file("missing.tvp"));
+}
+
+TEST_F(DocumentLoading, ATabChangeRelabelsTheFileMenuAndShowsTheTabsItem) {
+  open();
+  frame->notebook->SetSelection(userDocument);
+  wxMenuBar& menus = *frame->GetMenuBar();
+  EXPECT_EQ(menus.GetLabel(wxID_NEW), "New User");
+  EXPECT_EQ(menus.GetLabel(wxID_SAVEAS), "Save User as ...");
+  EXPECT_EQ(frame->currentTab, userDocument);
+  EXPECT_EQ(frame->selectedTree, static_cast<tavuTree*>(userTreeCtrl.get()));
+  frame->notebook->SetSelection(scoreDocument);
+  EXPECT_EQ(menus.GetLabel(wxID_SAVE), "Save Score");
+}
+
+TEST_F(DocumentLoading, UndoAndRedoStepThroughTheRecordedEdits) {
+  open();
+  frame->notebook->SetSelection(translatorDocument);
+  TavuSolution& solution = *currentSolution;
+  auto name = [&] { return currentSolution->translator->name; };
+  EXPECT_FALSE(solution.translatorUndo.canUndo) << "nothing to undo after a load";
+  for (const char* step : {"one", "two", "three", "four"}) {
+    currentSolution->translator->name = step;
+    frame->updateUndoHistory(true, true, translatorDocument);
+  }
+  struct Step {
+    int command;
+    const char* name;
+    bool canUndo, canRedo;
+  };
+  const Step steps[] = {
+      {wxID_UNDO, "three", true, true}, {wxID_UNDO, "two", true, true}, {wxID_UNDO, "one", false, true},
+      {wxID_UNDO, "one", false, true},  {wxID_REDO, "two", true, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    command(step.command);
+    EXPECT_EQ(name(), step.name);
+    EXPECT_EQ(currentSolution->translatorUndo.canUndo, step.canUndo);
+    EXPECT_EQ(currentSolution->translatorUndo.canRedo, step.canRedo);
+  }
+  // An edit after an undo leaves nothing to redo; the tree shows the
+  // restored record.
+  currentSolution->translator->name = "five";
+  frame->updateUndoHistory(true, true, translatorDocument);
+  EXPECT_FALSE(currentSolution->translatorUndo.canRedo);
+  command(wxID_UNDO);
+  EXPECT_EQ(frame->selectedItem, translatorTreeCtrl->GetRootItem());
+  EXPECT_EQ(frame->selectedRecord, nullptr) << "the root carries no record of the old document";
+}
+}  // namespace
