@@ -196,29 +196,23 @@ wxTreeItemId tavuTree::addMeasureListItem(const wxTreeItemId& parent, ScoreEvent
 }
 
 wxTreeItemId tavuTree::addSliderListItem(const wxTreeItemId& parent, SliderList* list, std::intptr_t owner) {
-  return addFolder(parent, kindSliderFolder, list, owner, -1, [this, list](const wxTreeItemId& folder, auto* slider) {
-    addSliderItem(TreePlace::under(folder), slider, list);
-  });
+  return addFolder(parent, kindSliderFolder, list, owner, &tavuTree::addSliderItem);
 }
 
 wxTreeItemId tavuTree::addProcessorListItem(const wxTreeItemId& parent, ProcessorList* list, std::intptr_t owner) {
-  return addFolder(parent, kindProcessorFolder, list, owner, -1, [this, list](const wxTreeItemId& folder, auto* p) {
-    addProcessorItem(TreePlace::under(folder), p, list);
-  });
+  return addFolder(parent, kindProcessorFolder, list, owner, &tavuTree::addProcessorItem);
 }
 
 wxTreeItemId tavuTree::addBalanceListItem(const wxTreeItemId& parent, BalanceList* list, std::intptr_t owner,
                                           int device) {
-  return addFolder(parent, kindBalanceFolder, list, owner, device,
-                   [this, list, device](const wxTreeItemId& folder, auto* balance) {
-                     addBalanceItem(TreePlace::under(folder), balance, list, device);
-                   });
+  if (!list) return {};
+  const wxTreeItemId folder = appendTreeItem(parent, device, list, owner, kindBalanceFolder);
+  for (int i = 0; i < list->count(); ++i) addBalanceItem(TreePlace::under(folder), list->at(i), list, device);
+  return folder;
 }
 
 wxTreeItemId tavuTree::addKeyboardItem(const wxTreeItemId& parent, ShortcutList* list, std::intptr_t owner) {
-  return addFolder(parent, kindComputerKeyboard, list, owner, -1, [this, list](const wxTreeItemId& folder, auto* s) {
-    addShortcutItem(TreePlace::under(folder), s, list);
-  });
+  return addFolder(parent, kindComputerKeyboard, list, owner, &tavuTree::addShortcutItem);
 }
 
 wxTreeItemId tavuTree::addProgrammeSetItem(const wxTreeItemId& parent, ProgrammeSet* set, std::intptr_t owner) {
@@ -230,45 +224,31 @@ wxTreeItemId tavuTree::addProgrammeSetItem(const wxTreeItemId& parent, Programme
 }
 
 wxTreeItemId tavuTree::addPresetListItem(const wxTreeItemId& parent, PresetList* list, std::intptr_t owner) {
-  return addFolder(parent, kindPresetFolder, list, owner, -1, [this, list](const wxTreeItemId& folder, auto* set) {
-    addNamedProgrammeSetItem(TreePlace::under(folder), set, list);
-  });
+  return addFolder(parent, kindPresetFolder, list, owner, &tavuTree::addNamedProgrammeSetItem);
 }
 
 wxTreeItemId tavuTree::addNoteListItem(const wxTreeItemId& parent, NoteList* list, std::intptr_t owner) {
-  return addFolder(parent, kindNoteFolder, list, owner, -1, [this, list](const wxTreeItemId& folder, auto* note) {
-    addNoteItem(TreePlace::under(folder), note, list);
-  });
+  return addFolder(parent, kindNoteFolder, list, owner, &tavuTree::addNoteItem);
 }
 
 wxTreeItemId tavuTree::addChordListItem(const wxTreeItemId& parent, ChordList* list, std::intptr_t owner) {
-  return addFolder(parent, kindChordFolder, list, owner, -1, [this, list](const wxTreeItemId& folder, auto* chord) {
-    addChordItem(TreePlace::under(folder), chord, list);
-  });
+  return addFolder(parent, kindChordFolder, list, owner, &tavuTree::addChordItem);
 }
 
 wxTreeItemId tavuTree::addSequenceListItem(const wxTreeItemId& parent, SequenceList* list, std::intptr_t owner) {
-  return addFolder(parent, kindSequenceFolder, list, owner, -1, [this, list](const wxTreeItemId& folder, auto* s) {
-    addSequenceItem(TreePlace::under(folder), s, list);
-  });
+  return addFolder(parent, kindSequenceFolder, list, owner, &tavuTree::addSequenceItem);
 }
 
 wxTreeItemId tavuTree::addMappingListItem(const wxTreeItemId& parent, MappingList* list, std::intptr_t owner) {
-  return addFolder(parent, kindMappingFolder, list, owner, -1, [this, list](const wxTreeItemId& folder, auto* m) {
-    addMappingItem(TreePlace::under(folder), m, list);
-  });
+  return addFolder(parent, kindMappingFolder, list, owner, &tavuTree::addMappingItem);
 }
 
 wxTreeItemId tavuTree::addCellListItem(const wxTreeItemId& parent, CellList* list, std::intptr_t owner) {
-  return addFolder(parent, kindCellFolder, list, owner, -1, [this, list](const wxTreeItemId& folder, auto* cell) {
-    addCellItem(TreePlace::under(folder), cell, list);
-  });
+  return addFolder(parent, kindCellFolder, list, owner, &tavuTree::addCellItem);
 }
 
 wxTreeItemId tavuTree::addStyleListItem(const wxTreeItemId& parent, StyleList* list, std::intptr_t owner) {
-  return addFolder(parent, kindStyleFolder, list, owner, -1, [this, list](const wxTreeItemId& folder, auto* style) {
-    addStyleItem(TreePlace::under(folder), style, list);
-  });
+  return addFolder(parent, kindStyleFolder, list, owner, &tavuTree::addStyleItem);
 }
 
 wxTreeItemId tavuTree::addSystemListItem(const wxTreeItemId& parent, SystemList* list, std::intptr_t owner) {

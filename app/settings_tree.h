@@ -118,12 +118,13 @@ class tavuTree : public wxTreeCtrl {
   static inline std::function<void(tavuTree&, const wxTreeItemId&)> beforeRemoval;
 
  protected:
-  // Calls `add` on each element of a folder just added.
-  template <typename List, typename Add>
-  wxTreeItemId addFolder(const wxTreeItemId& parent, int kind, List* list, std::intptr_t owner, int extra, Add add) {
+  // A folder, then one element per entry of its list.
+  template <typename List, typename Element>
+  wxTreeItemId addFolder(const wxTreeItemId& parent, int kind, List* list, std::intptr_t owner,
+                         wxTreeItemId (tavuTree::*add)(TreePlace, Element*, List*)) {
     if (!list) return {};
-    const wxTreeItemId folder = appendTreeItem(parent, extra, list, owner, kind);
-    for (int i = 0; i < list->count(); ++i) add(folder, list->at(i));
+    const wxTreeItemId folder = appendTreeItem(parent, -1, list, owner, kind);
+    for (int i = 0; i < list->count(); ++i) (this->*add)(TreePlace::under(folder), list->at(i), list);
     return folder;
   }
 

@@ -15,22 +15,11 @@
 #include "documents/score_document.h"
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"
-#include "tests/app/main_window_fixture.h"
-#include "tests/app/scripted_chooser.h"
+#include "tests/app/document_command_fixture.h"
 
 namespace {
-class DocumentLoading : public MainWindowTest {
+class DocumentLoading : public DocumentCommandTest {
  protected:
-  DocumentLoading() {
-    auto owned = std::make_unique<ScriptedChooser>();
-    chooser = owned.get();
-    installFileChooser(std::move(owned));
-  }
-  ~DocumentLoading() override { installFileChooser(nullptr); }
-  void command(int id) {
-    wxCommandEvent event(wxEVT_MENU, id);
-    frame->ProcessWindowEvent(event);
-  }
   // A score file named `name` in the test's home.
   std::string writeScore(const std::string& name) {
     const std::string path = home.file("song.tvp");
@@ -42,8 +31,6 @@ class DocumentLoading : public MainWindowTest {
     currentSolution->score->name.clear();
     return path;
   }
-
-  ScriptedChooser* chooser = nullptr;
 };
 
 TEST_F(DocumentLoading, OpeningAScoreReadsItIntoItsTabAndTheRecentList) {

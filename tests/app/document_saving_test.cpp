@@ -11,8 +11,7 @@
 
 #include "app/window_globals.h"
 #include "engine/solution.h"
-#include "tests/app/main_window_fixture.h"
-#include "tests/app/scripted_chooser.h"
+#include "tests/app/document_command_fixture.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -24,21 +23,9 @@ std::string firstLine(const std::string& path) {
   return line;
 }
 
-class DocumentSaving : public MainWindowTest {
+class DocumentSaving : public DocumentCommandTest {
  protected:
-  DocumentSaving() {
-    auto owned = std::make_unique<ScriptedChooser>();
-    chooser = owned.get();
-    installFileChooser(std::move(owned));
-  }
-  ~DocumentSaving() override { installFileChooser(nullptr); }
-  void command(int id) {
-    wxCommandEvent event(wxEVT_MENU, id);
-    frame->ProcessWindowEvent(event);
-  }
   std::string tab(int kind) const { return frame->notebook->GetPageText(kind).utf8_string(); }
-
-  ScriptedChooser* chooser = nullptr;
 };
 
 TEST_F(DocumentSaving, ANewScoreAsksForItsFileWhichBecomesItsOwn) {
