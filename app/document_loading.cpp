@@ -143,6 +143,7 @@ void tavuDurmelin::loadScoreDocument(bool applyResets, bool /*raiseWindow*/) {
     selectTreeRoot(*tree);
   }
   if (read) currentSolution->score->modified = 0;
+  importedScoreNameUnconfirmed = false;
   if (!currentSolution->filescore.empty()) currentSolution->scoreFileTime = fileTime(currentSolution->filescore);
   updateUndoHistory(true, false, scoreDocument);
   refreshDocumentState();

@@ -46,7 +46,8 @@ bool tavuDurmelin::saveDocument(int kind, bool plainXml) {
   TavuSolution* solution = currentSolution;
   if (!solution) return false;
   const DocumentFile& file = documentFile(kind);
-  if ((solution->*file.fileName).empty() && !chooseDocumentFile(kind)) return false;
+  const bool unconfirmed = kind == 1 && importedScoreNameUnconfirmed;
+  if (((solution->*file.fileName).empty() || unconfirmed) && !chooseDocumentFile(kind)) return false;
   {
     wxBusyCursor busy;
     if (file.write(plainXml)) {
@@ -72,6 +73,7 @@ bool tavuDurmelin::chooseDocumentFile(int kind) {
   solution->modified = 1;
   addToFileHistory(path);
   solution->*file.fileName = path.utf8_string();
+  if (kind == 1) importedScoreNameUnconfirmed = false;
   return !path.empty();
 }
 

@@ -116,6 +116,8 @@ class tavuDurmelin : public wxFrame {
   void refreshRootLabels();
 
   std::unique_ptr<wxFileHistory> fileHistory;
+  // An imported score named after a file that already exists.
+  bool importedScoreNameUnconfirmed = false;
 
   // Each reads its document from the file the solution names, then
   // rebuilds its tree and restarts its undo history. The hardware load
@@ -126,6 +128,11 @@ class tavuDurmelin : public wxFrame {
   void loadScoreDocument(bool applyResets, bool raiseWindow);
   void openDocument(int kind);
   void newDocument(int kind);
+  // Replaces the root by the solution `solutionFileName` names, then loads
+  // its four documents.
+  void loadSolutionDocument();
+  // A standard MIDI file becomes the score, named after it with ".tvp".
+  void importMidiFile(const std::string& midiPath);
 
   // Records a step (true, true), restarts the history (true, false), undoes
   // (false, true) or redoes (false, false) for one document.
@@ -182,6 +189,12 @@ class tavuDurmelin : public wxFrame {
   void onUndo(wxCommandEvent& event);
   void onRedo(wxCommandEvent& event);
   void onPageChanged(wxBookCtrlEvent& event);
+  void onOpenSolution(wxCommandEvent& event);
+  void onNewSolution(wxCommandEvent& event);
+  void onRecentFile(wxCommandEvent& event);
+  void onImportMidi(wxCommandEvent& event);
+  // The question before the whole solution is replaced; false stops.
+  bool saveSolutionBeforeReplacing();
   void loadDocument(int kind);
   // The question before a document with changes is replaced; false stops
   // the command.

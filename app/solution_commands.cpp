@@ -1,0 +1,146 @@
+// The commands that act on the whole solution or bring a file in another
+// way: opening and creating a solution, the recent files, the MIDI import.
+
+#include <wx/filehistory.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/translation.h>
+#include <wx/utils.h>
+
+#include "app/document_files.h"
+#include "app/document_trees.h"
+#include "app/file_chooser.h"
+#include "app/main_frame.h"
+#include "app/panel_pages.h"
+#include "app/window_globals.h"
+#include "engine/document_loads.h"
+#include "engine/records/document_kind.h"
+#include "engine/solution.h"
+
+namespace {
+wxString tr(const char* id) { return wxGetTranslation(id); }
+
+bool anyModified(TavuSolution& solution) {
+  if (solution.modified) return true;
+  for (int kind = 0; kind < 4; ++kind)
+    if (const std::uint8_t* flag = documentModified(solution, kind); flag && *flag) return true;
+  return false;
+}
+
+// The kind a recent entry's extension names, -1 for none; 4 the solution.
+constexpr int kSolutionEntry = 4;
+int kindOfEntry(const wxString& path) {
+  const wxString extension = wxFileName(path).GetExt();
+  if (extension == "tvs") return kSolutionEntry;
+  if (extension == "tvp") return scoreDocument;
+  if (extension == "tvm") return hardwareDocument;
+  if (extension == "tvt") return translatorDocument;
+  if (extension == "tvu") return userDocument;
+  return -1;
+}
+}  // namespace
+
+bool tavuDurmelin::saveSolutionBeforeReplacing() {
+  TavuSolution& solution = *currentSolution;
+  if (!anyModified(solution)) return true;
+  const int answer = wxMessageBox(tr("Sauvegarder avant de fermer ?"), tr("Modification"),
+                                  wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
+  if (answer == wxCANCEL) return false;
+  if (answer != wxYES) return true;
+  saveSolutionAndReport();
+  // Changes a save did not write would be lost with the root.
+  return !anyModified(solution);
+}
+
+void tavuDurmelin::loadSolutionDocument() {
+  // The root and every record under it go: nothing may still point there.
+  clearSelection();
+  clearPage();
+  bool read;
+  {
+    wxBusyCursor busy;
+    read = loadSolutionLocked(solutionFileName.utf8_string());
+  }
+  if (!read) {
+    wxLogError("%s %s", tr("Erreur ouverture fichier Solution"), solutionFileName);
+    return;
+  }
+  markDocumentChanged(false);
+  const bool hardwareOk = loadHardwareDocument();
+  loadUserDocument();
+  loadTranslatorDocument(false);
+  loadScoreDocument(false, hardwareOk);
+}
+
+void tavuDurmelin::onOpenSolution(wxCommandEvent&) {
+  if (!currentSolution || !saveSolutionBeforeReplacing()) return;
+  FileChoice choice{tr("Selectionner un fichier contenant une solution."),
+                    tr("TavuSolution (*.tvs)|*.tvs;*.TVS|XML (*.xml)|*.xml;*.XML"),
+                    wxFileName(solutionFileName).GetPath(), "*.tvs", false};
+  wxString path;
+  if (!fileChooser().choose(this, choice, path)) return;
+  wxBusyCursor busy;
+  solutionFileName = path;
+  addToFileHistory(path);
+  loadSolutionDocument();
+}
+
+void tavuDurmelin::onNewSolution(wxCommandEvent&) {
+  if (!currentSolution || !saveSolutionBeforeReplacing()) return;
+  solutionFileName.clear();
+  loadSolutionDocument();
+}
+
+void tavuDurmelin::onRecentFile(wxCommandEvent& event) {
+  if (!currentSolution || !fileHistory) return;
+  const size_t entry = event.GetId() - wxID_FILE1;
+  if (entry >= fileHistory->GetCount()) return;
+  const wxString path = fileHistory->GetHistoryFile(entry);
+  const int kind = kindOfEntry(path);
+  if (path.empty() || kind < 0) return;
+  if (kind == kSolutionEntry) {
+    if (!saveSolutionBeforeReplacing()) return;
+    solutionFileName = path;
+    loadSolutionDocument();
+    return;
+  }
+  if (!saveBeforeReplacing(kind)) return;
+  currentSolution->*documentFile(kind).fileName = path.utf8_string();
+  loadDocument(kind);
+}
+
+void tavuDurmelin::onImportMidi(wxCommandEvent&) {
+  if (!currentSolution || !saveBeforeReplacing(scoreDocument)) return;
+  FileChoice choice{tr("Selectionner un fichier Midi"), tr("Midi (*.mid)|*.mid;*.MID|Karaoke (*.kar)|*.kar;*.KAR"),
+                    wxFileName(wxString::FromUTF8(currentSolution->filescore)).GetPath(), "*.mid", false};
+  wxString path;
+  if (!fileChooser().choose(this, choice, path)) return;
+  importMidiFile(path.utf8_string());
+}
+
+void tavuDurmelin::importMidiFile(const std::string& midiPath) {
+  bool imported;
+  {
+    wxBusyCursor busy;
+    imported = importMidiFileLocked(midiPath);
+  }
+  if (!imported) {
+    // The score is as it was, and keeps its name.
+    wxLogError(tr("Erreur ouverture fichier Midi %s"), wxString::FromUTF8(midiPath));
+    return;
+  }
+  wxFileName score(wxString::FromUTF8(midiPath));
+  score.SetExt("tvp");
+  currentSolution->filescore = score.GetFullPath().utf8_string();
+  // A file of that name is not replaced unasked: the first save goes
+  // through the chooser, which asks before replacing it.
+  importedScoreNameUnconfirmed = score.FileExists();
+  if (tavuTreeScore* tree = scoreTreeCtrl) {
+    tree->buildScoreTree();
+    selectTreeRoot(*tree);
+  }
+  currentSolution->score->modified = 0;
+  updateUndoHistory(true, false, scoreDocument);
+  refreshDocumentState();
+}

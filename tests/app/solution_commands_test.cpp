@@ -1,0 +1,144 @@
+// Solutions, the recent-file list and the MIDI import from the main window.
+
+#include <gtest/gtest.h>
+#include <wx/filehistory.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/document_trees.h"
+#include "app/window_globals.h"
+#include "documents/solution_document.h"
+#include "engine/records/document_kind.h"
+#include "engine/solution.h"
+#include "tests/app/document_command_fixture.h"
+#include "tests/support/tiny_midi_file.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+using SolutionCommands = DocumentCommandTest;
+
+// A solution file naming the documents as they now stand, the user's under
+// a name of its own.
+std::string writeSolution(const TempFolder& home) {
+  currentSolution->fileuser = home.file("me.tvu");
+  currentSolution->user->unitperline = 7;
+  EXPECT_TRUE(saveSolutionXml(home.file("set.tvs")));
+  return home.file("set.tvs");
+}
+
+TEST_F(SolutionCommands, OpeningASolutionLoadsItsFourDocuments) {
+  open();
+  const std::string set = writeSolution(home);
+  frame->saveDocument(userDocument, false);
+  currentSolution->fileuser = dataFolder() + "/default.tvu";
+  currentSolution->user->unitperline = 16;
+  currentSolution->modified = 0;
+  currentSolution->user->modified = 0;
+  chooser->answers = {wxString(set)};
+  command(ID_OPEN_SOLUTION);
+  EXPECT_TRUE(dialogs.asked().empty());
+  EXPECT_EQ(chooser->asked.at(0).name, "*.tvs");
+  EXPECT_EQ(frame->solutionFileName, set);
+  EXPECT_EQ(currentSolution->fileuser, home.file("me.tvu"));
+  EXPECT_EQ(currentSolution->user->unitperline, 7);
+  EXPECT_EQ(currentSolution->modified, 0);
+  EXPECT_EQ(frame->fileHistory->GetHistoryFile(0), set);
+  EXPECT_EQ(userTreeCtrl->GetItemText(userTreeCtrl->GetRootItem()), "me");
+}
+
+TEST_F(SolutionCommands, ANewSolutionHasDefaultDocumentsWithoutFiles) {
+  open();
+  frame->solutionFileName = home.file("old.tvs");
+  command(ID_NEW_SOLUTION);
+  EXPECT_EQ(frame->solutionFileName, "");
+  for (const std::string* name : {&currentSolution->filehardware, &currentSolution->fileuser,
+                                  &currentSolution->filemapper, &currentSolution->filescore})
+    EXPECT_EQ(*name, "");
+  for (int kind = 0; kind < 4; ++kind) EXPECT_FALSE(frame->notebook->GetPageText(kind).EndsWith("*")) << kind;
+  EXPECT_EQ(frame->notebook->GetPageText(scoreDocument), "Score");
+  EXPECT_EQ(currentSolution->modified, 0);
+}
+
+TEST_F(SolutionCommands, ARecentEntryLoadsByItsExtensionOnly) {
+  open();
+  const std::string set = writeSolution(home);
+  // A score of its own to reopen.
+  currentSolution->filescore = home.file("song.tvp");
+  currentSolution->score->name = "Bourree";
+  frame->saveDocument(scoreDocument, false);
+  for (const char* entry : {"/music/a.TVP", "/music/b.xml"}) frame->addToFileHistory(entry);
+  frame->addToFileHistory(wxString(home.file("song.tvp")));
+  // Most recent first: song.tvp, b.xml, a.TVP, then what saving added.
+  ASSERT_EQ(frame->fileHistory->GetHistoryFile(1), "/music/b.xml");
+
+  currentSolution->score->name = "changed";
+  currentSolution->score->modified = 1;
+  for (int entry : {1, 2}) {
+    wxCommandEvent event(wxEVT_MENU, wxID_FILE1 + entry);
+    frame->ProcessWindowEvent(event);
+  }
+  EXPECT_TRUE(dialogs.asked().empty()) << ".xml and .TVP do nothing";
+  EXPECT_EQ(currentSolution->score->name, "changed");
+
+  // The changed score is written to its own file first, then the entry read.
+  dialogs.give({wxID_YES});
+  command(wxID_FILE1);
+  EXPECT_EQ(dialogs.asked().size(), 1u);
+  EXPECT_EQ(currentSolution->score->name, "changed") << "what Yes saved is what reloads";
+  EXPECT_EQ(currentSolution->score->modified, 0);
+  EXPECT_EQ(frame->fileHistory->GetHistoryFile(0), home.file("song.tvp")) << "the list keeps its order";
+  EXPECT_EQ(frame->fileHistory->GetHistoryFile(1), "/music/b.xml");
+
+  // A solution entry whose file was deleted leaves the documents alone.
+  frame->addToFileHistory(wxString(set));
+  fs::remove(set);
+  currentSolution->score->name = "kept";
+  command(wxID_FILE1);
+  EXPECT_EQ(log->count(wxLOG_Error, "Error opening Solution file " + set), 1);
+  EXPECT_EQ(currentSolution->score->name, "kept");
+}
+
+TEST_F(SolutionCommands, AMidiFileBecomesTheScoreNamedAfterIt) {
+  open();
+  const std::string midi = home.file("song.mid");
+  writeTinyMidiFile(midi, {{0, {0x90, 60, 100}}, {480, {0x80, 60, 0}}});
+  currentSolution->score->name = "before";
+  frame->updateUndoHistory(true, true, scoreDocument);
+  chooser->answers = {wxString(midi)};
+  command(ID_IMPORT_MIDI);
+  EXPECT_EQ(chooser->asked.at(0).name, "*.mid");
+  EXPECT_EQ(currentSolution->filescore, home.file("song.tvp"));
+  EXPECT_FALSE(fs::exists(home.file("song.tvp"))) << "nothing written";
+  EXPECT_EQ(currentSolution->score->modified, 0);
+  EXPECT_EQ(frame->notebook->GetPageText(scoreDocument), "Score");
+  EXPECT_FALSE(currentSolution->scoreUndo.canUndo) << "the history restarts";
+  EXPECT_GT(currentSolution->score->systems.count(), 1);
+
+  // The first save writes the derived name without asking.
+  frame->currentTab = scoreDocument;
+  command(wxID_SAVE);
+  EXPECT_TRUE(chooser->asked.size() == 1u);
+  EXPECT_TRUE(fs::exists(home.file("song.tvp")));
+
+  // Imported again, over a file of that name: the first save asks.
+  chooser->answers = {wxString(midi), std::nullopt};
+  command(ID_IMPORT_MIDI);
+  command(wxID_SAVE);
+  EXPECT_EQ(chooser->asked.size(), 3u);
+  EXPECT_TRUE(chooser->asked.back().save);
+}
+
+TEST_F(SolutionCommands, AMidiFileThatCannotBeReadLeavesTheScore) {
+  open();
+  currentSolution->filescore = home.file("mine.tvp");
+  currentSolution->score->name = "mine";
+  std::ofstream(home.file("broken.mid")) << "not a MIDI file";
+  chooser->answers = {wxString(home.file("broken.mid"))};
+  command(ID_IMPORT_MIDI);
+  EXPECT_EQ(log->count(wxLOG_Error, "Error opening MIDI file " + home.file("broken.mid")), 1);
+  EXPECT_EQ(currentSolution->score->name, "mine");
+  EXPECT_EQ(currentSolution->filescore, home.file("mine.tvp"));
+}
+}  // namespace
