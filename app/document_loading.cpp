@@ -221,6 +221,7 @@ void tavuDurmelin::onPageChanged(wxBookCtrlEvent& event) {
   GetMenuBar()->SetLabel(wxID_SAVE, tr(opening.saveLabel));
   GetMenuBar()->SetLabel(wxID_SAVEAS, tr(opening.saveAsLabel));
   if (helpTextCtrl) helpTextCtrl->SetValue(tr(opening.help));
+  updateEditMenu();
   if (auto* tree = dynamic_cast<tavuTree*>(notebook->GetPage(currentTab)); tree && tree->GetSelection().IsOk())
     dispatchTreeItem(*tree, tree->GetSelection());
 }

@@ -124,12 +124,14 @@ void tavuDurmelin::markDocumentChanged(bool solutionModified) {
 }
 
 void tavuDurmelin::disableDocumentCommands() {
+  updateEditMenu();
   for (int id : kDocumentCommands) GetMenuBar()->Enable(id, false);
   if (!toolBar) return;
   for (int id : {int(ID_SAVE_ALL_TABS), int(wxID_SAVE), int(ID_OPEN_SCORE)}) toolBar->EnableTool(id, false);
 }
 
 void tavuDurmelin::enableDocumentCommands() {
+  updateEditMenu();
   for (int id : kDocumentCommands) GetMenuBar()->Enable(id, true);
   TavuSolution* solution = currentSolution;
   if (!toolBar || !solution) return;

@@ -112,6 +112,7 @@ tavuDurmelin::tavuDurmelin(const wxString& title)
   fileHistory->UseMenu(fileMenu);
   fileHistory->Load(*configStore);
   startEventProcessor();
+  updateEditMenu();
 }
 
 tavuDurmelin::~tavuDurmelin() {

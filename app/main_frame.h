@@ -116,6 +116,18 @@ class tavuDurmelin : public wxFrame {
   void refreshRootLabels();
 
   std::unique_ptr<wxFileHistory> fileHistory;
+  // The kind of the record the item clipboard holds; -1 when empty.
+  int clipboardKind = -1;
+
+  // The Edit menu for the selected item, the clipboard, the front tab's
+  // undo history and the settings page.
+  void updateEditMenu();
+  void addChildMenuItem(const char* name, bool enable);
+  void addSiblingMenuItem(const char* name, bool enable);
+  void pasteMenuItem(const char* name, bool enable);
+  void enableCopyCommand(bool enable);
+  void enableCutCommand(bool enable);
+  void enablePlayItemCommand(bool enable);
   // An imported score named after a file that already exists.
   bool importedScoreNameUnconfirmed = false;
 
@@ -199,6 +211,10 @@ class tavuDurmelin : public wxFrame {
   // The question before a document with changes is replaced; false stops
   // the command.
   bool saveBeforeReplacing(int kind);
+  // One Edit entry's label from its format, in the menu and as the tool's
+  // help, and its state in both.
+  void setEditEntry(int id, const char* format, const char* name, bool enable);
+  void enableCommand(int id, bool enable);
   // Selects the root and shows it, as a selection would.
   void selectTreeRoot(tavuTree& tree);
   void onSave(wxCommandEvent& event);

@@ -95,6 +95,7 @@ void tavuDurmelin::showTreeItem(tavuTree& tree, const wxTreeItemId& item, int do
   const TreeDispatchRow* row = findDispatchRow(documentKind, selectedKind, selectedExtra);
   if (!row) {
     clearPage();
+    updateEditMenu();
     return;
   }
   const bool pluginJoystick = documentKind == hardwareDocument &&
@@ -117,6 +118,7 @@ void tavuDurmelin::showTreeItem(tavuTree& tree, const wxTreeItemId& item, int do
         &tree, documentKind,   selectedExtra,       selectedPosition};
     buildPage(row->page, request);
   }
+  updateEditMenu();
 }
 
 void tavuDurmelin::clearSelection() {

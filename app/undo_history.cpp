@@ -64,6 +64,7 @@ bool tavuDurmelin::swapUndoSnapshot(bool record, bool forward, int kind) {
       return true;
   }
   refreshDocumentState();
+  updateEditMenu();
   return true;
 }
 

@@ -89,16 +89,17 @@ TEST_F(Accelerators, PastingTextReachesNothing) {
 }
 
 TEST_F(Accelerators, TheEditCommandsStartWithdrawn) {
+  // Nothing selected, nothing to undo yet.
   wxMenuBar& menus = *frame->GetMenuBar();
-  for (int id : {int(wxID_REDO), int(wxID_COPY), int(wxID_CUT), int(wxID_PASTE), int(ID_PASTE_ITEM), int(ID_ADD_CHILD),
-                 int(ID_ADD_SIBLING)}) {
+  for (int id : {int(wxID_UNDO), int(wxID_REDO), int(wxID_COPY), int(wxID_CUT), int(wxID_PASTE), int(ID_PASTE_ITEM),
+                 int(ID_ADD_CHILD), int(ID_ADD_SIBLING), int(ID_PLAY_ITEM)}) {
     EXPECT_FALSE(menus.IsEnabled(id)) << id;
   }
-  EXPECT_TRUE(menus.IsEnabled(wxID_UNDO));
-  for (int id : {int(wxID_COPY), int(wxID_CUT), int(ID_PASTE_ITEM), int(ID_ADD_CHILD), int(ID_ADD_SIBLING)})
+  for (int id :
+       {int(wxID_COPY), int(wxID_CUT), int(ID_PASTE_ITEM), int(ID_ADD_CHILD), int(ID_ADD_SIBLING), int(ID_PLAY_ITEM)})
     EXPECT_FALSE(frame->toolBar->GetToolEnabled(id)) << id;
   for (int id : {int(ID_OPEN_SCORE), int(wxID_SAVE), int(ID_SAVE_ALL_TABS), int(ID_TRANSPOSE_DOWN),
-                 int(ID_TRANSPOSE_UP), int(ID_PLAY_ITEM), int(ID_ALL_NOTES_OFF)})
+                 int(ID_TRANSPOSE_UP), int(ID_ALL_NOTES_OFF)})
     EXPECT_TRUE(frame->toolBar->GetToolEnabled(id)) << id;
 }
 }  // namespace
