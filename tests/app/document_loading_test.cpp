@@ -12,7 +12,11 @@
 #include "app/panel_pages.h"
 #include "app/tree_item_kinds.h"
 #include "app/window_globals.h"
+#include "documents/hardware_document.h"
 #include "documents/score_document.h"
+#include "engine/engine_locks.h"
+#include "engine/hardware_startup.h"
+#include "engine/midi/midi_out_ports.h"
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"
 #include "tests/app/document_command_fixture.h"
@@ -172,5 +176,58 @@ TEST_F(DocumentLoading, UndoAndRedoStepThroughTheRecordedEdits) {
   command(wxID_UNDO);
   EXPECT_EQ(frame->selectedItem, translatorTreeCtrl->GetRootItem());
   EXPECT_EQ(frame->selectedRecord, nullptr) << "the root carries no record of the old document";
+}
+}  // namespace
+
+namespace {
+TEST_F(DocumentLoading, TheStartLoadsTheDocumentsTheConfigurationNames) {
+  // A hardware document that sends port 1 to the loopback "Expander".
+  cloneSolution();
+  currentSolution->hardware->midiOutDevice[0] = 0;
+  currentSolution->filehardware = home.file("stage.tvm");
+  ASSERT_TRUE(saveMaterielXml(false));
+  freeSolution(currentSolution.exchange(nullptr));
+  storeConfig([&](wxConfigBase& config) { config.Write("fic/hardware", wxString(home.file("stage.tvm"))); });
+
+  setenv("LANG", "fr_FR.UTF-8", 1);
+  open();
+  EXPECT_EQ(currentSolution->filehardware, home.file("stage.tvm"));
+  EXPECT_TRUE(isMidiOutPortOpen(0)) << "the hardware started with it";
+  const wxTreeItemId root = hardwareTreeCtrl->GetRootItem();
+  EXPECT_EQ(hardwareTreeCtrl->GetItemText(root), "stage");
+  for (int kind = 0; kind < 4; ++kind) EXPECT_FALSE(frame->notebook->GetPageText(kind).EndsWith("*")) << kind;
+  EXPECT_EQ(currentSolution->modified, 1) << "the configuration named a file the new solution did not";
+}
+
+TEST_F(DocumentLoading, EmptyNamesInTheConfigurationLeaveTheSolutionUnmodified) {
+  storeConfig([](wxConfigBase& config) {
+    for (const char* key : {"fic/hardware", "fic/user", "fic/mapper", "fic/score"}) config.Write(key, wxString());
+  });
+  open();
+  EXPECT_EQ(currentSolution->modified, 0);
+  EXPECT_EQ(currentSolution->filehardware, dataFolder() + "/default.tvm");
+}
+
+TEST_F(DocumentLoading, AHardwareUndoRestartsTheHardwareAndEmptiesThePanel) {
+  open();
+  frame->notebook->SetSelection(hardwareDocument);
+  currentSolution->hardware->midiOutDevice[0] = 0;
+  frame->updateUndoHistory(true, true, hardwareDocument);
+  lockEngine();
+  restartHardware(false);
+  unlockEngine(false, 0, false);
+  ASSERT_TRUE(isMidiOutPortOpen(0));
+  int cleared = 0;
+  PanelPages pages;
+  static int* clears = nullptr;
+  clears = &cleared;
+  pages.clearPage = [] { ++*clears; };
+  installPanelPages(pages);
+  command(wxID_UNDO);
+  installPanelPages(PanelPages{});
+  EXPECT_EQ(currentSolution->hardware->midiOutDevice[0], -1) << "the loaded state";
+  EXPECT_FALSE(isMidiOutPortOpen(0)) << "the hardware restarted with it";
+  EXPECT_EQ(frame->selectedItem, hardwareTreeCtrl->GetRootItem());
+  EXPECT_GE(cleared, 1);
 }
 }  // namespace
