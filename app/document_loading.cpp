@@ -72,12 +72,15 @@ void tavuDurmelin::selectTreeRoot(tavuTree& tree) {
 }
 
 bool tavuDurmelin::loadHardwareDocument() {
+  // The read replaces the record; a start-up that falls short leaves the
+  // mark the document had.
+  const std::uint8_t before = currentSolution->hardware ? currentSolution->hardware->modified : 0;
   bool started;
   {
     wxBusyCursor busy;
     started = restartHardware(true);
   }
-  if (started) currentSolution->hardware->modified = 0;
+  currentSolution->hardware->modified = started ? 0 : before;
   if (tavuTreeHardware* tree = hardwareTreeCtrl) {
     tree->buildHardwareTree();
     selectTreeRoot(*tree);

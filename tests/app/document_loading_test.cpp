@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "app/document_trees.h"
 #include "app/panel_pages.h"
@@ -229,5 +230,32 @@ TEST_F(DocumentLoading, AHardwareUndoRestartsTheHardwareAndEmptiesThePanel) {
   EXPECT_FALSE(isMidiOutPortOpen(0)) << "the hardware restarted with it";
   EXPECT_EQ(frame->selectedItem, hardwareTreeCtrl->GetRootItem());
   EXPECT_GE(cleared, 1);
+}
+}  // namespace
+
+namespace {
+TEST_F(DocumentLoading, AHardwareDocumentNamingAMissingPortKeepsItsMark) {
+  open();
+  currentSolution->hardware->midiOutDevice[0] = 0;
+  const std::string saved = currentSolution->filehardware;
+  currentSolution->filehardware = home.file("elsewhere.tvm");
+  ASSERT_TRUE(saveMaterielXml(true));
+  currentSolution->filehardware = saved;
+  // The device it names is not on this machine.
+  std::ifstream in(home.file("elsewhere.tvm"));
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::size_t at = text.find("Expander");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 8, "Vanished");
+  std::ofstream(home.file("elsewhere.tvm")) << text;
+
+  currentSolution->hardware->modified = 1;
+  dialogs.give({wxID_NO});
+  chooser->answers = {wxString(home.file("elsewhere.tvm"))};
+  command(ID_OPEN_HARDWARE);
+  EXPECT_EQ(currentSolution->filehardware, home.file("elsewhere.tvm"));
+  EXPECT_EQ(currentSolution->hardware->modified, 1) << "not every device started";
+  EXPECT_EQ(hardwareTreeCtrl->GetItemText(hardwareTreeCtrl->GetRootItem()), "elsewhere") << "read all the same";
+  EXPECT_EQ(frame->currentTab, hardwareDocument);
 }
 }  // namespace
