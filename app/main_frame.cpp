@@ -104,7 +104,8 @@ tavuDurmelin::tavuDurmelin(const wxString& title)
   loadLastDocuments();
 
   GetMenuBar()->Check(ID_COLLECT_LOGS, false);
-  wxLog::SetVerbose(false);
+  // The engine's threads read the flag: written only when it changes.
+  if (wxLog::GetVerbose()) wxLog::SetVerbose(false);
   const long page = configStore->ReadLong("view/pad", 1);
   if (page >= 0 && static_cast<size_t>(page) < notebook->GetPageCount()) notebook->SetSelection(page);
   currentTab = notebook->GetSelection();

@@ -12,6 +12,7 @@
 #include "engine/solution.h"
 #include "platform/midi/loopback_midi.h"
 #include "platform/midi/midi_ports.h"
+#include "platform/sound/offline_audio.h"
 
 MainWindowTest::MainWindowTest() {
   setenv("HOME", home.path().c_str(), 1);
@@ -21,6 +22,10 @@ MainWindowTest::MainWindowTest() {
   midi->addDevice(platform::midi::Direction::input, "Keyboard");
   midi->addDevice(platform::midi::Direction::output, "Expander");
   platform::midi::installBackend(std::move(midi));
+  auto audio = std::make_unique<platform::sound::OfflineAudio>();
+  audio->addDevice(platform::sound::DeviceRole::lowLatency, "Studio");
+  audio->addDevice(platform::sound::DeviceRole::systemDefault, "Default");
+  platform::sound::installAudioBackend(std::move(audio));
 }
 
 MainWindowTest::~MainWindowTest() {
@@ -28,6 +33,7 @@ MainWindowTest::~MainWindowTest() {
   // A test that went wrong leaves no solution to the next.
   freeSolution(currentSolution.exchange(nullptr));
   platform::midi::installBackend(nullptr);
+  platform::sound::installAudioBackend(nullptr);
 }
 
 tavuDurmelin* MainWindowTest::show() {

@@ -12,7 +12,6 @@
 
 #include "app/main_frame.h"
 #include "tests/app/dialog_answers.h"
-#include "tests/engine/audio/audio_fixture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
@@ -42,7 +41,6 @@ class MainWindowTest : public testing::Test {
   void storeConfig(const std::function<void(wxConfigBase&)>& write) const;
 
   TempFolder home;
-  ScopedOfflineAudio audio;
   DialogAnswers dialogs;
   std::unique_ptr<LogCapture> log = std::make_unique<LogCapture>();
   tavuDurmelin* frame = nullptr;
