@@ -1,5 +1,7 @@
 #include "app/document_files.h"
 
+#include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/translation.h>
 
 #include "documents/hardware_document.h"
@@ -24,6 +26,12 @@ const DocumentFile kFiles[] = {
      &TavuSolution::filehardware},
 };
 }  // namespace
+
+std::int64_t fileModificationTime(const std::string& path) {
+  wxLogNull quiet;
+  const wxDateTime time = wxFileName(wxString::FromUTF8(path)).GetModificationTime();
+  return time.IsValid() ? time.GetValue().GetValue() : kNoFileTime;
+}
 
 const DocumentFile& documentFile(int kind) { return kFiles[kind]; }
 

@@ -14,6 +14,7 @@
 #include "app/file_chooser.h"
 #include "app/main_frame.h"
 #include "app/panel_pages.h"
+#include "app/translate.h"
 #include "app/window_globals.h"
 #include "engine/document_loads.h"
 #include "engine/hardware_startup.h"
@@ -21,8 +22,6 @@
 #include "engine/solution.h"
 
 namespace {
-wxString tr(const char* id) { return wxGetTranslation(id); }
-
 struct DocumentOpening {
   const char* title;
   const char* wildcard;
@@ -47,12 +46,6 @@ const DocumentOpening kOpenings[] = {
      "Nouveau Materiel", "Enregistrer Materiel", "Enregistrer Materiel sous ...",
      "Parametrage du Materiel a utiliser\n"},
 };
-
-std::int64_t fileTime(const std::string& path) {
-  wxLogNull quiet;
-  const wxDateTime time = wxFileName(wxString::FromUTF8(path)).GetModificationTime();
-  return time.IsValid() ? time.GetValue().GetValue() : kNoFileTime;
-}
 
 // The user's choice to start the music from neutral with new documents.
 void applyUserResets() {
@@ -147,21 +140,31 @@ void tavuDurmelin::loadScoreDocument(bool applyResets, bool /*raiseWindow*/) {
   }
   if (read) currentSolution->score->modified = 0;
   importedScoreNameUnconfirmed = false;
-  if (!currentSolution->filescore.empty()) currentSolution->scoreFileTime = fileTime(currentSolution->filescore);
+  if (!currentSolution->filescore.empty())
+    currentSolution->scoreFileTime = fileModificationTime(currentSolution->filescore);
   updateUndoHistory(true, false, scoreDocument);
   refreshDocumentState();
 }
 
-bool tavuDurmelin::saveBeforeReplacing(int kind) {
-  const std::uint8_t* modified = documentModified(*currentSolution, kind);
-  if (!modified || !*modified) return true;
+bool tavuDurmelin::askToSaveBeforeReplacing(const std::function<bool()>& modified, const std::function<void()>& save) {
+  if (!modified()) return true;
   const int answer = wxMessageBox(tr("Sauvegarder avant de fermer ?"), tr("Modification"),
                                   wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
   if (answer == wxCANCEL) return false;
-  if (answer == wxYES) saveDocument(kind, false);
+  if (answer != wxYES) return true;
+  save();
   // A save that did not happen (a cancelled chooser, a failed write) stops
   // the command: its changes would be lost.
-  return answer != wxYES || !*modified;
+  return !modified();
+}
+
+bool tavuDurmelin::saveBeforeReplacing(int kind) {
+  return askToSaveBeforeReplacing(
+      [this, kind] {
+        const std::uint8_t* flag = documentModified(*currentSolution, kind);
+        return flag && *flag;
+      },
+      [this, kind] { saveDocument(kind, false); });
 }
 
 void tavuDurmelin::loadDocument(int kind) {

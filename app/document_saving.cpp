@@ -14,25 +14,16 @@
 #include "app/item_labels.h"
 #include "app/main_frame.h"
 #include "app/tab_titles.h"
+#include "app/translate.h"
 #include "app/window_globals.h"
 #include "app/window_titles.h"
 #include "documents/solution_document.h"
 #include "engine/solution.h"
 
 namespace {
-wxString tr(const char* id) { return wxGetTranslation(id); }
-
 bool isModified(TavuSolution& solution, int kind) {
   const std::uint8_t* modified = documentModified(solution, kind);
   return modified && *modified;
-}
-
-// The time the score window compares the file against; invalid when the
-// file cannot be read.
-std::int64_t modificationTime(const std::string& path) {
-  wxLogNull quiet;
-  const wxDateTime time = wxFileName(wxString::FromUTF8(path)).GetModificationTime();
-  return time.IsValid() ? time.GetValue().GetValue() : kNoFileTime;
 }
 
 // The commands a settings page's unapplied change withdraws.
@@ -56,7 +47,7 @@ bool tavuDurmelin::saveDocument(int kind, bool plainXml) {
       // The document keeps its mark: its changes are still only here.
       wxLogError("%s %s", tr(file.saveFailure), wxString::FromUTF8(solution->*file.fileName));
     }
-    if (kind == 1) solution->scoreFileTime = modificationTime(solution->filescore);
+    if (kind == 1) solution->scoreFileTime = fileModificationTime(solution->filescore);
   }
   refreshDocumentState();
   return true;

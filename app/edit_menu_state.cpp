@@ -7,12 +7,11 @@
 
 #include "app/main_frame.h"
 #include "app/panel_pages.h"
+#include "app/translate.h"
 #include "app/tree_item_kinds.h"
 #include "engine/solution.h"
 
 namespace {
-wxString tr(const char* id) { return wxGetTranslation(id); }
-
 constexpr int kAnyClipboard = -2;
 
 struct PasteRule {

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "app/settings_tree.h"
+#include "app/translate.h"
 #include "app/tree_item_kinds.h"
 #include "engine/audio/audio_output.h"
 #include "engine/interpreter/note_names.h"
@@ -14,7 +15,6 @@
 #include "engine/solution.h"
 
 namespace {
-wxString tr(const char* id) { return wxGetTranslation(id); }
 wxString utf8(const std::string& text) { return wxString::FromUTF8(text); }
 
 // Without a document the labels read the defaults, so a half-built

@@ -6,10 +6,9 @@
 
 #include "app/main_frame.h"
 #include "app/pictures.h"
+#include "app/translate.h"
 
 namespace {
-wxString tr(const char* id) { return wxGetTranslation(id); }
-
 struct MenuEntry {
   int id;             // 0: a separator
   const char* label;  // a pattern when `word` is set

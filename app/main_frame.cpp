@@ -22,23 +22,19 @@
 #include "app/screen_clamps.h"
 #include "app/startup_checks.h"
 #include "app/tab_titles.h"
+#include "app/translate.h"
 #include "app/window_globals.h"
 #include "app/window_titles.h"
 #include "documents/user_data_folder.h"
-#include "engine/document_loads.h"
 #include "engine/engine_locks.h"
-#include "engine/hardware_startup.h"
 #include "engine/interpreter/tempo_state.h"
 #include "engine/midi/gui_message_ring.h"
 #include "engine/midi/midi_input.h"
 #include "engine/neighbours.h"
-#include "engine/records/document_kind.h"
 #include "engine/solution.h"
 #include "platform/clock/clock.h"
 
 namespace {
-wxString tr(const char* id) { return wxGetTranslation(id); }
-
 // The score tree follows every layout. A layout off the GUI thread leaves
 // the tree to the GUI thread, which reads the score under its locks.
 void syncScoreTreeOnGuiThread() {

@@ -13,6 +13,7 @@
 #include <wx/splitter.h>
 #include <wx/toolbar.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -208,8 +209,9 @@ class tavuDurmelin : public wxFrame {
   // The question before the whole solution is replaced; false stops.
   bool saveSolutionBeforeReplacing();
   void loadDocument(int kind);
-  // The question before a document with changes is replaced; false stops
+  // The question before changes are replaced, Yes saving them; false stops
   // the command.
+  bool askToSaveBeforeReplacing(const std::function<bool()>& modified, const std::function<void()>& save);
   bool saveBeforeReplacing(int kind);
   // One Edit entry's label from its format, in the menu and as the tool's
   // help, and its state in both.

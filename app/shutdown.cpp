@@ -7,6 +7,7 @@
 
 #include "app/document_files.h"
 #include "app/main_frame.h"
+#include "app/translate.h"
 #include "app/window_globals.h"
 #include "engine/audio/audio_recorder.h"
 #include "engine/audio/background_playback.h"
@@ -14,22 +15,19 @@
 #include "engine/solution.h"
 
 namespace {
-wxString tr(const char* id) { return wxGetTranslation(id); }
+// User, score, translator, hardware: the order of the question and of its
+// saves.
+constexpr int kCloseOrder[] = {2, 1, 0, 3};
 
 // The names of the modified documents, each followed by a space, in the
 // order of the question; empty when none is modified.
-wxString modifiedDocumentNames(const TavuSolution& solution) {
+wxString modifiedDocumentNames(TavuSolution& solution) {
   wxString names;
-  auto add = [&names](bool modified, const char* name) {
-    if (modified) names << tr(name) << " ";
-  };
-  add(solution.user && solution.user->modified, "Utilisateur");
-  add(solution.score && solution.score->modified, "Partition");
-  add(solution.translator && solution.translator->modified, "Translateur");
-  add(solution.hardware && solution.hardware->modified, "Materiel");
+  for (int kind : kCloseOrder)
+    if (const std::uint8_t* flag = documentModified(solution, kind); flag && *flag)
+      names << tr(documentFile(kind).tabTitle) << " ";
   return names;
 }
-
 }  // namespace
 
 bool tavuDurmelin::askToClose() {
@@ -41,12 +39,12 @@ bool tavuDurmelin::askToClose() {
   const int answer = wxMessageBox(question, tr("Modification"), wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
   if (answer == wxCANCEL) return false;
   if (answer != wxYES) return true;
-  // User, score, translator, hardware; each only while still modified.
-  for (int kind : {2, 1, 0, 3})
+  // Each only while still modified.
+  for (int kind : kCloseOrder)
     if (const std::uint8_t* flag = documentModified(solution, kind); flag && *flag) saveDocument(kind, false);
   // A save that did not happen (a cancelled chooser, a failed write) keeps
   // the program open rather than lose the changes.
-  for (int kind : {2, 1, 0, 3})
+  for (int kind : kCloseOrder)
     if (const std::uint8_t* flag = documentModified(solution, kind); flag && *flag) return false;
   return true;
 }

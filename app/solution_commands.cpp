@@ -4,7 +4,6 @@
 #include <wx/filehistory.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/msgdlg.h>
 #include <wx/translation.h>
 #include <wx/utils.h>
 
@@ -13,14 +12,13 @@
 #include "app/file_chooser.h"
 #include "app/main_frame.h"
 #include "app/panel_pages.h"
+#include "app/translate.h"
 #include "app/window_globals.h"
 #include "engine/document_loads.h"
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"
 
 namespace {
-wxString tr(const char* id) { return wxGetTranslation(id); }
-
 bool anyModified(TavuSolution& solution) {
   if (solution.modified) return true;
   for (int kind = 0; kind < 4; ++kind)
@@ -42,15 +40,7 @@ int kindOfEntry(const wxString& path) {
 }  // namespace
 
 bool tavuDurmelin::saveSolutionBeforeReplacing() {
-  TavuSolution& solution = *currentSolution;
-  if (!anyModified(solution)) return true;
-  const int answer = wxMessageBox(tr("Sauvegarder avant de fermer ?"), tr("Modification"),
-                                  wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
-  if (answer == wxCANCEL) return false;
-  if (answer != wxYES) return true;
-  saveSolutionAndReport();
-  // Changes a save did not write would be lost with the root.
-  return !anyModified(solution);
+  return askToSaveBeforeReplacing([] { return anyModified(*currentSolution); }, [this] { saveSolutionAndReport(); });
 }
 
 void tavuDurmelin::loadSolutionDocument() {

@@ -4,13 +4,12 @@
 
 #include "app/document_trees.h"
 #include "app/item_labels.h"
+#include "app/translate.h"
 #include "app/tree_item_kinds.h"
 #include "engine/midi/port_numbers.h"
 #include "engine/solution.h"
 
 namespace {
-wxString tr(const char* id) { return wxGetTranslation(id); }
-
 // Steps shared by the builders: nothing without a solution, the old items
 // gone, a default record for a missing document, and the root.
 template <typename Document>
