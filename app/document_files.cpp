@@ -27,6 +27,11 @@ const DocumentFile kFiles[] = {
 };
 }  // namespace
 
+bool isDocumentModified(TavuSolution& solution, int kind) {
+  const std::uint8_t* modified = documentModified(solution, kind);
+  return modified && *modified;
+}
+
 std::int64_t fileModificationTime(const std::string& path) {
   wxLogNull quiet;
   const wxDateTime time = wxFileName(wxString::FromUTF8(path)).GetModificationTime();

@@ -20,6 +20,7 @@ struct DocumentFile {
 const DocumentFile& documentFile(int kind);
 // The document's own modified byte, or null when the solution lacks it.
 std::uint8_t* documentModified(TavuSolution& solution, int kind);
+bool isDocumentModified(TavuSolution& solution, int kind);
 // The time the score window compares a score file against; kNoFileTime
 // when the file cannot be read.
 std::int64_t fileModificationTime(const std::string& path);

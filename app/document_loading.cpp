@@ -159,12 +159,8 @@ bool tavuDurmelin::askToSaveBeforeReplacing(const std::function<bool()>& modifie
 }
 
 bool tavuDurmelin::saveBeforeReplacing(int kind) {
-  return askToSaveBeforeReplacing(
-      [this, kind] {
-        const std::uint8_t* flag = documentModified(*currentSolution, kind);
-        return flag && *flag;
-      },
-      [this, kind] { saveDocument(kind, false); });
+  return askToSaveBeforeReplacing([kind] { return isDocumentModified(*currentSolution, kind); },
+                                  [this, kind] { saveDocument(kind, false); });
 }
 
 void tavuDurmelin::loadDocument(int kind) {

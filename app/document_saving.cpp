@@ -21,11 +21,6 @@
 #include "engine/solution.h"
 
 namespace {
-bool isModified(TavuSolution& solution, int kind) {
-  const std::uint8_t* modified = documentModified(solution, kind);
-  return modified && *modified;
-}
-
 // The commands a settings page's unapplied change withdraws.
 constexpr int kDocumentCommands[] = {ID_OPEN_SCORE,    ID_OPEN_USER,    ID_OPEN_TRANSLATOR, ID_OPEN_HARDWARE,
                                      wxID_NEW,         wxID_SAVE,       ID_SAVE_ALL_TABS,   wxID_SAVEAS,
@@ -110,7 +105,7 @@ void tavuDurmelin::markDocumentChanged(bool solutionModified) {
   solution->modified = solutionModified ? 1 : 0;
   if (toolBar) {
     toolBar->EnableTool(ID_SAVE_ALL_TABS, solutionModified);
-    toolBar->EnableTool(wxID_SAVE, isModified(*solution, currentTab));
+    toolBar->EnableTool(wxID_SAVE, isDocumentModified(*solution, currentTab));
   }
 }
 
@@ -127,9 +122,9 @@ void tavuDurmelin::enableDocumentCommands() {
   TavuSolution* solution = currentSolution;
   if (!toolBar || !solution) return;
   bool anyModified = false;
-  for (int kind : {1, 3, 0, 2}) anyModified = anyModified || isModified(*solution, kind);
+  for (int kind : {1, 3, 0, 2}) anyModified = anyModified || isDocumentModified(*solution, kind);
   toolBar->EnableTool(ID_SAVE_ALL_TABS, anyModified);
-  toolBar->EnableTool(wxID_SAVE, isModified(*solution, currentTab));
+  toolBar->EnableTool(wxID_SAVE, isDocumentModified(*solution, currentTab));
   toolBar->EnableTool(ID_OPEN_SCORE, true);
 }
 
@@ -156,7 +151,7 @@ void tavuDurmelin::onSaveAllTabs(wxCommandEvent&) {
   TavuSolution* solution = currentSolution;
   if (toolBar && solution) {
     toolBar->EnableTool(ID_SAVE_ALL_TABS, false);
-    toolBar->EnableTool(wxID_SAVE, isModified(*solution, currentTab));
+    toolBar->EnableTool(wxID_SAVE, isDocumentModified(*solution, currentTab));
   }
   updateFrameTitle(*this);
 }

@@ -24,8 +24,7 @@ constexpr int kCloseOrder[] = {2, 1, 0, 3};
 wxString modifiedDocumentNames(TavuSolution& solution) {
   wxString names;
   for (int kind : kCloseOrder)
-    if (const std::uint8_t* flag = documentModified(solution, kind); flag && *flag)
-      names << tr(documentFile(kind).tabTitle) << " ";
+    if (isDocumentModified(solution, kind)) names << tr(documentFile(kind).tabTitle) << " ";
   return names;
 }
 }  // namespace
@@ -41,11 +40,11 @@ bool tavuDurmelin::askToClose() {
   if (answer != wxYES) return true;
   // Each only while still modified.
   for (int kind : kCloseOrder)
-    if (const std::uint8_t* flag = documentModified(solution, kind); flag && *flag) saveDocument(kind, false);
+    if (isDocumentModified(solution, kind)) saveDocument(kind, false);
   // A save that did not happen (a cancelled chooser, a failed write) keeps
   // the program open rather than lose the changes.
   for (int kind : kCloseOrder)
-    if (const std::uint8_t* flag = documentModified(solution, kind); flag && *flag) return false;
+    if (isDocumentModified(solution, kind)) return false;
   return true;
 }
 

@@ -22,7 +22,7 @@ namespace {
 bool anyModified(TavuSolution& solution) {
   if (solution.modified) return true;
   for (int kind = 0; kind < 4; ++kind)
-    if (const std::uint8_t* flag = documentModified(solution, kind); flag && *flag) return true;
+    if (isDocumentModified(solution, kind)) return true;
   return false;
 }
 

@@ -9,9 +9,8 @@ namespace {
 // The tab's text, replaced only when it changes.
 void setTabTitle(wxNotebook& notebook, TavuSolution& solution, int kind) {
   if (static_cast<size_t>(kind) >= notebook.GetPageCount()) return;
-  const std::uint8_t* modified = documentModified(solution, kind);
   const wxString name = tr(documentFile(kind).tabTitle);
-  const wxString title = modified && *modified ? wxString::Format("%s*", name) : name;
+  const wxString title = isDocumentModified(solution, kind) ? wxString::Format("%s*", name) : name;
   if (notebook.GetPageText(kind) != title) notebook.SetPageText(kind, title);
 }
 }  // namespace

@@ -5,6 +5,7 @@
 #include <wx/msgdlg.h>
 #include <wx/translation.h>
 
+#include "app/document_files.h"
 #include "app/document_trees.h"
 #include "app/main_frame.h"
 #include "app/panel_pages.h"
@@ -28,23 +29,6 @@ int documentOfTree(const tavuTree& tree) {
       return scoreDocument;
     default:
       return noDocument;
-  }
-}
-
-bool documentLoaded(int documentKind) {
-  const TavuSolution* solution = currentSolution;
-  if (!solution) return false;
-  switch (documentKind) {
-    case hardwareDocument:
-      return solution->hardware != nullptr;
-    case userDocument:
-      return solution->user != nullptr;
-    case translatorDocument:
-      return solution->translator != nullptr;
-    case scoreDocument:
-      return solution->score != nullptr;
-    default:
-      return false;
   }
 }
 
@@ -80,7 +64,9 @@ void tavuDurmelin::dispatchTreeItem(tavuTree& tree, const wxTreeItemId& item) {
 }
 
 void tavuDurmelin::showTreeItem(tavuTree& tree, const wxTreeItemId& item, int documentKind) {
-  if (!documentLoaded(documentKind) || !item.IsOk()) return;
+  // Nothing without the tree's document (which has a modified mark).
+  TavuSolution* solution = currentSolution;
+  if (!solution || !documentModified(*solution, documentKind) || !item.IsOk()) return;
   selectedItem = item;
   selectedTree = &tree;
   selectedParent = parentOf(tree, item);
