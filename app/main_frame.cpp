@@ -18,6 +18,7 @@
 #include "app/config_store.h"
 #include "app/document_trees.h"
 #include "app/my_app.h"
+#include "app/performance_windows.h"
 #include "app/pictures.h"
 #include "app/screen_clamps.h"
 #include "app/startup_checks.h"
@@ -33,6 +34,8 @@
 #include "engine/neighbours.h"
 #include "engine/solution.h"
 #include "platform/clock/clock.h"
+#include "windows/control_surface.h"
+#include "windows/monitor.h"
 
 namespace {
 // The score tree follows every layout. A layout off the GUI thread leaves
@@ -86,6 +89,7 @@ tavuDurmelin::tavuDurmelin(const wxString& title)
   Neighbours services = neighbours();
   services.shell.readAudioDriverSettings = readConfiguredAudioDriver;
   services.shell.syncScoreTree = syncScoreTreeOnGuiThread;
+  addControlSurfaceServices(services.windows);
   installNeighbours(services);
   initMidiEngine();
   startClockThread();
@@ -97,7 +101,9 @@ tavuDurmelin::tavuDurmelin(const wxString& title)
   // What the start-up wrote survives a crash from here on.
   configStore->Flush();
   placeWindow();
+  placeControlSurface();
   loadLastDocuments();
+  placeMonitor();
 
   GetMenuBar()->Check(ID_COLLECT_LOGS, false);
   // The engine's threads read the flag: written only when it changes.
@@ -122,6 +128,8 @@ tavuDurmelin::~tavuDurmelin() {
   translatorTreeCtrl = nullptr;
   userTreeCtrl = nullptr;
   hardwareTreeCtrl = nullptr;
+  // Its child windows go with it.
+  forgetPerformanceWindows();
 }
 
 void tavuDurmelin::makeFolders() {
@@ -222,6 +230,26 @@ void tavuDurmelin::placeWindow() {
   SetSize(wxSize(width, height));
   mainSplitter->SetSashPosition(configStore->ReadLong("view/vsashmain", 400));
   rightSplitter->SetSashPosition(configStore->ReadLong("view/hsashmain", GetSize().y * 9 / 10));
+}
+
+void tavuDurmelin::placeControlSurface() {
+  createMouseWindow();
+  const bool shown = configStore->ReadBool("view/mouse", false);
+  const long x = configStore->ReadLong("view/xmouse", -1);
+  const long y = configStore->ReadLong("view/ymouse", -1);
+  const long width = configStore->ReadLong("view/wmouse", -1);
+  long height;
+  if (configStore->Read("view/hmouse", &height, -1)) controlSurfaceWindow->SetSize(x, y, width, height);
+  showMouseSurface(shown);
+}
+
+void tavuDurmelin::placeMonitor() {
+  createMonitorWindow();
+  const bool shown = configStore->ReadBool("view/keyboard", false);
+  const long x = configStore->ReadLong("view/xkeyboard", -1);
+  long y;
+  if (configStore->Read("view/ykeyboard", &y, -1)) monitorWindow->Move(x, y);
+  showMonitorWindow(shown);
 }
 
 void tavuDurmelin::loadLastDocuments() {

@@ -185,6 +185,8 @@ class tavuDurmelin : public wxFrame {
   void createTrees();
   void detectUpdates();
   void placeWindow();
+  void placeControlSurface();
+  void placeMonitor();
   void loadLastDocuments();
   void startEventProcessor();
   // The close's question, with the saves a Yes asks for; false keeps the

@@ -366,6 +366,80 @@ void glow(Canvas& c, Point centre, double radius, Colour colour, double strength
     return withAlpha(colour, strength * t * t);
   });
 }
+
+// The monitor draws 7-pixel cells over this picture whose last row and
+// column are gaps; pitch p owns the column from x = 7(p + 1).
+constexpr int kMonitorWidth = 905, kMonitorHeight = 325;
+constexpr int kCell = 7;
+constexpr int kPitchCount = 128;
+// The keyboard fills the rows between the MIDI-out pitch summary's gap row
+// and the MIDI-in band's first gap row.
+constexpr int kKeysTop = 120, kKeysBottom = 205;
+constexpr int kAllNotesOffWidth = 14;
+
+int keyLeft(int pitch) { return kCell * (pitch + 1); }
+
+bool isBlackKey(int pitch) {
+  switch (pitch % 12) {
+    case 1:
+    case 3:
+    case 6:
+    case 8:
+    case 10:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Each band's lines share its tint: JPEG keeps less colour detail than
+// brightness, and thin lines of another hue would come back smeared.
+struct GridBand {
+  Colour background, gap, octave;
+};
+constexpr GridBand kMidiOutBand{{12, 14, 24}, {38, 42, 54}, {78, 86, 106}};
+constexpr GridBand kMidiInBand{{10, 20, 16}, {34, 48, 42}, {70, 96, 86}};
+
+Colour monitorGrid(int x, int y) {
+  const bool midiIn = y >= kKeysBottom;
+  const GridBand& band = midiIn ? kMidiInBand : kMidiOutBand;
+  if (y >= kKeysTop && !midiIn) return band.background;
+  // The MIDI-in cells start at y = 213, out of step with the MIDI-out ones.
+  const bool gapRow = (midiIn ? y - kKeysBottom : y) % kCell == 0;
+  const bool gapColumn = x % kCell == 0;
+  if (gapColumn && x >= keyLeft(0) && (x / kCell - 1) % 12 == 0) return band.octave;
+  return gapRow || gapColumn ? band.gap : band.background;
+}
+
+void drawKeyboard(Canvas& c) {
+  constexpr int height = kKeysBottom - kKeysTop;
+  constexpr int blackBottom = kKeysTop + height * 3 / 5;
+  const Paint ivory = verticalGradient(kKeysTop, kKeysBottom, Colour{250, 249, 244}, Colour{216, 214, 208});
+  const Paint ebony = verticalGradient(kKeysTop, blackBottom, Colour{16, 16, 19}, Colour{64, 64, 70});
+  for (int pitch = 1; pitch < kPitchCount; ++pitch) {
+    const int left = keyLeft(pitch);
+    c.rect(left, kKeysTop, 1, height, pitch % 12 == 0 ? Colour{70, 70, 84} : Colour{150, 148, 142});
+    c.rect(left + 1, kKeysTop, kCell - 1, height, ivory);
+    if (isBlackKey(pitch)) {
+      c.rect(left + 1, kKeysTop, kCell - 1, blackBottom - kKeysTop, ebony);
+      c.rect(left + 1, blackBottom, kCell - 1, 1, Colour{160, 156, 148});
+    }
+    // Middle C stands out from the other octaves' marks.
+    if (pitch % 12 == 0)
+      c.rect(left + 2, kKeysBottom - 9, 3, 5, pitch == 60 ? Colour{40, 110, 230} : Colour{236, 124, 30});
+  }
+  c.rect(keyLeft(kPitchCount), kKeysTop, 1, height, Colour{70, 70, 84});
+}
+
+void drawAllNotesOff(Canvas& c) {
+  constexpr int height = kKeysBottom - kKeysTop;
+  c.box(0, kKeysTop, kAllNotesOffWidth, height, Colour{96, 12, 10},
+        verticalGradient(kKeysTop, kKeysBottom, Colour{228, 60, 48}, Colour{156, 24, 20}));
+  const Point centre{kAllNotesOffWidth / 2.0, kKeysTop + height / 2.0};
+  constexpr double arm = 3.2;
+  c.segment({centre.x - arm, centre.y - arm}, {centre.x + arm, centre.y + arm}, 1.6, kPaper);
+  c.segment({centre.x + arm, centre.y - arm}, {centre.x - arm, centre.y + arm}, 1.6, kPaper);
+}
 }  // namespace
 
 wxImage drawToolPicture(ToolPicture which) {
@@ -477,5 +551,14 @@ wxImage drawSplash() {
     const double thickness = spacing * 0.45;
     c.polygon({{left, top0}, {right, top1}, {right, top1 + thickness}, {left, top0 + thickness}}, colour);
   }
+  return c.take();
+}
+
+wxImage drawMonitorPicture() {
+  Canvas c(kMonitorWidth, kMonitorHeight, false);
+  c.rect(0, 0, kMonitorWidth, kMonitorHeight,
+         [](double x, double y) { return monitorGrid(static_cast<int>(x), static_cast<int>(y)); });
+  drawKeyboard(c);
+  drawAllNotesOff(c);
   return c.take();
 }

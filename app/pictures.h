@@ -33,3 +33,8 @@ wxImage drawFrameIcon();
 // The start-up picture, 480 by 300 and opaque. It is kept in the resources as
 // a JPEG that tools/make_pictures writes.
 wxImage drawSplash();
+
+// The backdrop of the monitor window, 905 by 325 and opaque: the gaps of the
+// grid it draws its MIDI-out and MIDI-in cells in, and between those the
+// keyboard the player clicks on. It is kept in the resources as clavier.jpg.
+wxImage drawMonitorPicture();

@@ -7,12 +7,15 @@
 
 #include "app/document_files.h"
 #include "app/main_frame.h"
+#include "app/performance_windows.h"
 #include "app/translate.h"
 #include "app/window_globals.h"
 #include "engine/audio/audio_recorder.h"
 #include "engine/audio/background_playback.h"
 #include "engine/midi/midi_out_ports.h"
 #include "engine/solution.h"
+#include "windows/control_surface.h"
+#include "windows/monitor.h"
 
 namespace {
 // User, score, translator, hardware: the order of the question and of its
@@ -58,6 +61,8 @@ void tavuDurmelin::onClose(wxCloseEvent& event) {
     writeConfiguration();
     {
       wxLogNull quiet;  // what the closes report no longer reaches anyone
+      destroyMouseWindow();
+      destroyMonitorWindow();
       closeAllPorts();
       // Threads of the engine's own that static destruction must not meet.
       stopMidiFileForwarding();
@@ -85,6 +90,10 @@ void tavuDurmelin::writeConfiguration() {
   wxConfigBase& config = *configStore;
   wxMenuBar& menus = *GetMenuBar();
   config.Write("info/detectversion", menus.IsChecked(ID_DETECT_UPDATES));
+  tavuClavier* monitor = monitorWindow;
+  tavuSouris* surface = controlSurfaceWindow;
+  config.Write("view/keyboard", monitor && monitor->IsShown());
+  config.Write("view/mouse", surface && surface->IsShown());
   config.Write("log/verbose", menus.IsChecked(ID_COLLECT_LOGS));
   config.Write("view/pad", notebook->GetSelection());
   config.Write("fic/solution", solutionFileName);
@@ -102,5 +111,18 @@ void tavuDurmelin::writeConfiguration() {
     config.Write("view/hmain", rect.height);
     config.Write("view/vsashmain", mainSplitter->GetSashPosition());
     config.Write("view/hsashmain", rightSplitter->GetSashPosition());
+  }
+  // A hidden window keeps the place it had.
+  if (monitor && !monitor->IsIconized()) {
+    const wxRect rect = monitor->GetRect();
+    config.Write("view/xkeyboard", rect.x);
+    config.Write("view/ykeyboard", rect.y);
+  }
+  if (surface && !surface->IsIconized()) {
+    const wxRect rect = surface->GetRect();
+    config.Write("view/xmouse", rect.x);
+    config.Write("view/ymouse", rect.y);
+    config.Write("view/wmouse", rect.width);
+    config.Write("view/hmouse", rect.height);
   }
 }

@@ -7,3 +7,5 @@ Published<tavuTreeScore> scoreTreeCtrl;
 Published<tavuTreeMapper> translatorTreeCtrl;
 Published<tavuTreeUser> userTreeCtrl;
 Published<tavuTreeHardware> hardwareTreeCtrl;
+Published<tavuClavier> monitorWindow;
+Published<tavuSouris> controlSurfaceWindow;

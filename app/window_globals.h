@@ -12,6 +12,8 @@ class tavuTreeScore;
 class tavuTreeMapper;
 class tavuTreeUser;
 class tavuTreeHardware;
+class tavuClavier;
+class tavuSouris;
 
 extern Published<tavuDurmelin> mainFrame;
 extern Published<wxWindow> settingsPanel;
@@ -20,3 +22,5 @@ extern Published<tavuTreeScore> scoreTreeCtrl;
 extern Published<tavuTreeMapper> translatorTreeCtrl;
 extern Published<tavuTreeUser> userTreeCtrl;
 extern Published<tavuTreeHardware> hardwareTreeCtrl;
+extern Published<tavuClavier> monitorWindow;
+extern Published<tavuSouris> controlSurfaceWindow;

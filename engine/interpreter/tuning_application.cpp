@@ -84,6 +84,11 @@ KeyboardPicture keyboardPicture() {
   return picture;
 }
 
+void resetKeyboardPicture(const std::string& path) {
+  std::lock_guard lock(logMutex);
+  picture = KeyboardPicture{path, {}, 0, 0};
+}
+
 std::string takePendingScoreFile() {
   std::lock_guard lock(logMutex);
   return pendingScoreFile;

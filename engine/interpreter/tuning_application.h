@@ -16,6 +16,8 @@ struct KeyboardPicture {
   int y = 0;
 };
 KeyboardPicture keyboardPicture();
+// Back to `path` without a text, as the monitor's reset asks.
+void resetKeyboardPicture(const std::string& path);
 // The score document a tuning asked the main window to open (taken under
 // logMutex by the window-message pump).
 std::string takePendingScoreFile();

@@ -1,13 +1,15 @@
 // The pictures the program draws: the tool bar's are each the size the bar
 // expects, drawn on a transparent background and told apart from one
-// another; the icon is a rounded square; and the committed splash JPEG is
-// still what its generator draws.
+// another; the icon is a rounded square; the monitor's keyboard and grid line
+// up with the cells the monitor draws over them; and the committed JPEGs are
+// still what their generator draws.
 
 #include "app/pictures.h"
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -96,22 +98,87 @@ TEST(Splash, IsOpaqueAndSizedForTheStartUpWindow) {
   EXPECT_FALSE(splash.HasAlpha());
 }
 
-TEST(Splash, TheCommittedJpegIsWhatTheGeneratorDraws) {
+TEST(MonitorPicture, IsOpaqueAndSizedForTheMonitorsClientArea) {
+  const wxImage picture = drawMonitorPicture();
+  ASSERT_TRUE(picture.IsOk());
+  EXPECT_EQ(picture.GetWidth(), 905);
+  EXPECT_EQ(picture.GetHeight(), 325);
+  EXPECT_FALSE(picture.HasAlpha());
+}
+
+int brightness(const wxImage& image, int x, int y) {
+  return (image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y)) / 3;
+}
+
+int redness(const wxImage& image, int x, int y) {
+  return image.GetRed(x, y) - (image.GetGreen(x, y) + image.GetBlue(x, y)) / 2;
+}
+
+int colourfulness(const wxImage& image, int x, int y) {
+  const auto [low, high] = std::minmax({image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)});
+  return high - low;
+}
+
+TEST(MonitorPicture, KeysAndGapsLineUpWithTheMonitorsCells) {
+  // Pitch p's column starts at x = 7(p + 1); MIDI-out row c's cell at
+  // y = 1 + 7c and MIDI-in row c's at y = 213 + 7c, each with its last row
+  // and column a gap.
+  struct Spot {
+    int x, y;
+  };
+  struct Case {
+    const char* what;
+    Spot more, less;
+    int (*measure)(const wxImage&, int, int);
+    int margin;
+  };
+  const Case cases[] = {
+      {"high up, a white key (D) is lighter than a black one (C#)", {444, 130}, {437, 130}, brightness, 100},
+      {"a black key's column is light at the bottom of the keyboard", {437, 195}, {437, 130}, brightness, 100},
+      {"the last pixel of E's column is lighter than the line before F", {461, 190}, {462, 190}, brightness, 30},
+      {"the first pixel of F's column is lighter than the line before it", {463, 190}, {462, 190}, brightness, 30},
+      {"a MIDI-out cell's gap column is lighter than its inside", {441, 39}, {440, 39}, brightness, 10},
+      {"a MIDI-out cell's gap row is lighter than its inside", {437, 42}, {437, 41}, brightness, 10},
+      {"a MIDI-in cell's gap row is lighter than its inside", {437, 240}, {437, 239}, brightness, 10},
+      {"the gap before a C is lighter than the gap before a D", {427, 39}, {441, 39}, brightness, 10},
+      {"the all-notes-off zone is red beside the keys", {3, 130}, {444, 130}, redness, 80},
+      {"a C key carries a coloured mark a D key lacks", {430, 198}, {444, 198}, colourfulness, 60},
+  };
+  const wxImage picture = drawMonitorPicture();
+  for (const Case& c : cases) {
+    const int more = c.measure(picture, c.more.x, c.more.y);
+    const int less = c.measure(picture, c.less.x, c.less.y);
+    EXPECT_GE(more, less + c.margin) << c.what;
+  }
+}
+
+TEST(CommittedPictures, EachJpegIsWhatTheGeneratorDraws) {
   if (wxImage::FindHandler(wxBITMAP_TYPE_JPEG) == nullptr) wxImage::AddHandler(new wxJPEGHandler);
-  const std::string path = SORV_RESOURCES_DIR "/splash.jpg";
-  const wxImage committed(path, wxBITMAP_TYPE_JPEG);
-  ASSERT_TRUE(committed.IsOk()) << path;
-  const wxImage drawn = drawSplash();
-  ASSERT_EQ(committed.GetSize(), drawn.GetSize());
+  struct Case {
+    const char* file;
+    wxImage (*draw)();
+  };
+  const Case cases[] = {
+      {"splash.jpg", drawSplash},
+      {"clavier.jpg", drawMonitorPicture},
+  };
   // JPEG loses a little; a changed drawing moves far more than that.
   constexpr double kMeanDifferenceBound = 3;
   const char* channels[] = {"red", "green", "blue"};
-  for (int channel = 0; channel < 3; ++channel) {
-    long total = 0;
-    for (size_t i = 0; i < pixelCount(drawn); ++i)
-      total += std::abs(committed.GetData()[3 * i + channel] - drawn.GetData()[3 * i + channel]);
-    const double mean = static_cast<double>(total) / pixelCount(drawn);
-    EXPECT_LT(mean, kMeanDifferenceBound) << channels[channel];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = std::string(SORV_RESOURCES_DIR "/") + c.file;
+    const wxImage committed(path, wxBITMAP_TYPE_JPEG);
+    ASSERT_TRUE(committed.IsOk()) << path;
+    const wxImage drawn = c.draw();
+    ASSERT_EQ(committed.GetSize(), drawn.GetSize());
+    for (int channel = 0; channel < 3; ++channel) {
+      long total = 0;
+      for (size_t i = 0; i < pixelCount(drawn); ++i)
+        total += std::abs(committed.GetData()[3 * i + channel] - drawn.GetData()[3 * i + channel]);
+      const double mean = static_cast<double>(total) / pixelCount(drawn);
+      EXPECT_LT(mean, kMeanDifferenceBound) << channels[channel];
+    }
   }
 }
 }  // namespace

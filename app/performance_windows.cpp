@@ -1,0 +1,92 @@
+#include "app/performance_windows.h"
+
+#include <mutex>
+
+#include "app/main_frame.h"
+#include "app/screen_clamps.h"
+#include "app/window_globals.h"
+#include "engine/engine_locks.h"
+#include "windows/control_surface.h"
+#include "windows/monitor.h"
+
+namespace {
+void showWindow(wxFrame* window, bool show, int margin) {
+  if (!window) return;
+  if (show) {
+    wxPoint position = window->GetPosition();
+    if (!clampPointToScreen(position.x, position.y, margin)) window->Move(position);
+  }
+  window->Show(show);
+  if (show) window->Raise();
+}
+
+// The clock thread polls the surface under engineMutex: the pointer goes
+// under it too, so no poll runs into a window that is going.
+bool surfaceExists() { return controlSurfaceWindow != nullptr; }
+
+void pollSurface() {
+  if (tavuSouris* surface = controlSurfaceWindow) surface->pollJoysticks();
+}
+
+void clearSurfaceResend() {
+  if (tavuSouris* surface = controlSurfaceWindow) surface->clearJoystickResend();
+}
+
+void forgetSurface() {
+  std::lock_guard lock(engineMutex);
+  controlSurfaceWindow = nullptr;
+}
+
+int connectedJoysticks() { return joystickDevices().count(); }
+
+void clearJoysticks() {
+  if (tavuSouris* surface = controlSurfaceWindow)
+    for (auto& joystick : surface->joysticks) joystick.reset();
+}
+
+bool openJoystick(int j) {
+  tavuSouris* surface = controlSurfaceWindow;
+  if (!surface || j < 0 || j >= tavuSouris::kJoysticks) return false;
+  surface->joysticks[j] = joystickDevices().open(j);
+  return surface->joysticks[j] != nullptr;
+}
+
+void reloadSurface() {
+  if (tavuSouris* surface = controlSurfaceWindow) surface->reloadControlSurfaceLocked();
+}
+}  // namespace
+
+void createMonitorWindow() { monitorWindow = new tavuClavier(mainFrame); }
+
+void createMouseWindow() { controlSurfaceWindow = new tavuSouris(mainFrame); }
+
+void showMonitorWindow(bool show) { showWindow(monitorWindow, show, 20); }
+
+void showMouseSurface(bool show) { showWindow(controlSurfaceWindow, show, 30); }
+
+void destroyMonitorWindow() {
+  if (tavuClavier* monitor = monitorWindow.exchange(nullptr)) monitor->Close(true);
+}
+
+void destroyMouseWindow() {
+  tavuSouris* surface = controlSurfaceWindow;
+  forgetSurface();
+  if (!surface) return;
+  // Its joysticks and plug-in go with it.
+  surface->Close(true);
+}
+
+void forgetPerformanceWindows() {
+  forgetSurface();
+  monitorWindow = nullptr;
+}
+
+void addControlSurfaceServices(WindowServices& windows) {
+  windows.controlSurfaceExists = surfaceExists;
+  windows.pollJoysticks = pollSurface;
+  windows.clearJoystickResend = clearSurfaceResend;
+  windows.connectedJoysticks = connectedJoysticks;
+  windows.clearJoysticks = clearJoysticks;
+  windows.openJoystick = openJoystick;
+  windows.reloadControlSurfaceLocked = reloadSurface;
+}
