@@ -3,16 +3,15 @@
 #include <wx/evtloop.h>
 #include <wx/utils.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 #include "app/window_globals.h"
 #include "engine/solution.h"
 #include "platform/midi/loopback_midi.h"
 #include "platform/midi/midi_ports.h"
 #include "platform/sound/offline_audio.h"
+#include "tests/app/settle.h"
 
 MainWindowTest::MainWindowTest() {
   setenv("HOME", home.path().c_str(), 1);
@@ -53,14 +52,7 @@ bool MainWindowTest::close(bool force) {
   return !wxTopLevelWindows.Find(closing);
 }
 
-void MainWindowTest::settle(int ms) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  do {
-    wxTheApp->Yield(true);
-    wxTheApp->ProcessIdle();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  } while (std::chrono::steady_clock::now() < until);
-}
+void MainWindowTest::settle(int ms) { settleToolkit(ms); }
 
 std::unique_ptr<wxFileConfig> MainWindowTest::storedConfig() const {
   return std::make_unique<wxFileConfig>("test", wxEmptyString, configFile(), wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
