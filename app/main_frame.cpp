@@ -36,6 +36,7 @@
 #include "platform/clock/clock.h"
 #include "windows/control_surface.h"
 #include "windows/monitor.h"
+#include "windows/score_window.h"
 
 namespace {
 // The score tree follows every layout. A layout off the GUI thread leaves
@@ -102,6 +103,7 @@ tavuDurmelin::tavuDurmelin(const wxString& title)
   configStore->Flush();
   placeWindow();
   placeControlSurface();
+  placeScoreWindow();
   loadLastDocuments();
   placeMonitor();
 
@@ -113,6 +115,7 @@ tavuDurmelin::tavuDurmelin(const wxString& title)
   currentTab = notebook->GetSelection();
   fileHistory = std::make_unique<wxFileHistory>(9, wxID_FILE1);
   fileHistory->UseMenu(fileMenu);
+  fileHistory->UseMenu(scoreWindow->fileMenu);
   fileHistory->Load(*configStore);
   startEventProcessor();
   updateEditMenu();
@@ -241,6 +244,20 @@ void tavuDurmelin::placeControlSurface() {
   long height;
   if (configStore->Read("view/hmouse", &height, -1)) controlSurfaceWindow->SetSize(x, y, width, height);
   showMouseSurface(shown);
+}
+
+void tavuDurmelin::placeScoreWindow() {
+  createScoreWindow();
+  const bool shown = configStore->ReadBool("view/score", false);
+  const long x = configStore->ReadLong("view/xscore", -1);
+  const long y = configStore->ReadLong("view/yscore", -1);
+  const long width = configStore->ReadLong("view/wscore", -1);
+  long height;
+  if (configStore->Read("view/hscore", &height, -1))
+    scoreWindow->SetSize(x, y, width, height);
+  else
+    scoreWindow->SetSize(20, 20, 700, 500);
+  showScoreWindow(shown);
 }
 
 void tavuDurmelin::placeMonitor() {

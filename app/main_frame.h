@@ -77,6 +77,9 @@ class tavuDurmelin : public wxFrame {
   ~tavuDurmelin() override;
 
   void onClose(wxCloseEvent& event);
+  // Also the score window's commands.
+  void onOpenScore(wxCommandEvent& event);
+  void onRecentFile(wxCommandEvent& event);
 
   // The item shown last, for the edit commands; see showTreeItem.
   wxTreeItemId selectedItem, selectedParent, selectedGrandparent, selectedGreatGrandparent;
@@ -186,6 +189,7 @@ class tavuDurmelin : public wxFrame {
   void detectUpdates();
   void placeWindow();
   void placeControlSurface();
+  void placeScoreWindow();
   void placeMonitor();
   void loadLastDocuments();
   void startEventProcessor();
@@ -196,7 +200,6 @@ class tavuDurmelin : public wxFrame {
   void writeConfiguration();
   void onQuit(wxCommandEvent& event);
   void onOpenTranslator(wxCommandEvent& event);
-  void onOpenScore(wxCommandEvent& event);
   void onOpenUser(wxCommandEvent& event);
   void onOpenHardware(wxCommandEvent& event);
   void onOpen(wxCommandEvent& event);
@@ -206,7 +209,6 @@ class tavuDurmelin : public wxFrame {
   void onPageChanged(wxBookCtrlEvent& event);
   void onOpenSolution(wxCommandEvent& event);
   void onNewSolution(wxCommandEvent& event);
-  void onRecentFile(wxCommandEvent& event);
   void onImportMidi(wxCommandEvent& event);
   // The question before the whole solution is replaced; false stops.
   bool saveSolutionBeforeReplacing();

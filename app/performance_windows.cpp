@@ -8,6 +8,7 @@
 #include "engine/engine_locks.h"
 #include "windows/control_surface.h"
 #include "windows/monitor.h"
+#include "windows/score_window.h"
 
 namespace {
 void showWindow(wxFrame* window, bool show, int margin) {
@@ -60,6 +61,14 @@ void createMonitorWindow() { monitorWindow = new tavuClavier(mainFrame); }
 
 void createMouseWindow() { controlSurfaceWindow = new tavuSouris(mainFrame); }
 
+void createScoreWindow() { scoreWindow = new tavuScore(mainFrame); }
+
+void showScoreWindow(bool show) { showWindow(scoreWindow, show, 10); }
+
+void destroyScoreWindow() {
+  if (tavuScore* score = scoreWindow.exchange(nullptr)) score->Close(true);
+}
+
 void showMonitorWindow(bool show) { showWindow(monitorWindow, show, 20); }
 
 void showMouseSurface(bool show) { showWindow(controlSurfaceWindow, show, 30); }
@@ -79,6 +88,7 @@ void destroyMouseWindow() {
 void forgetPerformanceWindows() {
   forgetSurface();
   monitorWindow = nullptr;
+  scoreWindow = nullptr;
 }
 
 void addControlSurfaceServices(WindowServices& windows) {

@@ -7,10 +7,13 @@
 
 void createMonitorWindow();
 void createMouseWindow();
+void createScoreWindow();
 void showMonitorWindow(bool show);
 void showMouseSurface(bool show);
+void showScoreWindow(bool show);
 void destroyMonitorWindow();
 void destroyMouseWindow();
+void destroyScoreWindow();
 // The pointers only, for windows their parent destroys.
 void forgetPerformanceWindows();
 

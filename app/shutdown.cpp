@@ -16,6 +16,7 @@
 #include "engine/solution.h"
 #include "windows/control_surface.h"
 #include "windows/monitor.h"
+#include "windows/score_window.h"
 
 namespace {
 // User, score, translator, hardware: the order of the question and of its
@@ -62,6 +63,7 @@ void tavuDurmelin::onClose(wxCloseEvent& event) {
     {
       wxLogNull quiet;  // what the closes report no longer reaches anyone
       destroyMouseWindow();
+      destroyScoreWindow();
       destroyMonitorWindow();
       closeAllPorts();
       // Threads of the engine's own that static destruction must not meet.
@@ -92,8 +94,10 @@ void tavuDurmelin::writeConfiguration() {
   config.Write("info/detectversion", menus.IsChecked(ID_DETECT_UPDATES));
   tavuClavier* monitor = monitorWindow;
   tavuSouris* surface = controlSurfaceWindow;
+  tavuScore* score = scoreWindow;
   config.Write("view/keyboard", monitor && monitor->IsShown());
   config.Write("view/mouse", surface && surface->IsShown());
+  config.Write("view/score", score && score->IsShown());
   config.Write("log/verbose", menus.IsChecked(ID_COLLECT_LOGS));
   config.Write("view/pad", notebook->GetSelection());
   config.Write("fic/solution", solutionFileName);
@@ -124,5 +128,12 @@ void tavuDurmelin::writeConfiguration() {
     config.Write("view/ymouse", rect.y);
     config.Write("view/wmouse", rect.width);
     config.Write("view/hmouse", rect.height);
+  }
+  if (score && !score->IsIconized()) {
+    const wxRect rect = score->GetRect();
+    config.Write("view/xscore", rect.x);
+    config.Write("view/yscore", rect.y);
+    config.Write("view/wscore", rect.width);
+    config.Write("view/hscore", rect.height);
   }
 }

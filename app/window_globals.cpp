@@ -9,3 +9,4 @@ Published<tavuTreeUser> userTreeCtrl;
 Published<tavuTreeHardware> hardwareTreeCtrl;
 Published<tavuClavier> monitorWindow;
 Published<tavuSouris> controlSurfaceWindow;
+Published<tavuScore> scoreWindow;

@@ -14,6 +14,7 @@ class tavuTreeUser;
 class tavuTreeHardware;
 class tavuClavier;
 class tavuSouris;
+class tavuScore;
 
 extern Published<tavuDurmelin> mainFrame;
 extern Published<wxWindow> settingsPanel;
@@ -24,3 +25,4 @@ extern Published<tavuTreeUser> userTreeCtrl;
 extern Published<tavuTreeHardware> hardwareTreeCtrl;
 extern Published<tavuClavier> monitorWindow;
 extern Published<tavuSouris> controlSurfaceWindow;
+extern Published<tavuScore> scoreWindow;

@@ -5,11 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include "app/document_trees.h"
 #include "app/window_globals.h"
+#include "engine/engine_locks.h"
 #include "engine/neighbours.h"
+#include "engine/solution.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/engine/score/score_builder.h"
 #include "windows/control_surface.h"
 #include "windows/monitor.h"
+#include "windows/score_window.h"
+#include "windows/score_window_ids.h"
 
 namespace {
 using PerformanceWindows = MainWindowTest;
@@ -52,6 +58,94 @@ TEST_F(PerformanceWindows, ComeBackAsTheLastRunLeftThem) {
   EXPECT_EQ(config->ReadLong("view/xmouse", -1), 70);
   EXPECT_EQ(config->ReadLong("view/ymouse", -1), 80);
   EXPECT_EQ(config->ReadLong("view/wmouse", -1), 300);
+}
+
+TEST_F(PerformanceWindows, TheScoreWindowHasAPlaceOfItsOwnUntilOneIsStored) {
+  open();
+  settle();
+  tavuScore* score = scoreWindow;
+  ASSERT_TRUE(score);
+  EXPECT_FALSE(score->IsShown());
+  EXPECT_EQ(score->GetRect(), wxRect(20, 20, 700, 500));
+  showScoreWindow(true);
+  score->SetSize(40, 50, 600, 400);
+  settle();
+  dialogs.give({wxID_YES});
+  ASSERT_TRUE(close());
+  EXPECT_FALSE(scoreWindow);
+  const auto config = storedConfig();
+  EXPECT_TRUE(config->ReadBool("view/score", false));
+  EXPECT_EQ(config->ReadLong("view/wscore", -1), 600);
+  EXPECT_EQ(config->ReadLong("view/hscore", -1), 400);
+}
+
+// The score window reaches the main window's settings, recent files and
+// close.
+class ScoreWindowCommands : public MainWindowTest {
+ protected:
+  void command(int id) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    scoreWindow->ProcessWindowEvent(event);
+    settle();
+  }
+};
+
+TEST_F(ScoreWindowCommands, SettingsShortcutsSelectTheirItems) {
+  open();
+  struct Case {
+    int id;
+    int tab;
+    std::function<wxTreeItemId()> item;
+    std::function<wxTreeCtrl*()> tree;
+  } cases[] = {
+      {ID_SCORE_INTERPRETATION, 1, [] { return scoreTreeCtrl->interpretationItem; },
+       []() -> wxTreeCtrl* { return scoreTreeCtrl; }},
+      {ID_SCORE_VISUALISATION, 1, [] { return scoreTreeCtrl->visualisationItem; },
+       []() -> wxTreeCtrl* { return scoreTreeCtrl; }},
+      {ID_SCORE_MIXER, 2, [] { return userTreeCtrl->mixerItem; }, []() -> wxTreeCtrl* { return userTreeCtrl; }},
+      {ID_SCORE_NOTATION, 2, [] { return userTreeCtrl->notationItem; }, []() -> wxTreeCtrl* { return userTreeCtrl; }},
+      {ID_SCORE_COLOURS, 2, [] { return userTreeCtrl->coloursItem; }, []() -> wxTreeCtrl* { return userTreeCtrl; }},
+      {ID_SCORE_PLAY_MODES, 2, [] { return userTreeCtrl->scoreSettingsItem; },
+       []() -> wxTreeCtrl* { return userTreeCtrl; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    frame->notebook->SetSelection(0);
+    settle();
+    command(c.id);
+    EXPECT_EQ(frame->notebook->GetSelection(), c.tab);
+    ASSERT_TRUE(c.item().IsOk());
+    EXPECT_EQ(c.tree()->GetSelection(), c.item());
+  }
+}
+
+TEST_F(ScoreWindowCommands, EditChordSelectsVoiceZerosEvent) {
+  open();
+  lockEngine();
+  currentSolution->hardware->optmisechan = 0;
+  SystemRecord& system = addSystem();
+  addEvent(system, 0, 960, {60});
+  ScoreEvent& second = addEvent(system, 960, 960, {62});
+  unlockEngine(true, 0, false);
+  settle();
+  {
+    std::lock_guard lock(engineMutex);
+    currentSolution->score->voiceEvent[0] = 1;
+  }
+  frame->notebook->SetSelection(0);
+  command(ID_SCORE_EDIT_CHORD);
+  EXPECT_EQ(frame->notebook->GetSelection(), 1);
+  EXPECT_EQ(frame->selectedRecord, &second);
+}
+
+TEST_F(ScoreWindowCommands, RecentFilesAndQuitGoThroughTheMainWindow) {
+  open();
+  frame->fileHistory->AddFileToHistory(home.file("last.tvp"));
+  EXPECT_NE(scoreWindow->fileMenu->FindItem(wxID_FILE1), nullptr) << "the list is in the score window's menu too";
+  dialogs.give({wxID_YES});
+  command(wxID_EXIT);
+  EXPECT_FALSE(mainFrame) << "the program closed after its question";
+  EXPECT_EQ(dialogs.asked().size(), 1u);
 }
 
 TEST_F(PerformanceWindows, AWindowBeyondTheDisplayComesBackOnIt) {

@@ -1,0 +1,243 @@
+// The score window's commands: moving the voices, playing the current
+// chord, the master volume, and the way to the main window's settings.
+
+#include <wx/utils.h>
+
+#include <mutex>
+
+#include "app/document_trees.h"
+#include "app/main_frame.h"
+#include "app/window_globals.h"
+#include "engine/engine_locks.h"
+#include "engine/interpreter/chord_playing.h"
+#include "engine/interpreter/pending_notes.h"
+#include "engine/midi/channel_messages.h"
+#include "engine/midi/gui_message_ring.h"
+#include "engine/records/document_kind.h"
+#include "engine/score/score_commands.h"
+#include "engine/score/score_position.h"
+#include "engine/solution.h"
+#include "windows/score_window.h"
+#include "windows/score_window_ids.h"
+
+namespace {
+struct ScoreCommand {
+  int id;
+  void (*run)();
+};
+constexpr ScoreCommand kScoreCommands[] = {
+    {ID_SCORE_START, scoreGoToStart},
+    {ID_SCORE_END, scoreGoToEnd},
+    {ID_SCORE_PREVIOUS_EVENT, scorePreviousEvent},
+    {ID_SCORE_NEXT_EVENT, scoreNextEvent},
+    {ID_SCORE_PREVIOUS_MEASURE, scorePreviousMeasure},
+    {ID_SCORE_NEXT_MEASURE, scoreNextMeasure},
+    {ID_SCORE_PREVIOUS_SYSTEM, scorePreviousSystem},
+    {ID_SCORE_NEXT_SYSTEM, scoreNextSystem},
+    {ID_SCORE_RESYNC, resyncScoreVoices},
+};
+
+// The voices move on the engine thread too.
+void runScoreCommand(int id) {
+  for (const ScoreCommand& command : kScoreCommands)
+    if (command.id == id) {
+      std::lock_guard lock(engineMutex);
+      command.run();
+    }
+}
+
+// The keys the window takes before the shortcut list; GTK refuses most of
+// them as menu accelerators.
+struct ScoreKey {
+  int code;
+  int modifiers;
+  int id;
+};
+constexpr ScoreKey kScoreKeys[] = {
+    {WXK_HOME, wxMOD_NONE, ID_SCORE_START},
+    {WXK_END, wxMOD_NONE, ID_SCORE_END},
+    {WXK_LEFT, wxMOD_NONE, ID_SCORE_PREVIOUS_EVENT},
+    {WXK_RIGHT, wxMOD_NONE, ID_SCORE_NEXT_EVENT},
+    {WXK_UP, wxMOD_NONE, ID_SCORE_PREVIOUS_MEASURE},
+    {WXK_DOWN, wxMOD_NONE, ID_SCORE_NEXT_MEASURE},
+    {WXK_PAGEUP, wxMOD_NONE, ID_SCORE_PREVIOUS_SYSTEM},
+    {WXK_PAGEDOWN, wxMOD_NONE, ID_SCORE_NEXT_SYSTEM},
+    {WXK_TAB, wxMOD_NONE, ID_SCORE_RESYNC},
+    {'A', wxMOD_ALT, ID_SCORE_ALL_NOTES_OFF},
+};
+
+// "<" is a character: Shift may be needed to type it.
+int scoreKeyCommand(const wxKeyEvent& event) {
+  if (event.GetUnicodeKey() == '<' || event.GetKeyCode() == '<') {
+    if (event.GetModifiers() == wxMOD_NONE || event.GetModifiers() == wxMOD_SHIFT) return ID_SCORE_VOLUME_DOWN;
+    if (event.GetModifiers() & wxMOD_CONTROL) return ID_SCORE_VOLUME_UP;
+  }
+  for (const ScoreKey& key : kScoreKeys)
+    if (event.GetKeyCode() == key.code && event.GetModifiers() == key.modifiers) return key.id;
+  return wxID_NONE;
+}
+
+struct SettingsShortcut {
+  int id;
+  int documentKind;
+  wxTreeItemId (*item)();
+};
+constexpr SettingsShortcut kSettingsShortcuts[] = {
+    {ID_SCORE_INTERPRETATION, scoreDocument, [] { return scoreTreeCtrl->interpretationItem; }},
+    {ID_SCORE_VISUALISATION, scoreDocument, [] { return scoreTreeCtrl->visualisationItem; }},
+    {ID_SCORE_MIXER, userDocument, [] { return userTreeCtrl->mixerItem; }},
+    {ID_SCORE_NOTATION, userDocument, [] { return userTreeCtrl->notationItem; }},
+    {ID_SCORE_COLOURS, userDocument, [] { return userTreeCtrl->coloursItem; }},
+    {ID_SCORE_PLAY_MODES, userDocument, [] { return userTreeCtrl->scoreSettingsItem; }},
+};
+
+wxTreeCtrl* documentTree(int documentKind) {
+  if (documentKind == scoreDocument) return scoreTreeCtrl;
+  return userTreeCtrl;
+}
+}  // namespace
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(tavuScore, tavuRaccourci)
+  EVT_KEY_DOWN(tavuScore::onScoreKeyDown)
+  EVT_MENU(wxID_EXIT, tavuScore::onQuit)
+  EVT_MENU(wxID_OPEN, tavuScore::onOpenScore)
+  EVT_MENU(ID_SCORE_MAIN_WINDOW, tavuScore::onShowMainWindow)
+  EVT_MENU(ID_SCORE_NOTATION, tavuScore::onSettingsShortcut)
+  EVT_MENU(ID_SCORE_COLOURS, tavuScore::onSettingsShortcut)
+  EVT_MENU(ID_SCORE_PLAY_MODES, tavuScore::onSettingsShortcut)
+  EVT_MENU(ID_SCORE_INTERPRETATION, tavuScore::onSettingsShortcut)
+  EVT_MENU(ID_SCORE_VISUALISATION, tavuScore::onSettingsShortcut)
+  EVT_MENU(ID_SCORE_MIXER, tavuScore::onSettingsShortcut)
+  EVT_MENU(ID_SCORE_PLAY_CHORD, tavuScore::onPlayChord)
+  EVT_MENU(ID_SCORE_EDIT_CHORD, tavuScore::onEditChord)
+  EVT_MENU_RANGE(wxID_FILE1, wxID_FILE9, tavuScore::onRecentFile)
+  EVT_MENU_RANGE(ID_SCORE_FIRST_SYSTEM, ID_SCORE_LAST_SYSTEM, tavuScore::onGoToSystem)
+  EVT_MENU_RANGE(ID_SCORE_START, ID_SCORE_NEXT_SYSTEM, tavuScore::onScoreCommand)
+  EVT_MENU(ID_SCORE_RESYNC, tavuScore::onScoreCommand)
+  EVT_SCROLLWIN_TOP(tavuScore::onScrollCommand)
+  EVT_SCROLLWIN_BOTTOM(tavuScore::onScrollCommand)
+  EVT_SCROLLWIN_LINEUP(tavuScore::onScrollCommand)
+  EVT_SCROLLWIN_LINEDOWN(tavuScore::onScrollCommand)
+  EVT_SCROLLWIN_PAGEUP(tavuScore::onScrollCommand)
+  EVT_SCROLLWIN_PAGEDOWN(tavuScore::onScrollCommand)
+  EVT_MENU(ID_SCORE_VOLUME_DOWN, tavuScore::onVolumeDown)
+  EVT_MENU(ID_SCORE_VOLUME_UP, tavuScore::onVolumeUp)
+  EVT_MENU(ID_SCORE_ALL_NOTES_OFF, tavuScore::onAllNotesOff)
+wxEND_EVENT_TABLE()
+    // clang-format on
+
+    void tavuScore::onScoreKeyDown(wxKeyEvent& event) {
+  const int id = scoreKeyCommand(event);
+  if (id == wxID_NONE) return onKeyDown(event);
+  wxCommandEvent command(wxEVT_MENU, id);
+  command.SetEventObject(this);
+  ProcessWindowEvent(command);
+}
+
+void tavuScore::onQuit(wxCommandEvent&) {
+  if (tavuDurmelin* frame = mainFrame) frame->Close(false);
+}
+
+void tavuScore::onOpenScore(wxCommandEvent& event) {
+  if (tavuDurmelin* frame = mainFrame) frame->onOpenScore(event);
+}
+
+void tavuScore::onRecentFile(wxCommandEvent& event) {
+  if (tavuDurmelin* frame = mainFrame) frame->onRecentFile(event);
+}
+
+void tavuScore::onShowMainWindow(wxCommandEvent&) {
+  if (tavuDurmelin* frame = mainFrame) frame->Raise();
+}
+
+void tavuScore::onSettingsShortcut(wxCommandEvent& event) {
+  tavuDurmelin* frame = mainFrame;
+  if (!frame || !scoreTreeCtrl || !userTreeCtrl) return;
+  for (const SettingsShortcut& shortcut : kSettingsShortcuts) {
+    if (shortcut.id != event.GetId()) continue;
+    frame->notebook->SetSelection(shortcut.documentKind);
+    wxTreeCtrl* tree = documentTree(shortcut.documentKind);
+    const wxTreeItemId item = shortcut.item();
+    if (item.IsOk()) {
+      tree->SelectItem(item);
+      tree->EnsureVisible(item);
+    }
+    frame->Raise();
+  }
+}
+
+void tavuScore::onScoreCommand(wxCommandEvent& event) { runScoreCommand(event.GetId()); }
+
+void tavuScore::onScrollCommand(wxScrollWinEvent& event) {
+  const wxEventType type = event.GetEventType();
+  if (type == wxEVT_SCROLLWIN_TOP) runScoreCommand(ID_SCORE_START);
+  if (type == wxEVT_SCROLLWIN_BOTTOM) runScoreCommand(ID_SCORE_END);
+  if (type == wxEVT_SCROLLWIN_LINEUP) runScoreCommand(ID_SCORE_PREVIOUS_MEASURE);
+  if (type == wxEVT_SCROLLWIN_LINEDOWN) runScoreCommand(ID_SCORE_NEXT_MEASURE);
+  if (type == wxEVT_SCROLLWIN_PAGEUP) runScoreCommand(ID_SCORE_PREVIOUS_SYSTEM);
+  if (type == wxEVT_SCROLLWIN_PAGEDOWN) runScoreCommand(ID_SCORE_NEXT_SYSTEM);
+}
+
+void tavuScore::onGoToSystem(wxCommandEvent& event) {
+  std::lock_guard lock(engineMutex);
+  TavuSolution* solution = currentSolution;
+  TavuPartition* score = solution ? solution->score.get() : nullptr;
+  const int entry = event.GetId() - ID_SCORE_FIRST_SYSTEM;
+  if (!score || entry < 0 || entry >= score->order.count) return;
+  for (int voice = 0; voice < 4; ++voice) {
+    if (score->voiceActive[voice] != 1) continue;
+    score->voiceOrder[voice] = entry;
+    score->voiceEvent[voice] = 0;
+  }
+  resyncScoreVoices();
+}
+
+void tavuScore::changeMasterVolume(int step) {
+  TavuSolution* solution = currentSolution;
+  if (!solution) return;
+  LiveInt& volume = solution->user->maitre;
+  // Each direction keeps to its own bound only.
+  int value = volume + step;
+  if (step < 0 && value < 1) value = 1;
+  if (step > 0 && value > 127) value = 127;
+  volume = value;
+  pushGuiMessage(0, GUI_MASTER_VOLUME, -1, -1);
+}
+
+void tavuScore::onVolumeDown(wxCommandEvent&) { changeMasterVolume(-10); }
+void tavuScore::onVolumeUp(wxCommandEvent&) { changeMasterVolume(10); }
+
+void tavuScore::onAllNotesOff(wxCommandEvent&) {
+  std::lock_guard lock(engineMutex);
+  allNotesOff();
+}
+
+void tavuScore::onPlayChord(wxCommandEvent&) {
+  ChordRecord* chord = nullptr;
+  {
+    std::lock_guard lock(engineMutex);
+    TavuSolution* solution = currentSolution;
+    TavuPartition* score = solution ? solution->score.get() : nullptr;
+    ScoreEvent* event = score ? getScoreEventShort(score->voiceOrder[0], score->voiceEvent[0]) : nullptr;
+    if (!event) return;
+    chord = &event->chord;
+    playChord(chord, chord->listenote.count(), 64, 64, 0, 1, 0, 0, -1, -1);
+  }
+  // The lock is not held while the chord sounds: MIDI input goes on. The
+  // score stays, as only this thread replaces documents.
+  wxMilliSleep(1000);
+  std::lock_guard lock(engineMutex);
+  stopChord(chord);
+  releasePendingNotes(0, 64, 0, 0, 0, 0);
+}
+
+void tavuScore::onEditChord(wxCommandEvent&) {
+  tavuDurmelin* frame = mainFrame;
+  TavuSolution* solution = currentSolution;
+  tavuTreeScore* tree = scoreTreeCtrl;
+  if (!frame || !solution || !solution->score || !tree) return;
+  frame->notebook->SetSelection(scoreDocument);
+  tree->selectPlayedEventInTree(solution->score->voiceOrder[0], solution->score->voiceEvent[0], -1);
+  frame->Raise();
+}
