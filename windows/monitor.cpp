@@ -71,7 +71,7 @@ wxEND_EVENT_TABLE()
   for (int i = 0; i < 8; ++i) pens[i] = wxTheColourDatabase->Find(kPenColours[i]);
   createCanvas(wxSize(clientWidth, clientHeight), *wxBLACK);
   SetClientSize(clientWidth, clientHeight);
-  canvas()->resetImage(*wxBLACK);
+  canvas()->resetBacking(*wxBLACK);
   resetActivity(true);
   drawKeyboardPicture(true, true);
 }

@@ -3,6 +3,7 @@
 #include <wx/menu.h>
 
 #include "app/translate.h"
+#include "engine/engine_locks.h"
 #include "windows/performance_canvas.h"
 #include "windows/score_window_ids.h"
 
@@ -94,7 +95,20 @@ tavuScore::tavuScore(wxWindow* parent) : tavuRaccourci(parent) {
   clientHeight = client.y;
   buildMenus();
   createDrawingTools();
-  createCanvas(client, GetBackgroundColour());
+  createCanvas(client, GetBackgroundColour(), PerformanceCanvas::Backing::bitmap, wxVSCROLL);
+  slotLine.fill(-1);
+  // The page is drawn into the canvas's bitmap, which paints show.
+  canvas()->resized = [this] { redrawLocked(); };
+  Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+    event.Skip();
+    if (event.IsShown()) redrawLocked();
+  });
+}
+
+void tavuScore::redrawLocked() {
+  lockScoreMutex();
+  redrawScore(true);
+  unlockScoreMutex();
 }
 
 void tavuScore::buildMenus() {

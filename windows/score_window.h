@@ -4,6 +4,7 @@
 // chord, change the master volume and open the score's settings.
 
 #include <wx/brush.h>
+#include <wx/dc.h>
 #include <wx/font.h>
 #include <wx/menu.h>
 #include <wx/pen.h>
@@ -11,6 +12,7 @@
 #include <array>
 #include <utility>
 
+#include "engine/records/tuning.h"
 #include "windows/shortcut_frame.h"
 
 // A position in the score: play-order index and event index.
@@ -36,6 +38,26 @@ class tavuScore : public tavuRaccourci {
   // The window's own keys come before the shortcut list's.
   void onScoreKeyDown(wxKeyEvent& event);
 
+  // Draws the whole window again (a new layout when `full`); the caller
+  // holds scoreMutex.
+  void redrawScore(bool full);
+  // The same from the window's own size and show events.
+  void redrawLocked();
+  // Lays out when needed and draws the page, the scrollbar, the play-order
+  // bar and the position mark on `surface`; without a surface, the event
+  // at `position` (the hit test).
+  ScorePlace drawScore(bool full, wxPoint position, wxDC* surface);
+  // The rolling page: slot s shows a line whose number modulo the lines
+  // per page is s.
+  ScorePlace drawPage(bool force, wxPoint position, wxDC* surface);
+  ScorePlace drawScoreLine(int line, int& order, int& event, wxPoint position, wxDC* surface);
+  // The play-order entry and the measure within it, with the measure's
+  // description in the status message.
+  bool findMeasureAlongOrder(int measure, int& order, int& measureInEntry);
+  bool findMeasureAtLine(int line, int& order, int& measureInEntry);
+  void drawPositionMark(wxDC& surface, int measure);
+  static const char* colourFromName(int index);
+
   wxMenu* fileMenu;
   wxMenu* editMenu;
   wxMenu* toolsMenu;
@@ -43,13 +65,39 @@ class tavuScore : public tavuRaccourci {
   wxMenu* helpMenu;
   wxMenu* goToSystemMenu;
 
+  // The settings pages offer up to 12 lines per page.
+  static constexpr int kLineSlots = 12;
+
   bool layoutReady = false;
+  std::array<int, kLineSlots> slotLine{};
+  std::array<int, kLineSlots> slotBaseline{};
+  std::array<int, kLineSlots> slotLineEnd{};
   ScorePlace hoveredEvent{-1, -1};
   ScorePlace lastHoveredEvent{-1, -1};
   int hoveredNote = -1;
   int followedLine = 0;
   int clientWidth = 0;
   int clientHeight = 0;
+  wxRect positionMark;
+
+  // The layout.
+  int unitsPerLine = 0;
+  int linesPerPage = 0;
+  int playModeCount = 0;
+  wxSize cachedClientSize;
+  int songTextHeight = 0, infoTextHeight = 0, chordTextHeight = 0;
+  int restWidth = 0, restHeight = 0, digitWidth = 0;
+  int stemOffset = 0, stemTop = 0, beamSpacing = 0, beamThickness = 0;
+  int leftMargin = 7, topMargin = 2;
+  int lineWidth = 0, lineHeight = 0;
+  float pixelsPerTick = 0, pixelsPerSemitone = 0;
+  int textBand = 0, chordBand = 0, glyphBand = 0, infoBand = 0;
+  std::array<int, 4> voiceBand{}, voiceBandOffset{};
+  int voiceBandsTotal = 0, lowerBands = 0, allBands = 0, staffHeight = 0, signatureBase = 0, chordInfoBands = 0;
+  bool showBeatLines = false, showText = false, showChords = false, showCellNames = false, showVoices = false,
+       showPitchNames = false, synthesisGraphical = false, voiceGraphical = false, anyVoiceBand = false;
+  std::array<bool, 4> voiceBandOn{};
+  bool scoreHasMarkTexts = false, scoreHasOtherWords = false, scoreHasGlyphs = false;
 
   wxBrush backgroundBrush;
   wxPen backgroundPen;
@@ -81,6 +129,20 @@ class tavuScore : public tavuRaccourci {
   void buildMenus();
   void createDrawingTools();
   void changeMasterVolume(int step);
+  // Follows the user's colours and sizes; true when anything changed.
+  bool refreshDrawingTools();
+  // Takes the display settings; true when any changed since the last time.
+  bool takeDisplaySettings();
+  // False when the window is too small for the bands.
+  bool layOut(wxDC& surface);
+  void drawPlayOrderBar(wxDC& surface);
+  void drawTimeSignature(wxDC& surface, const TempoRecord& metre, int x, int y);
+  void measureDescription(int order, int measureInEntry, int measureAlongOrder);
+
+  // The user values the graphical switches last took (-1 none yet): a
+  // missing music font keeps a switch on while its value is off.
+  int userSynthesisGraphical = -1;
+  int userVoiceGraphical = -1;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -88,8 +88,9 @@ tavuRaccourci::~tavuRaccourci() {
   velocityTimer.cancel();
 }
 
-PerformanceCanvas* tavuRaccourci::createCanvas(const wxSize& size, const wxColour& background) {
-  canvas_ = new PerformanceCanvas(this, size, background);
+PerformanceCanvas* tavuRaccourci::createCanvas(const wxSize& size, const wxColour& background,
+                                               PerformanceCanvas::Backing backing, long style) {
+  canvas_ = new PerformanceCanvas(this, size, background, backing, style);
   return canvas_;
 }
 

@@ -13,8 +13,8 @@
 
 #include "engine/midi/midi_msg.h"
 #include "platform/clock/clock.h"
+#include "windows/performance_canvas.h"
 
-class PerformanceCanvas;
 struct ShortcutRecord;
 
 class tavuRaccourci : public wxFrame {
@@ -47,7 +47,9 @@ class tavuRaccourci : public wxFrame {
 
  protected:
   // The drawing area that fills the window and takes its keys.
-  PerformanceCanvas* createCanvas(const wxSize& size, const wxColour& background);
+  PerformanceCanvas* createCanvas(const wxSize& size, const wxColour& background,
+                                  PerformanceCanvas::Backing backing = PerformanceCanvas::Backing::image,
+                                  long style = 0);
 
  private:
   void startVelocityTimer(int ms);

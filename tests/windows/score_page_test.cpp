@@ -1,0 +1,154 @@
+// The score window's layout: the rolling page of line slots, the bands of
+// a line, the play-order submenu and the measure lookups.
+
+#include <gtest/gtest.h>
+#include <wx/menu.h>
+
+#include "engine/engine_locks.h"
+#include "engine/status_message.h"
+#include "tests/engine/score/score_builder.h"
+#include "tests/windows/performance_window_fixture.h"
+#include "windows/score_window.h"
+
+namespace {
+constexpr int kQuarter = 960;
+constexpr int kBar = 4 * kQuarter;
+
+class ScorePage : public PerformanceWindowTest<tavuScore> {
+ protected:
+  ScorePage() {
+    hardware().optmisechan = 0;
+    user().unitperline = 4;  // one 4/4 measure a line
+    user().lineperpage = 4;
+  }
+  // `systems` systems of `measures` measures each, a note a measure.
+  void build(int systems, int measures) {
+    lockEngine();
+    for (int s = 0; s < systems; ++s) {
+      SystemRecord& system = addSystem();
+      system.name = "S" + std::to_string(s);
+      for (int m = 0; m < measures; ++m) addEvent(system, m * kBar, kQuarter, {60 + m % 5});
+    }
+    unlockEngine(true, 0, false);
+  }
+  TavuPartition& score() { return *currentSolution->score; }
+  void openSized(wxSize client) {
+    open();
+    window->SetClientSize(client);
+    settle();
+    window->redrawLocked();
+  }
+  std::vector<int> slots() const {
+    return std::vector<int>(window->slotLine.begin(), window->slotLine.begin() + window->linesPerPage);
+  }
+  wxColour shown(int x, int y) const {
+    const wxImage image = window->canvas()->bitmap().ConvertToImage();
+    return {image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)};
+  }
+};
+
+TEST_F(ScorePage, TheRollingPageReplacesItsOldestLineInPlace) {
+  build(1, 9);  // and the end marker's line
+  openSized({600, 400});
+  ASSERT_TRUE(window->layoutReady);
+  ASSERT_EQ(score().order.layout->lineCount, 10);
+  struct Case {
+    int followed;
+    std::vector<int> slots;
+    int newestSlot;
+  } cases[] = {
+      {5, {4, 5, 6, 7}, 3},
+      {6, {8, 5, 6, 7}, 0},
+      {9, {8, 9, 10, 11}, 3},  // 10 and 11 past the end: blank slots
+      {0, {0, 1, 2, 3}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.followed);
+    window->followedLine = c.followed;
+    window->slotLine.fill(-1);
+    window->redrawScore(false);
+    EXPECT_EQ(slots(), c.slots);
+    for (int slot = 0; slot < 4; ++slot) {
+      const int middle = window->slotBaseline[slot] - window->lineHeight / 2;
+      const wxColour strip = shown(window->lineWidth + 7, middle);
+      EXPECT_EQ(strip.Red() < 60, slot == c.newestSlot) << "the newest line's mark, slot " << slot;
+    }
+  }
+}
+
+TEST_F(ScorePage, TheBandsComeFromTheWindowAndTheSettings) {
+  build(1, 4);
+  openSized({600, 400});
+  user().lineperpage = 3;
+  window->redrawScore(true);
+  EXPECT_EQ(window->lineHeight, 131);
+  EXPECT_EQ(window->lineWidth, 580);
+  // Notes over five semitones are spread as twelve.
+  EXPECT_FLOAT_EQ(window->pixelsPerSemitone, static_cast<float>(window->staffHeight) / 12);
+  EXPECT_EQ(window->allBands, window->lowerBands + window->textBand);
+  // Too small for the bands: a message instead of the page.
+  user().lineperpage = 12;
+  window->layoutReady = false;
+  window->SetClientSize(600, 120);
+  settle();
+  window->redrawScore(true);
+  EXPECT_FALSE(window->layoutReady);
+}
+
+TEST_F(ScorePage, LinesPerPageStayWithinTheSlots) {
+  build(1, 14);
+  for (int lines : {0, -3, 40, 12}) {
+    SCOPED_TRACE(lines);
+    user().lineperpage = lines;
+    if (window) window->Close(true);
+    settle();
+    openSized({600, 900});
+    EXPECT_GE(window->linesPerPage, 1);
+    EXPECT_LE(window->linesPerPage, tavuScore::kLineSlots);
+  }
+  EXPECT_EQ(slots(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+}
+
+TEST_F(ScorePage, TheGoToSystemMenuFollowsThePlayOrder) {
+  build(2, 2);
+  score().order.system[2] = 0;  // S0, S1, S0 again, then the end marker
+  score().order.system[3] = 2;
+  score().order.count = 4;
+  lockEngine();
+  unlockEngine(true, 0, false);
+  openSized({600, 400});
+  std::vector<std::string> labels;
+  for (const wxMenuItem* item : window->goToSystemMenu->GetMenuItems())
+    labels.push_back(item->GetItemLabelText().utf8_string());
+  ASSERT_EQ(labels.size(), 4u);
+  EXPECT_EQ(labels[0], "S0");
+  EXPECT_EQ(labels[1], "S1");
+  EXPECT_EQ(labels[2], "S0 #2");
+}
+
+TEST_F(ScorePage, SystemColoursCycleThroughFifteen) {
+  struct Case {
+    int index;
+    std::string colour;
+  } cases[] = {{0, "GREEN"}, {3, "BLUE"}, {13, "MAGENTA"}, {14, "WHITE"}, {15, "GREEN"}, {-1, "WHITE"}};
+  for (const Case& c : cases) EXPECT_EQ(tavuScore::colourFromName(c.index), c.colour) << c.index;
+}
+
+TEST_F(ScorePage, MeasureLookupsNameTheMeasure) {
+  build(2, 3);
+  openSized({600, 400});
+  int order = -1, measure = -1;
+  setStatusMessage(std::string("before"));
+  EXPECT_FALSE(window->findMeasureAlongOrder(7, order, measure)) << "past the end marker's measure";
+  EXPECT_EQ(statusMessage(), "before");
+  ASSERT_TRUE(window->findMeasureAlongOrder(4, order, measure));
+  EXPECT_EQ(order, 1);
+  EXPECT_EQ(measure, 1);
+  EXPECT_EQ(statusMessage(), "S1 : [5/5] 5");
+  ASSERT_TRUE(window->findMeasureAtLine(2, order, measure));
+  EXPECT_EQ(order, 0);
+  EXPECT_EQ(measure, 2);
+  EXPECT_EQ(statusMessage(), "S0 : [3/3] 3");
+  EXPECT_FALSE(window->findMeasureAtLine(40, order, measure));
+}
+}  // namespace
