@@ -3,6 +3,7 @@
 // signatures.
 
 #include <climits>
+#include <vector>
 
 #include "app/translate.h"
 #include "engine/interpreter/note_names.h"
@@ -99,8 +100,10 @@ ScorePlace tavuScore::drawScoreLine(int line, int& order, int& event, wxPoint po
     surface->SetBrush(backgroundBrush);
     surface->DrawRectangle(area);
   };
+  // Drawing a line that notes of the line before run into starts there.
+  const int aimed = drawing && layout.Debordement[line] && line > 0 ? line - 1 : line;
   Walk walk{&score, order, event};
-  if (!walk.findLine(line)) {
+  if (!walk.findLine(aimed) && !(aimed < line && walk.findLine(line))) {
     order = score.order.count;
     event = 0;
     if (drawing) blank(slotRect);
@@ -122,14 +125,22 @@ ScorePlace tavuScore::drawScoreLine(int line, int& order, int& event, wxPoint po
   } else if (!slotRect.Contains(position)) {
     return kNowhere;
   }
+  std::vector<ScorePlace> events;
   int lastEnd = leftMargin;
   int labelEnd = INT_MIN;
   int shownOrder = -1;
   int shownMeasure = -1;
   bool enteredEntry = walk.event == 0 && walk.order > 0;
-  while (walk.line() == line) {
+  while (walk.line() <= line) {
     const ScoreEvent& current = walk.current();
-    if (drawing && (current.nrMesure != shownMeasure || walk.order != shownOrder)) {
+    if (walk.line() < line) {
+      // Of the line before: drawn again only when it runs into this one.
+      const int lastMeasure = std::min(current.nrMesure + current.nbDebordementMesureEvenement, kMaxMeasures - 1);
+      if (layout.nrLigne[walk.order][lastMeasure] != walk.line()) events.push_back({walk.order, walk.event});
+    } else {
+      events.push_back({walk.order, walk.event});
+    }
+    if (drawing && walk.line() == line && (current.nrMesure != shownMeasure || walk.order != shownOrder)) {
       shownOrder = walk.order;
       shownMeasure = current.nrMesure;
       const SystemRecord& system = *systemOfEntry(score, walk.order);
@@ -203,7 +214,12 @@ ScorePlace tavuScore::drawScoreLine(int line, int& order, int& event, wxPoint po
     surface->SetPen(wxNullPen);
     surface->SetBrush(wxNullBrush);
   }
-  return kNowhere;
+  ScorePlace result = kNowhere;
+  for (const auto& [eventOrder, eventIndex] : events) {
+    const ScorePlace found = drawScoreEvent(eventOrder, eventIndex, false, false, false, false, position, surface);
+    if (found != kNowhere) result = found;
+  }
+  return result;
 }
 
 void tavuScore::drawTimeSignature(wxDC& surface, const TempoRecord& metre, int x, int y) {

@@ -7,7 +7,9 @@
 #include <wx/fontenum.h>
 #include <wx/msgdlg.h>
 
+#include "app/item_labels.h"
 #include "app/translate.h"
+#include "app/tree_item_kinds.h"
 #include "engine/numeric_helpers.h"
 #include "engine/score/score_position.h"
 #include "engine/solution.h"
@@ -265,7 +267,9 @@ void tavuScore::drawPlayOrderBar(wxDC& surface) {
   for (int entry = 0; entry < score.order.count; ++entry) {
     const SystemRecord* system = systemOfEntry(score, entry);
     if (!system) continue;
-    const wxString name = wxString::FromUTF8(system->name);
+    // A menu item cannot go without a label: a system without a name is
+    // called as its tree item is.
+    const wxString name = formatNameOrDefault(system->name, treeItemKindInfo(kindSystem).word);
     const int occurrence = layout.repeatIndex[entry];
     goToSystemMenu->Append(ID_SCORE_FIRST_SYSTEM + entry,
                            occurrence > 0 ? wxString::Format("%s #%d", name, occurrence + 1) : name);

@@ -12,6 +12,7 @@
 #include <array>
 #include <utility>
 
+#include "engine/records/partition.h"
 #include "engine/records/tuning.h"
 #include "windows/shortcut_frame.h"
 
@@ -51,6 +52,10 @@ class tavuScore : public tavuRaccourci {
   // per page is s.
   ScorePlace drawPage(bool force, wxPoint position, wxDC* surface);
   ScorePlace drawScoreLine(int line, int& order, int& event, wxPoint position, wxDC* surface);
+  // One event: a full drawing with every flag clear, else the update of a
+  // position report.
+  ScorePlace drawScoreEvent(int order, int event, bool update, bool playing, bool moved, bool mark, wxPoint position,
+                            wxDC* surface);
   // The play-order entry and the measure within it, with the measure's
   // description in the status message.
   bool findMeasureAlongOrder(int measure, int& order, int& measureInEntry);
@@ -99,6 +104,12 @@ class tavuScore : public tavuRaccourci {
   std::array<bool, 4> voiceBandOn{};
   bool scoreHasMarkTexts = false, scoreHasOtherWords = false, scoreHasGlyphs = false;
 
+  // Per voice: the cursor last drawn, and the event last drawn as the
+  // voice's (-2 none).
+  std::array<wxRect, 4> voiceCursorRect{};
+  std::array<int, 4> cursorLine{-2, -2, -2, -2}, cursorOrder{-2, -2, -2, -2}, cursorEvent{-2, -2, -2, -2};
+  std::array<int, 4> drawnOrder{-2, -2, -2, -2}, drawnEvent{-2, -2, -2, -2};
+
   wxBrush backgroundBrush;
   wxPen backgroundPen;
   wxPen barPen;
@@ -137,6 +148,13 @@ class tavuScore : public tavuRaccourci {
   bool layOut(wxDC& surface);
   void drawPlayOrderBar(wxDC& surface);
   void drawTimeSignature(wxDC& surface, const TempoRecord& metre, int x, int y);
+  int voiceOfEvent(const ScoreEvent& event) const;
+  bool shownInPitchArea(const TavuPartition& score, const ScoreEvent& event) const;
+  void drawCursor(wxDC& surface, int voice, int line, const wxRect& cursor, int order, int eventIndex, bool update,
+                  bool playing, bool moved);
+  void drawPitchName(wxDC& surface, const TavuPartition& score, const ScoreEvent& event, int pitch, int x, int y);
+  void drawEventTexts(wxDC& surface, int baseline, int x, bool noRhythm, const std::string& bracketText,
+                      const std::string& braceText, const std::string& otherWords, const std::string& glyphText);
   void measureDescription(int order, int measureInEntry, int measureAlongOrder);
 
   // The user values the graphical switches last took (-1 none yet): a

@@ -126,6 +126,55 @@ TEST_F(ScorePage, TheGoToSystemMenuFollowsThePlayOrder) {
   EXPECT_EQ(labels[2], "S0 #2");
 }
 
+TEST_F(ScorePage, EventsDrawTheirBarsAndAnswerTheHitTest) {
+  lockEngine();
+  SystemRecord& system = addSystem();
+  addEvent(system, 0, kQuarter, {60, 64, 67});
+  ScoreEvent& staccato = addEvent(system, kBar, 2 * kQuarter, {62});
+  staccato.name = "staccato";
+  addEvent(system, 2 * kBar, kQuarter, {65});
+  unlockEngine(true, 0, false);
+  openSized({600, 400});
+  ASSERT_TRUE(window->layoutReady);
+  const int baseline = window->slotBaseline[0];
+  auto rhythmBar = [&](int measureTick, int ticks) {
+    return wxRect(static_cast<int>(measureTick * window->pixelsPerTick) + window->leftMargin,
+                  baseline - window->voiceBandOffset[0] + 4, static_cast<int>(ticks * window->pixelsPerTick), 4);
+  };
+  // Voice 0 stands on the first event: its cursor is highlighted.
+  const wxRect first = rhythmBar(0, kQuarter);
+  EXPECT_EQ(shown(first.x + 1, first.y - 2), wxColour(255, 0, 0)) << "the cursor";
+  EXPECT_EQ(window->cursorOrder[0], 0);
+  EXPECT_EQ(window->cursorEvent[0], 0);
+  EXPECT_EQ(shown(first.x + 1, first.y + 1), wxColour(128, 128, 128)) << "an idle bar";
+  // The hit test: a bar, a note of the pitch area, nothing.
+  struct Case {
+    wxPoint at;
+    ScorePlace event;
+    int note;
+  } cases[] = {
+      {first.GetPosition() + wxPoint(2, 1), {0, 0}, -1},
+      {wxPoint(first.x + 2, baseline - window->allBands - static_cast<int>((67 - 60) * window->pixelsPerSemitone) + 1),
+       {0, 0},
+       2},
+      {wxPoint(window->lineWidth - 20, baseline - 5), {-1, -1}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y);
+    lockScoreMutex();
+    const ScorePlace found = window->drawScore(false, c.at, nullptr);
+    unlockScoreMutex();
+    EXPECT_EQ(found, c.event);
+    EXPECT_EQ(window->hoveredNote, c.note);
+  }
+  // A staccato bar is half its rhythm; the others lose 3 pixels.
+  const wxRect half = rhythmBar(0, 2 * kQuarter);
+  const int secondLine = window->slotBaseline[1];
+  const int y = secondLine - window->voiceBandOffset[0] + 4 + 1;
+  EXPECT_EQ(shown(window->leftMargin + half.width / 2 - 1, y), wxColour(128, 128, 128));
+  EXPECT_NE(shown(window->leftMargin + half.width / 2 + 2, y), wxColour(128, 128, 128));
+}
+
 TEST_F(ScorePage, SystemColoursCycleThroughFifteen) {
   struct Case {
     int index;
