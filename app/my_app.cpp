@@ -1,5 +1,7 @@
 #include "app/my_app.h"
 
+#include <wx/filefn.h>
+#include <wx/font.h>
 #include <wx/image.h>
 #include <wx/translation.h>
 #include <wx/uilocale.h>
@@ -21,6 +23,9 @@ bool MyApp::OnInit() {
   std::setlocale(LC_NUMERIC, "C");
   language_ = -1;
   registerImageHandlers();
+  // The toolkit needs to be started for this, and it must come before the
+  // first window makes its fonts.
+  loadMusicFont();
   auto* frame = new tavuDurmelin(wxGetTranslation("Sorvalinte"));
   frame->Show();
   return true;
@@ -28,6 +33,11 @@ bool MyApp::OnInit() {
 
 void MyApp::registerImageHandlers() {
   if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxImage::AddHandler(new wxJPEGHandler);
+}
+
+bool MyApp::loadMusicFont(const wxString& file) {
+  if (!wxFileExists(file)) return false;
+  return wxFont::AddPrivateFont(file);
 }
 
 int MyApp::getLanguage() const { return language_ >= 0 ? language_ : wxUILocale::GetSystemLanguage(); }

@@ -19,6 +19,10 @@ class MyApp : public wxApp {
   static void registerImageHandlers();
   // Where the program's resources and catalogues are installed.
   static wxString programFolder();
+  // Makes the score window's music font usable by the fonts made from now
+  // on; false when it could not (a missing file is not logged: the score
+  // window tells the user itself).
+  static bool loadMusicFont(const wxString& file = programFolder() + "/sorvalinte.ttf");
 
  private:
   int language_ = -1;  // none installed yet

@@ -10,6 +10,7 @@
 #include <wx/pen.h>
 
 #include <array>
+#include <functional>
 #include <utility>
 
 #include "engine/records/partition.h"
@@ -38,6 +39,17 @@ class tavuScore : public tavuRaccourci {
   void onEditChord(wxCommandEvent& event);
   // The window's own keys come before the shortcut list's.
   void onScoreKeyDown(wxKeyEvent& event);
+
+  // One position report of the engine: a voice plays an event, moved, or
+  // waits at its next one; GUI thread, shown window.
+  void showScorePosition(int order, int event, bool playing, bool moved, bool waiting);
+  void onMotion(wxMouseEvent& event);
+  void onLeftDown(wxMouseEvent& event);
+  void onRightDown(wxMouseEvent& event);
+  void onLeftDoubleClick(wxMouseEvent& event);
+  void onMouseWheel(wxMouseEvent& event);
+  void onScrollThumbTrack(wxScrollWinEvent& event);
+  void onScrollThumbRelease(wxScrollWinEvent& event);
 
   // Draws the whole window again (a new layout when `full`); the caller
   // holds scoreMutex.
@@ -109,6 +121,10 @@ class tavuScore : public tavuRaccourci {
   std::array<wxRect, 4> voiceCursorRect{};
   std::array<int, 4> cursorLine{-2, -2, -2, -2}, cursorOrder{-2, -2, -2, -2}, cursorEvent{-2, -2, -2, -2};
   std::array<int, 4> drawnOrder{-2, -2, -2, -2}, drawnEvent{-2, -2, -2, -2};
+  // Per voice: the announced next position not shown yet (order -2 none),
+  // and the event drawn as the voice's when it was announced.
+  std::array<int, 4> waitOrder{-2, -2, -2, -2}, waitEvent{-2, -2, -2, -2};
+  std::array<int, 4> waitFromOrder{-2, -2, -2, -2}, waitFromEvent{-2, -2, -2, -2};
 
   wxBrush backgroundBrush;
   wxPen backgroundPen;
@@ -140,6 +156,14 @@ class tavuScore : public tavuRaccourci {
   void buildMenus();
   void createDrawingTools();
   void changeMasterVolume(int step);
+  void playChordForASecond(ChordRecord& chord);
+  // Draws into the page's bitmap and shows it.
+  void drawOnPage(const std::function<void(wxDC&)>& draw);
+  // The status message, the scrollbar and the position mark follow an event.
+  void showPosition(const TavuPartition& score, int order, const ScoreEvent& event);
+  bool inPositionStrip(int x) const;
+  // The measure along the play order that a height in the strip stands for.
+  int stripMeasure(int y) const;
   // Follows the user's colours and sizes; true when anything changed.
   bool refreshDrawingTools();
   // Takes the display settings; true when any changed since the last time.

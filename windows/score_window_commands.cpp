@@ -9,8 +9,6 @@
 #include "app/main_frame.h"
 #include "app/window_globals.h"
 #include "engine/engine_locks.h"
-#include "engine/interpreter/chord_playing.h"
-#include "engine/interpreter/pending_notes.h"
 #include "engine/midi/channel_messages.h"
 #include "engine/midi/gui_message_ring.h"
 #include "engine/records/document_kind.h"
@@ -124,6 +122,13 @@ wxBEGIN_EVENT_TABLE(tavuScore, tavuRaccourci)
   EVT_MENU(ID_SCORE_VOLUME_DOWN, tavuScore::onVolumeDown)
   EVT_MENU(ID_SCORE_VOLUME_UP, tavuScore::onVolumeUp)
   EVT_MENU(ID_SCORE_ALL_NOTES_OFF, tavuScore::onAllNotesOff)
+  EVT_MOTION(tavuScore::onMotion)
+  EVT_LEFT_DOWN(tavuScore::onLeftDown)
+  EVT_RIGHT_DOWN(tavuScore::onRightDown)
+  EVT_LEFT_DCLICK(tavuScore::onLeftDoubleClick)
+  EVT_MOUSEWHEEL(tavuScore::onMouseWheel)
+  EVT_SCROLLWIN_THUMBTRACK(tavuScore::onScrollThumbTrack)
+  EVT_SCROLLWIN_THUMBRELEASE(tavuScore::onScrollThumbRelease)
 wxEND_EVENT_TABLE()
     // clang-format on
 
@@ -214,22 +219,14 @@ void tavuScore::onAllNotesOff(wxCommandEvent&) {
 }
 
 void tavuScore::onPlayChord(wxCommandEvent&) {
-  ChordRecord* chord = nullptr;
+  ScoreEvent* event;
   {
     std::lock_guard lock(engineMutex);
     TavuSolution* solution = currentSolution;
     TavuPartition* score = solution ? solution->score.get() : nullptr;
-    ScoreEvent* event = score ? getScoreEventShort(score->voiceOrder[0], score->voiceEvent[0]) : nullptr;
-    if (!event) return;
-    chord = &event->chord;
-    playChord(chord, chord->listenote.count(), 64, 64, 0, 1, 0, 0, -1, -1);
+    event = score ? getScoreEventShort(score->voiceOrder[0], score->voiceEvent[0]) : nullptr;
   }
-  // The lock is not held while the chord sounds: MIDI input goes on. The
-  // score stays, as only this thread replaces documents.
-  wxMilliSleep(1000);
-  std::lock_guard lock(engineMutex);
-  stopChord(chord);
-  releasePendingNotes(0, 64, 0, 0, 0, 0);
+  if (event) playChordForASecond(event->chord);
 }
 
 void tavuScore::onEditChord(wxCommandEvent&) {

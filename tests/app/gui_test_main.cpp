@@ -28,6 +28,7 @@ class TestApp : public MyApp {
  public:
   bool OnInit() override {
     registerImageHandlers();
+    loadMusicFont();
     return true;
   }
 };
