@@ -51,6 +51,11 @@ class tavuScore : public tavuRaccourci {
   void onScrollThumbTrack(wxScrollWinEvent& event);
   void onScrollThumbRelease(wxScrollWinEvent& event);
 
+  // What plays the voices and moves them; empty when there is no score.
+  wxString commandSummaryText() const;
+  void showCommandSummary();
+  void onCommandSummary(wxCommandEvent& event);
+
   // Draws the whole window again (a new layout when `full`); the caller
   // holds scoreMutex.
   void redrawScore(bool full);

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/document_trees.h"
 #include "app/window_globals.h"
+#include "documents/score_document.h"
 #include "engine/engine_locks.h"
 #include "engine/neighbours.h"
 #include "engine/solution.h"
+#include "engine/status_message.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/engine/score/score_builder.h"
 #include "windows/control_surface.h"
@@ -157,5 +161,48 @@ TEST_F(PerformanceWindows, AWindowBeyondTheDisplayComesBackOnIt) {
   open();
   settle();
   EXPECT_EQ(monitorWindow->GetPosition(), wxPoint(20, 120));
+}
+}  // namespace
+
+namespace {
+// A left click in the score window brings back a score file changed on
+// disk, unless the loaded score holds changes of its own.
+TEST_F(ScoreWindowCommands, AClickReloadsAChangedScoreFileOnlyWhenNothingWouldBeLost) {
+  open();
+  const std::string path = home.file("song.tvp");
+  {
+    lockEngine();
+    currentSolution->hardware->optmisechan = 0;
+    SystemRecord& system = addSystem();
+    system.name = "On disk";
+    addEvent(system, 0, 960, {60});
+    currentSolution->filescore = path;
+    ASSERT_TRUE(savePartitionXml(false));
+    unlockEngine(true, 0, false);
+  }
+  frame->loadScoreDocument(false, false);
+  settle();
+  auto touch = [&] {
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(10));
+  };
+  auto click = [&] {
+    wxMouseEvent event(wxEVT_LEFT_DOWN);
+    scoreWindow->ProcessWindowEvent(event);
+    settle();
+  };
+  struct Case {
+    bool modified;
+    bool reloaded;
+  } cases[] = {{true, false}, {false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.modified);
+    touch();
+    currentSolution->score->modified = c.modified;
+    currentSolution->score->systems.at(0)->name = "In memory";
+    setStatusMessage(std::string());
+    click();
+    EXPECT_EQ(currentSolution->score->systems.at(0)->name, c.reloaded ? "On disk" : "In memory");
+    EXPECT_EQ(statusMessage(), c.reloaded ? "Score file updated" : "");
+  }
 }
 }  // namespace

@@ -153,3 +153,43 @@ TEST_F(ScoreWindow, PlayChordSoundsVoiceZerosChordForASecond) {
   EXPECT_FALSE(getScoreEventShort(0, 0)->chord.playing);
 }
 }  // namespace
+
+namespace {
+TEST_F(ScoreWindow, TheCommandSummarySaysWhatPlaysEachVoice) {
+  open();
+  EXPECT_TRUE(window->viewMenu->FindChildItem(ID_SCORE_COMMAND_SUMMARY));
+  EXPECT_TRUE(window->helpMenu->FindChildItem(ID_SCORE_COMMAND_SUMMARY)) << "the same command on both menus";
+  user().switchMode = 0;
+  wxString text = window->commandSummaryText();
+  EXPECT_TRUE(text.StartsWith("\nPour jouer la voie 0, on peut utiliser : ")) << text;
+  EXPECT_TRUE(text.Contains("\nPour jouer la voie 2, on peut utiliser : "));
+  EXPECT_FALSE(text.Contains("voie 1"));
+  EXPECT_TRUE(
+      text.Contains("\n\nLes touches < et Ctrl-< permettent de regler le volume MIDI principal par palier de "
+                    "10\n\n\nDebut - touche \"Debut\" - "));
+  EXPECT_TRUE(text.Contains("\nMesure precedente - fleche vers le haut - "));
+  EXPECT_TRUE(text.EndsWith("Click-droit : ecoute de l'evenement\n"));
+  user().switchMode = 1;
+  text = window->commandSummaryText();
+  EXPECT_TRUE(text.StartsWith("\nPour jouer la voie 0, il faut utiliser alternativement : ")) << text;
+  EXPECT_TRUE(text.Contains("\nen alternance avec : "));
+  struct Case {
+    int activeVoices;
+    int entries;
+    const char* start;
+  } cases[] = {
+      {0, 4, "Il n'y a pas de notes a jouer."},
+      {0, 1, "Il n'y a pas de systeme a jouer."},
+      {1, 4, "Pour jouer, utiliser alternativement : "},
+  };
+  const int entries = score().order.count;
+  const int active = score().activeVoiceCount;
+  for (const Case& c : cases) {
+    score().activeVoiceCount = c.activeVoices;
+    score().order.count = c.entries;
+    EXPECT_TRUE(window->commandSummaryText().StartsWith(c.start)) << c.start;
+  }
+  score().order.count = entries;
+  score().activeVoiceCount = active;
+}
+}  // namespace
