@@ -66,50 +66,69 @@ ScorePlace tavuScore::drawScoreEvent(int order, int eventIndex, bool update, boo
     drawnOrder[voice] = order;
     drawnEvent[voice] = eventIndex;
     const bool active = update && playing;
-    const wxBrush& brush = active ? activeBrush : inactiveBrush;
-    if (drawing) {
-      surface->SetPen(transparentPen);
-      surface->SetBrush(brush);
-    }
-    // Graphical: a bar as long as the rhythm, cut at the line's end and
-    // carried on to the next line when that one shows.
-    int width = truncated(event->nbTickSynthese * pixelsPerTick);
-    width = articulation & kStaccato ? width / 2 : width - 3;
-    const int y = baseline - voiceBandOffset[voice] + 4;
-    wxRect bar(eventX, y, width, 4);
-    wxRect rest;
-    if (bar.GetRight() + 1 > slotLineEnd[slot]) {
-      const int overhang = bar.x + width - slotLineEnd[slot] - 3;
-      bar.width = slotLineEnd[slot] - bar.x;
-      if (nextShown && overhang > 0) {
-        const int nextBaseline = slotBaseline[nextSlot];
-        rest = wxRect(leftMargin, nextBaseline - voiceBandOffset[voice] + 4,
-                      std::min(overhang, slotLineEnd[nextSlot] - leftMargin), 4);
-      }
-    }
-    textX = bar.x;
-    hit(bar);
-    if (!rest.IsEmpty()) hit(rest);
-    const wxRect last = rest.IsEmpty() ? bar : rest;
-    const wxPoint end(last.GetRight() + 1, last.y);
-    if (drawing) {
-      surface->DrawRectangle(bar);
-      if (!rest.IsEmpty()) surface->DrawRectangle(rest);
-      surface->SetBrush(backgroundBrush);
-      surface->DrawRectangle(end.x, end.y - 6, 3, 12);
-      if (articulation & kUnderSlur) {
+    const wxColour colour = active ? activeBrush.GetColour() : voiceBrushes[voice].GetColour();
+    if (synthesisGraphical) {
+      const wxBrush& brush = active ? activeBrush : inactiveBrush;
+      if (drawing) {
+        surface->SetPen(transparentPen);
         surface->SetBrush(brush);
-        surface->DrawRectangle(end.x, end.y + 2, 3, 2);
       }
-      surface->SetBrush(backgroundBrush);
-      if (articulation & kTenuto) surface->DrawPolygon(3, kCursorShapeB.data(), end.x - 4, end.y);
-      if (articulation & kFermata) surface->DrawRectangle(end.x - 8, end.y + 2, 8, 2);
-      if (articulation & kPause) surface->DrawRectangle(end.x - 8, end.y, 8, 2);
-      if (articulation & kMarcato) surface->DrawPolygon(3, kCursorShapeA.data(), bar.x, bar.y);
+      // Graphical: a bar as long as the rhythm, cut at the line's end and
+      // carried on to the next line when that one shows.
+      int width = truncated(event->nbTickSynthese * pixelsPerTick);
+      width = articulation & kStaccato ? width / 2 : width - 3;
+      const int y = baseline - voiceBandOffset[voice] + 4;
+      wxRect bar(eventX, y, width, 4);
+      wxRect rest;
+      if (bar.GetRight() + 1 > slotLineEnd[slot]) {
+        const int overhang = bar.x + width - slotLineEnd[slot] - 3;
+        bar.width = slotLineEnd[slot] - bar.x;
+        if (nextShown && overhang > 0) {
+          const int nextBaseline = slotBaseline[nextSlot];
+          rest = wxRect(leftMargin, nextBaseline - voiceBandOffset[voice] + 4,
+                        std::min(overhang, slotLineEnd[nextSlot] - leftMargin), 4);
+        }
+      }
+      textX = bar.x;
+      hit(bar);
+      if (!rest.IsEmpty()) hit(rest);
+      const wxRect last = rest.IsEmpty() ? bar : rest;
+      const wxPoint end(last.GetRight() + 1, last.y);
+      if (drawing) {
+        surface->DrawRectangle(bar);
+        if (!rest.IsEmpty()) surface->DrawRectangle(rest);
+        surface->SetBrush(backgroundBrush);
+        surface->DrawRectangle(end.x, end.y - 6, 3, 12);
+        if (articulation & kUnderSlur) {
+          surface->SetBrush(brush);
+          surface->DrawRectangle(end.x, end.y + 2, 3, 2);
+        }
+        surface->SetBrush(backgroundBrush);
+        if (articulation & kTenuto) surface->DrawPolygon(3, kCursorShapeB.data(), end.x - 4, end.y);
+        if (articulation & kFermata) surface->DrawRectangle(end.x - 8, end.y + 2, 8, 2);
+        if (articulation & kPause) surface->DrawRectangle(end.x - 8, end.y, 8, 2);
+        if (articulation & kMarcato) surface->DrawPolygon(3, kCursorShapeA.data(), bar.x, bar.y);
+      }
+      const wxRect cursor(bar.x, bar.y - 4, bar.width >= 16 ? 8 : std::max(bar.width / 2, 1), 4);
+      hit(cursor);
+      if (drawing) drawCursor(*surface, voice, line, cursor, order, eventIndex, update, playing, moved);
+
+    } else {
+      if (drawing) {
+        surface->SetPen(transparentPen);
+        surface->SetBrush(wxBrush(colour));
+        surface->SetTextForeground(colour);
+      }
+      wxPoint firstNote(-1, -1);
+      drawNotationBand(score, order, eventIndex, *event, voice, update, playing, full, position, surface, result,
+                       firstNote);
+      if (firstNote.x >= 0) {
+        textX = firstNote.x;
+        const wxRect cursor(firstNote.x - 4, firstNote.y + 7 * restHeight / 16, 2, restHeight / 8);
+        hit(cursor);
+        if (drawing) drawCursor(*surface, voice, line, cursor, order, eventIndex, update, playing, moved);
+      }
     }
-    const wxRect cursor(bar.x, bar.y - 4, bar.width >= 16 ? 8 : std::max(bar.width / 2, 1), 4);
-    hit(cursor);
-    if (drawing) drawCursor(*surface, voice, line, cursor, order, eventIndex, update, playing, moved);
   }
 
   if (showVoices && !mark && voiceGraphical && shownInPitchArea(score, *event)) {

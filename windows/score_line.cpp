@@ -222,19 +222,20 @@ ScorePlace tavuScore::drawScoreLine(int line, int& order, int& event, wxPoint po
   return result;
 }
 
-void tavuScore::drawTimeSignature(wxDC& surface, const TempoRecord& metre, int x, int y) {
-  const TavuUtilisateur& user = *currentSolution->user;
+std::vector<wxString> timeSignatureTexts(const TempoRecord& metre, bool shortBeat) {
   const int upper = metre.shownNumerator;
   const int lower = metre.shownDenominator;
+  if (shortBeat && lower == 4 && upper == 4) return {";"};
+  if (shortBeat && lower == 2 && upper == 2) return {":"};
+  const wxString lowerText(wxUniChar(106 + lower));
+  if (metre.numeratorSum <= 9) return {wxString(wxUniChar(96 + upper)), lowerText};
+  return {wxString::Format("%c%c", 96 + upper / 10, 96 + upper % 10), " " + lowerText};
+}
+
+void tavuScore::drawTimeSignature(wxDC& surface, const TempoRecord& metre, int x, int y) {
   surface.SetFont(musicFont);
   surface.SetTextForeground(textColour);
-  if (user.shortbeat && lower == 4 && upper == 4) return surface.DrawText(";", x, y);
-  if (user.shortbeat && lower == 2 && upper == 2) return surface.DrawText(":", x, y);
-  if (metre.numeratorSum <= 9) {
-    surface.DrawText(wxString(wxUniChar(96 + upper)), x, y);
-  } else {
-    surface.DrawText(wxString::Format("%c%c", 96 + upper / 10, 96 + upper % 10), x, y);
-  }
-  const wxString lowerText(wxUniChar(106 + lower));
-  surface.DrawText(metre.numeratorSum <= 9 ? lowerText : " " + lowerText, x, y);
+  // The font places the upper and the lower number itself.
+  for (const wxString& text : timeSignatureTexts(metre, currentSolution->user->shortbeat != 0))
+    surface.DrawText(text, x, y);
 }

@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "engine/records/partition.h"
 #include "engine/records/tuning.h"
@@ -19,6 +20,12 @@
 
 // A position in the score: play-order index and event index.
 using ScorePlace = std::pair<int, int>;
+
+// The music-font characters of one note or rest value: the head with its
+// dots, and the tuplet mark written over it.
+void noteGlyphCodes(const ScoreEventPiece& piece, wxString& head, wxString& tuplet);
+// The music-font texts of a time signature, all drawn at one point.
+std::vector<wxString> timeSignatureTexts(const TempoRecord& metre, bool shortBeat);
 
 class tavuScore : public tavuRaccourci {
  public:
@@ -126,6 +133,16 @@ class tavuScore : public tavuRaccourci {
   std::array<wxRect, 4> voiceCursorRect{};
   std::array<int, 4> cursorLine{-2, -2, -2, -2}, cursorOrder{-2, -2, -2, -2}, cursorEvent{-2, -2, -2, -2};
   std::array<int, 4> drawnOrder{-2, -2, -2, -2}, drawnEvent{-2, -2, -2, -2};
+  // Per voice, within one drawing pass: the stem of the last note with a
+  // beam to the right, per beam level (0 none), and a pending tie or slur.
+  struct NoteStart {
+    int x = 0;
+    int y = 0;
+    int lineEnd = 0;
+  };
+  std::array<std::array<int, 4>, 4> beamStemX{};
+  std::array<NoteStart, 4> tieStart{};
+  std::array<NoteStart, 4> slurStart{};
   // Per voice: the announced next position not shown yet (order -2 none),
   // and the event drawn as the voice's when it was announced.
   std::array<int, 4> waitOrder{-2, -2, -2, -2}, waitEvent{-2, -2, -2, -2};
@@ -178,6 +195,12 @@ class tavuScore : public tavuRaccourci {
   void drawPlayOrderBar(wxDC& surface);
   void drawTimeSignature(wxDC& surface, const TempoRecord& metre, int x, int y);
   int voiceOfEvent(const ScoreEvent& event) const;
+  // The voice's band in notation; `firstNote` gets the first note's place.
+  void drawNotationBand(const TavuPartition& score, int order, int eventIndex, const ScoreEvent& event, int voice,
+                        bool update, bool playing, bool full, wxPoint position, wxDC* surface, ScorePlace& result,
+                        wxPoint& firstNote);
+  void drawNoteDecorations(wxDC& surface, const wxRect& note, const wxString& tuplet, const ScoreEventPiece& piece,
+                           int index, int voice, const ScoreEvent& event, bool full, int measureX, int lineEnd);
   bool shownInPitchArea(const TavuPartition& score, const ScoreEvent& event) const;
   void drawCursor(wxDC& surface, int voice, int line, const wxRect& cursor, int order, int eventIndex, bool update,
                   bool playing, bool moved);
