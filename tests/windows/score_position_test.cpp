@@ -47,7 +47,10 @@ class ScorePositions : public PerformanceWindowTest<tavuScore> {
     const int x = static_cast<int>((unit * 960 + e.nrTickDebutMesure) * window->pixelsPerTick) + window->leftMargin;
     return {x + 3, window->slotBaseline[slot] - window->voiceBandOffset[0] + 5};
   }
+  // From elsewhere first: a pointer already there moves nothing.
   void hover(wxPoint at) {
+    simulator.MouseMove(onScreen(at.x + 1, at.y + 1));
+    settle(10);
     simulator.MouseMove(onScreen(at.x, at.y));
     settle(20);
   }
