@@ -20,6 +20,7 @@
 #include "engine/hardware_startup.h"
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"
+#include "windows/score_window.h"
 
 namespace {
 struct DocumentOpening {
@@ -125,7 +126,7 @@ void tavuDurmelin::loadTranslatorDocument(bool applyResets) {
 }
 
 // Raising the score window comes with the score window.
-void tavuDurmelin::loadScoreDocument(bool applyResets, bool /*raiseWindow*/) {
+void tavuDurmelin::loadScoreDocument(bool applyResets, bool raiseWindow) {
   bool read = false;
   {
     wxBusyCursor busy;
@@ -144,6 +145,10 @@ void tavuDurmelin::loadScoreDocument(bool applyResets, bool /*raiseWindow*/) {
     currentSolution->scoreFileTime = fileModificationTime(currentSolution->filescore);
   updateUndoHistory(true, false, scoreDocument);
   refreshDocumentState();
+  if (tavuScore* window = scoreWindow) {
+    window->Show();
+    if (raiseWindow) window->Raise();
+  }
 }
 
 bool tavuDurmelin::askToSaveBeforeReplacing(const std::function<bool()>& modified, const std::function<void()>& save) {

@@ -90,6 +90,7 @@ tavuDurmelin::tavuDurmelin(const wxString& title)
   Neighbours services = neighbours();
   services.shell.readAudioDriverSettings = readConfiguredAudioDriver;
   services.shell.syncScoreTree = syncScoreTreeOnGuiThread;
+  services.shell.wakeFrame = wakeMainFrame;
   addControlSurfaceServices(services.windows);
   installNeighbours(services);
   initMidiEngine();

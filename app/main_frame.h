@@ -13,6 +13,7 @@
 #include <wx/splitter.h>
 #include <wx/toolbar.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "app/settings_tree.h"
 #include "engine/clock_thread.h"
 #include "engine/event_thread.h"
+#include "engine/records/filled.h"
 
 // Command identifiers of the main window besides the toolkit's own.
 enum MainCommand : int {
@@ -71,12 +73,46 @@ enum MainCommand : int {
   ID_DETECT_UPDATES = 1158,
 };
 
+// Posted to the main window when the window ring has work.
+wxDECLARE_EVENT(engineNotifyEvent, wxCommandEvent);
+// Any thread: the engine's wake-up of the pump.
+void wakeMainFrame();
+
 class tavuDurmelin : public wxFrame {
  public:
   explicit tavuDurmelin(const wxString& title);
   ~tavuDurmelin() override;
 
   void onClose(wxCloseEvent& event);
+  // What the status bar shows now (the pump's tick refreshes it).
+  int shownTranspositionSum = 0;
+  int shownMasterVolume = 0;
+  int shownTempo = 0;
+  std::array<int, 16> shownChannelVolumes = filled<16>(64);
+  // The pump: traffic handed to the monitor since its last full redraw,
+  // and the ticks left for each activity mark.
+  bool monitorDirty = true;
+  int triggerMarkCount = 0;
+  int trafficMarkCount = 0;
+  bool activityMarkBlank = false;
+  void onEngineEvent(wxCommandEvent& event);
+  void drainEngineMessages();
+  // The activity mark's bookkeeping of one message; a tick refreshes the
+  // status bar.
+  void countActivity(int code);
+  // A tuning asked for a score.
+  void loadScoreAskedByTuning();
+  void onViewWindow(wxCommandEvent& event);
+  void onToggleLogs(wxCommandEvent& event);
+  void onPlayItem(wxCommandEvent& event);
+  void onTestSound(wxCommandEvent& event);
+  void onRecordAudio(wxCommandEvent& event);
+  void onRestartHardware(wxCommandEvent& event);
+  void onTransposeUp(wxCommandEvent& event);
+  void onTransposeDown(wxCommandEvent& event);
+  void onAllNotesOff(wxCommandEvent& event);
+  void transposePlay(int step);
+
   // Also the score window's commands.
   void onOpenScore(wxCommandEvent& event);
   void onRecentFile(wxCommandEvent& event);

@@ -69,7 +69,7 @@ TEST_F(PerformanceWindows, TheScoreWindowHasAPlaceOfItsOwnUntilOneIsStored) {
   settle();
   tavuScore* score = scoreWindow;
   ASSERT_TRUE(score);
-  EXPECT_FALSE(score->IsShown());
+  EXPECT_TRUE(score->IsShown()) << "the start's score load shows it";
   EXPECT_EQ(score->GetRect(), wxRect(20, 20, 700, 500));
   showScoreWindow(true);
   score->SetSize(40, 50, 600, 400);

@@ -1,0 +1,158 @@
+// The "Voir" and "Outils" commands that act on the performance windows and
+// the running engine: show a window, collect the logs, play the selected
+// item, a test tone, record the audio output, restart the hardware and
+// transpose.
+
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include <mutex>
+
+#include "app/main_frame.h"
+#include "app/performance_windows.h"
+#include "app/tab_titles.h"
+#include "app/translate.h"
+#include "app/tree_item_kinds.h"
+#include "app/window_globals.h"
+#include "engine/audio/audio_recorder.h"
+#include "engine/engine_locks.h"
+#include "engine/hardware_startup.h"
+#include "engine/interpreter/chord_playing.h"
+#include "engine/interpreter/event_dispatcher.h"
+#include "engine/interpreter/pending_notes.h"
+#include "engine/interpreter/tuning_application.h"
+#include "engine/midi/channel_extensions.h"
+#include "engine/midi/channel_messages.h"
+#include "engine/solution.h"
+#include "windows/score_window.h"
+
+namespace {
+// How long "Joue l'item" lets a note or a chord sound.
+constexpr int kPlayItemMs = 500;
+
+// The channel extensions that are not the plain one or two channels of a
+// logical channel.
+void logChannelExtensions() {
+  const std::array<ChannelRange, 16> ranges = getChannelExtensionRanges();
+  bool any = false;
+  for (int channel = 1; channel <= 16; ++channel) {
+    const ChannelRange& range = ranges[channel - 1];
+    const int span = range.limit - range.base;
+    if (range.base == channel - 1 && span <= 2) continue;
+    any = true;
+    if (span > 1)
+      wxLogMessage(tr("Extension canal Midi-out %d : [%d..%d]"), channel, range.base + 1, range.limit);
+    else if (span == 1 && range.base + 1 != 16)
+      wxLogMessage(tr("Extension canal Midi-out %d : [%d]"), channel, range.base + 1);
+    else
+      wxLogMessage(tr("Extension canal Midi-out %d : [non utilisable]"), channel);
+  }
+  if (!any) wxLogMessage("%s", tr("Pas d'extension de canal Midi-out"));
+}
+}  // namespace
+
+void tavuDurmelin::onViewWindow(wxCommandEvent& event) {
+  switch (event.GetId()) {
+    case ID_VIEW_KEYBOARD:
+      return showMonitorWindow(true);
+    case ID_VIEW_MOUSE:
+      return showMouseSurface(true);
+    case ID_VIEW_SCORE:
+      return showScoreWindow(true);
+    default:
+      break;
+  }
+}
+
+void tavuDurmelin::onToggleLogs(wxCommandEvent& event) {
+  const bool collect = event.IsChecked();
+  if (collect) {
+    wxLog::Suspend();
+    logChannelExtensions();
+  } else {
+    wxLog::Resume();
+    wxLog::FlushActive();
+  }
+  // The engine writes its MIDI traces only in verbose mode.
+  wxLog::SetVerbose(collect);
+}
+
+void tavuDurmelin::onPlayItem(wxCommandEvent&) {
+  void* record = selectedRecord;
+  if (!record) return;
+  switch (selectedKind) {
+    case kindProgramme: {
+      std::lock_guard lock(engineMutex);
+      applyProgramme(*static_cast<ProgrammeRecord*>(record), -1);
+      return;
+    }
+    case kindSetting: {
+      std::lock_guard lock(engineMutex);
+      applyTuning(static_cast<Tuning*>(record), -1);
+      return;
+    }
+    case kindNote: {
+      NoteRecord& note = *static_cast<NoteRecord*>(record);
+      {
+        std::lock_guard lock(engineMutex);
+        playChordNote(note, 64, 64, 0, 1, 1, 0, false, 0, -1, -1, false);
+      }
+      // MIDI input goes on while the note sounds.
+      wxMilliSleep(kPlayItemMs);
+      std::lock_guard lock(engineMutex);
+      stopChordNote(note);
+      releasePendingNotes(0, 64, 0, 0, 0, 0);
+      return;
+    }
+    case kindChord:
+    case kindOwnedChord: {
+      ChordRecord& chord = *static_cast<ChordRecord*>(record);
+      {
+        std::lock_guard lock(engineMutex);
+        playChord(&chord, chord.listenote.count(), 64, 64, 0, 1, 0, 0, -1, -1);
+      }
+      wxMilliSleep(kPlayItemMs);
+      std::lock_guard lock(engineMutex);
+      stopChord(&chord);
+      releasePendingNotes(0, 64, 0, 0, 0, 0);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void tavuDurmelin::onTestSound(wxCommandEvent&) {
+  std::lock_guard lock(engineMutex);
+  const int channel = sendNoteOnEntry(69, 100, 0, 0);
+  if (channel >= 0) sendNoteOffEntry(69, 0, channel, 500);
+}
+
+void tavuDurmelin::onRecordAudio(wxCommandEvent& event) {
+  if (!event.IsChecked()) {
+    startAudioRecording(false);
+    return;
+  }
+  GetMenuBar()->Check(ID_RECORD_AUDIO, startAudioRecording(true));
+}
+
+void tavuDurmelin::onRestartHardware(wxCommandEvent&) {
+  wxBusyCursor busy;
+  restartHardware(false);
+}
+
+void tavuDurmelin::transposePlay(int step) {
+  TavuSolution* solution = currentSolution;
+  if (!solution) return;
+  solution->user->modified = 1;
+  updateTabTitles(*notebook);
+  for (int tool : {int(wxID_SAVE), int(ID_SAVE_ALL_TABS)}) GetToolBar()->EnableTool(tool, true);
+  setTransposition(solution->user->transpose + step, true);
+}
+
+void tavuDurmelin::onTransposeUp(wxCommandEvent&) { transposePlay(1); }
+void tavuDurmelin::onTransposeDown(wxCommandEvent&) { transposePlay(-1); }
+
+void tavuDurmelin::onAllNotesOff(wxCommandEvent& event) {
+  if (tavuScore* score = scoreWindow) score->onAllNotesOff(event);
+}

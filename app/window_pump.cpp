@@ -1,0 +1,177 @@
+// The window-message pump: what the engine's threads push into the window
+// ring wakes the main window, which drains it on the GUI thread into the
+// monitor, the score window, the status bar and the trees.
+
+#include <wx/utils.h>
+
+#include <mutex>
+
+#include "app/document_trees.h"
+#include "app/item_labels.h"
+#include "app/main_frame.h"
+#include "app/status_bar.h"
+#include "app/translate.h"
+#include "app/window_globals.h"
+#include "engine/engine_locks.h"
+#include "engine/hardware_startup.h"
+#include "engine/interpreter/tuning_application.h"
+#include "engine/midi/gui_message_ring.h"
+#include "engine/records/document_kind.h"
+#include "engine/solution.h"
+#include "windows/control_surface.h"
+#include "windows/monitor.h"
+#include "windows/score_window.h"
+
+wxDEFINE_EVENT(engineNotifyEvent, wxCommandEvent);
+
+namespace {
+constexpr int kMarkTicks = 3;
+
+// The pump works only once the documents and the three windows are there.
+bool pumpReady() {
+  TavuSolution* solution = currentSolution;
+  return solution && solution->user && solution->hardware && controlSurfaceWindow && monitorWindow && scoreWindow;
+}
+
+void refreshTreeLabels(tavuTree* tree) {
+  if (tree) refreshLabelsRecursive(*tree, tree->GetRootItem());
+}
+}  // namespace
+
+void wakeMainFrame() {
+  // Any thread: only the published pointers are read, and the toolkit's
+  // queue takes the event.
+  tavuDurmelin* frame = mainFrame;
+  if (!frame || !pumpReady()) return;
+  auto* event = new wxCommandEvent(engineNotifyEvent, frame->GetId());
+  event->SetEventObject(frame);
+  wxQueueEvent(frame, event);
+}
+
+void tavuDurmelin::onEngineEvent(wxCommandEvent&) { drainEngineMessages(); }
+
+void tavuDurmelin::drainEngineMessages() {
+  if (!pumpReady()) return;
+  tavuClavier& monitor = *monitorWindow;
+  tavuScore& score = *scoreWindow;
+  GuiMessage message;
+  while (popGuiMessage(message)) {
+    const bool monitorShown = monitor.IsShown();
+    const bool scoreShown = score.IsShown();
+    countActivity(message.code);
+    const int kind = message.kind;
+    const int pitch = message.data1;
+    const int channel = message.channel;
+    switch (message.code) {
+      case GUI_MIDI_IN:
+      case GUI_MIDI_OUT: {
+        const bool in = message.code == GUI_MIDI_IN;
+        if (kind == kindAllNotesOff) {
+          if (monitorDirty) {
+            monitorDirty = false;
+            monitor.redrawIfDirty();
+          }
+          break;
+        }
+        if (kind != kindNoteOn && kind != kindNoteOff && kind != kindProgramChange && kind != kindDamper) break;
+        const bool note = kind == kindNoteOn || kind == kindNoteOff;
+        if (!in && note && scoreShown && message.a != -1)
+          score.showScorePosition(message.a, message.b, kind == kindNoteOn, false, false);
+        if (monitorShown && (in || !note || pitch > 0)) {
+          if (kind == kindNoteOn)
+            in ? monitor.showInNoteOn(pitch, channel, message.data2)
+               : monitor.showOutNoteOn(pitch, channel, message.data2);
+          if (kind == kindNoteOff) in ? monitor.showInNoteOff(pitch, channel) : monitor.showOutNoteOff(pitch, channel);
+          if (kind == kindProgramChange)
+            in ? monitor.showInProgram(pitch, channel) : monitor.showOutProgram(pitch, channel);
+          if (kind == kindDamper)
+            in ? monitor.showInPedal(pitch, channel, message.data2)
+               : monitor.showOutPedal(pitch, channel, message.data2);
+        }
+        monitorDirty = true;
+        break;
+      }
+      case GUI_KEY_MARK:
+        monitor.setKeyMarkIn(pitch, channel, message.data2);
+        break;
+      case GUI_KEY_UNMARK:
+        monitor.setKeyMarkOut(pitch, channel, message.data2);
+        break;
+      case GUI_KEYBOARD_PICTURE:
+        monitor.redrawKeyboard(false);
+        break;
+      case GUI_KEYBOARD_RESET:
+        monitor.redrawKeyboard(true);
+        break;
+      case GUI_SHOW_SCORE:
+        score.Raise();
+        break;
+      case GUI_TRANSPOSITION:
+        refreshTreeLabels(userTreeCtrl);
+        refreshTreeLabels(translatorTreeCtrl);
+        refreshTreeLabels(scoreTreeCtrl);
+        break;
+      case GUI_SCORE_RESYNC:
+        if (scoreShown && message.a != -1) {
+          lockScoreMutex();
+          score.redrawScore(true);
+          unlockScoreMutex();
+        }
+        break;
+      case GUI_RESTART_HARDWARE: {
+        wxBusyCursor busy;
+        restartHardware(false);
+        break;
+      }
+      case GUI_LOAD_SCORE:
+        loadScoreAskedByTuning();
+        break;
+      default:
+        if (message.code >= GUI_VOICE_PLAYING && message.code < GUI_SCORE_RESYNC && scoreShown && message.a != -1) {
+          const int report = (message.code - GUI_VOICE_PLAYING) / 4;  // playing, moved, next
+          lockScoreMutex();
+          score.showScorePosition(message.a, message.b, report == 0, report <= 1, report == 2);
+          unlockScoreMutex();
+        }
+        break;
+    }
+  }
+}
+
+void tavuDurmelin::countActivity(int code) {
+  if (code == GUI_TRIGGER) {
+    triggerMarkCount = kMarkTicks;
+    return;
+  }
+  if (code != GUI_TICK) {
+    trafficMarkCount = kMarkTicks;
+    return;
+  }
+  if (triggerMarkCount > 0) {
+    if (triggerMarkCount == kMarkTicks) {
+      setActivityMark("O");
+      activityMarkBlank = false;
+    }
+    --triggerMarkCount;
+    trafficMarkCount = 0;
+  } else if (trafficMarkCount > 0) {
+    if (trafficMarkCount == kMarkTicks) {
+      setActivityMark("+");
+      activityMarkBlank = false;
+    }
+    --trafficMarkCount;
+  } else if (!activityMarkBlank) {
+    setActivityMark("");
+    activityMarkBlank = true;
+  }
+  refreshStatusBar(*this);
+}
+
+void tavuDurmelin::loadScoreAskedByTuning() {
+  const std::string file = takePendingScoreFile();
+  // Unsaved changes are not replaced without the question the other
+  // commands ask.
+  if (!saveBeforeReplacing(scoreDocument)) return;
+  currentSolution->filescore = file;
+  loadScoreDocument(false, true);
+}
