@@ -14,10 +14,12 @@
 #include "app/window_globals.h"
 #include "engine/engine_locks.h"
 #include "engine/hardware_startup.h"
+#include "engine/interpreter/note_names.h"
 #include "engine/interpreter/tuning_application.h"
 #include "engine/midi/gui_message_ring.h"
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"
+#include "engine/status_message.h"
 #include "windows/control_surface.h"
 #include "windows/monitor.h"
 #include "windows/score_window.h"
@@ -89,6 +91,12 @@ void tavuDurmelin::drainEngineMessages() {
                : monitor.showOutPedal(pitch, channel, message.data2);
         }
         monitorDirty = true;
+        break;
+      }
+      case GUI_CHANNEL_VOLUME: {
+        const int volume = currentSolution->user->trackVolume[channel];
+        setStatusMessage(
+            wxString::Format(tr("Volume %s = %d"), wxString::FromUTF8(formatTrackName(channel)), volume).utf8_string());
         break;
       }
       case GUI_KEY_MARK:

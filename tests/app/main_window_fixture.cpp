@@ -18,6 +18,7 @@ MainWindowTest::MainWindowTest() {
   for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "LC_ALL", "LC_MESSAGES"}) unsetenv(name);
   setenv("LANG", "en_GB.UTF-8", 1);
   auto midi = std::make_unique<platform::midi::LoopbackMidi>();
+  loopback = midi.get();
   midi->addDevice(platform::midi::Direction::input, "Keyboard");
   midi->addDevice(platform::midi::Direction::output, "Expander");
   platform::midi::installBackend(std::move(midi));

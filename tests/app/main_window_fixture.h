@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/main_frame.h"
+#include "platform/midi/loopback_midi.h"
 #include "tests/app/dialog_answers.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
@@ -44,4 +45,6 @@ class MainWindowTest : public testing::Test {
   DialogAnswers dialogs;
   std::unique_ptr<LogCapture> log = std::make_unique<LogCapture>();
   tavuDurmelin* frame = nullptr;
+  // What the "Expander" output device was sent, among others.
+  platform::midi::LoopbackMidi* loopback = nullptr;
 };

@@ -1,0 +1,111 @@
+// The "Voir" and "Outils" commands of the main window on the running
+// engine: windows shown on the display, the log collection, a played item,
+// the test tone and the transposition.
+
+#include <gtest/gtest.h>
+#include <wx/toolbar.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "app/tree_item_kinds.h"
+#include "app/window_globals.h"
+#include "engine/engine_locks.h"
+#include "engine/midi/channel_extensions.h"
+#include "engine/midi/midi_options.h"
+#include "engine/midi/midi_out_ports.h"
+#include "engine/records/note_chord.h"
+#include "engine/solution.h"
+#include "tests/app/main_window_fixture.h"
+#include "windows/monitor.h"
+
+namespace {
+class ToolCommands : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    open();
+    settle(600);  // the start-up's silence
+    {
+      std::lock_guard lock(engineMutex);
+      ASSERT_TRUE(openMidiOutPort(0, 0, 0));  // the "Expander"
+      doubleNoteOff = false;                  // one note-off a note
+    }
+    settle();
+    loopback->clearSent();
+  }
+  void command(int id, bool checked = false) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetInt(checked ? 1 : 0);
+    frame->ProcessWindowEvent(event);
+    settle();
+  }
+  // The note-ons and note-offs the output devices got, as "on 60".
+  std::vector<std::string> notes() {
+    std::vector<std::string> seen;
+    for (const auto& message : loopback->sent()) {
+      if (message.bytes.size() != 3) continue;
+      const int status = message.bytes[0] & 0xF0;
+      const bool on = status == 0x90 && message.bytes[2] > 0;
+      if (status == 0x90 || status == 0x80) seen.push_back((on ? "on " : "off ") + std::to_string(message.bytes[1]));
+    }
+    return seen;
+  }
+};
+
+TEST_F(ToolCommands, AWindowBeyondTheDisplayIsShownOnIt) {
+  monitorWindow->Move(50000, 40);
+  command(ID_VIEW_KEYBOARD);
+  EXPECT_TRUE(monitorWindow->IsShown());
+  EXPECT_EQ(monitorWindow->GetPosition().x, 20);
+}
+
+TEST_F(ToolCommands, TransposingMarksTheUserDocument) {
+  currentSolution->user->modified = 0;
+  currentSolution->user->transpose = 0;
+  command(ID_TRANSPOSE_UP);
+  command(ID_TRANSPOSE_UP);
+  EXPECT_EQ(currentSolution->user->transpose, 2);
+  EXPECT_TRUE(currentSolution->user->modified);
+  EXPECT_TRUE(frame->GetToolBar()->GetToolEnabled(wxID_SAVE));
+  EXPECT_TRUE(frame->GetToolBar()->GetToolEnabled(ID_SAVE_ALL_TABS));
+  command(ID_TRANSPOSE_DOWN);
+  EXPECT_EQ(currentSolution->user->transpose, 1);
+}
+
+TEST_F(ToolCommands, CollectingLogsReportsTheChannelExtensions) {
+  resetChannelExtensions();
+  command(ID_COLLECT_LOGS, true);
+  EXPECT_TRUE(wxLog::GetVerbose());
+  EXPECT_EQ(log->count(wxLOG_Message, "No MIDI-out channel extension"), 1);
+  command(ID_COLLECT_LOGS, false);
+  EXPECT_FALSE(wxLog::GetVerbose());
+  setChannelExtension(2, 2);  // logical 3 over physical 3 to 5
+  command(ID_COLLECT_LOGS, true);
+  EXPECT_EQ(log->count(wxLOG_Message, "MIDI-out channel 3 extended: [3..5]"), 1);
+  EXPECT_EQ(log->count(wxLOG_Message, "No MIDI-out channel extension"), 1) << "not this time";
+  command(ID_COLLECT_LOGS, false);
+  resetChannelExtensions();
+}
+
+TEST_F(ToolCommands, PlayItemSoundsAChordForHalfASecond) {
+  ChordRecord chord;
+  for (int pitch : {60, 64}) chord.listenote.insert(nullptr, -1)->pitch = pitch;
+  frame->selectedKind = kindChord;
+  frame->selectedRecord = &chord;
+  command(ID_PLAY_ITEM);
+  frame->selectedRecord = nullptr;
+  frame->selectedKind = -1;
+  const std::vector<std::string> seen = notes();
+  ASSERT_GE(seen.size(), 4u) << "the notes on, then off";
+  EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + 2), (std::vector<std::string>{"on 60", "on 64"}));
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), "off 60"), 1);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), "off 64"), 1);
+}
+
+TEST_F(ToolCommands, TheTestToneIsAnA4ForHalfASecond) {
+  command(ID_TEST_SOUND);
+  EXPECT_EQ(notes(), std::vector<std::string>{"on 69"});
+  settle(700);
+  EXPECT_EQ(notes(), (std::vector<std::string>{"on 69", "off 69"}));
+}
+}  // namespace
