@@ -10,10 +10,12 @@
 
 #include "app/tree_item_kinds.h"
 #include "app/window_globals.h"
+#include "engine/audio/audio_recorder.h"
 #include "engine/engine_locks.h"
 #include "engine/midi/channel_extensions.h"
 #include "engine/midi/midi_options.h"
 #include "engine/midi/midi_out_ports.h"
+#include "engine/neighbours.h"
 #include "engine/records/note_chord.h"
 #include "engine/solution.h"
 #include "tests/app/main_window_fixture.h"
@@ -79,9 +81,12 @@ TEST_F(ToolCommands, CollectingLogsReportsTheChannelExtensions) {
   EXPECT_EQ(log->count(wxLOG_Message, "No MIDI-out channel extension"), 1);
   command(ID_COLLECT_LOGS, false);
   EXPECT_FALSE(wxLog::GetVerbose());
-  setChannelExtension(2, 2);  // logical 3 over physical 3 to 5
+  setChannelExtension(0, 1);  // logical 1 over physical 1 and 2: the plain pair
+  setChannelExtension(2, 2);  // logical 3 over physical 4 to 6
   command(ID_COLLECT_LOGS, true);
-  EXPECT_EQ(log->count(wxLOG_Message, "MIDI-out channel 3 extended: [3..5]"), 1);
+  EXPECT_EQ(log->count(wxLOG_Message, "MIDI-out channel 1 extended"), 0);
+  EXPECT_EQ(log->count(wxLOG_Message, "MIDI-out channel 2 extended: [3]"), 1);
+  EXPECT_EQ(log->count(wxLOG_Message, "MIDI-out channel 3 extended: [4..6]"), 1);
   EXPECT_EQ(log->count(wxLOG_Message, "No MIDI-out channel extension"), 1) << "not this time";
   command(ID_COLLECT_LOGS, false);
   resetChannelExtensions();
@@ -100,6 +105,34 @@ TEST_F(ToolCommands, PlayItemSoundsAChordForHalfASecond) {
   EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + 2), (std::vector<std::string>{"on 60", "on 64"}));
   EXPECT_EQ(std::count(seen.begin(), seen.end(), "off 60"), 1);
   EXPECT_EQ(std::count(seen.begin(), seen.end(), "off 64"), 1);
+}
+
+TEST_F(ToolCommands, TheRecordItemFollowsWhetherRecordingStarted) {
+  struct Case {
+    std::string file;
+    bool checked;
+  } cases[] = {{"", false}, {home.file("take.wav"), true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    setRecordFileName(c.file);
+    frame->GetMenuBar()->Check(ID_RECORD_AUDIO, true);  // as the click leaves it
+    command(ID_RECORD_AUDIO, true);
+    EXPECT_EQ(frame->GetMenuBar()->IsChecked(ID_RECORD_AUDIO), c.checked);
+    frame->GetMenuBar()->Check(ID_RECORD_AUDIO, false);
+    command(ID_RECORD_AUDIO, false);
+  }
+}
+
+TEST_F(ToolCommands, RestartingTheHardwareRunsItsStartUp) {
+  static int startUps;
+  startUps = 0;
+  Neighbours saved = neighbours();
+  Neighbours counting = saved;
+  counting.shell.rebuildProgrammeTree = [] { ++startUps; };  // the start-up's last step
+  installNeighbours(counting);
+  command(ID_RESTART_HARDWARE);
+  installNeighbours(saved);
+  EXPECT_EQ(startUps, 1);
 }
 
 TEST_F(ToolCommands, TheTestToneIsAnA4ForHalfASecond) {

@@ -167,8 +167,9 @@ TEST_F(WindowPump, AMutedChannelRecompilesTheScore) {
   unlockEngine(true, 0, false);
   ASSERT_TRUE(currentSolution->score->voiceActive[0]);
   currentSolution->user->trackVolume[0] = 20;
+  currentSolution->score->activeVoiceCount = 99;  // a compile would count again
   tick();
-  EXPECT_TRUE(currentSolution->score->voiceActive[0]) << "still audible";
+  EXPECT_EQ(currentSolution->score->activeVoiceCount, 99) << "still audible: no compile";
   currentSolution->user->trackVolume[0] = 1;
   tick();
   EXPECT_FALSE(currentSolution->score->voiceActive[0]) << "its notes can no longer be played";
