@@ -185,10 +185,11 @@ TEST_F(ScoreWindowCommands, AClickReloadsAChangedScoreFileOnlyWhenNothingWouldBe
   auto touch = [&] {
     std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(10));
   };
+  // The reload is part of the click; the position reports that follow
+  // write the status message again once the pump runs.
   auto click = [&] {
     wxMouseEvent event(wxEVT_LEFT_DOWN);
     scoreWindow->ProcessWindowEvent(event);
-    settle();
   };
   struct Case {
     bool modified;
@@ -203,6 +204,7 @@ TEST_F(ScoreWindowCommands, AClickReloadsAChangedScoreFileOnlyWhenNothingWouldBe
     click();
     EXPECT_EQ(currentSolution->score->systems.at(0)->name, c.reloaded ? "On disk" : "In memory");
     EXPECT_EQ(statusMessage(), c.reloaded ? "Score file updated" : "");
+    settle();
   }
 }
 }  // namespace

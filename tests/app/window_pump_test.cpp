@@ -11,6 +11,7 @@
 #include "app/window_globals.h"
 #include "app/window_titles.h"
 #include "documents/score_document.h"
+#include "engine/clock_thread.h"
 #include "engine/engine_locks.h"
 #include "engine/interpreter/note_names.h"
 #include "engine/interpreter/tempo_state.h"
@@ -32,6 +33,8 @@ class WindowPump : public MainWindowTest {
   void SetUp() override {
     open();
     settle();
+    // No periodic tick of the clock thread between a test's own messages.
+    if (tavuTimer* clock = clockThread) clock->stop();
     // Whatever start-up left in the ring is shown first.
     frame->drainEngineMessages();
     monitorWindow->Show();
@@ -63,9 +66,7 @@ TEST_F(WindowPump, ABurstWakesTheWindowOnceAndOneRunShowsItAll) {
   for (int i = 0; i < 100; ++i) push(GUI_MIDI_IN, makeMidiMsg(0x90, 20 + i % 100, 90));
   const int burstWakes = wakes;
   installNeighbours(saved);
-  // The clock's own periodic wake may fall in the burst too.
-  EXPECT_GE(burstWakes, 1);
-  EXPECT_LE(burstWakes, 2);
+  EXPECT_EQ(burstWakes, 1);
   frame->drainEngineMessages();
   EXPECT_EQ(inNotes(), 100);
   GuiMessage left;
