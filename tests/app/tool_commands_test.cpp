@@ -11,11 +11,11 @@
 #include "app/tree_item_kinds.h"
 #include "app/window_globals.h"
 #include "engine/audio/audio_recorder.h"
+#include "engine/clock_thread.h"
 #include "engine/engine_locks.h"
 #include "engine/midi/channel_extensions.h"
 #include "engine/midi/midi_options.h"
 #include "engine/midi/midi_out_ports.h"
-#include "engine/neighbours.h"
 #include "engine/records/note_chord.h"
 #include "engine/solution.h"
 #include "tests/app/main_window_fixture.h"
@@ -124,15 +124,11 @@ TEST_F(ToolCommands, TheRecordItemFollowsWhetherRecordingStarted) {
 }
 
 TEST_F(ToolCommands, RestartingTheHardwareRunsItsStartUp) {
-  static int startUps;
-  startUps = 0;
-  Neighbours saved = neighbours();
-  Neighbours counting = saved;
-  counting.shell.rebuildProgrammeTree = [] { ++startUps; };  // the start-up's last step
-  installNeighbours(counting);
+  // The start-up sets the clock period from the document.
+  currentSolution->hardware->clockresolution = 7;
+  ASSERT_NE(clockThread->clockPeriod(), 7);
   command(ID_RESTART_HARDWARE);
-  installNeighbours(saved);
-  EXPECT_EQ(startUps, 1);
+  EXPECT_EQ(clockThread->clockPeriod(), 7);
 }
 
 TEST_F(ToolCommands, TheTestToneIsAnA4ForHalfASecond) {

@@ -53,24 +53,19 @@ class WindowPump : public MainWindowTest {
 };
 
 TEST_F(WindowPump, ABurstWakesTheWindowOnceAndOneRunShowsItAll) {
-  std::atomic<int> wakes = 0;
-  Neighbours saved = neighbours();
-  Neighbours counting = saved;
-  static std::atomic<int>* counter;
-  counter = &wakes;
-  counting.shell.wakeFrame = [] {
-    ++*counter;
-    wakeMainFrame();
+  auto wakes = std::make_shared<int>(0);
+  auto count = [wakes](wxCommandEvent& event) {
+    ++*wakes;
+    event.Skip();
   };
-  installNeighbours(counting);
+  frame->Bind(engineNotifyEvent, count);
   for (int i = 0; i < 100; ++i) push(GUI_MIDI_IN, makeMidiMsg(0x90, 20 + i % 100, 90));
-  const int burstWakes = wakes;
-  installNeighbours(saved);
-  EXPECT_EQ(burstWakes, 1);
-  frame->drainEngineMessages();
-  EXPECT_EQ(inNotes(), 100);
+  wxTheApp->ProcessPendingEvents();  // the wake-ups queued, and the pump they run
+  frame->Unbind(engineNotifyEvent, count);
+  EXPECT_EQ(*wakes, 1);
+  EXPECT_EQ(inNotes(), 100) << "one run showed them all";
   GuiMessage left;
-  EXPECT_FALSE(popGuiMessage(left)) << "one run empties the ring";
+  EXPECT_FALSE(popGuiMessage(left));
 }
 
 TEST_F(WindowPump, EntriesWaitUntilTheWindowsAreThere) {
