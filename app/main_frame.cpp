@@ -20,6 +20,7 @@
 #include "app/my_app.h"
 #include "app/performance_windows.h"
 #include "app/pictures.h"
+#include "app/programme_chooser.h"
 #include "app/screen_clamps.h"
 #include "app/startup_checks.h"
 #include "app/tab_titles.h"
@@ -91,6 +92,9 @@ tavuDurmelin::tavuDurmelin(const wxString& title)
   services.shell.readAudioDriverSettings = readConfiguredAudioDriver;
   services.shell.syncScoreTree = syncScoreTreeOnGuiThread;
   services.shell.wakeFrame = wakeMainFrame;
+  services.shell.rebuildProgrammeTree = [] {
+    if (tavuDialogProg* chooser = programmeDialog) chooser->rebuildProgrammeTree();
+  };
   addControlSurfaceServices(services.windows);
   installNeighbours(services);
   initMidiEngine();
@@ -132,6 +136,7 @@ tavuDurmelin::~tavuDurmelin() {
   translatorTreeCtrl = nullptr;
   userTreeCtrl = nullptr;
   hardwareTreeCtrl = nullptr;
+  programmeDialog = nullptr;
   // Its child windows go with it.
   forgetPerformanceWindows();
 }
@@ -203,6 +208,7 @@ void tavuDurmelin::createTrees() {
   translatorTreeCtrl = new tavuTreeMapper(notebook, ID_TRANSLATOR_TREE);
   userTreeCtrl = new tavuTreeUser(notebook, ID_USER_TREE);
   hardwareTreeCtrl = new tavuTreeHardware(notebook, ID_HARDWARE_TREE);
+  programmeDialog = new tavuDialogProg(this, wxID_ANY);
   notebook->AddPage(translatorTreeCtrl, wxEmptyString, true);
   notebook->AddPage(scoreTreeCtrl, wxEmptyString);
   notebook->AddPage(userTreeCtrl, wxEmptyString);

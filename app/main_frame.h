@@ -73,6 +73,9 @@ enum MainCommand : int {
   ID_DETECT_UPDATES = 1158,
 };
 
+// The document (documentKind) a tree of the notebook shows.
+int documentOfTree(const tavuTree& tree);
+
 // Posted to the main window when the window ring has work.
 wxDECLARE_EVENT(engineNotifyEvent, wxCommandEvent);
 // Any thread: the engine's wake-up of the pump.
@@ -112,6 +115,17 @@ class tavuDurmelin : public wxFrame {
   void onTransposeDown(wxCommandEvent& event);
   void onAllNotesOff(wxCommandEvent& event);
   void transposePlay(int step);
+  // The Note submenu.
+  void transposeSelectedNotes(int degrees, int halfTones);
+  void relabelAroundSelection();
+  void onNoteDegreeUp(wxCommandEvent& event);
+  void onNoteDegreeDown(wxCommandEvent& event);
+  void onNoteSemitoneUp(wxCommandEvent& event);
+  void onNoteSemitoneDown(wxCommandEvent& event);
+  // The View menu's tree sizes.
+  void onTreeMinimal(wxCommandEvent& event);
+  void onTreeMaximal(wxCommandEvent& event);
+  void onAllTreesMinimal(wxCommandEvent& event);
 
   // Also the score window's commands.
   void onOpenScore(wxCommandEvent& event);

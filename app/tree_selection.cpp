@@ -16,7 +16,6 @@
 #include "engine/solution.h"
 #include "engine/status_message.h"
 
-namespace {
 int documentOfTree(const tavuTree& tree) {
   switch (tree.GetId()) {
     case ID_HARDWARE_TREE:
@@ -31,6 +30,8 @@ int documentOfTree(const tavuTree& tree) {
       return noDocument;
   }
 }
+
+namespace {
 
 wxTreeItemId parentOf(const tavuTree& tree, const wxTreeItemId& item) {
   return item.IsOk() ? tree.GetItemParent(item) : wxTreeItemId();

@@ -10,3 +10,4 @@ Published<tavuTreeHardware> hardwareTreeCtrl;
 Published<tavuClavier> monitorWindow;
 Published<tavuSouris> controlSurfaceWindow;
 Published<tavuScore> scoreWindow;
+Published<tavuDialogProg> programmeDialog;

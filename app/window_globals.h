@@ -15,6 +15,7 @@ class tavuTreeHardware;
 class tavuClavier;
 class tavuSouris;
 class tavuScore;
+class tavuDialogProg;
 
 extern Published<tavuDurmelin> mainFrame;
 extern Published<wxWindow> settingsPanel;
@@ -26,3 +27,4 @@ extern Published<tavuTreeHardware> hardwareTreeCtrl;
 extern Published<tavuClavier> monitorWindow;
 extern Published<tavuSouris> controlSurfaceWindow;
 extern Published<tavuScore> scoreWindow;
+extern Published<tavuDialogProg> programmeDialog;

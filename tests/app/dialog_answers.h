@@ -11,7 +11,7 @@
 class DialogAnswers : public wxModalDialogHook {
  public:
   struct Answer {
-    int code;            // what ShowModal returns: wxID_YES, wxID_OK, wxID_CANCEL...
+    int code;            // what ShowModal returns: wxID_YES, wxID_OK, wxID_CANCEL...; wxID_NONE shows it
     int selection = -1;  // the choice made in a choice dialog
   };
   struct Asked {

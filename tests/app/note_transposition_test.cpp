@@ -1,0 +1,127 @@
+// The Note submenu moves every note under the selected item by a degree of
+// the translator's scale or by a half-tone, marks the document and records
+// an undo step.
+
+#include <gtest/gtest.h>
+
+#include "app/document_trees.h"
+#include "app/tree_item_kinds.h"
+#include "app/window_globals.h"
+#include "engine/engine_locks.h"
+#include "engine/records/document_kind.h"
+#include "engine/solution.h"
+#include "tests/app/main_window_fixture.h"
+#include "tests/engine/score/score_builder.h"
+
+namespace {
+class NoteTransposition : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    open();
+    settle();
+  }
+  void command(int id) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    frame->ProcessWindowEvent(event);
+  }
+  // Selects the record's item the way a click does.
+  void select(tavuTree& tree, int kind, const void* record) {
+    const wxTreeItemId item = find(tree, tree.GetRootItem(), kind, record);
+    ASSERT_TRUE(item.IsOk());
+    tree.SelectItem(item);
+    settle(20);
+  }
+  wxTreeItemId find(tavuTree& tree, const wxTreeItemId& from, int kind, const void* record) {
+    if (tree.getItemKind(from) == kind && tree.getItemRecord(from) == record) return from;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree.GetFirstChild(from, cookie); child.IsOk(); child = tree.GetNextChild(from, cookie))
+      if (wxTreeItemId found = find(tree, child, kind, record); found.IsOk()) return found;
+    return {};
+  }
+};
+
+// A sequence of the user document with one chord of these notes, shown in
+// the user tree and recorded as the document's last undo step.
+ChordRecord* addChord(tavuDurmelin& frame, std::initializer_list<int> pitches) {
+  lockEngine();
+  TavuUtilisateur& user = *currentSolution->user;
+  ChordRecord* chord = user.listesequence.insert(nullptr, -1)->listechord.insert(nullptr, -1);
+  for (int pitch : pitches) chord->listenote.insert(nullptr, -1)->pitch = pitch;
+  frame.updateUndoHistory(true, true, userDocument);
+  unlockEngine(false, 0, false);
+  userTreeCtrl->buildUserTree();
+  frame.notebook->SetSelection(userDocument);
+  return chord;
+}
+
+std::vector<int> pitchesOfLastChord() {
+  const TavuUtilisateur& user = *currentSolution->user;
+  std::vector<int> pitches;
+  for (const NoteRecord* note : user.listesequence.at(user.listesequence.count() - 1)->listechord.at(0)->listenote)
+    pitches.push_back(note->pitch);
+  return pitches;
+}
+
+TEST_F(NoteTransposition, ANoteMovesByDegreesOfTheScaleOrByHalfTones) {
+  NoteRecord* note = addChord(*frame, {60})->listenote.at(0);
+  struct Case {
+    int from;
+    int id;
+    int to;
+  } cases[] = {
+      {60, ID_NOTE_DEGREE_UP, 62},   {60, ID_NOTE_DEGREE_DOWN, 59},   {60, ID_NOTE_SEMITONE_UP, 61},
+      {61, ID_NOTE_DEGREE_UP, 63},   {61, ID_NOTE_DEGREE_DOWN, 59},   {66, ID_NOTE_DEGREE_UP, 68},
+      {66, ID_NOTE_DEGREE_DOWN, 64}, {62, ID_NOTE_SEMITONE_DOWN, 61},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << " " << c.id);
+    note->pitch = c.from;
+    select(*userTreeCtrl, kindNote, note);
+    command(c.id);
+    EXPECT_EQ(note->pitch, c.to);
+  }
+}
+
+TEST_F(NoteTransposition, AChordMovesWholeAndCanBeUndone) {
+  ChordRecord* chord = addChord(*frame, {60, 64, 67});
+  select(*userTreeCtrl, kindChord, chord);
+  currentSolution->user->modified = 0;
+  command(ID_NOTE_SEMITONE_UP);
+  EXPECT_EQ(pitchesOfLastChord(), (std::vector<int>{61, 65, 68}));
+  EXPECT_TRUE(currentSolution->user->modified);
+  command(wxID_UNDO);
+  settle();
+  EXPECT_EQ(pitchesOfLastChord(), (std::vector<int>{60, 64, 67})) << "undone";
+}
+
+TEST_F(NoteTransposition, AMeasureMovesTheWholeSystem) {
+  lockEngine();
+  currentSolution->hardware->optmisechan = 0;
+  SystemRecord& system = addSystem();
+  addEvent(system, 0, 960, {60});
+  addEvent(system, 3840, 960, {62});
+  unlockEngine(true, 0, false);
+  settle();
+  frame->notebook->SetSelection(scoreDocument);
+  scoreTreeCtrl->selectPlayedEventInTree(0, 0, -1);  // opens the measures
+  settle(20);
+  const wxTreeItemId event = scoreTreeCtrl->GetSelection();
+  ASSERT_TRUE(event.IsOk());
+  scoreTreeCtrl->SelectItem(scoreTreeCtrl->GetItemParent(event));
+  settle(20);
+  ASSERT_EQ(frame->selectedKind, kindMeasure);
+  command(ID_NOTE_SEMITONE_UP);
+  const SystemRecord& moved = *currentSolution->score->systems.at(0);
+  EXPECT_EQ(moved.events.at(0)->chord.listenote.at(0)->pitch, 61);
+  EXPECT_EQ(moved.events.at(1)->chord.listenote.at(0)->pitch, 63) << "the other measure too";
+}
+
+TEST_F(NoteTransposition, ASelecteurMovesNothingAndRecordsNothing) {
+  frame->notebook->SetSelection(userDocument);
+  TavuUtilisateur& user = *currentSolution->user;
+  select(*userTreeCtrl, kindSelector, &user.allnoteoff);
+  user.modified = 0;
+  command(ID_NOTE_SEMITONE_UP);
+  EXPECT_FALSE(currentSolution->user->modified);
+}
+}  // namespace
