@@ -172,6 +172,16 @@ class tavuDurmelin : public wxFrame {
   std::unique_ptr<wxFileHistory> fileHistory;
   // The kind of the record the item clipboard holds; -1 when empty.
   int clipboardKind = -1;
+  // A copy the clipboard owns; null when it holds nothing.
+  void* clipboardRecord = nullptr;
+  void freeClipboardItem();
+  // Marks the tree's document and records the edit as an undo step.
+  void recordTreeEdit(tavuTree& tree);
+  void copyItemToClipboard(wxCommandEvent& event);
+  void onCut(wxCommandEvent& event);
+  void onAddChild(wxCommandEvent& event);
+  void onAddSibling(wxCommandEvent& event);
+  void onPasteItem(wxCommandEvent& event);
 
   // The Edit menu for the selected item, the clipboard, the front tab's
   // undo history and the settings page.

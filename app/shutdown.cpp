@@ -60,6 +60,9 @@ void tavuDurmelin::onClose(wxCloseEvent& event) {
   if (currentSolution) {
     stopEngineThreads();
     writeConfiguration();
+    freeClipboardItem();
+    clipboardKind = -1;
+    clipboardRecord = nullptr;
     {
       wxLogNull quiet;  // what the closes report no longer reaches anyone
       destroyMouseWindow();

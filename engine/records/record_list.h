@@ -40,6 +40,8 @@ class RecordList : public std::conditional_t<Mode == Armed::no, NoArmedIndex, Ar
 
  public:
   static constexpr int kCapacity = Capacity;
+  // A copy made as the list makes its own (a default record for none).
+  static std::unique_ptr<T> cloneRecord(const T* source) { return Clone(source); }
 
   RecordList() = default;
   RecordList(const RecordList& source) : Base(Mode == Armed::resetOnClone ? Base() : static_cast<const Base&>(source)) {
