@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
 
+#include <mutex>
+
 #include "app/tree_item_kinds.h"
 #include "app/window_globals.h"
+#include "engine/engine_locks.h"
 #include "engine/solution.h"
 #include "tests/app/main_window_fixture.h"
 
@@ -123,11 +126,18 @@ TEST_F(ProgrammeChooser, CancelOrNoHardwareChoosesNothing) {
               chooser().ProcessWindowEvent(cancel);
             }),
             wxID_CANCEL);
-  auto hardware = std::move(currentSolution->hardware);
+  std::unique_ptr<TavuMateriel> hardware;
+  {
+    std::lock_guard lock(engineMutex);  // the clock thread reads it
+    hardware = std::move(currentSolution->hardware);
+  }
   chooser().rebuildProgrammeTree();
   EXPECT_EQ(tree().GetChildrenCount(tree().GetRootItem()), 0u);
   EXPECT_FALSE(chooser().chooserOkButton->IsEnabled());
-  currentSolution->hardware = std::move(hardware);
+  {
+    std::lock_guard lock(engineMutex);
+    currentSolution->hardware = std::move(hardware);
+  }
   chooser().rebuildProgrammeTree();
 }
 }  // namespace
