@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
 
-#include <mutex>
-
 #include "app/tree_item_kinds.h"
 #include "app/window_globals.h"
 #include "engine/engine_locks.h"
@@ -127,17 +125,15 @@ TEST_F(ProgrammeChooser, CancelOrNoHardwareChoosesNothing) {
             }),
             wxID_CANCEL);
   std::unique_ptr<TavuMateriel> hardware;
-  {
-    std::lock_guard lock(engineMutex);  // the clock thread reads it
-    hardware = std::move(currentSolution->hardware);
-  }
+  lockEngine();  // the engine's threads read it
+  hardware = std::move(currentSolution->hardware);
+  unlockEngine(false, 0, false);
   chooser().rebuildProgrammeTree();
   EXPECT_EQ(tree().GetChildrenCount(tree().GetRootItem()), 0u);
   EXPECT_FALSE(chooser().chooserOkButton->IsEnabled());
-  {
-    std::lock_guard lock(engineMutex);
-    currentSolution->hardware = std::move(hardware);
-  }
+  lockEngine();
+  currentSolution->hardware = std::move(hardware);
+  unlockEngine(false, 0, false);
   chooser().rebuildProgrammeTree();
 }
 }  // namespace
