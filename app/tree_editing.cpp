@@ -116,10 +116,89 @@ int elementOfFolder(int folderKind) {
       return -1;
   }
 }
+
+// Records a paste of the same kind replaces in place: a tuning, the chord
+// of a cell or event, a selecteur, a programme set, and the whole list of
+// a folder.
+struct WholeOps {
+  int kind;
+  void* (*copy)(const void* record);
+  void (*free)(void* record);
+  void (*assign)(void* target, const void* source);
+  wxTreeItemId (*show)(tavuTree& tree, const wxTreeItemId& parent, void* record, std::intptr_t index);
+};
+
+template <typename Record, auto Show>
+WholeOps wholeOps(int kind) {
+  return {
+      kind,
+      [](const void* record) -> void* { return new Record(*static_cast<const Record*>(record)); },
+      [](void* record) { delete static_cast<Record*>(record); },
+      [](void* target, const void* source) {
+        assignRecord(static_cast<Record*>(target), static_cast<const Record*>(source));
+      },
+      [](tavuTree& tree, const wxTreeItemId& parent, void* record, std::intptr_t index) {
+        return (tree.*Show)(parent, static_cast<Record*>(record), index);
+      },
+  };
+}
+
+const std::vector<WholeOps>& wholeKinds() {
+  static const std::vector<WholeOps> kinds = {
+      wholeOps<Tuning, &tavuTree::addSettingItem>(kindSetting),
+      wholeOps<ChordRecord, &tavuTree::addCellChordItem>(kindOwnedChord),
+      wholeOps<Selecteur, &tavuTree::addSelectorItem>(kindSelector),
+      wholeOps<SliderList, &tavuTree::addSliderListItem>(kindSliderFolder),
+      wholeOps<ProcessorList, &tavuTree::addProcessorListItem>(kindProcessorFolder),
+      wholeOps<ProgrammeSet, &tavuTree::addProgrammeSetItem>(kindProgrammeSetFolder),
+      wholeOps<NoteList, &tavuTree::addNoteListItem>(kindNoteFolder),
+      wholeOps<ChordList, &tavuTree::addChordListItem>(kindChordFolder),
+      wholeOps<SequenceList, &tavuTree::addSequenceListItem>(kindSequenceFolder),
+      wholeOps<MappingList, &tavuTree::addMappingListItem>(kindMappingFolder),
+      wholeOps<CellList, &tavuTree::addCellListItem>(kindCellFolder),
+      wholeOps<StyleList, &tavuTree::addStyleListItem>(kindStyleFolder),
+      wholeOps<PresetList, &tavuTree::addPresetListItem>(kindPresetFolder),
+      wholeOps<ShortcutList, &tavuTree::addKeyboardItem>(kindComputerKeyboard),
+  };
+  return kinds;
+}
+
+const WholeOps* wholeOf(int kind) {
+  for (const WholeOps& ops : wholeKinds())
+    if (ops.kind == kind) return &ops;
+  return nullptr;
+}
+
+// A chord copied from a cell or an event pastes as one of them, and the
+// other way round.
+bool samePaste(int selected, int held) { return selected == held || (selected == kindOwnedChord && held == kindChord); }
+
+// The selected record takes the clipboard's contents, and its item is made
+// again at the end of its parent.
+void replaceSelected(tavuDurmelin& frame, const WholeOps& whole) {
+  tavuTree& tree = *frame.selectedTree;
+  const wxTreeItemId item = frame.selectedItem;
+  const wxTreeItemId parent = frame.selectedParent;
+  void* record = frame.selectedRecord;
+  const std::intptr_t index = frame.selectedIndex;
+  const int kind = frame.selectedKind;
+  // A folder keeps the text its tree gave it.
+  const wxString text = tree.GetItemText(item);
+  whole.assign(record, frame.clipboardRecord);
+  clearPage();
+  frame.clearSelection();
+  tree.removeItem(item);
+  const wxTreeItemId again = whole.show(tree, parent, record, index);
+  if (again.IsOk() && kind >= kindSliderFolder) tree.SetItemText(again, text);
+}
 }  // namespace
 
 void tavuDurmelin::freeClipboardItem() {
-  if (const ElementOps* ops = opsOf(clipboardKind); ops && clipboardRecord) ops->free(clipboardRecord);
+  if (!clipboardRecord) return;
+  if (const ElementOps* ops = opsOf(clipboardKind))
+    ops->free(clipboardRecord);
+  else if (const WholeOps* whole = wholeOf(clipboardKind))
+    whole->free(clipboardRecord);
 }
 
 void tavuDurmelin::recordTreeEdit(tavuTree& tree) {
@@ -135,11 +214,12 @@ void tavuDurmelin::copyItemToClipboard(wxCommandEvent&) {
   // In a text, the text is copied.
   if (auto* text = dynamic_cast<wxTextCtrl*>(FindFocus())) return text->Copy();
   const ElementOps* ops = opsOf(selectedKind);
-  if (!ops || !selectedRecord) return;
+  const WholeOps* whole = wholeOf(selectedKind);
+  if ((!ops && !whole) || !selectedRecord) return;
   freeClipboardItem();
   clipboardKind = selectedKind;
   updateEditMenu();
-  clipboardRecord = ops->copy(selectedRecord);
+  clipboardRecord = ops ? ops->copy(selectedRecord) : whole->copy(selectedRecord);
 }
 
 void tavuDurmelin::onCut(wxCommandEvent&) {
@@ -192,11 +272,20 @@ void tavuDurmelin::onAddSibling(wxCommandEvent&) {
 
 void tavuDurmelin::onPasteItem(wxCommandEvent&) {
   if (!clipboardRecord || !selectedRecord || !selectedTree) return;
+  tavuTree& tree = *selectedTree;
   lockEngine();
   const ElementOps* ops = opsOf(clipboardKind);
-  // After an element of the same kind, or at the end of a folder of them;
-  // a named programme set goes beside the selected one.
-  if (ops && selectedKind == clipboardKind && clipboardKind != kindNamedProgrammeSet) {
+  const bool chordAsElement = selectedKind == kindChord && clipboardKind == kindOwnedChord;
+  if (chordAsElement) ops = opsOf(kindChord);
+  const WholeOps* whole = wholeOf(selectedKind);
+  // In place, for a record of the same kind.
+  bool replaced = false;
+  if (whole && samePaste(selectedKind, clipboardKind)) {
+    replaceSelected(*this, *whole);
+    replaced = true;
+  } else if (ops && (selectedKind == clipboardKind || chordAsElement) && clipboardKind != kindNamedProgrammeSet) {
+    // After an element of the same kind, or at the end of a folder of them;
+    // a named programme set goes beside the selected one.
     void* list = reinterpret_cast<void*>(selectedIndex);
     if (void* record = ops->insert(list, clipboardRecord, selectedPosition))
       ops->show(*selectedTree, TreePlace::after(selectedItem), record, list, selectedExtra);
@@ -208,6 +297,7 @@ void tavuDurmelin::onPasteItem(wxCommandEvent&) {
     if (void* record = ops->insert(list, clipboardRecord, -1))
       ops->show(*selectedTree, TreePlace::under(selectedParent), record, list, selectedExtra);
   }
-  recordTreeEdit(*selectedTree);
+  recordTreeEdit(tree);
   unlockEngine(true, 0, true);
+  if (replaced) reshowTreeSelection(tree);
 }

@@ -151,4 +151,52 @@ TEST_F(TreeEditing, ProgrammeSetsAndProgrammes) {
   EXPECT_EQ(presets.at(sets)->name, "first");
   EXPECT_EQ(second->programme.count(), 1);
 }
+TEST_F(TreeEditing, APasteOverARecordOfItsKindReplacesItsContents) {
+  Selecteur& source = user().allnoteoff;
+  Selecteur& target = user().taptempo;
+  source.name = "copied";
+  source.listechord.insert(nullptr, -1);
+  select(kindSelector, &source);
+  command(wxID_COPY);
+  select(kindSelector, &target);
+  const wxTreeItemId parent = userTreeCtrl->GetItemParent(userTreeCtrl->GetSelection());
+  command(ID_PASTE_ITEM);
+  EXPECT_EQ(target.name, "copied");
+  EXPECT_EQ(target.listechord.count(), source.listechord.count());
+  EXPECT_NE(target.listechord.at(0), source.listechord.at(0)) << "copies, not the same chords";
+  // The same record, shown again as the last child of its parent.
+  const wxTreeItemId last = userTreeCtrl->GetLastChild(parent);
+  EXPECT_EQ(userTreeCtrl->getItemKind(last), kindSelector);
+  EXPECT_EQ(userTreeCtrl->getItemRecord(last), &target);
+}
+
+TEST_F(TreeEditing, AWholeListPastesOverAFolderKeepingItsText) {
+  // The hardware document's output processors over its input processors,
+  // whose folders have texts of their own.
+  frame->notebook->SetSelection(hardwareDocument);
+  settle(20);
+  TavuMateriel& hardware = *currentSolution->hardware;
+  tavuTree& tree = *hardwareTreeCtrl;
+  auto selectFolder = [&](ProcessorList& list) {
+    const wxTreeItemId folder = find(tree, tree.GetRootItem(), kindProcessorFolder, &list);
+    tree.SelectItem(folder);
+    settle(20);
+    return folder;
+  };
+  selectFolder(hardware.outputProcessors);
+  command(ID_ADD_CHILD);
+  command(ID_ADD_CHILD);
+  command(wxID_COPY);
+  EXPECT_EQ(frame->clipboardKind, kindProcessorFolder);
+  const wxString text = tree.GetItemText(selectFolder(hardware.inputProcessors));
+  hardware.modified = 0;
+  command(ID_PASTE_ITEM);
+  EXPECT_EQ(hardware.inputProcessors.count(), hardware.outputProcessors.count());
+  EXPECT_NE(hardware.inputProcessors.at(0), hardware.outputProcessors.at(0)) << "copies";
+  const wxTreeItemId again = find(tree, tree.GetRootItem(), kindProcessorFolder, &hardware.inputProcessors);
+  ASSERT_TRUE(again.IsOk());
+  EXPECT_EQ(tree.GetItemText(again), text);
+  EXPECT_EQ(static_cast<int>(tree.GetChildrenCount(again, false)), hardware.outputProcessors.count());
+  EXPECT_TRUE(hardware.modified);
+}
 }  // namespace
