@@ -58,3 +58,21 @@ void writeAudioDriverSettings(wxConfigBase& config, int driver, int delay) {
   config.Write("default/audiodriver", driver);
   config.Write("default/audiodelay", delay);
 }
+
+void writeWindowRect(wxConfigBase& config, const wxString& name, const wxRect& rect, bool withSize) {
+  config.Write("view/x" + name, rect.x);
+  config.Write("view/y" + name, rect.y);
+  if (!withSize) return;
+  config.Write("view/w" + name, rect.width);
+  config.Write("view/h" + name, rect.height);
+}
+
+bool readWindowRect(wxConfigBase& config, const wxString& name, wxRect& rect) {
+  rect.x = config.ReadLong("view/x" + name, -1);
+  rect.y = config.ReadLong("view/y" + name, -1);
+  rect.width = config.ReadLong("view/w" + name, -1);
+  long height;
+  const bool stored = config.Read("view/h" + name, &height, -1);
+  rect.height = height;
+  return stored;
+}

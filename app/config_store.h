@@ -4,6 +4,7 @@
 // default audio driver). GUI thread only.
 
 #include <wx/confbase.h>
+#include <wx/gdicmn.h>
 
 #include <memory>
 
@@ -19,3 +20,9 @@ int chooseLanguage(wxConfigBase& config, int language);
 // document may leave to the configuration; true only when both are stored.
 bool readAudioDriverSettings(const wxConfigBase& config, int& driver, int& delay);
 void writeAudioDriverSettings(wxConfigBase& config, int driver, int delay);
+
+// A window's place as "view/x<name>", "view/y<name>" and, with its size,
+// "view/w<name>" and "view/h<name>".
+void writeWindowRect(wxConfigBase& config, const wxString& name, const wxRect& rect, bool withSize);
+// The four values, -1 each when absent; true when the height is stored.
+bool readWindowRect(wxConfigBase& config, const wxString& name, wxRect& rect);

@@ -245,25 +245,16 @@ void tavuDurmelin::placeWindow() {
 void tavuDurmelin::placeControlSurface() {
   createMouseWindow();
   const bool shown = configStore->ReadBool("view/mouse", false);
-  const long x = configStore->ReadLong("view/xmouse", -1);
-  const long y = configStore->ReadLong("view/ymouse", -1);
-  const long width = configStore->ReadLong("view/wmouse", -1);
-  long height;
-  if (configStore->Read("view/hmouse", &height, -1)) controlSurfaceWindow->SetSize(x, y, width, height);
+  wxRect rect;
+  if (readWindowRect(*configStore, "mouse", rect)) controlSurfaceWindow->SetSize(rect);
   showMouseSurface(shown);
 }
 
 void tavuDurmelin::placeScoreWindow() {
   createScoreWindow();
   const bool shown = configStore->ReadBool("view/score", false);
-  const long x = configStore->ReadLong("view/xscore", -1);
-  const long y = configStore->ReadLong("view/yscore", -1);
-  const long width = configStore->ReadLong("view/wscore", -1);
-  long height;
-  if (configStore->Read("view/hscore", &height, -1))
-    scoreWindow->SetSize(x, y, width, height);
-  else
-    scoreWindow->SetSize(20, 20, 700, 500);
+  wxRect rect;
+  scoreWindow->SetSize(readWindowRect(*configStore, "score", rect) ? rect : wxRect(20, 20, 700, 500));
   showScoreWindow(shown);
 }
 

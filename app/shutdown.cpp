@@ -5,6 +5,7 @@
 #include <wx/msgdlg.h>
 #include <wx/translation.h>
 
+#include "app/config_store.h"
 #include "app/document_files.h"
 #include "app/main_frame.h"
 #include "app/performance_windows.h"
@@ -111,32 +112,12 @@ void tavuDurmelin::writeConfiguration() {
   if (fileHistory) fileHistory->Save(config);
   fileHistory.reset();
   if (!IsIconized()) {
-    const wxRect rect = GetRect();
-    config.Write("view/xmain", rect.x);
-    config.Write("view/ymain", rect.y);
-    config.Write("view/wmain", rect.width);
-    config.Write("view/hmain", rect.height);
+    writeWindowRect(config, "main", GetRect(), true);
     config.Write("view/vsashmain", mainSplitter->GetSashPosition());
     config.Write("view/hsashmain", rightSplitter->GetSashPosition());
   }
   // A hidden window keeps the place it had.
-  if (monitor && !monitor->IsIconized()) {
-    const wxRect rect = monitor->GetRect();
-    config.Write("view/xkeyboard", rect.x);
-    config.Write("view/ykeyboard", rect.y);
-  }
-  if (surface && !surface->IsIconized()) {
-    const wxRect rect = surface->GetRect();
-    config.Write("view/xmouse", rect.x);
-    config.Write("view/ymouse", rect.y);
-    config.Write("view/wmouse", rect.width);
-    config.Write("view/hmouse", rect.height);
-  }
-  if (score && !score->IsIconized()) {
-    const wxRect rect = score->GetRect();
-    config.Write("view/xscore", rect.x);
-    config.Write("view/yscore", rect.y);
-    config.Write("view/wscore", rect.width);
-    config.Write("view/hscore", rect.height);
-  }
+  if (monitor && !monitor->IsIconized()) writeWindowRect(config, "keyboard", monitor->GetRect(), false);
+  if (surface && !surface->IsIconized()) writeWindowRect(config, "mouse", surface->GetRect(), true);
+  if (score && !score->IsIconized()) writeWindowRect(config, "score", score->GetRect(), true);
 }

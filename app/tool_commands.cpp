@@ -8,6 +8,7 @@
 
 #include <mutex>
 
+#include "app/chord_audition.h"
 #include "app/main_frame.h"
 #include "app/performance_windows.h"
 #include "app/tab_titles.h"
@@ -106,15 +107,7 @@ void tavuDurmelin::onPlayItem(wxCommandEvent&) {
     }
     case kindChord:
     case kindOwnedChord: {
-      ChordRecord& chord = *static_cast<ChordRecord*>(record);
-      {
-        std::lock_guard lock(engineMutex);
-        playChord(&chord, chord.listenote.count(), 64, 64, 0, 1, 0, 0, -1, -1);
-      }
-      wxMilliSleep(kPlayItemMs);
-      std::lock_guard lock(engineMutex);
-      stopChord(&chord);
-      releasePendingNotes(0, 64, 0, 0, 0, 0);
+      auditionChord(*static_cast<ChordRecord*>(record), kPlayItemMs);
       return;
     }
     default:

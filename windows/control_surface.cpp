@@ -10,6 +10,7 @@
 #include "engine/midi/midi_input.h"
 #include "engine/numeric_helpers.h"
 #include "engine/solution.h"
+#include "windows/loaded_hardware.h"
 #include "windows/performance_canvas.h"
 
 namespace {
@@ -18,11 +19,6 @@ constexpr int kAbsentMin = -99999, kAbsentMax = 99999;
 constexpr int kPadMargin = 10;
 // 127 x 127: the highest bend the surface sends.
 constexpr int kHighestBend = 16129;
-
-const TavuMateriel* hardwareDocument() {
-  TavuSolution* solution = currentSolution;
-  return solution ? solution->hardware.get() : nullptr;
-}
 
 int userVelocity() {
   TavuSolution* solution = currentSolution;

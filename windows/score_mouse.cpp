@@ -5,10 +5,10 @@
 
 #include <wx/dcmemory.h>
 #include <wx/filefn.h>
-#include <wx/utils.h>
 
 #include <mutex>
 
+#include "app/chord_audition.h"
 #include "app/document_files.h"
 #include "app/document_trees.h"
 #include "app/main_frame.h"
@@ -17,7 +17,6 @@
 #include "engine/engine_locks.h"
 #include "engine/interpreter/chord_playing.h"
 #include "engine/interpreter/note_names.h"
-#include "engine/interpreter/pending_notes.h"
 #include "engine/records/document_kind.h"
 #include "engine/score/score_commands.h"
 #include "engine/score/score_position.h"
@@ -76,19 +75,6 @@ void moveActiveVoicesToMeasure(TavuPartition& score, int order, int measure) {
   resyncScoreVoices();
 }
 }  // namespace
-
-void tavuScore::playChordForASecond(ChordRecord& chord) {
-  {
-    std::lock_guard lock(engineMutex);
-    playChord(&chord, chord.listenote.count(), 64, 64, 0, 1, 0, 0, -1, -1);
-  }
-  // The lock is not held while the chord sounds: MIDI input goes on. The
-  // score stays, as only this thread replaces documents.
-  wxMilliSleep(1000);
-  std::lock_guard lock(engineMutex);
-  stopChord(&chord);
-  releasePendingNotes(0, 64, 0, 0, 0, 0);
-}
 
 void tavuScore::drawOnPage(const std::function<void(wxDC&)>& draw) {
   wxMemoryDC surface(canvas()->bitmap());
@@ -222,7 +208,7 @@ void tavuScore::onRightDown(wxMouseEvent&) {
   if (!realScore() || hoveredEvent == kNowhere) return;
   ScoreEvent* hovered = getScoreEventShort(hoveredEvent.first, hoveredEvent.second);
   if (!hovered) return;
-  if (hoveredNote < 0) return playChordForASecond(hovered->chord);
+  if (hoveredNote < 0) return auditionChord(hovered->chord, 1000);
   NoteRecord* note = hovered->chord.listenote.at(hoveredNote);
   if (!note) return;
   // A quarter note at the current tempo after the note's own end.

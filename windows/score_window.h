@@ -178,7 +178,6 @@ class tavuScore : public tavuRaccourci {
   void buildMenus();
   void createDrawingTools();
   void changeMasterVolume(int step);
-  void playChordForASecond(ChordRecord& chord);
   // Draws into the page's bitmap and shows it.
   void drawOnPage(const std::function<void(wxDC&)>& draw);
   // The status message, the scrollbar and the position mark follow an event.

@@ -5,6 +5,7 @@
 
 #include <mutex>
 
+#include "app/chord_audition.h"
 #include "app/document_trees.h"
 #include "app/main_frame.h"
 #include "app/window_globals.h"
@@ -227,7 +228,7 @@ void tavuScore::onPlayChord(wxCommandEvent&) {
     TavuPartition* score = solution ? solution->score.get() : nullptr;
     event = score ? getScoreEventShort(score->voiceOrder[0], score->voiceEvent[0]) : nullptr;
   }
-  if (event) playChordForASecond(event->chord);
+  if (event) auditionChord(event->chord, 1000);
 }
 
 void tavuScore::onEditChord(wxCommandEvent&) {

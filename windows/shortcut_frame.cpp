@@ -10,6 +10,7 @@
 #include "engine/midi/midi_input.h"
 #include "engine/numeric_helpers.h"
 #include "engine/solution.h"
+#include "windows/loaded_hardware.h"
 #include "windows/performance_canvas.h"
 #include "windows/shortcut_keys.h"
 
@@ -24,11 +25,6 @@ constexpr BuiltInShortcut kBuiltIns[] = {
     {'Z', 1, resetAllChannels},
     {'R', 1, resetAllControllers},
 };
-
-const TavuMateriel* hardwareDocument() {
-  TavuSolution* solution = currentSolution;
-  return solution ? solution->hardware.get() : nullptr;
-}
 
 int shortcutCount() {
   const TavuMateriel* hardware = hardwareDocument();
