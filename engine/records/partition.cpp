@@ -144,6 +144,11 @@ void removeSystemRecord(SystemList& systems, OrderSystem& order, int index) {
   dropOrderEntries(order, [&](int entry) { return entry < 0 || entry >= systems.count(); });
 }
 
+void assignSystemList(SystemList& systems, OrderSystem& order, const SystemList& source) {
+  assignRecord(&systems, &source);
+  dropOrderEntries(order, [&](int entry) { return entry < 0 || entry >= systems.count(); });
+}
+
 std::unique_ptr<CompiledSlot> newCompiledSlot() { return std::make_unique<CompiledSlot>(); }
 
 std::unique_ptr<OrderSystem> cloneOrderSystem(const OrderSystem* source) { return cloneOrDefault(source); }

@@ -163,6 +163,9 @@ std::unique_ptr<OrderSystem> cloneOrderSystem(const OrderSystem* source);
 SystemRecord* insertSystemRecord(SystemList& systems, OrderSystem& order, const SystemRecord* source, int position);
 // Drops the system's play-order entries and renumbers the rest.
 void removeSystemRecord(SystemList& systems, OrderSystem& order, int index);
+// The systems become copies of `source`'s; the play order keeps its entries
+// but those naming systems past the new list.
+void assignSystemList(SystemList& systems, OrderSystem& order, const SystemList& source);
 
 struct TavuPartition {
   TavuPartition();

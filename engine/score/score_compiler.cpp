@@ -502,3 +502,28 @@ void chainScoreVoices() {
 void resetScoreCompile() { compile = {}; }
 
 const TempoRecord& compiledBeat(const TempoRecord& tempo) { return hasBeat(tempo) ? tempo : defaultTempo(); }
+
+int compiledMeasureStart(const ScoreEvent& event) {
+  // `start` counts beatLength / 24 ticks for each of the unit's.
+  Wide offset = Wide{event.nrTickDebutMesure} * compiledBeat(event.chord.tuning.tempo).beatLength / 24;
+  return clampToInt(Wide{event.start} - offset);
+}
+
+void replaceMeasureEvents(ScoreEventList& table, int measure, const ScoreEventList& copied) {
+  const ScoreEvent* first = nullptr;
+  for (const ScoreEvent* event : table)
+    if (event->nrMesure == measure) {
+      first = event;
+      break;
+    }
+  if (!first) return;
+  Wide distance = copied.empty() ? 0 : Wide{compiledMeasureStart(*first)} - compiledMeasureStart(*copied.at(0));
+  for (int i = table.count() - 1; i >= 0; --i)
+    if (table.at(i)->nrMesure == measure) removeScoreEvent(table, i);
+  for (const ScoreEvent* source : copied) {
+    std::unique_ptr<ScoreEvent> moved = copyScoreEvent(source);
+    moved->start = clampToInt(Wide{source->start} + distance);
+    moved->nrMesure = measure;
+    if (!insertScoreEvent(table, moved.get(), -1, 0, 0)) break;
+  }
+}

@@ -47,3 +47,11 @@ void resetScoreCompile();
 // The record's own beat where it has one (an inactive record holds a copy
 // of the tempo in force), else 4/4: what every compiled measure counts in.
 const TempoRecord& compiledBeat(const TempoRecord& tempo);
+
+// Where the measure of a compiled event begins, in the ticks of `start`.
+int compiledMeasureStart(const ScoreEvent& event);
+// The events of `measure` of a compiled table replaced by copies of
+// another measure's compiled events, moved by the distance between the two
+// measures' starts and placed by time; the other measures stay. Nothing
+// when the table has no event in `measure` to measure from.
+void replaceMeasureEvents(ScoreEventList& table, int measure, const ScoreEventList& copied);

@@ -70,6 +70,9 @@ TEST(Partition, SystemInsertsAndRemovesRenumberThePlayOrder) {
       {"AB", {0, 1, 2}, "remove", 7, {"A", "B", "Fin"}, {0, 1, 2}},
       // A play order naming systems that do not exist keeps only real ones.
       {"AB", {0, 9, 1, 2}, "remove", 0, {"B", "Fin"}, {0, 1}},
+      // A list assigned keeps the play order but what names past its end.
+      {"ABCD", {0, 1, 2, 3, 4, 2}, "assign", 2, {"X", "Y", "Fin"}, {0, 1, 2, 2}},
+      {"A", {0, 1}, "assign", 3, {"X", "Y", "Z", "Fin"}, {0, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.letters << " " << c.operation << " " << c.at);
@@ -79,6 +82,9 @@ TEST(Partition, SystemInsertsAndRemovesRenumberThePlayOrder) {
       source.name = "new";
       SystemRecord* inserted = insertSystemRecord(score.systems, score.order, &source, c.at);
       EXPECT_EQ(inserted == nullptr, c.refused);
+    } else if (std::string(c.operation) == "assign") {
+      const TavuPartition source = scoreWith(std::string("XYZ").substr(0, c.at), {});
+      assignSystemList(score.systems, score.order, source.systems);
     } else {
       removeSystemRecord(score.systems, score.order, c.at);
     }

@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "engine/interpreter/chord_playing.h"
 #include "engine/interpreter/tempo_state.h"
@@ -819,5 +820,50 @@ TEST_F(ScoreCompiler, HostilePositionsAndLengthsStayInsideTheTables) {
         EXPECT_EQ(layout().slots[end][measure], nullptr) << measure;
       }
     }
+  }
+}
+
+// A measure pasted over another: the copies move by the distance between
+// the two measures' starts, each counted in its own system's signature,
+// and the target system's other measures keep their events.
+TEST_F(ScoreCompiler, APastedMeasureReplacesOnlyTheTargetMeasuresEvents) {
+  struct Case {
+    int sourceNumerator, sourceDenominator, sourceMeasureTicks;
+    int targetNumerator, targetDenominator, targetMeasureTicks;
+  };
+  for (Case c : {Case{4, 4, 3840, 4, 4, 3840}, Case{3, 4, 2880, 4, 4, 3840}, Case{4, 4, 3840, 6, 8, 2880},
+                 Case{6, 8, 2880, 4, 4, 3840}}) {
+    SCOPED_TRACE(testing::Message() << c.sourceNumerator << "/" << c.sourceDenominator << " into "
+                                    << c.targetNumerator << "/" << c.targetDenominator);
+    currentSolution->score = clonePartition(nullptr);
+    SystemRecord& source = addSystem();
+    setSignature(source.tuning.tempo, c.sourceNumerator, c.sourceDenominator);
+    SystemRecord& target = addSystem();
+    setSignature(target.tuning.tempo, c.targetNumerator, c.targetDenominator);
+    const int from = c.sourceMeasureTicks, to = c.targetMeasureTicks;
+    addEvent(source, 0, 960, {48});
+    addEvent(source, from + 480, 480, {60});
+    addEvent(source, from + 960, 960, {62});
+    addEvent(target, 0, 960, {70});
+    addEvent(target, to, 960, {71});
+    addEvent(target, to + 960, 960, {72});
+    addEvent(target, 2 * to, 960, {73});
+    compile();
+
+    const ScoreEventList copied = cloneScoreEventList(source.events, 1);
+    replaceMeasureEvents(target.events, 1, copied);
+    compile();
+
+    std::vector<std::pair<int, int>> startAndPitch;
+    for (const ScoreEvent* event : withNotes(target))
+      startAndPitch.emplace_back(event->start, event->chord.listenote.at(0)->pitch);
+    const std::vector<std::pair<int, int>> expected = {{0, 70}, {to + 480, 60}, {to + 960, 62}, {2 * to, 73}};
+    EXPECT_EQ(startAndPitch, expected);
+    for (const ScoreEvent* event : withNotes(target))
+      EXPECT_EQ(event->nrMesure, event->start / to) << event->start;
+    // A measure the table does not have has nothing to measure from.
+    const int count = target.events.count();
+    replaceMeasureEvents(target.events, 40, copied);
+    EXPECT_EQ(target.events.count(), count);
   }
 }
