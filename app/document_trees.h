@@ -2,6 +2,8 @@
 // The four document trees of the main window's notebook, each built from
 // scratch from its document whenever the document's record is replaced.
 
+#include <vector>
+
 #include "app/settings_tree.h"
 #include "engine/records/materiel.h"
 #include "engine/records/utilisateur.h"
@@ -41,10 +43,20 @@ class tavuTreeScore : public tavuTree {
   void syncScoreTreeMeasures(const wxTreeItemId& folder, SystemRecord* system);
   void syncMeasureEvents(const wxTreeItemId& measureItem, ScoreEventList* table, int measure);
   void syncEventItem(const wxTreeItemId& eventItem, ScoreEvent* event);
+  // Empties the filled measures of a system, which then refill with the
+  // event table's true numbers; the measures that were open.
+  std::vector<int> emptyFilledMeasures(const SystemRecord* system);
+  // Fills those measures again and opens them; the item of `event` among
+  // them, if it shows.
+  wxTreeItemId reopenMeasures(SystemRecord* system, const std::vector<int>& measures, const ScoreEvent* event);
   // Opens the tree down to an event of the play order, or to a note of its
   // chord (noteIndex -1: the event), and selects it; nothing for a position
   // the score or the tree does not have.
   void selectPlayedEventInTree(int orderPosition, int eventPosition, int noteIndex);
 
   wxTreeItemId systemsFolderItem, interpretationItem, visualisationItem;
+
+ private:
+  // The Mesures folder of a system's item; none when it does not show.
+  wxTreeItemId measureFolderOf(const SystemRecord* system) const;
 };

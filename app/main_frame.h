@@ -182,6 +182,10 @@ class tavuDurmelin : public wxFrame {
   void onAddChild(wxCommandEvent& event);
   void onAddSibling(wxCommandEvent& event);
   void onPasteItem(wxCommandEvent& event);
+  // The same for score events and measures.
+  void cutScoreEvent();
+  void addScoreEvent();
+  void pasteScoreEvents();
 
   // The Edit menu for the selected item, the clipboard, the front tab's
   // undo history and the settings page.

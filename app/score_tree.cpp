@@ -31,6 +31,13 @@ wxTreeItemId childWithRecord(const tavuTree& tree, const wxTreeItemId& parent, c
   return {};
 }
 
+// A measure whose events are made again at its next opening.
+void resetMeasureItem(tavuTree& tree, const wxTreeItemId& measureItem) {
+  tree.Collapse(measureItem);
+  tree.removeChildren(measureItem);
+  tree.SetItemHasChildren(measureItem, true);
+}
+
 void selectAndShow(wxTreeCtrl& tree, const wxTreeItemId& item) {
   if (!item.IsOk()) return;
   tree.SelectItem(item);
@@ -119,11 +126,8 @@ void tavuTreeScore::syncMeasureEvents(const wxTreeItemId& measureItem, ScoreEven
     inStep = event && getItemRecord(child) == event && event->nrMesure == measure;
     if (inStep) syncEventItem(child, event);
   }
-  if (inStep) return;
   // Refilled at the next expansion rather than repaired in place.
-  Collapse(measureItem);
-  removeChildren(measureItem);
-  SetItemHasChildren(measureItem, true);
+  if (!inStep) resetMeasureItem(*this, measureItem);
 }
 
 void tavuTreeScore::syncEventItem(const wxTreeItemId& eventItem, ScoreEvent* event) {
@@ -135,6 +139,43 @@ void tavuTreeScore::syncEventItem(const wxTreeItemId& eventItem, ScoreEvent* eve
   Collapse(eventItem);
   removeItem(chordItem);
   SetItemHasChildren(eventItem, true);
+}
+
+wxTreeItemId tavuTreeScore::measureFolderOf(const SystemRecord* system) const {
+  if (!system || !systemsFolderItem.IsOk()) return {};
+  const wxTreeItemId systemItem = childWithRecord(*this, systemsFolderItem, system);
+  if (!systemItem.IsOk()) return {};
+  const wxTreeItemId folder = nthChild(*this, systemItem, 1);
+  return folder.IsOk() && getItemKind(folder) == kindMeasureFolder ? folder : wxTreeItemId();
+}
+
+std::vector<int> tavuTreeScore::emptyFilledMeasures(const SystemRecord* system) {
+  std::vector<int> opened;
+  const wxTreeItemId folder = measureFolderOf(system);
+  if (!folder.IsOk()) return opened;
+  int measure = 0;
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId child = GetFirstChild(folder, cookie); child.IsOk(); child = GetNextChild(folder, cookie), ++measure) {
+    if (!GetChildrenCount(child, false)) continue;
+    if (IsExpanded(child)) opened.push_back(measure);
+    resetMeasureItem(*this, child);
+  }
+  return opened;
+}
+
+wxTreeItemId tavuTreeScore::reopenMeasures(SystemRecord* system, const std::vector<int>& measures,
+                                           const ScoreEvent* event) {
+  const wxTreeItemId folder = measureFolderOf(system);
+  wxTreeItemId found;
+  if (!folder.IsOk()) return found;
+  for (int measure : measures) {
+    const wxTreeItemId measureItem = nthChild(*this, folder, measure);
+    if (!measureItem.IsOk()) continue;
+    addMeasureEventsLazily(measureItem, &system->events, measure);
+    Expand(measureItem);
+    if (const wxTreeItemId item = childWithRecord(*this, measureItem, event); item.IsOk()) found = item;
+  }
+  return found;
 }
 
 void tavuTreeScore::selectPlayedEventInTree(int orderPosition, int eventPosition, int noteIndex) {

@@ -5,12 +5,15 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
+#include <functional>
 #include <type_traits>
 #include <vector>
 
 #include "app/document_files.h"
+#include "app/document_trees.h"
 #include "app/main_frame.h"
 #include "app/panel_pages.h"
+#include "app/score_tree_editing.h"
 #include "app/tab_titles.h"
 #include "app/tree_item_kinds.h"
 #include "engine/engine_locks.h"
@@ -28,6 +31,23 @@ struct ElementOps {
   void (*remove)(void* owner, int index);
   wxTreeItemId (*show)(tavuTree& tree, TreePlace at, void* record, void* owner, int extra);
 };
+
+// Systems take their play-order entries along.
+OrderSystem& scoreOrder() { return currentSolution->score->order; }
+
+template <typename List, typename Record>
+Record* insertInto(List& list, const Record* source, int position) {
+  return list.insert(source, position);
+}
+SystemRecord* insertInto(SystemList& list, const SystemRecord* source, int position) {
+  return insertSystemRecord(list, scoreOrder(), source, position);
+}
+
+template <typename List>
+void removeFrom(List& list, int index) {
+  list.remove(index);
+}
+void removeFrom(SystemList& list, int index) { removeSystemRecord(list, scoreOrder(), index); }
 
 template <typename List>
 List& listOf(void* owner) {
@@ -48,9 +68,9 @@ ElementOps elementOps(int kind) {
       [](const void* record) -> void* { return List::cloneRecord(static_cast<const Record*>(record)).release(); },
       [](void* record) { delete static_cast<Record*>(record); },
       [](void* owner, const void* source, int position) -> void* {
-        return listOf<List>(owner).insert(static_cast<const Record*>(source), position);
+        return insertInto(listOf<List>(owner), static_cast<const Record*>(source), position);
       },
-      [](void* owner, int index) { listOf<List>(owner).remove(index); },
+      [](void* owner, int index) { removeFrom(listOf<List>(owner), index); },
       [](tavuTree& tree, TreePlace at, void* record, void* owner, int extra) {
         if constexpr (std::is_same_v<Record, BalanceRecord>)
           return (tree.*Show)(at, static_cast<Record*>(record), static_cast<Owner*>(owner), extra);
@@ -74,6 +94,7 @@ const std::vector<ElementOps>& elementKinds() {
       elementOps<StyleList, StyleList, &tavuTree::addStyleItem>(kindStyle),
       elementOps<PresetList, PresetList, &tavuTree::addNamedProgrammeSetItem>(kindNamedProgrammeSet),
       elementOps<ShortcutList, ShortcutList, &tavuTree::addShortcutItem>(kindShortcut),
+      elementOps<SystemList, SystemList, &tavuTree::addSystemItem>(kindSystem),
   };
   return kinds;
 }
@@ -112,6 +133,8 @@ int elementOfFolder(int folderKind) {
       return kindNamedProgrammeSet;
     case kindComputerKeyboard:
       return kindShortcut;
+    case kindSystemFolder:
+      return kindSystem;
     default:
       return -1;
   }
@@ -128,19 +151,26 @@ struct WholeOps {
   wxTreeItemId (*show)(tavuTree& tree, const wxTreeItemId& parent, void* record, std::intptr_t index);
 };
 
-template <typename Record, auto Show>
+template <typename Record, auto Show, auto Assign = &assignRecord<Record>>
 WholeOps wholeOps(int kind) {
   return {
       kind,
       [](const void* record) -> void* { return new Record(*static_cast<const Record*>(record)); },
       [](void* record) { delete static_cast<Record*>(record); },
-      [](void* target, const void* source) {
-        assignRecord(static_cast<Record*>(target), static_cast<const Record*>(source));
-      },
+      [](void* target, const void* source) { Assign(static_cast<Record*>(target), static_cast<const Record*>(source)); },
       [](tavuTree& tree, const wxTreeItemId& parent, void* record, std::intptr_t index) {
-        return (tree.*Show)(parent, static_cast<Record*>(record), index);
+        return std::invoke(Show, tree, parent, static_cast<Record*>(record), index);
       },
   };
+}
+
+void assignSystems(SystemList* target, const SystemList* source) { assignSystemList(*target, scoreOrder(), *source); }
+
+// The score tree keeps its Systemes folder, which it syncs with the score.
+wxTreeItemId showSystems(tavuTree& tree, const wxTreeItemId& parent, SystemList* list, std::intptr_t owner) {
+  const wxTreeItemId folder = tree.addSystemListItem(parent, list, owner);
+  if (auto* score = dynamic_cast<tavuTreeScore*>(&tree)) score->systemsFolderItem = folder;
+  return folder;
 }
 
 const std::vector<WholeOps>& wholeKinds() {
@@ -159,6 +189,7 @@ const std::vector<WholeOps>& wholeKinds() {
       wholeOps<StyleList, &tavuTree::addStyleListItem>(kindStyleFolder),
       wholeOps<PresetList, &tavuTree::addPresetListItem>(kindPresetFolder),
       wholeOps<ShortcutList, &tavuTree::addKeyboardItem>(kindComputerKeyboard),
+      wholeOps<SystemList, &showSystems, &assignSystems>(kindSystemFolder),
   };
   return kinds;
 }
@@ -199,6 +230,8 @@ void tavuDurmelin::freeClipboardItem() {
     ops->free(clipboardRecord);
   else if (const WholeOps* whole = wholeOf(clipboardKind))
     whole->free(clipboardRecord);
+  else
+    freeScoreItem(clipboardKind, clipboardRecord);
 }
 
 void tavuDurmelin::recordTreeEdit(tavuTree& tree) {
@@ -213,17 +246,24 @@ void tavuDurmelin::recordTreeEdit(tavuTree& tree) {
 void tavuDurmelin::copyItemToClipboard(wxCommandEvent&) {
   // In a text, the text is copied.
   if (auto* text = dynamic_cast<wxTextCtrl*>(FindFocus())) return text->Copy();
-  const ElementOps* ops = opsOf(selectedKind);
-  const WholeOps* whole = wholeOf(selectedKind);
-  if ((!ops && !whole) || !selectedRecord) return;
+  if (!selectedRecord) return;
+  void* copy = nullptr;
+  if (const ElementOps* ops = opsOf(selectedKind))
+    copy = ops->copy(selectedRecord);
+  else if (const WholeOps* whole = wholeOf(selectedKind))
+    copy = whole->copy(selectedRecord);
+  else
+    copy = copyScoreItem(selectedKind, selectedRecord, selectedPosition);
+  if (!copy) return;
   freeClipboardItem();
   clipboardKind = selectedKind;
   updateEditMenu();
-  clipboardRecord = ops ? ops->copy(selectedRecord) : whole->copy(selectedRecord);
+  clipboardRecord = copy;
 }
 
 void tavuDurmelin::onCut(wxCommandEvent&) {
   if (auto* text = dynamic_cast<wxTextCtrl*>(FindFocus())) return text->Cut();
+  if (selectedKind == kindScoreEvent) return cutScoreEvent();
   const ElementOps* ops = opsOf(selectedKind);
   if (!ops || !selectedRecord || !selectedTree) return;
   lockEngine();
@@ -239,14 +279,16 @@ void tavuDurmelin::onCut(wxCommandEvent&) {
   clearPage();
   clearSelection();
   ops->remove(list, position);
-  recordTreeEdit(tree);
+  // The undo step recompiles the score, whose tree must match it by then.
   tree.removeItem(item);
+  recordTreeEdit(tree);
   updateEditMenu();
   unlockEngine(true, 0, true);
   reshowTreeSelection(tree);
 }
 
 void tavuDurmelin::onAddChild(wxCommandEvent&) {
+  if (selectedKind == kindMeasure) return addScoreEvent();
   const ElementOps* ops = opsOf(elementOfFolder(selectedKind));
   if (!ops || !selectedRecord || !selectedTree) return;
   lockEngine();
@@ -259,6 +301,7 @@ void tavuDurmelin::onAddChild(wxCommandEvent&) {
 }
 
 void tavuDurmelin::onAddSibling(wxCommandEvent&) {
+  if (selectedKind == kindScoreEvent) return addScoreEvent();
   const ElementOps* ops = opsOf(selectedKind);
   if (!ops || !selectedRecord || !selectedTree) return;
   lockEngine();
@@ -272,6 +315,8 @@ void tavuDurmelin::onAddSibling(wxCommandEvent&) {
 
 void tavuDurmelin::onPasteItem(wxCommandEvent&) {
   if (!clipboardRecord || !selectedRecord || !selectedTree) return;
+  if ((selectedKind == kindScoreEvent || selectedKind == kindMeasure) && clipboardKind == selectedKind)
+    return pasteScoreEvents();
   tavuTree& tree = *selectedTree;
   lockEngine();
   const ElementOps* ops = opsOf(clipboardKind);

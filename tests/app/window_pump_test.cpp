@@ -117,7 +117,9 @@ TEST_F(WindowPump, TheActivityMarkShowsTriggersThenTraffic) {
     SCOPED_TRACE(index++);
     push(step.code, step.code == GUI_MIDI_IN ? makeMidiMsg(0x90, 60, 90) : 0);
     frame->drainEngineMessages();
-    if (step.mark) EXPECT_EQ(field(2), step.mark);
+    if (step.mark) {
+      EXPECT_EQ(field(2), step.mark);
+    }
   }
 }
 
