@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "app/document_trees.h"
 #include "app/tree_item_kinds.h"
 #include "app/window_globals.h"
+#include "engine/engine_locks.h"
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"
 #include "tests/app/main_window_fixture.h"
@@ -39,6 +43,37 @@ class TreeEditing : public MainWindowTest {
     tree.SelectItem(item);
     settle(20);
     ASSERT_EQ(frame->selectedRecord, tree.getItemRecord(item));
+  }
+  tavuTree& treeOf(int document) {
+    switch (document) {
+      case hardwareDocument:
+        return *hardwareTreeCtrl;
+      case translatorDocument:
+        return *translatorTreeCtrl;
+      default:
+        return *userTreeCtrl;
+    }
+  }
+  // Shows the document's tab and selects the record's item there.
+  wxTreeItemId selectIn(int document, int kind, const void* record) {
+    frame->notebook->SetSelection(document);
+    settle(20);
+    tavuTree& tree = treeOf(document);
+    const wxTreeItemId item = find(tree, tree.GetRootItem(), kind, record);
+    EXPECT_TRUE(item.IsOk()) << kind;
+    if (!item.IsOk()) return item;
+    tree.SelectItem(item);
+    settle(20);
+    EXPECT_EQ(frame->selectedRecord, record);
+    return item;
+  }
+  // The records the items under an item name, in order.
+  std::vector<const void*> shownRecords(tavuTree& tree, const wxTreeItemId& item) {
+    std::vector<const void*> records;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree.GetFirstChild(item, cookie); child.IsOk(); child = tree.GetNextChild(item, cookie))
+      records.push_back(tree.getItemRecord(child));
+    return records;
   }
   int shownChildren(int folderKind, const void* list) {
     tavuTree& tree = *userTreeCtrl;
@@ -198,5 +233,126 @@ TEST_F(TreeEditing, AWholeListPastesOverAFolderKeepingItsText) {
   EXPECT_EQ(tree.GetItemText(again), text);
   EXPECT_EQ(static_cast<int>(tree.GetChildrenCount(again, false)), hardware.outputProcessors.count());
   EXPECT_TRUE(hardware.modified);
+}
+
+// A list of any kind, seen through its count and entries.
+struct ListCase {
+  const char* name;
+  int document;
+  int folderKind, elementKind;
+  const void* list;
+  std::function<int()> count;
+  std::function<void*(int)> at;
+};
+template <typename List>
+ListCase listCase(const char* name, int document, int folderKind, int elementKind, List& list) {
+  return {name,
+          document,
+          folderKind,
+          elementKind,
+          &list,
+          [&list] { return list.count(); },
+          [&list](int i) -> void* { return list.at(i); }};
+}
+
+TEST_F(TreeEditing, EveryListKindTakesChildrenSiblingsPastesAndCuts) {
+  lockEngine();
+  TavuMateriel& hardware = *currentSolution->hardware;
+  SequenceRecord* sequence = user().listesequence.insert(nullptr, -1);
+  ChordRecord* chord = sequence->listechord.insert(nullptr, -1);
+  StyleRecord* style = currentSolution->translator->listestyle.insert(nullptr, -1);
+  unlockEngine(false, 0, false);
+  userTreeCtrl->buildUserTree();
+  translatorTreeCtrl->buildTranslatorTree();
+  const ListCase cases[] = {
+      listCase("curves", userDocument, kindSliderFolder, kindSlider, user().curves),
+      listCase("sequences", userDocument, kindSequenceFolder, kindSequence, user().listesequence),
+      listCase("mappings", userDocument, kindMappingFolder, kindMapping, user().listemapping),
+      listCase("chords", userDocument, kindChordFolder, kindChord, sequence->listechord),
+      listCase("notes", userDocument, kindNoteFolder, kindNote, chord->listenote),
+      listCase("styles", translatorDocument, kindStyleFolder, kindStyle, currentSolution->translator->listestyle),
+      listCase("cells", translatorDocument, kindCellFolder, kindCell, style->listecellule),
+      listCase("processors", hardwareDocument, kindProcessorFolder, kindProcessor, hardware.inputProcessors),
+      listCase("computer keys", hardwareDocument, kindComputerKeyboard, kindShortcut, hardware.shortcuts),
+  };
+  for (const ListCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tavuTree& tree = treeOf(c.document);
+    const int before = c.count();
+    const wxTreeItemId folder = selectIn(c.document, c.folderKind, c.list);
+    ASSERT_TRUE(folder.IsOk());
+    command(ID_ADD_CHILD);
+    command(ID_ADD_CHILD);
+    ASSERT_EQ(c.count(), before + 2);
+    EXPECT_EQ(tree.getItemKind(tree.GetLastChild(folder)), c.elementKind);
+    void* first = c.at(before);
+    void* second = c.at(before + 1);
+    selectIn(c.document, c.elementKind, first);
+    command(ID_ADD_SIBLING);
+    ASSERT_EQ(c.count(), before + 3);
+    EXPECT_EQ(c.at(before + 2), second) << "the sibling goes right after the selected one";
+    command(wxID_COPY);
+    EXPECT_EQ(frame->clipboardKind, c.elementKind);
+    command(ID_PASTE_ITEM);
+    ASSERT_EQ(c.count(), before + 4);
+    void* pasted = c.at(before + 1);
+    EXPECT_NE(pasted, first);
+    EXPECT_NE(pasted, frame->clipboardRecord);
+    EXPECT_EQ(c.at(before + 3), second);
+    selectIn(c.document, c.elementKind, second);
+    command(wxID_CUT);
+    ASSERT_EQ(c.count(), before + 3);
+    std::vector<const void*> listed;
+    for (int i = 0; i < c.count(); ++i) listed.push_back(c.at(i));
+    EXPECT_EQ(shownRecords(tree, find(tree, tree.GetRootItem(), c.folderKind, c.list)), listed);
+    EXPECT_EQ(frame->clipboardKind, c.elementKind);
+  }
+}
+
+TEST_F(TreeEditing, ACellsChordPastesAsAChordOfAListAndOverAnotherCellsChord) {
+  lockEngine();
+  StyleRecord* style = currentSolution->translator->listestyle.insert(nullptr, -1);
+  CellRecord* source = style->listecellule.insert(nullptr, -1);
+  CellRecord* target = style->listecellule.insert(nullptr, -1);
+  source->chord.name = "from a cell";
+  source->chord.listenote.insert(nullptr, -1)->pitch = 67;
+  ChordList& chords = user().listesequence.insert(nullptr, -1)->listechord;
+  ChordRecord* listed = chords.insert(nullptr, -1);
+  listed->name = "listed";
+  unlockEngine(false, 0, false);
+  userTreeCtrl->buildUserTree();
+  translatorTreeCtrl->buildTranslatorTree();
+
+  selectIn(translatorDocument, kindOwnedChord, &source->chord);
+  command(wxID_COPY);
+  ASSERT_EQ(frame->clipboardKind, kindOwnedChord);
+  // After a chord of a list: one more chord of the list.
+  const wxTreeItemId after = selectIn(userDocument, kindChord, listed);
+  command(ID_PASTE_ITEM);
+  ASSERT_EQ(chords.count(), 2);
+  EXPECT_EQ(chords.at(1)->name, "from a cell");
+  const wxTreeItemId next = userTreeCtrl->GetNextSibling(after);
+  EXPECT_EQ(userTreeCtrl->getItemKind(next), kindChord);
+  EXPECT_EQ(userTreeCtrl->getItemRecord(next), chords.at(1));
+  // Over another cell's chord: the cell keeps its record, which takes the
+  // contents, and the item comes back last under the cell.
+  const wxTreeItemId cellItem = translatorTreeCtrl->GetItemParent(selectIn(translatorDocument, kindOwnedChord, &target->chord));
+  command(ID_PASTE_ITEM);
+  EXPECT_EQ(target->chord.name, "from a cell");
+  ASSERT_EQ(target->chord.listenote.count(), 1);
+  EXPECT_EQ(target->chord.listenote.at(0)->pitch, 67);
+  EXPECT_NE(target->chord.listenote.at(0), source->chord.listenote.at(0));
+  const wxTreeItemId last = translatorTreeCtrl->GetLastChild(cellItem);
+  EXPECT_EQ(translatorTreeCtrl->getItemKind(last), kindOwnedChord);
+  EXPECT_EQ(translatorTreeCtrl->getItemRecord(last), &target->chord);
+  // A chord of a list pastes over a cell's chord too.
+  lockEngine();
+  listed->name = "from a list";
+  unlockEngine(false, 0, false);
+  selectIn(userDocument, kindChord, listed);
+  command(wxID_COPY);
+  selectIn(translatorDocument, kindOwnedChord, &source->chord);
+  command(ID_PASTE_ITEM);
+  EXPECT_EQ(source->chord.name, "from a list");
 }
 }  // namespace
