@@ -155,7 +155,8 @@ std::vector<int> tavuTreeScore::emptyFilledMeasures(const SystemRecord* system) 
   if (!folder.IsOk()) return opened;
   int measure = 0;
   wxTreeItemIdValue cookie;
-  for (wxTreeItemId child = GetFirstChild(folder, cookie); child.IsOk(); child = GetNextChild(folder, cookie), ++measure) {
+  for (wxTreeItemId child = GetFirstChild(folder, cookie); child.IsOk();
+       child = GetNextChild(folder, cookie), ++measure) {
     if (!GetChildrenCount(child, false)) continue;
     if (IsExpanded(child)) opened.push_back(measure);
     resetMeasureItem(*this, child);

@@ -121,13 +121,11 @@ void tavuDurmelin::pasteScoreEvents() {
   if (selectedKind == kindMeasure) {
     const int measure = selectedPosition;
     const auto* copied = static_cast<const ScoreEventList*>(clipboardRecord);
-    editEventTable(*this, {},
-                   [&](ScoreEventList& table) { replaceMeasureEvents(table, measure, *copied); });
+    editEventTable(*this, {}, [&](ScoreEventList& table) { replaceMeasureEvents(table, measure, *copied); });
     return;
   }
   const auto* event = static_cast<const ScoreEvent*>(selectedRecord);
   const auto* copied = static_cast<const ScoreEvent*>(clipboardRecord);
-  editEventTable(*this, {event, -1, false}, [&](ScoreEventList& table) {
-    insertScoreEvent(table, copied, indexInTable(table, event), 0, 0);
-  });
+  editEventTable(*this, {event, -1, false},
+                 [&](ScoreEventList& table) { insertScoreEvent(table, copied, indexInTable(table, event), 0, 0); });
 }

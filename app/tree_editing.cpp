@@ -157,7 +157,9 @@ WholeOps wholeOps(int kind) {
       kind,
       [](const void* record) -> void* { return new Record(*static_cast<const Record*>(record)); },
       [](void* record) { delete static_cast<Record*>(record); },
-      [](void* target, const void* source) { Assign(static_cast<Record*>(target), static_cast<const Record*>(source)); },
+      [](void* target, const void* source) {
+        Assign(static_cast<Record*>(target), static_cast<const Record*>(source));
+      },
       [](tavuTree& tree, const wxTreeItemId& parent, void* record, std::intptr_t index) {
         return std::invoke(Show, tree, parent, static_cast<Record*>(record), index);
       },

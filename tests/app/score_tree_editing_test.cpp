@@ -3,11 +3,13 @@
 // events they show after the table was renumbered.
 
 #include <gtest/gtest.h>
+#include <wx/toolbar.h>
 
 #include <string>
 #include <vector>
 
 #include "app/document_trees.h"
+#include "app/tab_titles.h"
 #include "app/tree_item_kinds.h"
 #include "app/window_globals.h"
 #include "engine/engine_locks.h"
@@ -59,7 +61,9 @@ class ScoreTreeEditing : public MainWindowTest {
     for (int i = 0; i + 1 < score().systems.count(); ++i) names.push_back(score().systems.at(i)->name);
     return names;
   }
-  std::vector<int> playOrder() { return {score().order.system.begin(), score().order.system.begin() + score().order.count}; }
+  std::vector<int> playOrder() {
+    return {score().order.system.begin(), score().order.system.begin() + score().order.count};
+  }
   // The systems the tree shows, by record.
   std::vector<const void*> shownSystems() {
     std::vector<const void*> shown;
@@ -186,11 +190,15 @@ TEST_F(ScoreTreeEditing, SystemEditsKeepThePlayOrderInStep) {
     else
       selectSystem(c.select);
     score().modified = 0;
+    updateTabTitles(*frame->notebook);
+    frame->toolBar->EnableTool(ID_SAVE_ALL_TABS, false);
     command(c.id);
     EXPECT_EQ(systemNames(), c.systems);
     EXPECT_EQ(playOrder(), c.expectedOrder);
     EXPECT_EQ(shownSystems(), listedSystems());
     EXPECT_TRUE(score().modified);
+    EXPECT_TRUE(frame->notebook->GetPageText(scoreDocument).EndsWith("*"));
+    EXPECT_TRUE(frame->toolBar->GetToolEnabled(ID_SAVE_ALL_TABS));
     EXPECT_TRUE(frame->GetMenuBar()->IsEnabled(wxID_UNDO));
     if (c.id == wxID_CUT) {
       EXPECT_EQ(static_cast<SystemRecord*>(frame->clipboardRecord)->name, "B");
@@ -286,12 +294,8 @@ TEST_F(ScoreTreeEditing, AChildOfAMeasureTakesTheLastEventsPlace) {
 
 TEST_F(ScoreTreeEditing, AMeasurePastedOverAnotherLeavesTheOtherMeasuresIntact) {
   // Measure 0: 60, 62; measure 1: 64; measure 2: 65, 67; measure 3: 69.
-  SystemRecord& system = buildEvents({{0, 60},
-                                      {2 * kQuarter, 62},
-                                      {kBar, 64},
-                                      {2 * kBar, 65},
-                                      {2 * kBar + kQuarter, 67},
-                                      {3 * kBar, 69}});
+  SystemRecord& system =
+      buildEvents({{0, 60}, {2 * kQuarter, 62}, {kBar, 64}, {2 * kBar, 65}, {2 * kBar + kQuarter, 67}, {3 * kBar, 69}});
   selectMeasure(0);
   command(wxID_COPY);
   ASSERT_EQ(frame->clipboardKind, kindMeasure);
@@ -302,8 +306,10 @@ TEST_F(ScoreTreeEditing, AMeasurePastedOverAnotherLeavesTheOtherMeasuresIntact) 
   std::vector<std::pair<int, int>> found;
   for (const ScoreEvent* event : system.events)
     if (event->chord.listenote.count()) found.emplace_back(event->start, event->chord.listenote.at(0)->pitch);
-  EXPECT_EQ(found, (std::vector<std::pair<int, int>>{
-                       {0, 60}, {2 * kQuarter, 62}, {kBar, 64}, {2 * kBar, 60}, {2 * kBar + 2 * kQuarter, 62}, {3 * kBar, 69}}));
+  EXPECT_EQ(
+      found,
+      (std::vector<std::pair<int, int>>{
+          {0, 60}, {2 * kQuarter, 62}, {kBar, 64}, {2 * kBar, 60}, {2 * kBar + 2 * kQuarter, 62}, {3 * kBar, 69}}));
   EXPECT_TRUE(score().modified);
   EXPECT_EQ(frame->selectedKind, kindMeasure);
   expectTrueNumbers(system);

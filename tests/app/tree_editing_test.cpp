@@ -336,7 +336,8 @@ TEST_F(TreeEditing, ACellsChordPastesAsAChordOfAListAndOverAnotherCellsChord) {
   EXPECT_EQ(userTreeCtrl->getItemRecord(next), chords.at(1));
   // Over another cell's chord: the cell keeps its record, which takes the
   // contents, and the item comes back last under the cell.
-  const wxTreeItemId cellItem = translatorTreeCtrl->GetItemParent(selectIn(translatorDocument, kindOwnedChord, &target->chord));
+  const wxTreeItemId cellItem =
+      translatorTreeCtrl->GetItemParent(selectIn(translatorDocument, kindOwnedChord, &target->chord));
   command(ID_PASTE_ITEM);
   EXPECT_EQ(target->chord.name, "from a cell");
   ASSERT_EQ(target->chord.listenote.count(), 1);

@@ -10,8 +10,8 @@
 #include <climits>
 #include <initializer_list>
 #include <string>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "engine/interpreter/chord_playing.h"
 #include "engine/interpreter/tempo_state.h"
@@ -833,8 +833,8 @@ TEST_F(ScoreCompiler, APastedMeasureReplacesOnlyTheTargetMeasuresEvents) {
   };
   for (Case c : {Case{4, 4, 3840, 4, 4, 3840}, Case{3, 4, 2880, 4, 4, 3840}, Case{4, 4, 3840, 6, 8, 2880},
                  Case{6, 8, 2880, 4, 4, 3840}}) {
-    SCOPED_TRACE(testing::Message() << c.sourceNumerator << "/" << c.sourceDenominator << " into "
-                                    << c.targetNumerator << "/" << c.targetDenominator);
+    SCOPED_TRACE(testing::Message() << c.sourceNumerator << "/" << c.sourceDenominator << " into " << c.targetNumerator
+                                    << "/" << c.targetDenominator);
     currentSolution->score = clonePartition(nullptr);
     SystemRecord& source = addSystem();
     setSignature(source.tuning.tempo, c.sourceNumerator, c.sourceDenominator);
@@ -859,8 +859,7 @@ TEST_F(ScoreCompiler, APastedMeasureReplacesOnlyTheTargetMeasuresEvents) {
       startAndPitch.emplace_back(event->start, event->chord.listenote.at(0)->pitch);
     const std::vector<std::pair<int, int>> expected = {{0, 70}, {to + 480, 60}, {to + 960, 62}, {2 * to, 73}};
     EXPECT_EQ(startAndPitch, expected);
-    for (const ScoreEvent* event : withNotes(target))
-      EXPECT_EQ(event->nrMesure, event->start / to) << event->start;
+    for (const ScoreEvent* event : withNotes(target)) EXPECT_EQ(event->nrMesure, event->start / to) << event->start;
     // A measure the table does not have has nothing to measure from.
     const int count = target.events.count();
     replaceMeasureEvents(target.events, 40, copied);
