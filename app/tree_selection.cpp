@@ -2,6 +2,7 @@
 // its help text and opens its settings page, with the leave question
 // guarding a page change that was neither applied nor cancelled.
 
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/translation.h>
 
@@ -179,7 +180,18 @@ void tavuDurmelin::onTreeRightClick(wxTreeEvent& event) {
 }
 
 void tavuDurmelin::popupEditMenu() {
-  if (editable(selectedKind)) PopupMenu(editMenu);
+  if (!editable(selectedKind)) return;
+  // A menu of the menu bar cannot pop up: a copy with its labels and
+  // states of the moment does.
+  wxMenu popup;
+  for (const wxMenuItem* item : editMenu->GetMenuItems()) {
+    if (item->IsSeparator()) {
+      popup.AppendSeparator();
+      continue;
+    }
+    popup.Append(item->GetId(), item->GetItemLabel().BeforeFirst('\t'), item->GetHelp())->Enable(item->IsEnabled());
+  }
+  PopupMenu(&popup);
 }
 
 void tavuDurmelin::onScoreTreeExpanding(wxTreeEvent& event) {

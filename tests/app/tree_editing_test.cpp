@@ -2,6 +2,8 @@
 // cut and paste, each marking its document and recording an undo step.
 
 #include <gtest/gtest.h>
+#include <wx/menu.h>
+#include <wx/uiaction.h>
 
 #include <functional>
 #include <vector>
@@ -355,5 +357,57 @@ TEST_F(TreeEditing, ACellsChordPastesAsAChordOfAListAndOverAnotherCellsChord) {
   selectIn(translatorDocument, kindOwnedChord, &source->chord);
   command(ID_PASTE_ITEM);
   EXPECT_EQ(source->chord.name, "from a list");
+}
+
+// A right click on an item pops up the Edit menu, whose command then acts on
+// the clicked item.
+TEST_F(TreeEditing, ARightClickPopsUpTheEditMenuForTheClickedItem) {
+  lockEngine();
+  SliderRecord* clicked = user().curves.insert(nullptr, -1);
+  SliderRecord* other = user().curves.insert(nullptr, -1);
+  unlockEngine(false, 0, false);
+  userTreeCtrl->buildUserTree();
+  tavuTree& tree = *userTreeCtrl;
+  select(kindSlider, other);
+  const wxTreeItemId item = find(tree, tree.GetRootItem(), kindSlider, clicked);
+  tree.EnsureVisible(item);
+  settle(50);
+  wxRect place;
+  ASSERT_TRUE(tree.GetBoundingRect(item, place, true));
+
+  // Answered from inside the popup's own loop: the command, then Escape.
+  // The popup is gone once it closes: what it offered is noted at once.
+  bool popped = false;
+  wxString siblingLabel;
+  bool siblingEnabled = false;
+  const int before = user().curves.count();
+  auto answer = [&](wxMenuEvent& event) {
+    event.Skip();
+    if (popped || !event.GetMenu()) return;
+    popped = true;
+    if (const wxMenuItem* sibling = event.GetMenu()->FindItem(ID_ADD_SIBLING)) {
+      siblingLabel = sibling->GetItemLabel();
+      siblingEnabled = sibling->IsEnabled();
+    }
+    frame->CallAfter([&] {
+      wxCommandEvent command(wxEVT_MENU, ID_ADD_SIBLING);
+      frame->ProcessWindowEvent(command);
+      wxUIActionSimulator().Char(WXK_ESCAPE);
+    });
+  };
+  frame->Bind(wxEVT_MENU_OPEN, answer);
+  wxUIActionSimulator simulator;
+  simulator.MouseMove(tree.ClientToScreen(place.GetPosition() + wxPoint(3, place.height / 2)));
+  settle(20);
+  simulator.MouseClick(wxMOUSE_BTN_RIGHT);
+  for (int i = 0; i < 50 && user().curves.count() == before; ++i) settle(20);
+  frame->Unbind(wxEVT_MENU_OPEN, answer);
+
+  EXPECT_TRUE(popped);
+  EXPECT_EQ(siblingLabel, frame->editMenu->GetLabel(ID_ADD_SIBLING).BeforeFirst('\t'));
+  EXPECT_TRUE(siblingEnabled);
+  EXPECT_EQ(frame->selectedRecord, clicked);
+  ASSERT_EQ(user().curves.count(), before + 1);
+  EXPECT_EQ(user().curves.at(user().curves.count() - 1), other) << "the sibling went after the clicked slider";
 }
 }  // namespace
