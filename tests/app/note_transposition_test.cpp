@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/document_trees.h"
+#include "app/item_labels.h"
 #include "app/tree_item_kinds.h"
 #include "app/window_globals.h"
 #include "engine/engine_locks.h"
@@ -92,6 +93,18 @@ TEST_F(NoteTransposition, AChordMovesWholeAndCanBeUndone) {
   command(wxID_UNDO);
   settle();
   EXPECT_EQ(pitchesOfLastChord(), (std::vector<int>{60, 64, 67})) << "undone";
+  // By a degree of the default translator's scale, the notes' items
+  // relabelled.
+  TavuUtilisateur& user = *currentSolution->user;
+  ChordRecord* again = user.listesequence.at(user.listesequence.count() - 1)->listechord.at(0);
+  const wxTreeItemId first = find(*userTreeCtrl, userTreeCtrl->GetRootItem(), kindNote, again->listenote.at(0));
+  ASSERT_TRUE(first.IsOk());
+  const wxString before = userTreeCtrl->GetItemText(first);
+  select(*userTreeCtrl, kindChord, again);
+  command(ID_NOTE_DEGREE_UP);
+  EXPECT_EQ(pitchesOfLastChord(), (std::vector<int>{62, 65, 69}));
+  EXPECT_NE(userTreeCtrl->GetItemText(first), before);
+  EXPECT_EQ(userTreeCtrl->GetItemText(first), refreshItemLabel(*userTreeCtrl, first));
 }
 
 TEST_F(NoteTransposition, AMeasureMovesTheWholeSystem) {
