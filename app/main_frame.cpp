@@ -34,6 +34,7 @@
 #include "engine/midi/midi_input.h"
 #include "engine/neighbours.h"
 #include "engine/solution.h"
+#include "panel/settings_panel.h"
 #include "platform/clock/clock.h"
 #include "windows/control_surface.h"
 #include "windows/monitor.h"
@@ -177,10 +178,11 @@ void tavuDurmelin::layOut() {
   mainSplitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_3D, "splitter");
   notebook = new wxNotebook(mainSplitter, ID_NOTEBOOK, wxDefaultPosition, wxDefaultSize, 0, "notebook");
   rightSplitter = new wxSplitterWindow(mainSplitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_3D, "splitter");
-  settingsPanel = new wxScrolledWindow(rightSplitter, wxID_ANY);
+  auto* panel = new tavuPanel(rightSplitter, wxID_ANY);
+  settingsPanel = panel;
   auto* helpArea =
       new wxPanel(rightSplitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
-  rightSplitter->SplitHorizontally(settingsPanel, helpArea);
+  rightSplitter->SplitHorizontally(panel, helpArea);
   mainSplitter->SplitVertically(notebook, rightSplitter);
   rightSplitter->SetMinimumPaneSize(50);
   mainSplitter->SetMinimumPaneSize(50);
@@ -194,6 +196,10 @@ void tavuDurmelin::layOut() {
   cancelButton = new wxButton(helpArea, wxID_CANCEL, tr("Annuler"), wxDefaultPosition, wxDefaultSize, 0,
                               wxDefaultValidator, "button");
   okButton->SetDefault();
+  okButton->Disable();
+  cancelButton->Disable();
+  okButton->Bind(wxEVT_BUTTON, [panel](wxCommandEvent&) { panel->savePageLocked(); });
+  cancelButton->Bind(wxEVT_BUTTON, [panel](wxCommandEvent&) { panel->reloadPage(); });
   auto* buttons = new wxBoxSizer(wxVERTICAL);
   buttons->Add(okButton, 0, wxEXPAND | wxALL, 5);
   buttons->Add(cancelButton, 0, wxEXPAND | wxALL, 5);

@@ -9,6 +9,7 @@
 #include <clocale>
 
 #include "app/main_frame.h"
+#include "panel/settings_panel.h"
 
 MyApp::MyApp() {
   SetAppName("Sorvalinte");
@@ -26,6 +27,7 @@ bool MyApp::OnInit() {
   // The toolkit needs to be started for this, and it must come before the
   // first window makes its fonts.
   loadMusicFont();
+  installSettingsPanelPages();
   auto* frame = new tavuDurmelin(wxGetTranslation("Sorvalinte"));
   frame->Show();
   return true;

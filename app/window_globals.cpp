@@ -1,7 +1,7 @@
 #include "app/window_globals.h"
 
 Published<tavuDurmelin> mainFrame;
-Published<wxWindow> settingsPanel;
+Published<tavuPanel> settingsPanel;
 Published<wxTextCtrl> helpTextCtrl;
 Published<tavuTreeScore> scoreTreeCtrl;
 Published<tavuTreeMapper> translatorTreeCtrl;

@@ -16,9 +16,10 @@ class tavuClavier;
 class tavuSouris;
 class tavuScore;
 class tavuDialogProg;
+class tavuPanel;
 
 extern Published<tavuDurmelin> mainFrame;
-extern Published<wxWindow> settingsPanel;
+extern Published<tavuPanel> settingsPanel;
 extern Published<wxTextCtrl> helpTextCtrl;
 extern Published<tavuTreeScore> scoreTreeCtrl;
 extern Published<tavuTreeMapper> translatorTreeCtrl;

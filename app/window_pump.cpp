@@ -20,6 +20,7 @@
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"
 #include "engine/status_message.h"
+#include "panel/settings_panel.h"
 #include "windows/control_surface.h"
 #include "windows/monitor.h"
 #include "windows/score_window.h"
@@ -52,6 +53,17 @@ void wakeMainFrame() {
 
 void tavuDurmelin::onEngineEvent(wxCommandEvent&) { drainEngineMessages(); }
 
+namespace {
+// A note played while the page's pitch field learns is written into it,
+// whose change marks the page.
+void learnPitch(int pitch) {
+  const TavuUtilisateur* user = currentSolution->user.get();
+  if (!pitchLearnField || !pitchLearnActive || !user) return;
+  pitchLearnField->SetValue(
+      wxString::FromUTF8(formatNote(pitch, user->nomnote, user->transpose, user->offsetprog, true, true)));
+}
+}  // namespace
+
 void tavuDurmelin::drainEngineMessages() {
   if (!pumpReady()) return;
   tavuClavier& monitor = *monitorWindow;
@@ -76,6 +88,7 @@ void tavuDurmelin::drainEngineMessages() {
           break;
         }
         if (kind != kindNoteOn && kind != kindNoteOff && kind != kindProgramChange && kind != kindDamper) break;
+        if (in && kind == kindNoteOn) learnPitch(pitch);
         const bool note = kind == kindNoteOn || kind == kindNoteOff;
         if (!in && note && scoreShown && message.a != -1)
           score.showScorePosition(message.a, message.b, kind == kindNoteOn, false, false);

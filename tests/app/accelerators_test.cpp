@@ -98,8 +98,9 @@ TEST_F(Accelerators, TheEditCommandsStartWithdrawn) {
   for (int id :
        {int(wxID_COPY), int(wxID_CUT), int(ID_PASTE_ITEM), int(ID_ADD_CHILD), int(ID_ADD_SIBLING), int(ID_PLAY_ITEM)})
     EXPECT_FALSE(frame->toolBar->GetToolEnabled(id)) << id;
-  for (int id : {int(ID_OPEN_SCORE), int(wxID_SAVE), int(ID_SAVE_ALL_TABS), int(ID_TRANSPOSE_DOWN),
-                 int(ID_TRANSPOSE_UP), int(ID_ALL_NOTES_OFF)})
+  for (int id : {int(ID_OPEN_SCORE), int(ID_TRANSPOSE_DOWN), int(ID_TRANSPOSE_UP), int(ID_ALL_NOTES_OFF)})
     EXPECT_TRUE(frame->toolBar->GetToolEnabled(id)) << id;
+  // The settings panel starts with every document unmodified: nothing to save.
+  for (int id : {int(wxID_SAVE), int(ID_SAVE_ALL_TABS)}) EXPECT_FALSE(frame->toolBar->GetToolEnabled(id)) << id;
 }
 }  // namespace

@@ -7,6 +7,7 @@ int DialogAnswers::Enter(wxDialog* dialog) {
   Asked asked{dialog->GetTitle().utf8_string(), ""};
   if (auto* message = dynamic_cast<wxMessageDialogBase*>(dialog)) asked.message = message->GetMessage().utf8_string();
   asked_.push_back(asked);
+  if (onAsk) onAsk();
   if (answers_.empty()) return wxID_CANCEL;
   const Answer answer = answers_.front();
   answers_.pop_front();

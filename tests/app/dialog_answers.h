@@ -5,6 +5,7 @@
 #include <wx/modalhook.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ class DialogAnswers : public wxModalDialogHook {
   DialogAnswers() { Register(); }
   void give(Answer answer) { answers_.push_back(answer); }
   const std::vector<Asked>& asked() const { return asked_; }
+  // Runs as each dialog comes, before it is answered.
+  std::function<void()> onAsk;
   void clear() {
     asked_.clear();
     answers_.clear();

@@ -1,0 +1,41 @@
+#include "panel/page_description.h"
+
+#include <algorithm>
+
+#include "engine/records/note_chord.h"
+#include "panel/selector_pages.h"
+#include "panel/structure_pages.h"
+
+PageDescription describePage(PanelPageType type, const PageContext& context) {
+  switch (type) {
+    case pageNameOnly:
+      return nameOnlyPage();
+    case pageChord:
+      return chordPage(*static_cast<const ChordRecord*>(context.record));
+    case pageSequence:
+      return sequencePage();
+    case pageTranslator:
+      return translatorPage();
+    case pageCell:
+      return cellPage();
+    case pageStyle:
+      return stylePage();
+    case pageSelector:
+      return selectorPage();
+    case pageChordNote:
+      return chordNotePage(*static_cast<const NoteRecord*>(context.record), context);
+    default:
+      return {};
+  }
+}
+
+PageValues fillPageValues(const PageDescription& page, const PageContext& context) {
+  PageValues values;
+  if (page.fill) page.fill(context, values);
+  for (const ControlSpec& spec : page.controls)
+    if (spec.kind == ControlKind::spin) {
+      ControlValue& value = values[spec.name];
+      value.number = std::clamp(value.number, spec.min, spec.max);
+    }
+  return values;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// A settings page said as data: its controls in creation order, its grid,
+// and the fill, save and check-box hooks that move values between a record
+// and the controls. The panel builds, fills and saves every page from its
+// description; tests run the hooks without a display.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/panel_pages.h"
+#include "panel/choice_lists.h"
+#include "panel/page_values.h"
+
+struct ItemParams;
+
+constexpr int kLabelId = 2000;
+constexpr int kNameId = 2203;
+
+enum class ControlKind { label, text, check, spin, choice };
+
+struct ControlSpec {
+  std::string name{};  // the window name fills and saves find it by
+  int id = kLabelId;   // the event table routes by it
+  ControlKind kind = ControlKind::label;
+  std::string label{};  // message id: a box's or a label's text
+  std::string help{};   // message id: tooltip and help text
+  int min = 0, max = 0;
+  bool wrap = false;
+  ChoiceListId list = ChoiceListId::none;
+  bool focus = false;   // its focus shows its help
+  bool hidden = false;  // made, filled and saved, but not shown
+};
+
+// One row of the page's two-column grid; an empty name leaves the cell
+// empty.
+struct GridRow {
+  std::string left, right;
+  int border = 5;
+};
+
+// What a page works on while it is shown.
+struct PageContext {
+  void* record = nullptr;
+  std::intptr_t record2 = 0;
+  int documentKind = -1;
+  PanelChoices* choices = nullptr;
+  const ChoiceList& list(ChoiceListId id) const { return (*choices)[id]; }
+};
+
+// What the tree shows after a save.
+struct SaveEffects {
+  std::optional<std::string> itemLabel;  // the item's new text
+  bool relabelNeighbourhood = false;     // the chords and events around a note
+  bool rebuildProgrammes = false;        // the programme chooser's tree
+};
+
+struct PageDescription {
+  PanelPageType type = pageNone;
+  std::vector<ControlSpec> controls;
+  std::vector<GridRow> rows;
+  int rowGap = 5;
+  std::function<void(const PageContext&, PageValues&)> fill;
+  // False refuses the input; the record is then as far as it got.
+  std::function<bool(const PageContext&, const PageValues&, SaveEffects&)> save;
+  // A check box of the page changed: the enabled states and shown values
+  // that follow from it.
+  std::function<void(const PageContext&, PageValues&)> onCheck;
+  bool relabelAfterFill = false;  // its pitch field shows in the item's label
+  std::string pitchField;         // where notes played on the MIDI input go
+};
+
+// The description of the page for a record; pages whose controls depend
+// on the record (a chord's role, a note's place) read it once, here.
+PageDescription describePage(PanelPageType type, const PageContext& context);
+
+// A fill as the panel runs it: the page's hook, then each spin held to its
+// range as the control holds it.
+PageValues fillPageValues(const PageDescription& page, const PageContext& context);

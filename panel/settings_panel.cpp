@@ -1,0 +1,393 @@
+#include "panel/settings_panel.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/tooltip.h>
+#include <wx/utils.h>
+
+#include <utility>
+
+#include "app/document_files.h"
+#include "app/item_labels.h"
+#include "app/main_frame.h"
+#include "app/programme_chooser.h"
+#include "app/settings_tree.h"
+#include "app/tab_titles.h"
+#include "app/window_globals.h"
+#include "engine/engine_locks.h"
+#include "engine/hardware_startup.h"
+#include "engine/records/document_kind.h"
+#include "engine/solution.h"
+#include "engine/status_message.h"
+
+wxTextCtrl* pitchLearnField = nullptr;
+bool pitchLearnActive = false;
+
+namespace {
+wxString tr(const std::string& id) { return wxGetTranslation(wxString::FromUTF8(id)); }
+
+void enableOkAndCancel(bool enable) {
+  if (tavuDurmelin* frame = mainFrame) {
+    if (frame->okButton) frame->okButton->Enable(enable);
+    if (frame->cancelButton) frame->cancelButton->Enable(enable);
+  }
+}
+
+bool okEnabled() {
+  tavuDurmelin* frame = mainFrame;
+  return frame && frame->okButton && frame->okButton->IsEnabled();
+}
+
+wxArrayString entries(const ChoiceList& list) {
+  wxArrayString shown;
+  for (const std::string& entry : list) shown.Add(wxString::FromUTF8(entry));
+  return shown;
+}
+}  // namespace
+
+tavuPanel::tavuPanel(wxWindow* parent, wxWindowID id)
+    : wxScrolledWindow(parent, id, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxHSCROLL | wxSIMPLE_BORDER, "panel") {
+  choices = makePanelChoices();
+  SetScrollRate(20, 20);
+  pageDirty = false;
+  if (TavuSolution* solution = currentSolution) {
+    solution->modified = 0;
+    for (int kind : {hardwareDocument, userDocument, scoreDocument, translatorDocument})
+      if (std::uint8_t* modified = documentModified(*solution, kind)) *modified = 0;
+  }
+  if (tavuDurmelin* frame = mainFrame) frame->markDocumentChanged(false);
+
+  for (auto [first, last] : {std::pair{2026, 2064}, std::pair{2203, 2208}}) {
+    Bind(wxEVT_TEXT, &tavuPanel::onControlChanged, this, first, last);
+    // A number typed into a spin raises only its text event.
+    Bind(wxEVT_SPINCTRL, &tavuPanel::onControlChanged, this, first, last);
+  }
+  Bind(wxEVT_CHECKBOX, &tavuPanel::onControlChanged, this, 2026, 2064);
+  for (auto [first, last] : {std::pair{2076, 2109}, std::pair{2190, 2197}})
+    Bind(wxEVT_CHECKBOX, &tavuPanel::onPageCheckbox, this, first, last);
+}
+
+void tavuPanel::openPage(PanelPageType type, const wxTreeItemId& item, tavuTree* tree) {
+  clearPageControls();
+  pageDirty = false;
+  pageItem = item;
+  pageTree = tree;
+  pitchLearnField = nullptr;
+  pitchLearnActive = false;
+  learnDefault = false;
+  pageType = type;
+  Hide();
+  pageBuilt = false;
+}
+
+void tavuPanel::setPageContext(const wxTreeItemId& item, void* record, std::intptr_t record2, tavuTree* tree, int kind,
+                               int extra) {
+  pageItem = item;
+  pageRecord = record;
+  pageRecord2 = record2;
+  pageTree = tree;
+  pageKind = kind;
+  pageExtra = extra;
+  pitchLearnField = nullptr;
+  pitchLearnActive = false;
+}
+
+void tavuPanel::setPageContextExtra(const wxTreeItemId& parent, const wxTreeItemId& grandparent,
+                                    const wxTreeItemId& greatGrandparent) {
+  pageExtra1 = parent;
+  pageExtra2 = grandparent;
+  pageExtra3 = greatGrandparent;
+}
+
+void tavuPanel::buildDescribedPage(PanelPageType type, const PageRequest& request) {
+  openPage(type, request.item, request.tree);
+  setPageContext(request.item, request.record, request.index, request.tree, request.documentKind, -1);
+  if (type == pageChordNote) setPageContextExtra(request.parent, request.grandparent, request.greatGrandparent);
+  context_ = {pageRecord, pageRecord2, pageKind, &choices};
+  page_ = describePage(type, context_);
+  createControls();
+  if (!page_.pitchField.empty()) pitchLearnField = dynamic_cast<wxTextCtrl*>(pageControl(page_.pitchField));
+  refillPage();
+  layOutPage();
+}
+
+void tavuPanel::createControls() {
+  for (const ControlSpec& spec : page_.controls)
+    if (spec.list == ChoiceListId::track) refillTrackChoices(choices);
+  for (const ControlSpec& spec : page_.controls) {
+    wxWindow* control = nullptr;
+    const wxString name = wxString::FromUTF8(spec.name);
+    switch (spec.kind) {
+      case ControlKind::label:
+        control = new wxStaticText(this, spec.id, tr(spec.label), wxDefaultPosition, wxDefaultSize, 0, name);
+        break;
+      case ControlKind::text:
+        control =
+            new wxTextCtrl(this, spec.id, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, name);
+        break;
+      case ControlKind::check:
+        control = new wxCheckBox(this, spec.id, tr(spec.label), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                                 name);
+        break;
+      case ControlKind::spin:
+        control = new wxSpinCtrl(this, spec.id, "1", wxDefaultPosition, wxDefaultSize,
+                                 wxSP_ARROW_KEYS | (spec.wrap ? wxSP_WRAP : 0), spec.min, spec.max, spec.min, name);
+        break;
+      case ControlKind::choice: {
+        const wxArrayString shown = entries(choices[spec.list]);
+        control = new wxComboBox(this, spec.id, shown.empty() ? wxString() : shown[0], wxDefaultPosition, wxDefaultSize,
+                                 shown, wxCB_READONLY, wxDefaultValidator, name);
+        break;
+      }
+    }
+    if (!spec.help.empty()) control->SetToolTip(tr(spec.help));
+    if (spec.focus) control->Bind(wxEVT_SET_FOCUS, &tavuPanel::onControlFocus, this);
+    if (spec.hidden) control->Hide();
+    controls_[spec.name] = control;
+  }
+}
+
+void tavuPanel::layOutPage() {
+  auto* grid = new wxFlexGridSizer(2, page_.rowGap, 0);
+  grid->AddGrowableCol(1);
+  for (const GridRow& row : page_.rows) {
+    for (const std::string& cell : {row.left, row.right}) {
+      wxWindow* control = pageControl(cell);
+      if (control)
+        grid->Add(control, 0, wxALL | wxEXPAND, row.border);
+      else
+        grid->AddStretchSpacer();
+    }
+  }
+  auto* box = new wxBoxSizer(wxVERTICAL);
+  box->Add(grid, 0, wxALL | wxEXPAND, 5);
+  box->AddStretchSpacer();
+  SetSizer(box);
+  Layout();
+  FitInside();
+  Show();
+}
+
+wxWindow* tavuPanel::pageControl(const std::string& name) const {
+  const auto found = controls_.find(name);
+  return found == controls_.end() ? nullptr : found->second;
+}
+
+void tavuPanel::applyValues(const PageValues& values) {
+  for (const auto& [name, value] : values.all()) {
+    wxWindow* control = pageControl(name);
+    if (!control) continue;
+    if (auto* text = dynamic_cast<wxTextCtrl*>(control)) {
+      text->ChangeValue(wxString::FromUTF8(value.text));
+    } else if (auto* box = dynamic_cast<wxCheckBox*>(control)) {
+      box->SetValue(value.number != 0);
+    } else if (auto* spin = dynamic_cast<wxSpinCtrl*>(control)) {
+      spin->SetValue(value.number);
+    } else if (auto* combo = dynamic_cast<wxComboBox*>(control)) {
+      // A read-only combo ignores a text outside its list: select by index.
+      const int index = combo->FindString(wxString::FromUTF8(value.text), true);
+      if (index != wxNOT_FOUND) combo->SetSelection(index);
+    }
+    control->Enable(value.enabled);
+  }
+}
+
+PageValues tavuPanel::readValues() const {
+  PageValues values;
+  for (const auto& [name, control] : controls_) {
+    ControlValue& value = values[name];
+    value.enabled = control->IsEnabled();
+    if (auto* text = dynamic_cast<wxTextCtrl*>(control))
+      value.text = text->GetValue().utf8_string();
+    else if (auto* box = dynamic_cast<wxCheckBox*>(control))
+      value.number = box->GetValue();
+    else if (auto* spin = dynamic_cast<wxSpinCtrl*>(control))
+      value.number = spin->GetValue();
+    else if (auto* combo = dynamic_cast<wxComboBox*>(control))
+      value.text = combo->GetValue().utf8_string();
+  }
+  for (const std::string& name : changed_) values.markChanged(name);
+  return values;
+}
+
+void tavuPanel::fillPageLocked(bool fresh) {
+  lockEngine();
+  fillPage(fresh);
+  unlockEngine(false, 0, false);
+}
+
+void tavuPanel::fillPage(bool) {
+  pageBuilt = false;
+  if (pageType <= pageNone || pageType >= kPanelPageTypes) {
+    clearPage();
+    wxLogError("Error type panel %d", static_cast<int>(pageType));
+  } else if (page_.fill) {
+    applyValues(fillPageValues(page_, context_));
+    changed_.clear();
+    if (page_.relabelAfterFill) relabelPageItem();
+  }
+  enableOkAndCancel(false);
+  pitchLearnActive = learnDefault;
+  pageDirty = false;
+  if (tavuDurmelin* frame = mainFrame) frame->enableDocumentCommands();
+  pageBuilt = true;
+}
+
+void tavuPanel::relabelPageItem() {
+  if (!pageTree || !pageItem.IsOk()) return;
+  const wxString label = refreshItemLabel(*pageTree, pageItem);
+  if (!label.empty()) pageTree->SetItemText(pageItem, label);
+}
+
+void tavuPanel::savePageLocked() {
+  lockEngine();
+  savePage();
+  unlockEngine(false, 0, false);
+  // No question while the lock is held: MIDI input would wait for it.
+  if (hardwareChanged) {
+    hardwareChanged = false;
+    const int answer = wxMessageBox(wxGetTranslation("Reinitialisation du materiel immediate ?"),
+                                    wxGetTranslation("Materiel"), wxYES_NO, mainFrame);
+    if (answer == wxYES) {
+      wxBusyCursor busy;
+      restartHardware(false);
+    }
+  }
+  pitchLearnActive = false;
+  setStatusMessage(std::string());
+}
+
+bool tavuPanel::savePage() {
+  // Nothing to save once the page's controls are gone.
+  if (!pageBuilt || !page_.save) return false;
+  SaveEffects effects;
+  if (!page_.save(context_, readValues(), effects)) return false;
+  fillPage(false);
+  applySaveEffects(effects);
+  TavuSolution* solution = currentSolution;
+  tavuDurmelin* frame = mainFrame;
+  if (!solution || !frame) return false;
+  if (std::uint8_t* modified = documentModified(*solution, pageKind)) *modified = 1;
+  frame->updateUndoHistory(true, true, pageKind);
+  updateTabTitles(*frame->notebook);
+  frame->markDocumentChanged(true);
+  enableOkAndCancel(false);
+  pageDirty = false;
+  frame->enableDocumentCommands();
+  relabelPageItem();
+  return false;
+}
+
+void tavuPanel::applySaveEffects(const SaveEffects& effects) {
+  if (effects.itemLabel && pageTree && pageItem.IsOk())
+    pageTree->SetItemText(pageItem, wxString::FromUTF8(*effects.itemLabel));
+  if (effects.rebuildProgrammes)
+    if (tavuDialogProg* chooser = programmeDialog) chooser->rebuildProgrammeTree();
+  if (effects.relabelNeighbourhood && pageTree) {
+    for (const wxTreeItemId& from : {pageExtra3, pageExtra2, pageExtra1, pageItem})
+      if (from.IsOk()) {
+        refreshLabelsRecursive(*pageTree, from);
+        break;
+      }
+  }
+}
+
+void tavuPanel::reloadPage() {
+  if (!pageBuilt) return;
+  pitchLearnActive = false;
+  setStatusMessage(std::string());
+  fillPageLocked(false);
+}
+
+void tavuPanel::clearPage() {
+  pitchLearnField = nullptr;
+  pitchLearnActive = false;
+  clearPageControls();
+  Refresh();
+  // A page left dirty goes without its change: nothing may save it now.
+  enableOkAndCancel(false);
+  if (tavuDurmelin* frame = mainFrame) frame->enableDocumentCommands();
+}
+
+void tavuPanel::clearPageControls() {
+  pitchLearnField = nullptr;
+  pageBuilt = false;
+  page_ = {};
+  controls_.clear();
+  changed_.clear();
+  SetSizer(nullptr);
+  DestroyChildren();
+}
+
+void tavuPanel::markPageDirty() {
+  if (pageDirty || okEnabled()) return;
+  enableOkAndCancel(true);
+  pageDirty = true;
+  if (tavuDurmelin* frame = mainFrame) frame->disableDocumentCommands();
+}
+
+void tavuPanel::showControlHelp(wxWindow* control) {
+  if (!helpTextCtrl) return;
+  const wxToolTip* tip = control ? control->GetToolTip() : nullptr;
+  helpTextCtrl->SetValue(tip ? tip->GetTip() : wxString());
+}
+
+void tavuPanel::onControlChanged(wxCommandEvent& event) {
+  event.Skip();
+  if (!pageBuilt) return;
+  auto* control = dynamic_cast<wxWindow*>(event.GetEventObject());
+  if (control) changed_.insert(control->GetName().utf8_string());
+  markPageDirty();
+  showControlHelp(control);
+}
+
+void tavuPanel::onPageCheckbox(wxCommandEvent& event) {
+  event.Skip();
+  if (!pageBuilt) return;
+  if (auto* control = dynamic_cast<wxWindow*>(event.GetEventObject()))
+    changed_.insert(control->GetName().utf8_string());
+  if (page_.onCheck) {
+    PageValues values = readValues();
+    page_.onCheck(context_, values);
+    pageBuilt = false;
+    applyValues(values);
+    pageBuilt = true;
+  }
+  markPageDirty();
+}
+
+void tavuPanel::onControlFocus(wxFocusEvent& event) {
+  auto* control = dynamic_cast<wxWindow*>(event.GetEventObject());
+  showControlHelp(control);
+  pitchLearnActive = learnDefault || (pitchLearnField && control == pitchLearnField);
+  event.Skip();
+}
+
+namespace {
+template <PanelPageType Type>
+void buildPageOf(const PageRequest& request) {
+  if (tavuPanel* panel = settingsPanel) panel->buildDescribedPage(Type, request);
+}
+}  // namespace
+
+void installSettingsPanelPages() {
+  PanelPages pages;
+  pages.clearPage = [] {
+    if (tavuPanel* panel = settingsPanel) panel->clearPage();
+  };
+  pages.builders[pageNameOnly] = buildPageOf<pageNameOnly>;
+  pages.builders[pageChordNote] = buildPageOf<pageChordNote>;
+  pages.builders[pageChord] = buildPageOf<pageChord>;
+  pages.builders[pageSelector] = buildPageOf<pageSelector>;
+  pages.builders[pageSequence] = buildPageOf<pageSequence>;
+  pages.builders[pageTranslator] = buildPageOf<pageTranslator>;
+  pages.builders[pageCell] = buildPageOf<pageCell>;
+  pages.builders[pageStyle] = buildPageOf<pageStyle>;
+  installPanelPages(pages);
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The settings panel: one page at a time for the selected tree item, built
+// from the page's description, filled from its record under the engine
+// lock, saved back on OK and refilled on "Annuler".
+
+#include <wx/scrolwin.h>
+#include <wx/textctrl.h>
+#include <wx/treebase.h>
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+
+#include "app/panel_pages.h"
+#include "panel/page_description.h"
+
+class tavuTree;
+
+class tavuPanel : public wxScrolledWindow {
+ public:
+  tavuPanel(wxWindow* parent, wxWindowID id);
+
+  // The page protocol.
+  void openPage(PanelPageType type, const wxTreeItemId& item, tavuTree* tree);
+  void setPageContext(const wxTreeItemId& item, void* record, std::intptr_t record2, tavuTree* tree, int kind,
+                      int extra);
+  void setPageContextExtra(const wxTreeItemId& parent, const wxTreeItemId& grandparent,
+                           const wxTreeItemId& greatGrandparent);
+  void refillPage() { fillPageLocked(true); }
+  void fillPageLocked(bool fresh);
+  void fillPage(bool fresh);
+  // The OK button.
+  void savePageLocked();
+  // "Annuler".
+  void reloadPage();
+  void clearPage();
+  void markPageDirty();
+  void showControlHelp(wxWindow* control);
+
+  // Opens the page of a tree item: builds its controls, fills and shows it.
+  void buildDescribedPage(PanelPageType type, const PageRequest& request);
+
+  PanelPageType shownPage() const { return pageBuilt ? pageType : pageNone; }
+  // A control of the page shown, by its window name; null when none.
+  wxWindow* pageControl(const std::string& name) const;
+
+  PanelChoices choices;
+  // Set by the saves of pages that change the running hardware; asks for
+  // a restart once the save is over.
+  bool hardwareChanged = false;
+
+ private:
+  bool savePage();
+  void clearPageControls();
+  void createControls();
+  void layOutPage();
+  // Into the controls without raising their events, and back.
+  void applyValues(const PageValues& values);
+  PageValues readValues() const;
+  void relabelPageItem();
+  void applySaveEffects(const SaveEffects& effects);
+
+  void onControlChanged(wxCommandEvent& event);
+  void onPageCheckbox(wxCommandEvent& event);
+  void onControlFocus(wxFocusEvent& event);
+
+  PanelPageType pageType = pageNone;
+  tavuTree* pageTree = nullptr;
+  wxTreeItemId pageItem;
+  wxTreeItemId pageExtra1, pageExtra2, pageExtra3;
+  std::intptr_t pageRecord2 = 0;
+  void* pageRecord = nullptr;
+  int pageExtra = -1;
+  int pageKind = -1;
+  bool learnDefault = false;
+  bool pageBuilt = false;
+
+  PageDescription page_;
+  PageContext context_;
+  std::map<std::string, wxWindow*> controls_;
+  std::set<std::string> changed_;
+};
+
+// The pitch field of the page shown, which notes played on the MIDI input
+// are written into while `pitchLearnActive`; GUI thread.
+extern wxTextCtrl* pitchLearnField;
+extern bool pitchLearnActive;
+
+// Routes the tree dispatch to the panel's pages.
+void installSettingsPanelPages();

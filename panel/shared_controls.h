@@ -1,0 +1,43 @@
+#pragma once
+// The controls that many pages share: the inherited-defaults group of an
+// item's parameter block, the item-name field and the pitch field.
+
+#include <string>
+#include <vector>
+
+#include "engine/records/item_params.h"
+#include "panel/page_description.h"
+
+// The ten controls of the group, velocity, channel, random delay, random
+// velocity and track, each pair as its box then its value; the boxes take
+// the ids from `baseId`.
+std::vector<ControlSpec> defaultsGroupSpecs(int baseId);
+// The group's rows in its grid order.
+std::vector<GridRow> defaultsGroupRows();
+// The names of the channel pair, the one some pages keep alone.
+inline const char* const kChannelBox = "cxDefaultOut";
+inline const char* const kChannelValue = "defaultOut";
+inline const char* const kTrackBox = "cxDefaultPiste";
+inline const char* const kTrackValue = "cbDefaultPiste";
+
+void fillDefaultsGroup(const PageContext& context, PageValues& values, const ItemParams& params);
+void saveDefaultsGroup(const PageContext& context, const PageValues& values, ItemParams& params);
+// After one of the group's boxes changed.
+void updateDefaultsGroup(const PageContext& context, PageValues& values, const ItemParams& params);
+
+// A static text, named after its text.
+ControlSpec labelSpec(const std::string& text);
+// The item-name field: its label, then its text.
+std::vector<ControlSpec> nameFieldSpecs();
+GridRow nameFieldRow();
+void setNameField(PageValues& values, const std::string& name);
+// The name as typed; a name that is not empty also becomes the item's text.
+void saveItemName(const PageValues& values, std::string& name, SaveEffects& effects);
+
+// A pitch code into a pitch field and its kind choice (`typeName` empty:
+// none), in the user's note names.
+void showPitchLabel(const PageContext& context, PageValues& values, int pitchCode, bool isTrigger,
+                    const std::string& textName, const std::string& typeName);
+// The pitch code a pitch field holds; -1 when the kind is none of the three.
+int savePitch(const PageContext& context, const PageValues& values, const std::string& textName,
+              const std::string& typeName);

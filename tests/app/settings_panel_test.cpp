@@ -1,0 +1,249 @@
+// The settings panel in the real main window: a page opens clean, its
+// first change enables OK and "Annuler", "Annuler" restores, OK saves,
+// marks, records an undo step and relabels; no question comes while the
+// engine lock is held; notes played on the MIDI input fill the pitch field.
+
+#include "panel/settings_panel.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/spinctrl.h>
+#include <wx/tooltip.h>
+
+#include <future>
+
+#include "app/document_trees.h"
+#include "app/programme_chooser.h"
+#include "app/tree_item_kinds.h"
+#include "app/window_globals.h"
+#include "engine/engine_locks.h"
+#include "engine/hardware_startup.h"
+#include "engine/interpreter/note_names.h"
+#include "engine/midi/midi_input.h"
+#include "engine/records/document_kind.h"
+#include "engine/solution.h"
+#include "tests/app/main_window_fixture.h"
+
+namespace {
+class SettingsPanel : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    installSettingsPanelPages();
+    open();
+    settle();
+  }
+  ~SettingsPanel() override { installPanelPages(PanelPages{}); }
+  tavuPanel& panel() { return *settingsPanel; }
+  TavuUtilisateur& user() { return *currentSolution->user; }
+  template <typename Control>
+  Control* control(const char* name) {
+    auto* found = dynamic_cast<Control*>(panel().pageControl(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  wxTreeItemId find(tavuTree& tree, const wxTreeItemId& from, int kind, const void* record) {
+    if (tree.getItemKind(from) == kind && tree.getItemRecord(from) == record) return from;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree.GetFirstChild(from, cookie); child.IsOk(); child = tree.GetNextChild(from, cookie))
+      if (wxTreeItemId found = find(tree, child, kind, record); found.IsOk()) return found;
+    return {};
+  }
+  wxTreeItemId select(int kind, const void* record) {
+    frame->notebook->SetSelection(userDocument);
+    settle(20);
+    tavuTree& tree = *userTreeCtrl;
+    const wxTreeItemId item = find(tree, tree.GetRootItem(), kind, record);
+    EXPECT_TRUE(item.IsOk()) << kind;
+    tree.SelectItem(item);
+    settle(20);
+    return item;
+  }
+  // A change of the user's documents that Undo goes back to.
+  template <typename Change>
+  void changeUser(Change&& change) {
+    lockEngine();
+    change(user());
+    frame->updateUndoHistory(true, true, userDocument);
+    unlockEngine(false, 0, false);
+    userTreeCtrl->buildUserTree();
+    settle(20);
+  }
+  static void tick(wxCheckBox* box, bool ticked) {
+    box->SetValue(ticked);
+    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
+    event.SetEventObject(box);
+    event.SetInt(ticked);
+    box->ProcessWindowEvent(event);
+  }
+  void press(wxButton* button) {
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->ProcessWindowEvent(event);
+    settle(20);
+  }
+  bool okEnabled() const { return frame->okButton->IsEnabled(); }
+  bool cancelEnabled() const { return frame->cancelButton->IsEnabled(); }
+  bool documentCommandsEnabled() const { return frame->GetMenuBar()->IsEnabled(wxID_SAVEAS); }
+};
+
+TEST_F(SettingsPanel, APageOpensCleanAndGoesThroughChangeCancelAndSave) {
+  SequenceRecord* sequence = nullptr;
+  changeUser([&](TavuUtilisateur& u) {
+    sequence = u.listesequence.insert(nullptr, -1);
+    sequence->name = "intro";
+  });
+  const wxTreeItemId item = select(kindSequence, sequence);
+  ASSERT_EQ(panel().shownPage(), pageSequence);
+  auto* name = control<wxTextCtrl>("name");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->GetValue(), "intro");
+  EXPECT_FALSE(okEnabled()) << "a fill changes nothing";
+  EXPECT_FALSE(cancelEnabled());
+  EXPECT_TRUE(documentCommandsEnabled());
+
+  name->SetValue("verse");
+  EXPECT_TRUE(okEnabled());
+  EXPECT_TRUE(cancelEnabled());
+  EXPECT_TRUE(pageDirty);
+  EXPECT_FALSE(documentCommandsEnabled());
+  press(frame->cancelButton);
+  EXPECT_EQ(control<wxTextCtrl>("name")->GetValue(), "intro");
+  EXPECT_FALSE(okEnabled());
+  EXPECT_FALSE(pageDirty);
+  EXPECT_TRUE(documentCommandsEnabled());
+  EXPECT_EQ(sequence->name, "intro");
+
+  user().modified = 0;
+  control<wxTextCtrl>("name")->SetValue("verse");
+  tick(control<wxCheckBox>("cxaskNrChord"), false);
+  EXPECT_TRUE(control<wxSpinCtrl>("cbaskNrChord")->IsEnabled()) << "the box opens the counter";
+  control<wxSpinCtrl>("cbaskNrChord")->SetValue(5);
+  press(frame->okButton);
+  EXPECT_EQ(sequence->name, "verse");
+  EXPECT_EQ(sequence->global, 5);
+  EXPECT_TRUE(user().modified);
+  EXPECT_TRUE(frame->notebook->GetPageText(userDocument).EndsWith("*"));
+  EXPECT_EQ(userTreeCtrl->GetItemText(item), "verse");
+  EXPECT_FALSE(okEnabled());
+  EXPECT_TRUE(documentCommandsEnabled());
+  EXPECT_TRUE(frame->GetMenuBar()->IsEnabled(wxID_UNDO));
+
+  wxCommandEvent undo(wxEVT_MENU, wxID_UNDO);
+  frame->ProcessWindowEvent(undo);
+  settle();
+  const SequenceList& sequences = currentSolution->user->listesequence;
+  EXPECT_EQ(sequences.at(sequences.count() - 1)->name, "intro");
+}
+
+TEST_F(SettingsPanel, LeavingADirtyPageForOneWithoutAPageLeavesNothingToSave) {
+  MappingRecord* mapping = nullptr;
+  changeUser([&](TavuUtilisateur& u) {
+    mapping = u.listemapping.insert(nullptr, -1);
+    mapping->name = "bass";
+  });
+  select(kindMapping, mapping);
+  control<wxTextCtrl>("name")->SetValue("changed");
+  ASSERT_TRUE(okEnabled());
+  dialogs.give({wxID_YES});
+  userTreeCtrl->SelectItem(userTreeCtrl->GetRootItem());
+  settle(20);
+  ASSERT_EQ(dialogs.asked().size(), 1u);
+  EXPECT_EQ(panel().shownPage(), pageNone);
+  EXPECT_FALSE(okEnabled());
+  EXPECT_FALSE(cancelEnabled());
+  EXPECT_TRUE(documentCommandsEnabled());
+  panel().savePageLocked();
+  EXPECT_EQ(mapping->name, "bass");
+}
+
+TEST_F(SettingsPanel, TheRestartQuestionComesOnceTheEngineLockIsFree) {
+  MappingRecord* mapping = nullptr;
+  changeUser([&](TavuUtilisateur& u) { mapping = u.listemapping.insert(nullptr, -1); });
+  select(kindMapping, mapping);
+  control<wxTextCtrl>("name")->SetValue("changed");
+  panel().hardwareChanged = true;
+  bool lockFree = false;
+  dialogs.onAsk = [&] {
+    lockFree = std::async(std::launch::async, [] {
+                 if (!engineMutex.try_lock()) return false;
+                 engineMutex.unlock();
+                 return true;
+               }).get();
+  };
+  dialogs.give({wxID_NO});
+  press(frame->okButton);
+  ASSERT_EQ(dialogs.asked().size(), 1u);
+  EXPECT_EQ(dialogs.asked()[0].message, "Reinitialisation du materiel immediate ?");
+  EXPECT_TRUE(lockFree) << "MIDI input must not wait for an answer";
+  EXPECT_FALSE(panel().hardwareChanged);
+  EXPECT_EQ(mapping->name, "changed");
+}
+
+TEST_F(SettingsPanel, ANotePlayedWhileThePitchFieldHasTheFocusIsWrittenIntoIt) {
+  // The keyboard on the first MIDI-in port.
+  lockEngine();
+  currentSolution->hardware->midiInDevice[0] = 0;
+  restartHardware(false);
+  unlockEngine(false, 0, false);
+  changeUser([](TavuUtilisateur& u) { u.allnoteoff.note.pitch = 60; });
+  select(kindSelector, &user().allnoteoff);
+  ASSERT_EQ(panel().shownPage(), pageSelector);
+  auto* pitch = control<wxTextCtrl>("txtpitch");
+  ASSERT_EQ(pitchLearnField, pitch);
+  EXPECT_FALSE(pitchLearnActive) << "only once the field has the focus";
+  auto focus = [](wxWindow* control) {
+    wxFocusEvent event(wxEVT_SET_FOCUS, control->GetId());
+    event.SetEventObject(control);
+    control->ProcessWindowEvent(event);
+  };
+  focus(control<wxWindow>("cbsigne"));
+  EXPECT_FALSE(pitchLearnActive) << "another control has the focus";
+  focus(pitch);
+  ASSERT_TRUE(pitchLearnActive);
+  EXPECT_EQ(helpTextCtrl->GetValue(), pitch->GetToolTip()->GetTip()) << "the help of the focused control";
+
+  // Input is taken after the start's silence.
+  for (int i = 0; i < 100 && !midiInputEnabled; ++i) settle(20);
+  ASSERT_TRUE(midiInputEnabled);
+  loopback->injectShort(0, 0x90 | (64 << 8) | (100 << 16));
+  ASSERT_TRUE(loopback->waitUntilDelivered());
+  const TavuUtilisateur& u = user();
+  const wxString learned = wxString::FromUTF8(formatNote(64, u.nomnote, u.transpose, u.offsetprog, true, true));
+  for (int i = 0; i < 50 && pitch->GetValue() != learned; ++i) settle(20);
+  EXPECT_EQ(pitch->GetValue(), learned);
+  EXPECT_TRUE(okEnabled()) << "a learned note is a change";
+  press(frame->okButton);
+  EXPECT_EQ(user().allnoteoff.note.pitch, 64);
+
+  // Another item's page, or none, stops the learning.
+  userTreeCtrl->SelectItem(userTreeCtrl->GetRootItem());
+  settle(20);
+  EXPECT_EQ(pitchLearnField, nullptr);
+  EXPECT_FALSE(pitchLearnActive);
+}
+
+TEST_F(SettingsPanel, ARenamedProgrammeSetRelabelsItsItemAndTheChooser) {
+  ProgrammeSet* set = nullptr;
+  changeUser([&](TavuUtilisateur& u) {
+    set = u.progs.insert(nullptr, -1);
+    set->name = "Strings";
+    set->programme.insert(nullptr, -1)->name = "violin";
+  });
+  const wxTreeItemId item = select(kindNamedProgrammeSet, set);
+  ASSERT_EQ(panel().shownPage(), pageNameOnly);
+  control<wxTextCtrl>("name")->SetValue("Cordes");
+  press(frame->okButton);
+  EXPECT_EQ(set->name, "Cordes");
+  EXPECT_EQ(userTreeCtrl->GetItemText(item), "Cordes");
+  tavuTree& chooser = *programmeDialog->programmeTree;
+  bool shown = false;
+  std::function<void(const wxTreeItemId&)> walk = [&](const wxTreeItemId& at) {
+    if (chooser.GetItemText(at) == "Cordes") shown = true;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId c = chooser.GetFirstChild(at, cookie); c.IsOk(); c = chooser.GetNextChild(at, cookie)) walk(c);
+  };
+  walk(chooser.GetRootItem());
+  EXPECT_TRUE(shown);
+}
+}  // namespace

@@ -1,0 +1,487 @@
+// The pages' fills and saves without a display: every page leaves its
+// record as it was when nothing is changed, the shared controls convert as
+// the pages show them, and values a document may hold that the controls
+// cannot show survive a save.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/interpreter/note_names.h"
+#include "engine/records/document_kind.h"
+#include "engine/records/selecteur.h"
+#include "engine/records/translateur.h"
+#include "panel/page_description.h"
+#include "panel/shared_controls.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/solution_fixture.h"
+
+namespace {
+class PageFillSave : public SolutionTest {
+ protected:
+  PageFillSave() {
+    choices = makePanelChoices();
+    refillTrackChoices(choices);
+  }
+  PageContext context(void* record, int documentKind = userDocument) { return {record, 0, documentKind, &choices}; }
+  // A fill then a save with nothing changed, as OK right after opening.
+  SaveEffects fillAndSave(PanelPageType type, void* record, int documentKind = userDocument) {
+    const PageContext page = context(record, documentKind);
+    const PageDescription description = describePage(type, page);
+    PageValues values = fillPageValues(description, page);
+    SaveEffects effects;
+    EXPECT_TRUE(description.save(page, values, effects));
+    return effects;
+  }
+  PanelChoices choices;
+};
+
+ItemParams params(int chan, int vol, int delay, int randomVol, int track) {
+  ItemParams block;
+  block.chan = {3, chan};
+  block.vol = {80, vol};
+  block.randomdelay = {10, delay};
+  block.randomvol = {20, randomVol};
+  block.track = {5, track};
+  return block;
+}
+
+std::string dump(const ItemParams& block) {
+  std::string out;
+  for (const ParamPair* pair : {&block.chan, &block.vol, &block.randomdelay, &block.randomvol, &block.track})
+    out += std::to_string(pair->own) + "/" + std::to_string(pair->effective) + " ";
+  return out;
+}
+std::string dump(const NoteRecord& note) {
+  return dump(note.params) + "pitch " + std::to_string(note.pitch) + " start " + std::to_string(note.start) + " end " +
+         std::to_string(note.end) + " curve " + std::to_string(note.velocitycurve) + " sign " +
+         std::to_string(note.signe) + " colour " + std::to_string(note.colour);
+}
+}  // namespace
+
+// Every page, opened and confirmed at once, leaves its record as it was:
+// values at the controls' limits, sentinels, and values a document may hold
+// that no control can show.
+TEST_F(PageFillSave, ConfirmingAnUnchangedPageChangesNothing) {
+  // Two curves for the notes' velocity choice.
+  user().curves.insert(nullptr, -1)->name = "soft";
+  user().curves.insert(nullptr, -1);
+  struct Case {
+    const char* name;
+    PanelPageType page;
+    std::function<void*()> make;
+    std::function<std::string(void*)> dump;
+  };
+  auto chord = [](int role, ItemParams block, int mode, int action) {
+    return [=]() -> void* {
+      auto* record = new ChordRecord;
+      record->name = "C maj";
+      record->ownerCode = role;
+      record->params = block;
+      record->modeselecteur = mode;
+      record->actionselecteur = action;
+      return record;
+    };
+  };
+  auto dumpChord = [](void* record) {
+    const auto& c = *static_cast<ChordRecord*>(record);
+    return c.name + dump(c.params) + std::to_string(c.modeselecteur) + "," + std::to_string(c.actionselecteur);
+  };
+  auto selecteur = [](int pitch, int sign, int colour, int actif, int thru) {
+    return [=]() -> void* {
+      auto* record = new Selecteur;
+      record->name = "trigger";
+      record->note.pitch = pitch;
+      record->note.signe = sign;
+      record->note.colour = colour;
+      record->actif = actif;
+      record->midithru = thru;
+      record->params = params(9, -1, -1, 40, -1);
+      return record;
+    };
+  };
+  auto dumpSelecteur = [](void* record) {
+    const auto& s = *static_cast<Selecteur*>(record);
+    return s.name + dump(s.params) + dump(s.note) + std::to_string(s.actif) + std::to_string(s.midithru);
+  };
+  auto note = [](int pitch, int start, int end, int curve, int sign, int colour, bool inSelecteur) {
+    return [=]() -> void* {
+      auto* record = new NoteRecord;
+      record->pitch = pitch;
+      record->start = start;
+      record->end = end;
+      record->velocitycurve = curve;
+      record->signe = sign;
+      record->colour = colour;
+      record->inSelecteur = inSelecteur;
+      record->params = params(-1, 100, -1, -1, 2);
+      return record;
+    };
+  };
+  auto dumpNote = [](void* record) { return dump(*static_cast<NoteRecord*>(record)); };
+  auto sequence = [](int global, int raz, int defaut) {
+    return [=]() -> void* {
+      auto* record = new SequenceRecord;
+      record->name = "intro";
+      record->global = global;
+      record->raz = raz;
+      record->defaut = defaut;
+      record->params = params(0, 1, 0, 0, 0);
+      return record;
+    };
+  };
+  auto dumpSequence = [](void* record) {
+    const auto& s = *static_cast<SequenceRecord*>(record);
+    return s.name + dump(s.params) + std::to_string(s.global) + std::to_string(s.raz) + std::to_string(s.defaut);
+  };
+  auto switched = [](auto* record, int raz, int defaut) {
+    record->name = "verse";
+    record->raz = raz;
+    record->defaut = defaut;
+    record->params = params(15, 127, 960, 100, 15);
+    return static_cast<void*>(record);
+  };
+  auto dumpCell = [](void* record) {
+    const auto& c = *static_cast<CellRecord*>(record);
+    return c.name + dump(c.params) + std::to_string(c.raz) + std::to_string(c.defaut);
+  };
+  auto dumpStyle = [](void* record) {
+    const auto& c = *static_cast<StyleRecord*>(record);
+    return c.name + dump(c.params) + std::to_string(c.raz) + std::to_string(c.defaut);
+  };
+  const Case cases[] = {
+      {"a programme set named with %", pageNameOnly,
+       [] {
+         auto* set = new ProgrammeSet;
+         set->name = "50% %s %d";
+         return static_cast<void*>(set);
+       },
+       [](void* record) { return static_cast<ProgrammeSet*>(record)->name; }},
+      {"a played chord inheriting everything", pageChord, chord(0, params(-1, -1, -1, -1, -1), 0, 3), dumpChord},
+      {"a played chord at the upper limits", pageChord, chord(0, params(15, 127, 960, 100, 15), 0, 3), dumpChord},
+      {"a played chord at the lower limits", pageChord, chord(0, params(0, 1, 0, 0, 0), 0, 3), dumpChord},
+      {"a sequence selector's chord", pageChord, chord(2, params(4, -1, -1, -1, -1), 2, 4), dumpChord},
+      {"stray mode and action", pageChord, chord(2, params(-1, -1, -1, -1, -1), 7, -3), dumpChord},
+      {"a style selector's chord, stray mode", pageChord, chord(4, params(-1, 64, 5, 6, 20), -1, 9), dumpChord},
+      {"a local sequence", pageSequence, sequence(-1, 1, 0), dumpSequence},
+      {"a shared sequence counter", pageSequence, sequence(32, 0, 1), dumpSequence},
+      {"a mapping", pageTranslator,
+       [] {
+         auto* record = new MappingRecord;
+         record->name = "bass";
+         record->params = params(-1, 30, -1, 0, 3);
+         return static_cast<void*>(record);
+       },
+       [](void* record) {
+         const auto& m = *static_cast<MappingRecord*>(record);
+         return m.name + dump(m.params);
+       }},
+      {"a cell", pageCell, [&] { return switched(new CellRecord, 0, 1); }, dumpCell},
+      {"a style", pageStyle, [&] { return switched(new StyleRecord, 1, 1); }, dumpStyle},
+      {"a selecteur without a note of its own", pageSelector, selecteur(-1, -1, 0, 1, 0), dumpSelecteur},
+      {"a selecteur's note with a sign", pageSelector, selecteur(60, 7, 4, 0, 1), dumpSelecteur},
+      {"the last pedal, stray sign and colour", pageSelector, selecteur(129 + 5, 12, 9, 1, 1), dumpSelecteur},
+      {"the last programme", pageSelector, selecteur(135 + 127, 0, 1, 1, 0), dumpSelecteur},
+      {"a tied note, no curve", pageChordNote, note(0, 0, -1, -1, -1, 0, false), dumpNote},
+      {"a note at the limits", pageChordNote, note(127, 2000, 2000, 1, 0, 3, false), dumpNote},
+      {"a curve past the list", pageChordNote, note(64, 480, 0, 9, 5, 2, false), dumpNote},
+      {"a selecteur's note keeps its timing", pageChordNote, note(62, -1, 5000, 7, -1, 0, true), dumpNote},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    void* record = c.make();
+    const std::string before = c.dump(record);
+    fillAndSave(c.page, record);
+    EXPECT_EQ(c.dump(record), before);
+    // Each record kind is freed as itself.
+    switch (c.page) {
+      case pageNameOnly:
+        delete static_cast<ProgrammeSet*>(record);
+        break;
+      case pageChord:
+        delete static_cast<ChordRecord*>(record);
+        break;
+      case pageSequence:
+        delete static_cast<SequenceRecord*>(record);
+        break;
+      case pageTranslator:
+        delete static_cast<MappingRecord*>(record);
+        break;
+      case pageCell:
+        delete static_cast<CellRecord*>(record);
+        break;
+      case pageStyle:
+        delete static_cast<StyleRecord*>(record);
+        break;
+      case pageSelector:
+        delete static_cast<Selecteur*>(record);
+        break;
+      default:
+        delete static_cast<NoteRecord*>(record);
+        break;
+    }
+  }
+}
+
+namespace {
+// A page opened on a record, with what its controls show.
+struct OpenPage {
+  PageContext context;
+  PageDescription page;
+  PageValues values;
+  OpenPage(PanelChoices& choices, PanelPageType type, void* record, int documentKind = userDocument)
+      : context{record, 0, documentKind, &choices},
+        page(describePage(type, context)),
+        values(fillPageValues(page, context)) {}
+  // The user sets a box, and the page follows it.
+  void tick(const std::string& name, bool ticked) {
+    values[name].number = ticked;
+    values.markChanged(name);
+    page.onCheck(context, values);
+  }
+  void type(const std::string& name, int number) {
+    values[name].number = number;
+    values.markChanged(name);
+  }
+  void choose(const std::string& name, const std::string& text) {
+    values[name].text = text;
+    values.markChanged(name);
+  }
+  void save() {
+    SaveEffects effects;
+    EXPECT_TRUE(page.save(context, values, effects));
+  }
+  const ControlSpec* spec(const std::string& name) const {
+    for (const ControlSpec& control : page.controls)
+      if (control.name == name) return &control;
+    return nullptr;
+  }
+};
+}  // namespace
+
+TEST_F(PageFillSave, TheDefaultsGroupShowsOwnOrInheritedValues) {
+  MappingRecord mapping;
+  mapping.params = params(9, -1, 30, -1, -1);  // effective velocity 80
+  OpenPage open(choices, pageTranslator, &mapping);
+  EXPECT_TRUE(open.values.ticked("cxDefaultVol"));
+  EXPECT_FALSE(open.values.at("cbDefaultVol").enabled);
+  EXPECT_EQ(open.values.at("cbDefaultVol").number, 80) << "the inherited value";
+  EXPECT_EQ(open.values.at("defaultOut").number, 10) << "channels show from 1";
+  EXPECT_EQ(open.values.at("cbDefaultPiste").text, choices[ChoiceListId::track][5]);
+
+  // An open value keeps what was typed when another box changes.
+  open.type("cbRandomDelay", 50);
+  open.tick("cxDefaultVol", false);
+  EXPECT_TRUE(open.values.at("cbDefaultVol").enabled);
+  EXPECT_EQ(open.values.at("cbDefaultVol").number, 80);
+  EXPECT_EQ(open.values.at("cbRandomDelay").number, 50);
+  open.type("defaultOut", 10);
+  open.save();
+  EXPECT_EQ(mapping.params.vol.own, 80);
+  EXPECT_EQ(mapping.params.chan.own, 9);
+  EXPECT_EQ(mapping.params.randomdelay.own, 50);
+  EXPECT_EQ(mapping.params.vol.effective, 80) << "effective values are the compiler's";
+
+  open.tick("cxDefaultVol", true);
+  EXPECT_FALSE(open.values.at("cbDefaultVol").enabled);
+  open.choose("cbDefaultPiste", choices[ChoiceListId::track][7]);
+  open.tick("cxDefaultPiste", false);
+  EXPECT_EQ(open.values.at("cbDefaultPiste").text, choices[ChoiceListId::track][5])
+      << "a box opened on a closed value shows the inherited one";
+  open.choose("cbDefaultPiste", choices[ChoiceListId::track][7]);
+  open.save();
+  EXPECT_EQ(mapping.params.vol.own, -1);
+  EXPECT_EQ(mapping.params.track.own, 7);
+}
+
+TEST_F(PageFillSave, APitchFieldReadsNotesProgrammesAndPedals) {
+  struct Case {
+    int offsetProg;
+    const char* kind;
+    const char* text;
+    int code;
+  } cases[] = {
+      {1, "Program", "1", 135},
+      {0, "Program", "0", 135},
+      {0, "Program", "128", 135},
+      {1, "Program", "128", 262},
+      {1, "Program", "x", 135},
+      {0, "Pedale", "3", 132},
+      {0, "Pedale", "7", 129},
+      // Pedals are 0 to 5: a 6 would be programme 0.
+      {0, "Pedale", "6", 129},
+      {0, "Pedale", "5", 134},
+      {0, "Note", "60", 60},
+  };
+  Selecteur selecteur;
+  selecteur.note.pitch = 60;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kind << " " << c.text << " offset " << c.offsetProg);
+    user().offsetprog = c.offsetProg;
+    OpenPage open(choices, pageSelector, &selecteur);
+    open.choose("cbtypenote", c.kind);
+    open.choose("txtpitch", c.text);
+    open.save();
+    EXPECT_EQ(selecteur.note.pitch, c.code);
+  }
+  // And back: programme 0 shows from 1 when the user counts so.
+  for (int offset : {0, 1}) {
+    user().offsetprog = offset;
+    selecteur.note.pitch = 135;
+    OpenPage open(choices, pageSelector, &selecteur);
+    EXPECT_EQ(open.values.at("cbtypenote").text, "Program");
+    EXPECT_EQ(open.values.at("txtpitch").text, offset ? "1" : "0");
+  }
+  LogCapture log;
+  OpenPage open(choices, pageSelector, &selecteur);
+  open.choose("cbtypenote", "Accord");
+  open.save();
+  EXPECT_EQ(selecteur.note.pitch, -1);
+  EXPECT_EQ(log.count(wxLOG_Error, "Error value type note in savePitch"), 1);
+}
+
+TEST_F(PageFillSave, ATriggerNoteShowsTheTranspositionOnlyWhenTriggersFollowIt) {
+  user().transpose = 2;
+  Selecteur selecteur;
+  selecteur.note.pitch = 60;
+  const int style = user().nomnote;
+  for (int follows : {0, 1}) {
+    user().transposeselecteur = follows;
+    OpenPage open(choices, pageSelector, &selecteur);
+    EXPECT_EQ(open.values.at("txtpitch").text, formatNote(60, style, follows ? 2 : 0, user().offsetprog, true, true));
+    // A note of a selecteur's chord is pressed as a trigger is; a played
+    // note always sounds transposed.
+    for (bool inSelecteur : {false, true}) {
+      NoteRecord note;
+      note.pitch = 60;
+      note.inSelecteur = inSelecteur;
+      OpenPage chordNote(choices, pageChordNote, &note);
+      EXPECT_EQ(chordNote.values.at("txtpitch").text,
+                formatNote(60, style, follows || !inSelecteur ? 2 : 0, user().offsetprog, true, true))
+          << inSelecteur;
+    }
+  }
+}
+
+TEST_F(PageFillSave, AStoredChoiceTheListCannotShowIsKeptUntilAnotherIsChosen) {
+  ChordRecord chord;
+  chord.ownerCode = 2;
+  chord.modeselecteur = 7;
+  OpenPage open(choices, pageChord, &chord);
+  EXPECT_EQ(open.values.at("cbmodeSelecteur").text, choices[ChoiceListId::chordMatch][0]);
+  open.save();
+  EXPECT_EQ(chord.modeselecteur, 7);
+  open.choose("cbmodeSelecteur", choices[ChoiceListId::chordMatch][1]);
+  open.save();
+  EXPECT_EQ(chord.modeselecteur, 1);
+
+  // A sign newly ticked takes the sign shown.
+  Selecteur selecteur;
+  selecteur.note.signe = -1;
+  OpenPage mark(choices, pageSelector, &selecteur);
+  EXPECT_FALSE(mark.values.at("cbsigne").enabled);
+  mark.tick("cxsigne", true);
+  EXPECT_TRUE(mark.values.at("cbsigne").enabled);
+  mark.save();
+  EXPECT_EQ(selecteur.note.signe, 0);
+  mark.tick("cxsigne", false);
+  mark.save();
+  EXPECT_EQ(selecteur.note.signe, -1);
+}
+
+TEST_F(PageFillSave, ANoteChoosesAmongTheCurvesOfItsOwnDocument) {
+  translator().curves.insert(nullptr, -1)->name = "translated";
+  score().curves.insert(nullptr, -1);
+  user().curves.insert(nullptr, -1)->name = "soft";
+  user().curves.insert(nullptr, -1)->name = "soft";
+  user().curves.insert(nullptr, -1)->name = "(no)";
+  struct Case {
+    int document;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {translatorDocument, {"(no)", "translated"}},
+      {scoreDocument, {"(no)", "curseurs (0)"}},
+      {userDocument, {"(no)", "soft", "soft", "(no)"}},
+  };
+  NoteRecord note;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.document);
+    OpenPage open(choices, pageChordNote, &note, c.document);
+    EXPECT_EQ(choices[ChoiceListId::table], c.entries);
+  }
+  // The same name twice saves the first; a curve named "(no)" saves none.
+  OpenPage open(choices, pageChordNote, &note, userDocument);
+  open.choose("cbnrFxV", "soft");
+  open.save();
+  EXPECT_EQ(note.velocitycurve, 0);
+  open.choose("cbnrFxV", "(no)");
+  open.save();
+  EXPECT_EQ(note.velocitycurve, -1);
+}
+
+TEST_F(PageFillSave, ANotesTimingShowsWithinTheControlsRange) {
+  struct Case {
+    int start, end;
+    int shownStart, shownEnd;
+    bool tied;
+  } cases[] = {{-1, 0, 0, 0, false}, {2500, 3000, 2000, 2000, false}, {480, -1, 480, 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    NoteRecord note;
+    note.start = c.start;
+    note.end = c.end;
+    OpenPage open(choices, pageChordNote, &note);
+    EXPECT_EQ(open.values.at("cbstart").number, c.shownStart);
+    EXPECT_EQ(open.values.at("cbend").number, c.shownEnd);
+    EXPECT_EQ(open.values.ticked("cxend"), c.tied);
+    EXPECT_EQ(open.values.at("cbend").enabled, !c.tied);
+    open.save();
+    EXPECT_EQ(note.start, c.shownStart);
+    EXPECT_EQ(note.end, c.tied ? -1 : c.shownEnd);
+  }
+  // Untied, a length of 0 ends the note with its selecteur.
+  NoteRecord tied;
+  tied.end = -1;
+  OpenPage open(choices, pageChordNote, &tied);
+  open.tick("cxend", false);
+  EXPECT_TRUE(open.values.at("cbend").enabled);
+  open.save();
+  EXPECT_EQ(tied.end, 0);
+}
+
+TEST_F(PageFillSave, AChordShowsWhatItsRoleUses) {
+  struct Case {
+    int role;
+    bool allPairs, mode, action;
+  } cases[] = {{0, true, false, false}, {1, false, true, false}, {2, false, true, true}, {4, false, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.role);
+    ChordRecord chord;
+    chord.ownerCode = c.role;
+    OpenPage open(choices, pageChord, &chord);
+    EXPECT_EQ(open.spec("cbmodeSelecteur") != nullptr, c.mode);
+    EXPECT_EQ(open.spec("cbaction") != nullptr, c.action);
+    EXPECT_FALSE(open.spec("defaultOut")->hidden);
+    for (const char* name : {"cbDefaultVol", "cxRandomDelay", "cbDefaultPiste"})
+      EXPECT_EQ(open.spec(name)->hidden, !c.allPairs) << name;
+  }
+}
+
+TEST_F(PageFillSave, ASequenceCountsByItselfOrWithOthers) {
+  SequenceRecord sequence;
+  sequence.global = -1;
+  OpenPage open(choices, pageSequence, &sequence);
+  EXPECT_TRUE(open.values.ticked("cxaskNrChord"));
+  EXPECT_FALSE(open.values.at("cbaskNrChord").enabled);
+  EXPECT_EQ(open.values.at("cbaskNrChord").number, 0);
+  open.tick("cxaskNrChord", false);
+  EXPECT_TRUE(open.values.at("cbaskNrChord").enabled);
+  open.type("cbaskNrChord", 5);
+  open.save();
+  EXPECT_EQ(sequence.global, 5);
+  open.tick("cxaskNrChord", true);
+  EXPECT_FALSE(open.values.at("cbaskNrChord").enabled);
+  open.save();
+  EXPECT_EQ(sequence.global, -1);
+}
