@@ -14,6 +14,7 @@
 #include <future>
 
 #include "app/document_trees.h"
+#include "app/item_labels.h"
 #include "app/programme_chooser.h"
 #include "app/tree_item_kinds.h"
 #include "app/window_globals.h"
@@ -174,7 +175,7 @@ TEST_F(SettingsPanel, TheRestartQuestionComesOnceTheEngineLockIsFree) {
   dialogs.give({wxID_NO});
   press(frame->okButton);
   ASSERT_EQ(dialogs.asked().size(), 1u);
-  EXPECT_EQ(dialogs.asked()[0].message, "Reinitialisation du materiel immediate ?");
+  EXPECT_EQ(dialogs.asked()[0].message, wxGetTranslation("Reinitialisation du materiel immediate ?").utf8_string());
   EXPECT_TRUE(lockFree) << "MIDI input must not wait for an answer";
   EXPECT_FALSE(panel().hardwareChanged);
   EXPECT_EQ(mapping->name, "changed");
@@ -245,5 +246,48 @@ TEST_F(SettingsPanel, ARenamedProgrammeSetRelabelsItsItemAndTheChooser) {
   };
   walk(chooser.GetRootItem());
   EXPECT_TRUE(shown);
+}
+
+TEST_F(SettingsPanel, ANoteSavedRelabelsTheChordThatShowsIt) {
+  ChordRecord* chord = nullptr;
+  changeUser([&](TavuUtilisateur& u) {
+    chord = u.listesequence.insert(nullptr, -1)->listechord.insert(nullptr, -1);
+    for (int pitch : {60, 64, 67}) chord->listenote.insert(nullptr, -1)->pitch = pitch;
+  });
+  const wxTreeItemId chordItem = find(*userTreeCtrl, userTreeCtrl->GetRootItem(), kindChord, chord);
+  ASSERT_TRUE(chordItem.IsOk());
+  const wxString before = userTreeCtrl->GetItemText(chordItem);
+  select(kindNote, chord->listenote.at(1));
+  ASSERT_EQ(panel().shownPage(), pageChordNote);
+  const TavuUtilisateur& u = user();
+  control<wxTextCtrl>("txtpitch")
+      ->SetValue(wxString::FromUTF8(formatNote(65, u.nomnote, 0, u.offsetprog, false, false)));
+  press(frame->okButton);
+  EXPECT_EQ(chord->listenote.at(1)->pitch, 65);
+  EXPECT_NE(userTreeCtrl->GetItemText(chordItem), before);
+  EXPECT_EQ(userTreeCtrl->GetItemText(chordItem), refreshItemLabel(*userTreeCtrl, chordItem));
+}
+
+TEST_F(SettingsPanel, APageMarksTheDocumentOfTheTreeThatOpenedIt) {
+  TavuMateriel& hardware = *currentSolution->hardware;
+  lockEngine();
+  ProgrammeSet* set = hardware.portPresets[0].insert(nullptr, -1);
+  set->name = "Bank";
+  unlockEngine(false, 0, false);
+  hardwareTreeCtrl->buildHardwareTree();
+  frame->notebook->SetSelection(hardwareDocument);
+  settle(20);
+  const wxTreeItemId item = find(*hardwareTreeCtrl, hardwareTreeCtrl->GetRootItem(), kindNamedProgrammeSet, set);
+  ASSERT_TRUE(item.IsOk());
+  hardwareTreeCtrl->SelectItem(item);
+  settle(20);
+  ASSERT_EQ(panel().shownPage(), pageNameOnly);
+  hardware.modified = 0;
+  user().modified = 0;
+  control<wxTextCtrl>("name")->SetValue("Banque");
+  press(frame->okButton);
+  EXPECT_EQ(set->name, "Banque");
+  EXPECT_TRUE(hardware.modified);
+  EXPECT_FALSE(user().modified);
 }
 }  // namespace

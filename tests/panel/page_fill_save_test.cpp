@@ -485,3 +485,40 @@ TEST_F(PageFillSave, ASequenceCountsByItselfOrWithOthers) {
   open.save();
   EXPECT_EQ(sequence.global, -1);
 }
+
+TEST_F(PageFillSave, ACellsAndAStylesSwitchesShowTheirOwnFields) {
+  CellRecord cell;
+  cell.raz = 0;
+  cell.defaut = 1;
+  OpenPage open(choices, pageCell, &cell);
+  EXPECT_TRUE(open.values.ticked("cxdefaut"));
+  EXPECT_FALSE(open.values.ticked("cxraz"));
+  open.tick("cxraz", true);
+  open.tick("cxdefaut", false);
+  open.save();
+  EXPECT_EQ(cell.raz, 1);
+  EXPECT_EQ(cell.defaut, 0);
+  StyleRecord style;
+  style.raz = 1;
+  style.defaut = 0;
+  OpenPage styled(choices, pageStyle, &style);
+  EXPECT_FALSE(styled.values.ticked("cxdefaut"));
+  EXPECT_TRUE(styled.values.ticked("cxraz"));
+}
+
+TEST_F(PageFillSave, ASelecteurWithoutItsOwnNoteIgnoresThePitchField) {
+  Selecteur selecteur;
+  selecteur.note.pitch = -1;
+  OpenPage open(choices, pageSelector, &selecteur);
+  EXPECT_FALSE(open.values.ticked("cxpitch"));
+  EXPECT_FALSE(open.values.at("txtpitch").enabled);
+  EXPECT_FALSE(open.values.at("cbtypenote").enabled);
+  EXPECT_EQ(open.values.at("txtpitch").text, "");
+  open.choose("txtpitch", "64");
+  open.save();
+  EXPECT_EQ(selecteur.note.pitch, -1) << "whatever the field holds";
+  open.tick("cxpitch", true);
+  EXPECT_TRUE(open.values.at("txtpitch").enabled);
+  open.save();
+  EXPECT_EQ(selecteur.note.pitch, 64);
+}
