@@ -51,6 +51,8 @@ wxArrayString entries(const ChoiceList& list) {
 }
 }  // namespace
 
+wxIMPLEMENT_ABSTRACT_CLASS(tavuPanel, wxScrolledWindow);
+
 tavuPanel::tavuPanel(wxWindow* parent, wxWindowID id)
     : wxScrolledWindow(parent, id, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxHSCROLL | wxSIMPLE_BORDER, "panel") {
   choices = makePanelChoices();

@@ -65,6 +65,8 @@ class tavuPanel : public wxScrolledWindow {
   void onPageCheckbox(wxCommandEvent& event);
   void onControlFocus(wxFocusEvent& event);
 
+  wxDECLARE_ABSTRACT_CLASS(tavuPanel);
+
   PanelPageType pageType = pageNone;
   tavuTree* pageTree = nullptr;
   wxTreeItemId pageItem;

@@ -289,5 +289,11 @@ TEST_F(SettingsPanel, APageMarksTheDocumentOfTheTreeThatOpenedIt) {
   EXPECT_EQ(set->name, "Banque");
   EXPECT_TRUE(hardware.modified);
   EXPECT_FALSE(user().modified);
+  // An empty name is stored as such; the item shows what its record gives.
+  control<wxTextCtrl>("name")->SetValue("");
+  press(frame->okButton);
+  EXPECT_EQ(set->name, "");
+  EXPECT_EQ(hardwareTreeCtrl->GetItemText(item), refreshItemLabel(*hardwareTreeCtrl, item));
+  EXPECT_STREQ(panel().GetClassInfo()->GetClassName(), L"tavuPanel");
 }
 }  // namespace
