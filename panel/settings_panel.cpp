@@ -75,6 +75,12 @@ tavuPanel::tavuPanel(wxWindow* parent, wxWindowID id)
     Bind(wxEVT_CHECKBOX, &tavuPanel::onPageCheckbox, this, first, last);
 }
 
+tavuPanel::~tavuPanel() {
+  // The pump must not write into a field that goes with the panel.
+  pitchLearnField = nullptr;
+  pitchLearnActive = false;
+}
+
 void tavuPanel::openPage(PanelPageType type, const wxTreeItemId& item, tavuTree* tree) {
   clearPageControls();
   pageDirty = false;

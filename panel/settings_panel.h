@@ -20,6 +20,7 @@ class tavuTree;
 class tavuPanel : public wxScrolledWindow {
  public:
   tavuPanel(wxWindow* parent, wxWindowID id);
+  ~tavuPanel() override;
 
   // The page protocol.
   void openPage(PanelPageType type, const wxTreeItemId& item, tavuTree* tree);

@@ -222,6 +222,13 @@ TEST_F(SettingsPanel, ANotePlayedWhileThePitchFieldHasTheFocusIsWrittenIntoIt) {
   settle(20);
   EXPECT_EQ(pitchLearnField, nullptr);
   EXPECT_FALSE(pitchLearnActive);
+  // So does the window's close, which takes the field with it.
+  select(kindSelector, &user().allnoteoff);
+  focus(control<wxWindow>("txtpitch"));
+  ASSERT_TRUE(pitchLearnActive);
+  ASSERT_TRUE(close(true));
+  EXPECT_EQ(pitchLearnField, nullptr);
+  EXPECT_FALSE(pitchLearnActive);
 }
 
 TEST_F(SettingsPanel, ARenamedProgrammeSetRelabelsItsItemAndTheChooser) {
