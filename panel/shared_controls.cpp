@@ -2,7 +2,6 @@
 
 #include <wx/log.h>
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "engine/interpreter/note_names.h"
@@ -160,9 +159,9 @@ void showPitchLabel(const PageContext& context, PageValues& values, int pitchCod
     text = std::to_string(number + (offsetProg ? 1 : 0));
   } else {
     type = choiceEntry(kinds, 0);
-    const int transposition = isTrigger && owner && !owner->transposeselecteur ? 0
-                              : owner                                          ? owner->transpose.load()
-                                                                               : 0;
+    // A trigger is shown as pressed unless triggers follow the transposition.
+    const bool transposed = owner && (!isTrigger || owner->transposeselecteur);
+    const int transposition = transposed ? owner->transpose.load() : 0;
     text = formatNote(pitchCode, style, transposition, offsetProg, true, true);
   }
   if (!typeName.empty()) values[typeName].text = type;
