@@ -14,16 +14,6 @@ constexpr char kPitchHelp[] =
     "preferences utilisateurs (Do Re, I II, ou C D)";
 constexpr char kColourHelp[] = "Couleur du signe affiche sur le clavier.\nLa couleur Nulle rend le signe invisible.";
 
-ControlSpec focused(ControlSpec spec) {
-  spec.focus = true;
-  return spec;
-}
-ControlSpec choice(const char* name, int id, ChoiceListId list, const char* help) {
-  ControlSpec spec{name, id, ControlKind::choice, "", help};
-  spec.list = list;
-  return focused(spec);
-}
-
 // Every pair of the defaults group but the channel's made hidden.
 void keepOnlyChannelPair(std::vector<ControlSpec>& group) {
   for (ControlSpec& spec : group)
@@ -76,27 +66,30 @@ PageDescription selectorPage() {
   std::vector<ControlSpec> group = defaultsGroupSpecs(2190);
   keepOnlyChannelPair(group);
   page.controls.insert(page.controls.end(), group.begin(), group.end());
-  page.controls.push_back({"cxpitch", 2195, ControlKind::check, "Selecteur rapide",
-                           "Si le Selecteur rapide est utilise, la note doit etre jouee avant d'activer les "
-                           "selecteurs en accord dans la branche."});
-  page.controls.push_back(choice("cbtypenote", 2026, ChoiceListId::pitchType,
-                                 "Type d'evenement requis. Cela peut etre une simple note, mais aussi un changement de "
-                                 "Programme, ou l'activation de la pedale."));
+  page.controls.push_back(checkSpec("cxpitch", 2195, "Selecteur rapide",
+                                    "Si le Selecteur rapide est utilise, la note doit etre jouee avant d'activer les "
+                                    "selecteurs en accord dans la branche."));
+  page.controls.push_back(
+      choiceSpec("cbtypenote", 2026, ChoiceListId::pitchType,
+                 "Type d'evenement requis. Cela peut etre une simple note, mais aussi un changement de "
+                 "Programme, ou l'activation de la pedale."));
   page.controls.push_back(focused({"txtpitch", 2027, ControlKind::text, "", kPitchHelp}));
-  page.controls.push_back(focused({"cxactif", 2028, ControlKind::check, "Selecteur actif",
-                                   "Si coche, ce selecteur sera actif.\nIl est possible de desactiver tous les "
-                                   "selecteurs de cellule dans la section utilisateur."}));
-  page.controls.push_back(focused({"cxmidithru", 2029, ControlKind::check, "Midi Thru",
-                                   "Si coche, les evenements qui auront servi au selercteurs seront passe en "
-                                   "midi-thru sur midi-out."}));
-  page.controls.push_back({"cxsigne", 2196, ControlKind::check, "Signe sur le clavier",
-                           "Si coche, le signe choisi s'affichera sur le clavier a la place du signe par defaut.\n"
-                           "Pour ne rien afficher, choisir la couleur Nulle."});
-  page.controls.push_back(choice("cbsigne", 2030, ChoiceListId::noteSign,
-                                 "Signe affiche sur le clavier a la place du signe par defaut.\nPour ne rien "
-                                 "afficher, choisir la couleur Nulle a cote."));
+  page.controls.push_back(
+      focused(checkSpec("cxactif", 2028, "Selecteur actif",
+                        "Si coche, ce selecteur sera actif.\nIl est possible de desactiver tous les "
+                        "selecteurs de cellule dans la section utilisateur.")));
+  page.controls.push_back(focused(checkSpec("cxmidithru", 2029, "Midi Thru",
+                                            "Si coche, les evenements qui auront servi au selercteurs seront passe en "
+                                            "midi-thru sur midi-out.")));
+  page.controls.push_back(
+      checkSpec("cxsigne", 2196, "Signe sur le clavier",
+                "Si coche, le signe choisi s'affichera sur le clavier a la place du signe par defaut.\n"
+                "Pour ne rien afficher, choisir la couleur Nulle."));
+  page.controls.push_back(choiceSpec("cbsigne", 2030, ChoiceListId::noteSign,
+                                     "Signe affiche sur le clavier a la place du signe par defaut.\nPour ne rien "
+                                     "afficher, choisir la couleur Nulle a cote."));
   page.controls.push_back(labelSpec("Couleur du signe"));
-  page.controls.push_back(choice("cbcouleur", 2031, ChoiceListId::noteColour, kColourHelp));
+  page.controls.push_back(choiceSpec("cbcouleur", 2031, ChoiceListId::noteColour, kColourHelp));
   page.rows = {nameFieldRow(),
                {"cxactif", ""},
                {"cxpitch", ""},
@@ -148,17 +141,17 @@ PageDescription chordNotePage(const NoteRecord& note, const PageContext& context
   page.relabelAfterFill = true;
   page.pitchField = "txtpitch";
   page.rowGap = played ? 11 : 4;
-  page.controls = {choice("cbtypenote", 2027, ChoiceListId::pitchType,
-                          "Type d'evenement requis. Cela peut etre une simple note, mais aussi un changement de "
-                          "Programme, ou l'activation d'une pedale."),
+  page.controls = {choiceSpec("cbtypenote", 2027, ChoiceListId::pitchType,
+                              "Type d'evenement requis. Cela peut etre une simple note, mais aussi un changement de "
+                              "Programme, ou l'activation d'une pedale."),
                    focused({"txtpitch", 2028, ControlKind::text, "", kPitchHelp}),
-                   {"cxsigne", 2087, ControlKind::check, "Signe sur le clavier",
-                    "Si coche, le signe choisi s'affichera sur le clavier.\nPour ne rien afficher, choisir la "
-                    "couleur Nulle."},
-                   choice("cbsigne", 2032, ChoiceListId::noteSign,
-                          "Signe affiche sur le clavier.\nPour ne rien afficher, choisir la couleur Nulle a cote."),
+                   checkSpec("cxsigne", 2087, "Signe sur le clavier",
+                             "Si coche, le signe choisi s'affichera sur le clavier.\nPour ne rien afficher, choisir la "
+                             "couleur Nulle."),
+                   choiceSpec("cbsigne", 2032, ChoiceListId::noteSign,
+                              "Signe affiche sur le clavier.\nPour ne rien afficher, choisir la couleur Nulle a cote."),
                    labelSpec("Couleur du signe"),
-                   choice("cbcouleur", 2033, ChoiceListId::noteColour, kColourHelp)};
+                   choiceSpec("cbcouleur", 2033, ChoiceListId::noteColour, kColourHelp)};
   std::vector<ControlSpec> group = defaultsGroupSpecs(2081);
   if (!played) keepOnlyChannelPair(group);
   page.controls.insert(page.controls.end(), group.begin(), group.end());
@@ -176,18 +169,20 @@ PageDescription chordNotePage(const NoteRecord& note, const PageContext& context
       }
     }
     page.controls.push_back(labelSpec("Compresseur"));
-    page.controls.push_back(choice("cbnrFxV", 2026, ChoiceListId::table,
-                                   "Courbe de velocite appliquee a la note jouee.\nLes courbes sont definies dans la "
-                                   "liste des curseurs de ce document.\nElle change la dynamique des notes jouees."));
+    page.controls.push_back(
+        choiceSpec("cbnrFxV", 2026, ChoiceListId::table,
+                   "Courbe de velocite appliquee a la note jouee.\nLes courbes sont definies dans la "
+                   "liste des curseurs de ce document.\nElle change la dynamique des notes jouees."));
     page.controls.push_back(labelSpec("Delai de demarrage"));
     page.controls.push_back(focused({"cbstart", 2030, ControlKind::spin, "",
                                      "Delai en 960emes d'unite entre le debut de l'accord qui contient la note et la "
                                      "note elle-meme.\nLa duree reelle suit le tempo.\nExemple : 960 est une noire en "
                                      "4/4.",
                                      0, 2000}));
-    page.controls.push_back({"cxend", 2086, ControlKind::check, "Note liee",
-                             "Si selectionne, la note est automatiquement liee avec la note de l'accord suivant.\n"
-                             "Sinon elle s'arretera avec l'arret du selecteur qui l'a declenchee."});
+    page.controls.push_back(
+        checkSpec("cxend", 2086, "Note liee",
+                  "Si selectionne, la note est automatiquement liee avec la note de l'accord suivant.\n"
+                  "Sinon elle s'arretera avec l'arret du selecteur qui l'a declenchee."));
     page.controls.push_back(focused({"cbend", 2031, ControlKind::spin, "",
                                      "Duree en 960emes d'unite.\nZero signifie que la note s'arrete avec l'arret du "
                                      "selecteur qui l'a declenchee.\nLa duree reelle suit le tempo.\nExemple : 960 "

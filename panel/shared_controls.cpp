@@ -43,21 +43,17 @@ const TavuUtilisateur* user() {
 
 std::vector<ControlSpec> defaultsGroupSpecs(int baseId) {
   auto box = [&](const char* name, int offset, const char* label, const char* help) {
-    ControlSpec spec{name, baseId + offset, ControlKind::check, label, help};
-    return spec;
+    return checkSpec(name, baseId + offset, label, help);
   };
   auto spin = [](const char* name, int id, int min, int max, const char* help) {
-    ControlSpec spec{name, id, ControlKind::spin, "", help, min, max, true};
-    spec.focus = true;
-    return spec;
+    return focused({name, id, ControlKind::spin, "", help, min, max, true});
   };
-  ControlSpec track{kTrackValue, 2208, ControlKind::choice, "",
-                    "Les pistes servent a la table de mixage de l'utilisateur.\n"
-                    "Cette valeur remplace la valeur par defaut de l'utilisateur.\n"
-                    "Les notes sont affectees a des pistes, et une note dont la piste n'est jamais donnee prend la "
-                    "valeur de son canal Midi."};
-  track.list = ChoiceListId::track;
-  track.focus = true;
+  const ControlSpec track =
+      choiceSpec(kTrackValue, 2208, ChoiceListId::track,
+                 "Les pistes servent a la table de mixage de l'utilisateur.\n"
+                 "Cette valeur remplace la valeur par defaut de l'utilisateur.\n"
+                 "Les notes sont affectees a des pistes, et une note dont la piste n'est jamais donnee prend la "
+                 "valeur de son canal Midi.");
   return {
       box("cxDefaultVol", 0, "Velocite par defaut", "Utilise ou non la valeur de velocite par defaut definie en amont"),
       spin("cbDefaultVol", 2204, 1, 127,
@@ -123,6 +119,21 @@ void updateDefaultsGroup(const PageContext& context, PageValues& values, const I
     control.enabled = !ticked;
     showPairValue(context, values, pair, (params.*pair.field).effective);
   }
+}
+
+ControlSpec focused(ControlSpec spec) {
+  spec.focus = true;
+  return spec;
+}
+
+ControlSpec checkSpec(const std::string& name, int id, const std::string& label, const std::string& help) {
+  return {name, id, ControlKind::check, label, help};
+}
+
+ControlSpec choiceSpec(const std::string& name, int id, ChoiceListId list, const std::string& help) {
+  ControlSpec spec{name, id, ControlKind::choice, "", help};
+  spec.list = list;
+  return focused(spec);
 }
 
 ControlSpec labelSpec(const std::string& text) { return {"label:" + text, kLabelId, ControlKind::label, text}; }

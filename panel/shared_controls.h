@@ -25,6 +25,11 @@ void saveDefaultsGroup(const PageContext& context, const PageValues& values, Ite
 // After one of the group's boxes changed.
 void updateDefaultsGroup(const PageContext& context, PageValues& values, const ItemParams& params);
 
+// A value control whose focus shows its help.
+ControlSpec focused(ControlSpec spec);
+ControlSpec checkSpec(const std::string& name, int id, const std::string& label, const std::string& help);
+// A read-only choice over one of the panel's lists, focused.
+ControlSpec choiceSpec(const std::string& name, int id, ChoiceListId list, const std::string& help);
 // A static text, named after its text.
 ControlSpec labelSpec(const std::string& text);
 // The item-name field: its label, then its text.

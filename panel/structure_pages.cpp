@@ -15,17 +15,6 @@ Record& recordOf(const PageContext& context) {
   return *static_cast<Record*>(context.record);
 }
 
-ControlSpec checkSpec(const char* name, int id, const char* label, const char* help) {
-  return {name, id, ControlKind::check, label, help};
-}
-
-ControlSpec choiceSpec(const char* name, int id, ChoiceListId list, const char* help) {
-  ControlSpec spec{name, id, ControlKind::choice, "", help};
-  spec.list = list;
-  spec.focus = true;
-  return spec;
-}
-
 // The name field and the whole defaults group, as most pages start.
 PageDescription namedItemPage(PanelPageType type, int baseId, int rowGap) {
   PageDescription page;

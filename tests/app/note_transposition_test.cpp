@@ -12,6 +12,7 @@
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/app/tree_find.h"
 #include "tests/engine/score/score_builder.h"
 
 namespace {
@@ -27,17 +28,10 @@ class NoteTransposition : public MainWindowTest {
   }
   // Selects the record's item the way a click does.
   void select(tavuTree& tree, int kind, const void* record) {
-    const wxTreeItemId item = find(tree, tree.GetRootItem(), kind, record);
+    const wxTreeItemId item = findTreeItem(tree, kind, record);
     ASSERT_TRUE(item.IsOk());
     tree.SelectItem(item);
     settle(20);
-  }
-  wxTreeItemId find(tavuTree& tree, const wxTreeItemId& from, int kind, const void* record) {
-    if (tree.getItemKind(from) == kind && tree.getItemRecord(from) == record) return from;
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId child = tree.GetFirstChild(from, cookie); child.IsOk(); child = tree.GetNextChild(from, cookie))
-      if (wxTreeItemId found = find(tree, child, kind, record); found.IsOk()) return found;
-    return {};
   }
 };
 
@@ -97,7 +91,7 @@ TEST_F(NoteTransposition, AChordMovesWholeAndCanBeUndone) {
   // relabelled.
   TavuUtilisateur& user = *currentSolution->user;
   ChordRecord* again = user.listesequence.at(user.listesequence.count() - 1)->listechord.at(0);
-  const wxTreeItemId first = find(*userTreeCtrl, userTreeCtrl->GetRootItem(), kindNote, again->listenote.at(0));
+  const wxTreeItemId first = findTreeItem(*userTreeCtrl, kindNote, again->listenote.at(0));
   ASSERT_TRUE(first.IsOk());
   const wxString before = userTreeCtrl->GetItemText(first);
   select(*userTreeCtrl, kindChord, again);

@@ -25,6 +25,7 @@
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/app/tree_find.h"
 
 namespace {
 class SettingsPanel : public MainWindowTest {
@@ -43,18 +44,11 @@ class SettingsPanel : public MainWindowTest {
     EXPECT_NE(found, nullptr) << name;
     return found;
   }
-  wxTreeItemId find(tavuTree& tree, const wxTreeItemId& from, int kind, const void* record) {
-    if (tree.getItemKind(from) == kind && tree.getItemRecord(from) == record) return from;
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId child = tree.GetFirstChild(from, cookie); child.IsOk(); child = tree.GetNextChild(from, cookie))
-      if (wxTreeItemId found = find(tree, child, kind, record); found.IsOk()) return found;
-    return {};
-  }
   wxTreeItemId select(int kind, const void* record) {
     frame->notebook->SetSelection(userDocument);
     settle(20);
     tavuTree& tree = *userTreeCtrl;
-    const wxTreeItemId item = find(tree, tree.GetRootItem(), kind, record);
+    const wxTreeItemId item = findTreeItem(tree, kind, record);
     EXPECT_TRUE(item.IsOk()) << kind;
     tree.SelectItem(item);
     settle(20);
@@ -261,7 +255,7 @@ TEST_F(SettingsPanel, ANoteSavedRelabelsTheChordThatShowsIt) {
     chord = u.listesequence.insert(nullptr, -1)->listechord.insert(nullptr, -1);
     for (int pitch : {60, 64, 67}) chord->listenote.insert(nullptr, -1)->pitch = pitch;
   });
-  const wxTreeItemId chordItem = find(*userTreeCtrl, userTreeCtrl->GetRootItem(), kindChord, chord);
+  const wxTreeItemId chordItem = findTreeItem(*userTreeCtrl, kindChord, chord);
   ASSERT_TRUE(chordItem.IsOk());
   const wxString before = userTreeCtrl->GetItemText(chordItem);
   select(kindNote, chord->listenote.at(1));
@@ -284,7 +278,7 @@ TEST_F(SettingsPanel, APageMarksTheDocumentOfTheTreeThatOpenedIt) {
   hardwareTreeCtrl->buildHardwareTree();
   frame->notebook->SetSelection(hardwareDocument);
   settle(20);
-  const wxTreeItemId item = find(*hardwareTreeCtrl, hardwareTreeCtrl->GetRootItem(), kindNamedProgrammeSet, set);
+  const wxTreeItemId item = findTreeItem(*hardwareTreeCtrl, kindNamedProgrammeSet, set);
   ASSERT_TRUE(item.IsOk());
   hardwareTreeCtrl->SelectItem(item);
   settle(20);

@@ -15,6 +15,7 @@
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/app/tree_find.h"
 
 namespace {
 class TreeEditing : public MainWindowTest {
@@ -31,16 +32,9 @@ class TreeEditing : public MainWindowTest {
     frame->ProcessWindowEvent(event);
     settle(20);
   }
-  wxTreeItemId find(tavuTree& tree, const wxTreeItemId& from, int kind, const void* record) {
-    if (tree.getItemKind(from) == kind && (!record || tree.getItemRecord(from) == record)) return from;
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId child = tree.GetFirstChild(from, cookie); child.IsOk(); child = tree.GetNextChild(from, cookie))
-      if (wxTreeItemId found = find(tree, child, kind, record); found.IsOk()) return found;
-    return {};
-  }
   void select(int kind, const void* record) {
     tavuTree& tree = *userTreeCtrl;
-    const wxTreeItemId item = find(tree, tree.GetRootItem(), kind, record);
+    const wxTreeItemId item = findTreeItem(tree, kind, record);
     ASSERT_TRUE(item.IsOk()) << kind;
     tree.SelectItem(item);
     settle(20);
@@ -61,7 +55,7 @@ class TreeEditing : public MainWindowTest {
     frame->notebook->SetSelection(document);
     settle(20);
     tavuTree& tree = treeOf(document);
-    const wxTreeItemId item = find(tree, tree.GetRootItem(), kind, record);
+    const wxTreeItemId item = findTreeItem(tree, kind, record);
     EXPECT_TRUE(item.IsOk()) << kind;
     if (!item.IsOk()) return item;
     tree.SelectItem(item);
@@ -79,7 +73,7 @@ class TreeEditing : public MainWindowTest {
   }
   int shownChildren(int folderKind, const void* list) {
     tavuTree& tree = *userTreeCtrl;
-    return static_cast<int>(tree.GetChildrenCount(find(tree, tree.GetRootItem(), folderKind, list), false));
+    return static_cast<int>(tree.GetChildrenCount(findTreeItem(tree, folderKind, list), false));
   }
 };
 
@@ -215,7 +209,7 @@ TEST_F(TreeEditing, AWholeListPastesOverAFolderKeepingItsText) {
   TavuMateriel& hardware = *currentSolution->hardware;
   tavuTree& tree = *hardwareTreeCtrl;
   auto selectFolder = [&](ProcessorList& list) {
-    const wxTreeItemId folder = find(tree, tree.GetRootItem(), kindProcessorFolder, &list);
+    const wxTreeItemId folder = findTreeItem(tree, kindProcessorFolder, &list);
     tree.SelectItem(folder);
     settle(20);
     return folder;
@@ -230,7 +224,7 @@ TEST_F(TreeEditing, AWholeListPastesOverAFolderKeepingItsText) {
   command(ID_PASTE_ITEM);
   EXPECT_EQ(hardware.inputProcessors.count(), hardware.outputProcessors.count());
   EXPECT_NE(hardware.inputProcessors.at(0), hardware.outputProcessors.at(0)) << "copies";
-  const wxTreeItemId again = find(tree, tree.GetRootItem(), kindProcessorFolder, &hardware.inputProcessors);
+  const wxTreeItemId again = findTreeItem(tree, kindProcessorFolder, &hardware.inputProcessors);
   ASSERT_TRUE(again.IsOk());
   EXPECT_EQ(tree.GetItemText(again), text);
   EXPECT_EQ(static_cast<int>(tree.GetChildrenCount(again, false)), hardware.outputProcessors.count());
@@ -306,7 +300,7 @@ TEST_F(TreeEditing, EveryListKindTakesChildrenSiblingsPastesAndCuts) {
     ASSERT_EQ(c.count(), before + 3);
     std::vector<const void*> listed;
     for (int i = 0; i < c.count(); ++i) listed.push_back(c.at(i));
-    EXPECT_EQ(shownRecords(tree, find(tree, tree.GetRootItem(), c.folderKind, c.list)), listed);
+    EXPECT_EQ(shownRecords(tree, findTreeItem(tree, c.folderKind, c.list)), listed);
     EXPECT_EQ(frame->clipboardKind, c.elementKind);
   }
 }
@@ -369,7 +363,7 @@ TEST_F(TreeEditing, ARightClickPopsUpTheEditMenuForTheClickedItem) {
   userTreeCtrl->buildUserTree();
   tavuTree& tree = *userTreeCtrl;
   select(kindSlider, other);
-  const wxTreeItemId item = find(tree, tree.GetRootItem(), kindSlider, clicked);
+  const wxTreeItemId item = findTreeItem(tree, kindSlider, clicked);
   tree.EnsureVisible(item);
   settle(50);
   wxRect place;
