@@ -6,6 +6,8 @@
 #include <wx/statusbr.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "app/status_bar.h"
 #include "app/window_globals.h"
@@ -37,6 +39,15 @@ class WindowPump : public MainWindowTest {
     if (tavuTimer* clock = clockThread) clock->stop();
     // Whatever start-up left in the ring is shown first.
     frame->drainEngineMessages();
+    // The engine's threads may still be sending start-up's own traffic: it
+    // is over, and dropped, before a test's messages.
+    GuiMessage message;
+    for (int quiet = 0; quiet < 10; ++quiet) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      while (popGuiMessage(message)) quiet = 0;
+    }
+    // The wake-ups those messages queued find the ring empty.
+    wxTheApp->ProcessPendingEvents();
     monitorWindow->Show();
   }
   void push(int code, MidiMsg msg = 0, int a = -1, int b = -1) { pushGuiMessage(msg, code, a, b); }
