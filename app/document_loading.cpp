@@ -85,7 +85,7 @@ bool tavuDurmelin::loadHardwareDocument() {
   return started;
 }
 
-void tavuDurmelin::loadUserDocument() {
+bool tavuDurmelin::loadUserDocument() {
   bool read;
   {
     wxBusyCursor busy;
@@ -103,9 +103,10 @@ void tavuDurmelin::loadUserDocument() {
   updateUndoHistory(true, false, userDocument);
   clearPage();
   refreshDocumentState();
+  return read;
 }
 
-void tavuDurmelin::loadTranslatorDocument(bool applyResets) {
+bool tavuDurmelin::loadTranslatorDocument(bool applyResets) {
   bool read;
   {
     wxBusyCursor busy;
@@ -123,10 +124,11 @@ void tavuDurmelin::loadTranslatorDocument(bool applyResets) {
   clearPage();
   updateUndoHistory(true, false, translatorDocument);
   refreshDocumentState();
+  return read;
 }
 
 // Raising the score window comes with the score window.
-void tavuDurmelin::loadScoreDocument(bool applyResets, bool raiseWindow) {
+bool tavuDurmelin::loadScoreDocument(bool applyResets, bool raiseWindow) {
   bool read = false;
   {
     wxBusyCursor busy;
@@ -141,7 +143,7 @@ void tavuDurmelin::loadScoreDocument(bool applyResets, bool raiseWindow) {
   }
   if (read) currentSolution->score->modified = 0;
   importedScoreNameUnconfirmed = false;
-  if (!currentSolution->filescore.empty())
+  if (read && !currentSolution->filescore.empty())
     currentSolution->scoreFileTime = fileModificationTime(currentSolution->filescore);
   updateUndoHistory(true, false, scoreDocument);
   refreshDocumentState();
@@ -149,6 +151,7 @@ void tavuDurmelin::loadScoreDocument(bool applyResets, bool raiseWindow) {
     window->Show();
     if (raiseWindow) window->Raise();
   }
+  return read;
 }
 
 bool tavuDurmelin::askToSaveBeforeReplacing(const std::function<bool()>& modified, const std::function<void()>& save) {
@@ -168,21 +171,37 @@ bool tavuDurmelin::saveBeforeReplacing(int kind) {
                                   [this, kind] { saveDocument(kind, false); });
 }
 
-void tavuDurmelin::loadDocument(int kind) {
+bool tavuDurmelin::loadDocument(int kind) {
   switch (kind) {
-    case hardwareDocument:
+    case hardwareDocument: {
+      // A read replaces the record; a failed one leaves it.
+      const TavuMateriel* before = currentSolution->hardware.get();
       loadHardwareDocument();
-      break;
+      return currentSolution->hardware.get() != before;
+    }
     case userDocument:
-      loadUserDocument();
-      break;
+      return loadUserDocument();
     case translatorDocument:
-      loadTranslatorDocument(true);
-      break;
+      return loadTranslatorDocument(true);
     case scoreDocument:
-      loadScoreDocument(true, true);
-      break;
+      return loadScoreDocument(true, true);
   }
+  return false;
+}
+
+bool tavuDurmelin::openDocumentFile(int kind, const wxString& path) {
+  std::string& name = currentSolution->*documentFile(kind).fileName;
+  const std::string previous = name;
+  name = path.utf8_string();
+  if (kind == scoreDocument) notebook->SetSelection(scoreDocument);
+  const bool read = loadDocument(kind);
+  // The next save must not write over the file that failed, nor the
+  // configuration name it.
+  if (!read) name = previous;
+  refreshDocumentState();
+  if (read) addToFileHistory(path);
+  if (kind != scoreDocument) notebook->SetSelection(kind);
+  return read;
 }
 
 void tavuDurmelin::openDocument(int kind) {
@@ -192,12 +211,7 @@ void tavuDurmelin::openDocument(int kind) {
   FileChoice choice{tr(opening.title), tr(opening.wildcard), wxFileName(wxString::FromUTF8(name)).GetPath(),
                     opening.pattern, false};
   wxString path;
-  if (!fileChooser().choose(this, choice, path)) return;
-  name = path.utf8_string();
-  if (kind == scoreDocument) notebook->SetSelection(scoreDocument);
-  loadDocument(kind);
-  addToFileHistory(wxString::FromUTF8(name));
-  if (kind != scoreDocument) notebook->SetSelection(kind);
+  if (fileChooser().choose(this, choice, path)) openDocumentFile(kind, path);
 }
 
 void tavuDurmelin::newDocument(int kind) {

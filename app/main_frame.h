@@ -200,17 +200,22 @@ class tavuDurmelin : public wxFrame {
   bool importedScoreNameUnconfirmed = false;
 
   // Each reads its document from the file the solution names, then
-  // rebuilds its tree and restarts its undo history. The hardware load
-  // restarts the hardware: true when every device started.
+  // rebuilds its tree and restarts its undo history; true when the file was
+  // read. The hardware load restarts the hardware: true when every device
+  // started.
   bool loadHardwareDocument();
-  void loadUserDocument();
-  void loadTranslatorDocument(bool applyResets);
-  void loadScoreDocument(bool applyResets, bool raiseWindow);
+  bool loadUserDocument();
+  bool loadTranslatorDocument(bool applyResets);
+  bool loadScoreDocument(bool applyResets, bool raiseWindow);
   void openDocument(int kind);
   void newDocument(int kind);
   // Replaces the root by the solution `solutionFileName` names, then loads
-  // its four documents.
-  void loadSolutionDocument();
+  // its four documents; false when the solution file could not be read.
+  bool loadSolutionDocument();
+  // Opens the solution or document at `path`: one that cannot be read
+  // leaves the current one its name, and the recent list gains nothing.
+  bool openSolutionFile(const wxString& path);
+  bool openDocumentFile(int kind, const wxString& path);
   // A standard MIDI file becomes the score, named after it with ".tvp".
   void importMidiFile(const std::string& midiPath);
 
@@ -276,7 +281,8 @@ class tavuDurmelin : public wxFrame {
   void onImportMidi(wxCommandEvent& event);
   // The question before the whole solution is replaced; false stops.
   bool saveSolutionBeforeReplacing();
-  void loadDocument(int kind);
+  // True when the document's file was read.
+  bool loadDocument(int kind);
   // The question before changes are replaced, Yes saving them; false stops
   // the command.
   bool askToSaveBeforeReplacing(const std::function<bool()>& modified, const std::function<void()>& save);

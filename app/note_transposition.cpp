@@ -11,6 +11,7 @@
 #include "engine/engine_locks.h"
 #include "engine/records/item_transposition.h"
 #include "engine/solution.h"
+#include "panel/settings_panel.h"
 
 namespace {
 // How many note pitches the kind's record holds and moved; a system's key
@@ -67,6 +68,9 @@ void tavuDurmelin::transposeSelectedNotes(int degrees, int halfTones) {
   if (!solution || !selectedItem.IsOk() || !selectedRecord) return;
   lockEngine();
   const int moved = transposeRecord(selectedKind, selectedRecord, degrees, halfTones);
+  // Its page would store the old pitch or key back on its next OK.
+  if (selectedKind == kindNote || selectedKind == kindSystem)
+    if (tavuPanel* panel = settingsPanel; panel && panel->shownPage() != pageNone) panel->refillPage();
   if (moved > 0) {
     relabelAroundSelection();
     if (std::uint8_t* modified = documentModified(*solution, documentOfTree(*selectedTree))) *modified = 1;

@@ -293,6 +293,12 @@ int tavuTree::getItemDepth(const wxTreeItemId& item) const {
   return depth;
 }
 
+bool tavuTree::isWithin(const wxTreeItemId& item, const wxTreeItemId& ancestor) const {
+  for (wxTreeItemId at = item; at.IsOk(); at = GetItemParent(at))
+    if (at == ancestor) return true;
+  return false;
+}
+
 void tavuTree::setRootItemText(const wxString& text) {
   const wxTreeItemId root = GetRootItem();
   if (root.IsOk() && GetItemText(root) != text) SetItemText(root, text);

@@ -104,6 +104,8 @@ class tavuTree : public wxTreeCtrl {
   bool applyDefaultExpansion(const wxTreeItemId& item, bool hideChords);
   int getItemSiblingIndex(const wxTreeItemId& item) const;
   int getItemDepth(const wxTreeItemId& item) const;
+  // Whether `item` is `ancestor` or lies under it.
+  bool isWithin(const wxTreeItemId& item, const wxTreeItemId& ancestor) const;
   void setRootItemText(const wxString& text);
   void setSelectedItemText(const wxString& text);
 

@@ -8,6 +8,7 @@
 #include "app/config_store.h"
 #include "app/document_files.h"
 #include "app/main_frame.h"
+#include "app/panel_pages.h"
 #include "app/performance_windows.h"
 #include "app/translate.h"
 #include "app/window_globals.h"
@@ -60,6 +61,7 @@ void tavuDurmelin::onClose(wxCloseEvent& event) {
   }
   if (currentSolution) {
     stopEngineThreads();
+    clearPage();
     writeConfiguration();
     freeClipboardItem();
     clipboardKind = -1;
@@ -71,7 +73,7 @@ void tavuDurmelin::onClose(wxCloseEvent& event) {
       destroyMonitorWindow();
       closeAllPorts();
       // Threads of the engine's own that static destruction must not meet.
-      stopMidiFileForwarding();
+      stopBackgroundPlaybackThreads();
       waitForAudioRecordings();
       configStore->Flush();
       configStore.reset();

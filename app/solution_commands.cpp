@@ -43,7 +43,7 @@ bool tavuDurmelin::saveSolutionBeforeReplacing() {
   return askToSaveBeforeReplacing([] { return anyModified(*currentSolution); }, [this] { saveSolutionAndReport(); });
 }
 
-void tavuDurmelin::loadSolutionDocument() {
+bool tavuDurmelin::loadSolutionDocument() {
   // The root and every record under it go: nothing may still point there.
   clearSelection();
   clearPage();
@@ -54,13 +54,25 @@ void tavuDurmelin::loadSolutionDocument() {
   }
   if (!read) {
     wxLogError("%s %s", tr("Erreur ouverture fichier Solution"), solutionFileName);
-    return;
+    return false;
   }
   markDocumentChanged(false);
   const bool hardwareOk = loadHardwareDocument();
   loadUserDocument();
   loadTranslatorDocument(false);
   loadScoreDocument(false, hardwareOk);
+  return true;
+}
+
+bool tavuDurmelin::openSolutionFile(const wxString& path) {
+  const wxString previous = solutionFileName;
+  solutionFileName = path;
+  const bool read = loadSolutionDocument();
+  if (read)
+    addToFileHistory(path);
+  else
+    solutionFileName = previous;
+  return read;
 }
 
 void tavuDurmelin::onOpenSolution(wxCommandEvent&) {
@@ -71,9 +83,7 @@ void tavuDurmelin::onOpenSolution(wxCommandEvent&) {
   wxString path;
   if (!fileChooser().choose(this, choice, path)) return;
   wxBusyCursor busy;
-  solutionFileName = path;
-  addToFileHistory(path);
-  loadSolutionDocument();
+  openSolutionFile(path);
 }
 
 void tavuDurmelin::onNewSolution(wxCommandEvent&) {
@@ -89,15 +99,11 @@ void tavuDurmelin::onRecentFile(wxCommandEvent& event) {
   const wxString path = fileHistory->GetHistoryFile(entry);
   const int kind = kindOfEntry(path);
   if (path.empty() || kind < 0) return;
-  if (kind == kSolutionEntry) {
-    if (!saveSolutionBeforeReplacing()) return;
-    solutionFileName = path;
-    loadSolutionDocument();
-    return;
-  }
-  if (!saveBeforeReplacing(kind)) return;
-  currentSolution->*documentFile(kind).fileName = path.utf8_string();
-  loadDocument(kind);
+  if (kind == kSolutionEntry ? !saveSolutionBeforeReplacing() : !saveBeforeReplacing(kind)) return;
+  const bool read = kind == kSolutionEntry ? openSolutionFile(path) : openDocumentFile(kind, path);
+  // A file gone or unreadable leaves the list; a damaged one stays, to be
+  // mended and opened again.
+  if (!read && !wxFileName::IsFileReadable(path)) fileHistory->RemoveFileFromHistory(entry);
 }
 
 void tavuDurmelin::onImportMidi(wxCommandEvent&) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/my_app.h"
+#include "app/toolkit_assertions.h"
 #include "engine/audio/audio_recorder.h"
 #include "engine/audio/background_playback.h"
 #include "engine/midi/midi_input.h"
@@ -36,10 +37,13 @@ int main(int argc, char** argv) {
   // A terminated program leaves no note sounding and no recording unclosed.
   platform::installTerminationHandler([] {
     onConsoleCtrl();
-    stopMidiFileForwarding();
+    stopBackgroundPlaybackThreads();
     waitForAudioRecordings();
   });
   installMidiBackend();
   platform::sound::installAudioBackend(std::make_unique<platform::sound::PortAudioBackend>());
+#ifdef NDEBUG
+  wxSetAssertHandler(logToolkitAssertion);
+#endif
   return wxEntry(argc, argv);
 }

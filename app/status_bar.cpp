@@ -52,12 +52,7 @@ void refreshStatusBar(tavuDurmelin& frame) {
       !monitorWindow || !scoreWindow)
     return;
   TavuUtilisateur& user = *solution->user;
-  int runningTransposition;
-  {
-    // The score play writes it on the engine thread.
-    std::lock_guard lock(engineMutex);
-    runningTransposition = user.keyOffset;
-  }
+  const int runningTransposition = user.keyOffset;
   const int transposition = user.transpose;
   const int sum = transposition + runningTransposition;
   const int volume = user.maitre;

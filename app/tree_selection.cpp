@@ -16,6 +16,7 @@
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"
 #include "engine/status_message.h"
+#include "panel/settings_panel.h"
 
 int documentOfTree(const tavuTree& tree) {
   switch (tree.GetId()) {
@@ -129,21 +130,19 @@ void tavuDurmelin::watchTreeRemovals() {
   // The selection never outlives its item: it is forgotten as the item
   // goes, and what the tree then selects is shown once the change is over.
   tavuTree::beforeRemoval = [](tavuTree& tree, const wxTreeItemId& item) {
+    // Nor does the page's item, which a save relabels.
+    if (tavuPanel* panel = settingsPanel) panel->forgetRemovedItem(tree, item);
     tavuDurmelin* frame = mainFrame;
-    if (!frame || frame->selectedTree != &tree || !frame->selectedItem.IsOk()) return;
-    for (wxTreeItemId at = frame->selectedItem; at.IsOk(); at = tree.GetItemParent(at)) {
-      if (at != item) continue;
-      frame->clearSelection();
-      const wxWindowID id = tree.GetId();
-      frame->CallAfter([id] {
-        tavuDurmelin* now = mainFrame;
-        if (!now) return;
-        auto* found = dynamic_cast<tavuTree*>(now->FindWindow(id));
-        // A load shows its new root itself.
-        if (found && !(now->selectedTree == found && now->selectedItem.IsOk())) now->reshowTreeSelection(*found);
-      });
-      return;
-    }
+    if (!frame || frame->selectedTree != &tree || !tree.isWithin(frame->selectedItem, item)) return;
+    frame->clearSelection();
+    const wxWindowID id = tree.GetId();
+    frame->CallAfter([id] {
+      tavuDurmelin* now = mainFrame;
+      if (!now) return;
+      auto* found = dynamic_cast<tavuTree*>(now->FindWindow(id));
+      // A load shows its new root itself.
+      if (found && !(now->selectedTree == found && now->selectedItem.IsOk())) now->reshowTreeSelection(*found);
+    });
   };
 }
 

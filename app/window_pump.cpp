@@ -42,13 +42,16 @@ void refreshTreeLabels(tavuTree* tree) {
 }  // namespace
 
 void wakeMainFrame() {
-  // Any thread: only the published pointers are read, and the toolkit's
-  // queue takes the event.
+  // Any thread: only the published frame is read (the documents are swapped
+  // on the GUI thread, so readiness is judged by the drain), and the
+  // toolkit's queue takes the event.
   tavuDurmelin* frame = mainFrame;
-  if (!frame || !pumpReady()) return;
+  if (!frame) return;
   auto* event = new wxCommandEvent(engineNotifyEvent, frame->GetId());
   event->SetEventObject(frame);
-  wxQueueEvent(frame, event);
+  // Not through the virtual call: the first wake may come while a class
+  // derived from the frame is still being constructed.
+  frame->wxEvtHandler::QueueEvent(event);
 }
 
 void tavuDurmelin::onEngineEvent(wxCommandEvent&) { drainEngineMessages(); }

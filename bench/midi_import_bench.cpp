@@ -1,11 +1,14 @@
-// Import of the largest MIDI file of the Debian packages that the tests use
-// (190 KB, past the 8000 events a system holds) into a new score, against
-// a bare walk of the same bytes that visits every chunk and event and
-// builds nothing, in the same run: the ratio is what building the score
-// costs over reading the file. The import's time includes reading the file
-// and freeing the score, as an import frees the score it replaces.
+// Import into a new score, against a bare walk of the same bytes that visits
+// every chunk and event and builds nothing, in the same run: the ratio is
+// what building the score costs over reading the file. The files: the
+// largest MIDI file of the Debian packages that the tests use (190 KB, past
+// the 8000 events a system holds), and a hostile one whose note-offs each
+// search the whole track for a note it never had. The import's time
+// includes reading the file and freeing the score, as an import frees the
+// score it replaces.
 
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 #include <wx/log.h>
 
 #include <algorithm>
@@ -20,6 +23,7 @@
 
 #include "bench/compare_blocks.h"
 #include "documents/midi_file_import.h"
+#include "tests/support/smf_bytes.h"
 
 namespace {
 
@@ -45,12 +49,10 @@ class CountingVisitor final : public SmfVisitor {
   void metaEvent(int, std::span<const std::uint8_t>, std::int64_t) override { ++events; }
 };
 
-void importLargestMidiFile(benchmark::State& state) {
-  const fs::path file = largestMidiFile();
-  if (file.empty()) return state.SkipWithError("no MIDI file: run scripts/install-deps");
+void compareImportAndWalk(benchmark::State& state, const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  // The events the system cannot hold are logged at every import.
+  // What the import passes over is logged at every import.
   wxLogNull quiet;
   int imported = 0;
   std::int64_t walked = 0;
@@ -72,6 +74,34 @@ void importLargestMidiFile(benchmark::State& state) {
   state.counters["file_events"] = static_cast<double>(walked);
 }
 
+void importLargestMidiFile(benchmark::State& state) {
+  const fs::path file = largestMidiFile();
+  if (file.empty()) return state.SkipWithError("no MIDI file: run scripts/install-deps");
+  compareImportAndWalk(state, file);
+}
+
 BENCHMARK(importLargestMidiFile)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// 7999 events of one note each, then 300001 note-offs of a pitch that no
+// note has.
+void importNoteOffsWithoutNotes(benchmark::State& state) {
+  SmfBytes track;
+  auto append = [&](const SmfBytes& event) { track.insert(track.end(), event.begin(), event.end()); };
+  for (int i = 0; i < ScoreEventList::kCapacity - 1; ++i) append(smfNoteOn(1, 60));
+  for (int i = 0; i < 300001; ++i) append(smfNoteOff(0, 61));
+  std::string folder = (fs::temp_directory_path() / "sorv-bench-XXXXXX").string();
+  if (!::mkdtemp(folder.data())) return state.SkipWithError("no temporary folder");
+  const fs::path file = fs::path(folder) / "note-offs.mid";
+  {
+    const SmfBytes bytes = smfFile(0, 96, {track});
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  compareImportAndWalk(state, file);
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+}
+
+BENCHMARK(importNoteOffsWithoutNotes)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -205,6 +205,8 @@ void moduleBlock(benchmark::State& state) {
     state.SkipWithError(("the module does not play: " + kModule).c_str());
     return;
   }
+  // The module is read on a thread of its own: it plays once handed over.
+  waitForBackgroundStarts();
   std::ifstream file(kModule, std::ios::binary);
   const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   std::ostream quiet(nullptr);

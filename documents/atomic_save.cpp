@@ -72,16 +72,24 @@ bool documentBytes(const wxXmlDocument& document, const std::string& path, bool 
   return true;
 }
 
-// A new file beside the target, with the target's permissions when it exists.
+// The name of a temporary file of the target but for its number.
+std::string temporaryPrefix(const std::filesystem::path& target) { return "." + target.filename().string() + ".tmp"; }
+
+// A new file beside the target, with the target's owner (where the process
+// may give it away) and permissions when it exists.
 int createTemporary(const std::string& target, std::string& name) {
   std::filesystem::path path(target);
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    name = (path.parent_path() / ("." + path.filename().string() + ".tmp" + std::to_string(random()))).string();
+    name = (path.parent_path() / (temporaryPrefix(path) + std::to_string(random()))).string();
     int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       struct stat existing;
-      if (::stat(target.c_str(), &existing) == 0) ::fchmod(fd, existing.st_mode & 07777);
+      if (::stat(target.c_str(), &existing) == 0) {
+        // Before the mode: a change of owner clears the set-id bits.
+        [[maybe_unused]] const int owned = ::fchown(fd, existing.st_uid, existing.st_gid);
+        ::fchmod(fd, existing.st_mode & 07777);
+      }
       return fd;
     }
     if (errno != EEXIST) return -1;
@@ -99,6 +107,37 @@ bool writeAll(int fd, const std::string& bytes) {
     done += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+// A plain write would open the existing target and be refused: true, with
+// errno set, when the process may not write it or when nobody may (the
+// superuser may write any file, but one without any write permission was
+// made read-only on purpose).
+bool isReadOnly(const std::string& target) {
+  struct stat existing;
+  if (::stat(target.c_str(), &existing) != 0) return false;
+  if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    errno = EACCES;
+    return true;
+  }
+  return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EROFS);
+}
+
+// Removes what saves of the target killed before their rename left behind.
+void removeLeftTemporaries(const std::string& target) {
+  namespace fs = std::filesystem;
+  const fs::path path(target);
+  const std::string prefix = temporaryPrefix(path);
+  std::error_code error;
+  fs::directory_iterator entries(path.parent_path().empty() ? fs::path(".") : path.parent_path(), error);
+  for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+    const std::string name = entries->path().filename().string();
+    std::error_code ignored;
+    if (name.size() > prefix.size() && name.starts_with(prefix) &&
+        name.find_first_not_of("0123456789", prefix.size()) == std::string::npos &&
+        entries->symlink_status(ignored).type() == fs::file_type::regular)
+      fs::remove(entries->path(), ignored);
+  }
 }
 
 bool syncFolder(const std::string& target) {
@@ -123,6 +162,9 @@ bool saveDocumentFile(const wxXmlDocument& document, const std::string& path, bo
   std::string target =
       std::filesystem::is_symlink(path, error) ? std::filesystem::canonical(path, error).string() : path;
   if (error) target = path;
+
+  if (isReadOnly(target)) return refuse(path, "opening the file for writing");
+  removeLeftTemporaries(target);
 
   std::string temporary;
   int fd = -1;

@@ -9,10 +9,14 @@
 #include <string>
 
 // Writes the document to `path`, as plain XML or as a ZIP archive holding
-// one entry named after the file and dated now. False, with the reason
-// logged as an error, when any step fails; the old file is then untouched
-// and no temporary file is left behind, except when only the final sync of
-// the folder failed, after the new file already took the target's name.
+// one entry named after the file and dated now; the new file keeps the old
+// one's permissions and, where the process may give it, its owner. False,
+// with the reason logged as an error, when any step fails or when a plain
+// write would be refused the old file (read-only, or not the user's to
+// write); the old file is then untouched and no temporary file is left
+// behind, except when only the final sync of the folder failed, after the
+// new file already took the target's name. A save also removes the
+// temporary files that killed saves of the same file left behind.
 bool saveDocumentFile(const wxXmlDocument& document, const std::string& path, bool plainXml);
 
 // The steps of a save, in order.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -48,37 +49,48 @@ bool readFileBytes(const std::string& path, std::string& bytes) {
   return true;
 }
 
-bool unpackEntry(const std::string& path, const std::string& archive, std::string& text) {
+// The texts of the archive's first `most` entries (0: of all of them), in
+// order; the bound holds for all of them together.
+bool unpackEntries(const std::string& path, const std::string& archive, std::size_t most,
+                   std::vector<std::string>& texts) {
   if (!hasEndRecord(archive)) {
     wxLogError("Cannot read %s: the archive is damaged (no central directory)", path);
     return false;
   }
   wxMemoryInputStream input(archive.data(), archive.size());
   wxZipInputStream zip(input);
-  std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry());
-  if (!entry) {
-    wxLogError("Cannot read %s: the archive holds no document", path);
+  texts.clear();
+  std::size_t total = 0;
+  auto refuse = [&](const wxString& reason) {
+    wxLogError("Cannot read %s: %s", path, reason);
     return false;
-  }
-  if (entry->GetSize() > static_cast<wxFileOffset>(kMaxDocumentTextBytes)) {
-    wxLogError("Cannot read %s: the document inflates beyond %zu bytes", path, kMaxDocumentTextBytes);
-    return false;
-  }
-  text.clear();
-  char buffer[65536];
-  // The sizes in the archive may lie: count what really comes out.
-  while (zip.IsOk()) {
-    zip.Read(buffer, sizeof buffer);
-    text.append(buffer, zip.LastRead());
-    if (text.size() > kMaxDocumentTextBytes) {
-      wxLogError("Cannot read %s: the document inflates beyond %zu bytes", path, kMaxDocumentTextBytes);
-      return false;
+  };
+  const wxString tooLarge = wxString::Format("the document inflates beyond %zu bytes", kMaxDocumentTextBytes);
+  while (most == 0 || texts.size() < most) {
+    std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry());
+    if (!entry && texts.empty()) return refuse("the archive holds no document");
+    // Past the last entry the archive ends cleanly.
+    if (!entry) return zip.GetLastError() == wxSTREAM_EOF || refuse("the archive is damaged");
+    if (entry->GetSize() > static_cast<wxFileOffset>(kMaxDocumentTextBytes - total)) return refuse(tooLarge);
+    std::string& text = texts.emplace_back();
+    char buffer[65536];
+    // The sizes in the archive may lie: count what really comes out.
+    while (zip.IsOk()) {
+      zip.Read(buffer, sizeof buffer);
+      text.append(buffer, zip.LastRead());
+      total += zip.LastRead();
+      if (total > kMaxDocumentTextBytes) return refuse(tooLarge);
     }
+    if (zip.GetLastError() != wxSTREAM_EOF) return refuse("the archive is damaged");
   }
-  if (zip.GetLastError() != wxSTREAM_EOF) {
-    wxLogError("Cannot read %s: the archive is damaged", path);
-    return false;
-  }
+  return true;
+}
+
+bool readDocumentTexts(const std::string& path, std::size_t most, std::vector<std::string>& texts) {
+  std::string bytes;
+  if (!readFileBytes(path, bytes)) return false;
+  if (beginsLikeZip(std::string_view(bytes).substr(0, 4))) return unpackEntries(path, bytes, most, texts);
+  texts.assign(1, std::move(bytes));
   return true;
 }
 
@@ -92,11 +104,12 @@ bool isZipFile(const std::string& path) {
 }
 
 bool readDocumentText(const std::string& path, std::string& text) {
-  std::string bytes;
-  if (!readFileBytes(path, bytes)) return false;
-  if (!beginsLikeZip(std::string_view(bytes).substr(0, 4))) {
-    text = std::move(bytes);
-    return true;
-  }
-  return unpackEntry(path, bytes, text);
+  std::vector<std::string> texts;
+  if (!readDocumentTexts(path, 1, texts)) return false;
+  text = std::move(texts.front());
+  return true;
+}
+
+bool readEveryDocumentText(const std::string& path, std::vector<std::string>& texts) {
+  return readDocumentTexts(path, 0, texts);
 }

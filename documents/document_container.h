@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 inline constexpr std::size_t kMaxDocumentFileBytes = std::size_t{64} << 20;
 inline constexpr std::size_t kMaxDocumentTextBytes = std::size_t{64} << 20;
@@ -17,3 +18,8 @@ bool isZipFile(const std::string& path);
 // False, with the reason logged as an error, when the file is missing, too
 // large, or a damaged or empty archive; `text` is then unspecified.
 bool readDocumentText(const std::string& path, std::string& text);
+
+// The XML texts of every archive entry in order, or the file's whole content
+// as the only one; the bounds hold for all of them together. False as above,
+// and for a damaged entry anywhere.
+bool readEveryDocumentText(const std::string& path, std::vector<std::string>& texts);

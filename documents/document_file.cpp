@@ -4,6 +4,7 @@
 #include <wx/mstream.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "documents/document_container.h"
 #include "documents/xml_guard.h"
@@ -20,9 +21,9 @@ std::unique_ptr<wxXmlDocument> newDocumentXml(DocumentRoot kind) {
   return document;
 }
 
-std::unique_ptr<wxXmlDocument> readDocumentFile(const std::string& path) {
-  std::string text;
-  if (!readDocumentText(path, text)) return nullptr;
+namespace {
+
+std::unique_ptr<wxXmlDocument> parsedDocument(const std::string& path, const std::string& text) {
   std::string reason;
   if (!checkXmlText(text, reason)) {
     wxLogError("Cannot read %s: %s", path, reason);
@@ -34,6 +35,22 @@ std::unique_ptr<wxXmlDocument> readDocumentFile(const std::string& path) {
     wxLogError("Cannot read %s: not an XML document", path);
     return nullptr;
   }
+  return document;
+}
+
+}  // namespace
+
+std::unique_ptr<wxXmlDocument> readDocumentFile(const std::string& path) {
+  std::string text;
+  return readDocumentText(path, text) ? parsedDocument(path, text) : nullptr;
+}
+
+std::unique_ptr<wxXmlDocument> readLastDocumentOfFile(const std::string& path) {
+  std::vector<std::string> texts;
+  if (!readEveryDocumentText(path, texts)) return nullptr;
+  std::unique_ptr<wxXmlDocument> document;
+  for (const std::string& text : texts)
+    if (!(document = parsedDocument(path, text))) return nullptr;
   return document;
 }
 

@@ -18,6 +18,11 @@ std::unique_ptr<wxXmlDocument> newDocumentXml(DocumentRoot kind);
 // xml_guard.h) or one that is not XML.
 std::unique_ptr<wxXmlDocument> readDocumentFile(const std::string& path);
 
+// The same for a file whose archive may hold several entries, each of them
+// a document: the last one's, or null, logged, when any of them is damaged
+// or not XML.
+std::unique_ptr<wxXmlDocument> readLastDocumentOfFile(const std::string& path);
+
 // The folder of a document file as element readers and writers use it to
 // resolve stored paths: the absolute path of its directory.
 std::string documentFolderOf(const std::string& path);

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -209,10 +211,10 @@ void join(std::string& target, const std::string& text, std::string_view separat
   target += text;
 }
 
-// Fills the imported system. Events are kept per track, in order of start,
-// and put in the system's list once, sorted: inserting each in the list in
-// its place, and searching the list from its first event for each note,
-// would make an import quadratic in the file's events.
+// Fills the imported system. Events are put in the system's list once, at
+// the end, sorted: inserting each in the list in its place as it is made,
+// and searching the list for each note-off's note, would make an import
+// quadratic in the file's events.
 class ScoreBuilder final : public SmfVisitor {
  public:
   ScoreBuilder(TavuPartition& score, SystemRecord& target) : score_(score), target_(target) {}
@@ -232,8 +234,7 @@ class ScoreBuilder final : public SmfVisitor {
     switch (midiMsgKind(message)) {
       case kindNoteOn:
         noNoteYet_ = false;
-        if (ScoreEvent* event = eventAt(tick))
-          addNote(event->chord, midiMsgData1(message), midiMsgChannel(message), midiMsgData2(message));
+        openNote(tick, midiMsgData1(message), midiMsgChannel(message), midiMsgData2(message));
         break;
       case kindNoteOff:
         closeNote(tick, midiMsgData1(message), midiMsgChannel(message));
@@ -282,15 +283,22 @@ class ScoreBuilder final : public SmfVisitor {
     }
   }
 
-  // Moves the events into the system, in time order.
+  // Moves the events into the system in time order; equal events keep the
+  // order their start's events had before the lengths came.
   void finish() {
-    std::stable_sort(events_.begin(), events_.end(), [](const auto& a, const auto& b) {
-      int byStart = compareScoreEventStart(*a, *b);
-      return byStart < 0 || (byStart == 0 && compareScoreEventLength(*a, *b) < 0);
+    std::vector<int> rank(events_.size());
+    for (const auto& [start, placed] : starts_)
+      for (std::size_t at = 0; at < placed.size(); ++at) rank[placed[at]] = static_cast<int>(at);
+    std::vector<int> order(events_.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+      if (int byStart = compareScoreEventStart(event(a), event(b))) return byStart < 0;
+      if (int byLength = compareScoreEventLength(event(a), event(b))) return byLength < 0;
+      return rank[a] < rank[b];
     });
-    for (std::unique_ptr<ScoreEvent>& event : events_) {
-      event->nrEvenement = target_.events.count();
-      target_.events.insertAt(std::move(event), target_.events.count());
+    for (int id : order) {
+      events_[id]->nrEvenement = target_.events.count();
+      target_.events.insertAt(std::move(events_[id]), target_.events.count());
     }
     events_.clear();
   }
@@ -301,77 +309,118 @@ class ScoreBuilder final : public SmfVisitor {
   }
 
  private:
-  using TrackEvents = std::vector<ScoreEvent*>;
+  // Events are numbered in the order they are made.
+  using Ids = std::vector<int>;
 
   void notice(Notice n) { ++notices_[n]; }
+  ScoreEvent& event(int id) const { return *events_[id]; }
+  int startOf(int id) const { return events_[id]->start; }
+  Ids& holders(PitchCode pitch, int channel) { return holders_[(track_ * 16 + channel) * 128 + pitch]; }
 
-  // The current track's events that start at `tick`.
-  std::pair<TrackEvents::iterator, TrackEvents::iterator> startingAt(std::int64_t tick) {
-    TrackEvents& events = tracks_[track_];
-    auto first = std::partition_point(events.begin(), events.end(), [&](ScoreEvent* e) { return e->start < tick; });
-    return {first, std::partition_point(first, events.end(), [&](ScoreEvent* e) { return e->start == tick; })};
-  }
-
-  // Takes a new event into the current track's list before `at`; null when
-  // the system is full.
-  ScoreEvent* newEvent(TrackEvents::iterator at, int start, int duration) {
+  // A new event of the current track, made at a tick (`source` -1) or split
+  // off `source`; -1 when the system is full.
+  int newEvent(int start, int duration, int source) {
     if (events_.size() == static_cast<std::size_t>(ScoreEventList::kCapacity)) {
       notice(systemFull);
-      return nullptr;
+      return -1;
     }
+    const int id = static_cast<int>(events_.size());
     events_.push_back(cloneScoreEvent(nullptr, start, duration));
-    ScoreEvent* event = events_.back().get();
-    event->params.track.own = track_;
-    tracks_[track_].insert(at, event);
-    return event;
+    events_.back()->params.track.own = track_;
+    place(id, source);
+    return id;
   }
 
-  // The current track's first event at `tick`, created when missing.
-  ScoreEvent* eventAt(std::int64_t tick) {
+  // Places a new event among those of its start where a list kept in order
+  // as the events are made, by start then length, would put it; the lengths
+  // set later move nothing. One made at a tick, of length 0, goes back past
+  // those that have a length. One split off `source` goes right after it,
+  // then back past longer events or else on past shorter ones.
+  void place(int id, int source) {
+    Ids& placed = starts_[startOf(id)];
+    const int length = event(id).duration;
+    auto lengthAt = [&](std::size_t at) { return event(placed[at]).duration; };
+    std::size_t at = placed.size();
+    if (source >= 0) at = std::find(placed.begin(), placed.end(), source) - placed.begin() + 1;
+    if (source < 0 || length < lengthAt(at - 1))
+      while (at > 0 && lengthAt(at - 1) > length) --at;
+    else
+      while (at < placed.size() && lengthAt(at) < length) ++at;
+    placed.insert(placed.begin() + static_cast<std::ptrdiff_t>(at), id);
+  }
+
+  // The current track's event made at `tick`, made when missing; -1 past the
+  // score's end or when the system is full.
+  int madeAt(std::int64_t tick) {
     if (tick > kLastScoreTick) {
       notice(pastScoreEnd);
-      return nullptr;
+      return -1;
     }
-    auto [first, last] = startingAt(tick);
-    return first != last ? *first : newEvent(last, static_cast<int>(tick), 0);
+    Ids& made = tracks_[track_];
+    auto at = std::partition_point(made.begin(), made.end(), [&](int id) { return startOf(id) < tick; });
+    if (at != made.end() && startOf(*at) == tick) return *at;
+    const int id = newEvent(static_cast<int>(tick), 0, -1);
+    if (id >= 0) made.insert(at, id);
+    return id;
+  }
+  ScoreEvent* eventAt(std::int64_t tick) {
+    const int id = madeAt(tick);
+    return id < 0 ? nullptr : &event(id);
   }
 
-  void addNote(ChordRecord& chord, PitchCode pitch, int channel, int velocity) {
+  bool addNote(ChordRecord& chord, PitchCode pitch, int channel, int velocity) {
     NoteRecord* note = chord.listenote.insert(nullptr, -1);
     if (!note) {
       notice(chordFull);
-      return;
+      return false;
     }
     note->pitch = pitch;
     note->params.chan.own = channel;
     note->params.vol.own = velocity;
+    return true;
   }
 
-  // Ends the latest note of that pitch and channel begun in the current
-  // track at or before `tick`. Its event takes the first length that ends
-  // one of its notes; a note that ends at another time moves to an event of
-  // its own at the same start.
+  static int firstNoteOf(const NoteList& notes, PitchCode pitch, int channel) {
+    for (int i = 0; i < notes.count(); ++i)
+      if (notes.at(i)->pitch == pitch && notes.at(i)->params.chan.own == channel) return i;
+    return -1;
+  }
+
+  void openNote(std::int64_t tick, PitchCode pitch, int channel, int velocity) {
+    const int id = madeAt(tick);
+    if (id < 0 || !addNote(event(id).chord, pitch, channel, velocity)) return;
+    // Made at its tick, it comes before the events split off it.
+    Ids& held = holders(pitch, channel);
+    auto at = std::partition_point(held.begin(), held.end(), [&](int h) { return startOf(h) < tick; });
+    if (at == held.end() || *at != id) held.insert(at, id);
+  }
+
+  // Ends the note of that pitch and channel in the latest event of the
+  // current track begun at or before `tick` that holds one (an ended note
+  // stays there and can be ended again). Its event takes the first length
+  // that ends one of its notes; a note that ends at another time moves to an
+  // event of its own at the same start.
   void closeNote(std::int64_t tick, PitchCode pitch, int channel) {
     if (events_.empty()) return notice(noEventForNoteOff);
     if (tick > kLastScoreTick) return notice(pastScoreEnd);
-    TrackEvents& events = tracks_[track_];
-    for (auto at = startingAt(tick).second; at != events.begin();) {
-      ScoreEvent& event = **--at;
-      NoteList& notes = event.chord.listenote;
-      for (int i = 0; i < notes.count(); ++i) {
-        const NoteRecord& note = *notes.at(i);
-        if (note.pitch != pitch || note.params.chan.own != channel) continue;
-        const int length = static_cast<int>(tick) - event.start;
-        if (event.duration == 0) event.duration = length;
-        if (length == event.duration) return;
-        if (ScoreEvent* own = newEvent(at + 1, event.start, length)) {
-          addNote(own->chord, note.pitch, note.params.chan.own, note.params.vol.own);
-          notes.remove(i);
-        }
-        return;
-      }
-    }
-    notice(noNoteOnForNoteOff);
+    Ids& held = holders(pitch, channel);
+    auto at = std::partition_point(held.begin(), held.end(), [&](int h) { return startOf(h) <= tick; });
+    if (at == held.begin()) return notice(noNoteOnForNoteOff);
+    ScoreEvent& found = event(*--at);
+    NoteList& notes = found.chord.listenote;
+    const int i = firstNoteOf(notes, pitch, channel);
+    const int length = static_cast<int>(tick) - found.start;
+    if (found.duration == 0) found.duration = length;
+    if (length == found.duration) return;
+    const int own = newEvent(found.start, length, *at);
+    if (own < 0) return;
+    addNote(event(own).chord, pitch, channel, notes.at(i)->params.vol.own);
+    notes.remove(i);
+    // The split stands right after the event it left, or in its place.
+    if (firstNoteOf(notes, pitch, channel) >= 0)
+      held.insert(at + 1, own);
+    else
+      *at = own;
   }
 
   // Before the first note the system's tempo, afterwards that of the chord
@@ -416,7 +465,13 @@ class ScoreBuilder final : public SmfVisitor {
   int track_ = 0;
   bool noNoteYet_ = true;
   std::vector<std::unique_ptr<ScoreEvent>> events_;
-  std::array<TrackEvents, kTracks> tracks_;
+  // Per start, its events in the order they were placed in.
+  std::unordered_map<int, Ids> starts_;
+  // Per track, the events made at a tick, by start.
+  std::array<Ids, kTracks> tracks_;
+  // Per track, channel and pitch, the events that hold such a note, in the
+  // track's order: by start, each split right after the event it left.
+  std::unordered_map<int, Ids> holders_;
   std::array<int, kNoticeCount> notices_{};
 };
 

@@ -4,7 +4,9 @@
 // track whose chord holds the notes that start there, at 960 ticks per
 // quarter note. Tempo and time-signature changes become tempo records, the
 // key signature the system's key, texts the events' names; the copyright and
-// the track names go to the score.
+// the track names go to the score. Events stand in time order, then by
+// length; equal ones as a list kept in that order while the events were
+// made, each placed before its length was known, would have them.
 
 #include <cstdint>
 #include <limits>

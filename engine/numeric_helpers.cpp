@@ -1,5 +1,7 @@
 #include "engine/numeric_helpers.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 namespace {
@@ -17,16 +19,21 @@ const std::array<std::uint32_t, 256> keyCodeRemapTable = makeKeyCodeRemapTable()
 
 std::uint32_t remapKeyCode(std::uint32_t keyCode) { return keyCode < 256 ? keyCodeRemapTable[keyCode] : keyCode; }
 
+int saturateToInt(double value) {
+  return static_cast<int>(std::clamp(value, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
+
 int humaniseValue(int value, int amount, int lo, int hi) {
   std::rand();
   value = clampInt(value, lo, hi);
   if (amount > 0) {
     int r = std::rand();
     bool up = (r % 2 == 0 || value == lo) && value < hi;
-    int d = std::rand() % amount;
-    int room = up ? hi - value : value - lo;
-    int step = amount > room ? d * room / 100 : d;
-    value += up ? step : -step;
+    // A document's amount may be any size: the arithmetic is wide.
+    std::int64_t d = std::rand() % amount;
+    std::int64_t room = up ? std::int64_t{hi} - value : std::int64_t{value} - lo;
+    std::int64_t step = amount > room ? d * room / 100 : d;
+    return static_cast<int>(std::clamp<std::int64_t>(value + (up ? step : -step), lo, hi));
   }
-  return clampInt(value, lo, hi);
+  return value;
 }

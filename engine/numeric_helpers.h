@@ -3,9 +3,15 @@
 // none locks, allocates or blocks.
 
 #include <array>
+#include <climits>
 #include <cstdint>
 
 constexpr int clampInt(int v, int lo, int hi) { return v < lo ? lo : (v < hi ? v : hi); }
+// a + b, held at the ends of an int rather than wrapped.
+constexpr int addClamped(int a, int b) {
+  const std::int64_t sum = std::int64_t{a} + b;
+  return static_cast<int>(sum < INT_MIN ? INT_MIN : sum > INT_MAX ? INT_MAX : sum);
+}
 
 // Wrap-around steps through n entries.
 constexpr int nextIndexWrap(int i, int n) { return i + 1 < n ? i + 1 : 0; }
@@ -19,6 +25,9 @@ constexpr std::uint32_t byteSwap32(std::uint32_t v) {
 }
 
 constexpr int floatToInt(float f) { return static_cast<int>(f); }
+// Toward zero like a cast, but saturated at the int range: a product of
+// document values may be any size.
+int saturateToInt(double value);
 constexpr int identityInt(int v) { return v; }
 
 // Identity but for the unshifted digit row of an AZERTY keyboard (in Mac

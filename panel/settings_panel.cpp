@@ -333,6 +333,12 @@ void tavuPanel::clearPageControls() {
   DestroyChildren();
 }
 
+void tavuPanel::forgetRemovedItem(const tavuTree& tree, const wxTreeItemId& removed) {
+  if (pageTree != &tree) return;
+  for (wxTreeItemId* item : {&pageItem, &pageExtra1, &pageExtra2, &pageExtra3})
+    if (tree.isWithin(*item, removed)) *item = wxTreeItemId();
+}
+
 void tavuPanel::markPageDirty() {
   if (pageDirty || okEnabled()) return;
   enableOkAndCancel(true);

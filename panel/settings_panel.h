@@ -37,6 +37,9 @@ class tavuPanel : public wxScrolledWindow {
   void reloadPage();
   void clearPage();
   void markPageDirty();
+  // The tree is about to delete `removed` with everything under it: the
+  // page keeps none of those items.
+  void forgetRemovedItem(const tavuTree& tree, const wxTreeItemId& removed);
   void showControlHelp(wxWindow* control);
 
   // Opens the page of a tree item: builds its controls, fills and shows it.

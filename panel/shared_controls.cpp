@@ -103,6 +103,9 @@ void saveDefaultsGroup(const PageContext& context, const PageValues& values, Ite
     ParamPair& param = params.*pair.field;
     if (values.ticked(pair.box))
       param.own = -1;
+    else if (isTrack(pair) && param.own == -1)
+      // Opened from the inherited track: the one it shows is no stray.
+      param.own = choicePosition(context.list(ChoiceListId::track), values.at(pair.value).text);
     else if (isTrack(pair))
       param.own = savedChoice(values, pair.value, context.list(ChoiceListId::track), param.own);
     else

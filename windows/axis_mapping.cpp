@@ -75,7 +75,7 @@ AxisCalibration axisCalibration(const AxisSettings& s, int axisMin, int axisMax,
 }
 
 int mapAxisValue(int raw, const AxisCalibration& c, const AxisSettings& s) {
-  const int low = s.mindata2, high = s.maxdata2, neutral = s.neutredata2;
+  const int low = s.mindata2, neutral = s.neutredata2;
   int value;
   if (neutral == -1) {
     value = truncToInt(rawDistance(c.axisMin, raw) * c.slopeBelow) + low;
@@ -86,5 +86,9 @@ int mapAxisValue(int raw, const AxisCalibration& c, const AxisSettings& s) {
   } else {
     value = neutral;
   }
-  return clampInt(value, low, high);
+  return clampToOutputs(value, s);
+}
+
+int clampToOutputs(int value, const AxisSettings& s) {
+  return clampInt(value, std::min(s.mindata2, s.maxdata2), std::max(s.mindata2, s.maxdata2));
 }

@@ -37,3 +37,7 @@ AxisCalibration axisCalibration(const AxisSettings& s, int axisMin, int axisMax,
 
 // Only meaningful when c.usable.
 int mapAxisValue(int raw, const AxisCalibration& c, const AxisSettings& s);
+
+// `value` within the output range; a range stored with its minimum above
+// its maximum is an inverted axis, bounded by the same two values.
+int clampToOutputs(int value, const AxisSettings& s);

@@ -288,8 +288,8 @@ void tavuSouris::onMouse(wxMouseEvent& event) {
     const AxisSettings settings = axisSettings(*hardware, 0, a);
     if (settings.type == -1 || mouseScale[0][a] == 0.0f) continue;
     const int pixel = a == 0 ? event.GetX() : event.GetY();
-    const int value = clampInt(static_cast<int>(mouseScale[0][a] * (pixel - kPadMargin)) + settings.mindata2,
-                               settings.mindata2, settings.maxdata2);
+    const int value =
+        clampToOutputs(static_cast<int>(mouseScale[0][a] * (pixel - kPadMargin)) + settings.mindata2, settings);
     if (value == lastAxisValue[0][a] && !pressed) continue;
     sendAxisMessage(0, a, value, pressed);
     lastAxisValue[0][a] = value;

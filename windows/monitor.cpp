@@ -5,6 +5,7 @@
 #include <wx/log.h>
 #include <wx/tokenzr.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "app/translate.h"
@@ -269,13 +270,17 @@ void tavuClavier::drawChannelRanges(bool forced) {
   shownRangeLimit = rangeLimit;
   if (!pictureLoaded) return;
   wxImage& image = canvas()->image();
+  // A tuning's picture may be smaller than the window: where it does not
+  // reach, the gap stays as it is.
+  const int right = std::min(7, pictureCopy.GetWidth() - 1);
   for (int channel = 0; channel < 16; ++channel) {
     for (int row = rangeFirst[channel]; row < rangeLimit[channel] && row < 16; ++row) {
       // Inside a range the gap takes the colour under the cells, so the
       // range reads as one block.
       const int y = 7 * (row + 1);
       const int source = row + 1 < rangeLimit[channel] ? y + 1 : y;
-      for (int x = 1; x <= 7; ++x)
+      if (source >= pictureCopy.GetHeight()) continue;
+      for (int x = 1; x <= right; ++x)
         image.SetRGB(x, y, pictureCopy.GetRed(x, source), pictureCopy.GetGreen(x, source),
                      pictureCopy.GetBlue(x, source));
       canvas()->showArea(wxRect(1, y, 7, 1));

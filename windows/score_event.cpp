@@ -56,9 +56,12 @@ ScorePlace tavuScore::drawScoreEvent(int order, int eventIndex, bool update, boo
   };
 
   std::string bracketText, braceText, otherWords, glyphText;
+  // The dynamic and pedal glyphs come only with their mark and pedal asked
+  // for; with play 0 they act on nothing.
+  int markIndex = -1, pedal = -1;
   if (drawing)
-    parseEventMarks(event, order, 0, false, &bracketText, &braceText, &otherWords, &glyphText, nullptr, nullptr,
-                    nullptr, nullptr, nullptr);
+    parseEventMarks(event, order, 0, false, &bracketText, &braceText, &otherWords, &glyphText, nullptr, &markIndex,
+                    &pedal, nullptr, nullptr);
 
   const int voice = voiceOfEvent(*event);
   int textX = -1;

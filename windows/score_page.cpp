@@ -140,6 +140,9 @@ bool tavuScore::layOut(wxDC& surface) {
   const TavuPartition& score = *currentSolution->score;
   clear(surface, backgroundBrush.GetColour());
   slotLine.fill(-1);
+  // The cleared page has no cursor left to paint over: one of the old
+  // layout would leave a block where the bands used to be.
+  cursorLine.fill(-2);
   const wxSize client = canvas()->GetClientSize();
   clientWidth = client.x;
   clientHeight = client.y;

@@ -184,8 +184,11 @@ void tavuRaccourci::onKeyUp(wxKeyEvent& event) {
   const ShortcutRecord& shortcut = *hardware->shortcuts.at(index);
   const MidiMsg release = releaseMessage(shortcut, hardware->defaultin, clampInt(pitchOffset + shortcut.pitch, 0, 127));
   // A note still held back would start after its own release and sound on.
+  // Only its own release waits: a later press of the key was sent at once,
+  // and so is its release.
   if (index == heldBackIndex && heldBackPitch != -1) {
     heldBackRelease = release;
+    heldBackIndex = -1;
     return;
   }
   inject(release);

@@ -57,8 +57,8 @@ class tavuRaccourci : public wxFrame {
   PerformanceCanvas* canvas_ = nullptr;
   platform::OneShotTimer velocityTimer;
   bool velocityTimerRunning = false;
-  // The shortcut whose note the amplifier holds back, and its release when
-  // the key went up before the note was played.
+  // The shortcut whose note the amplifier holds back, until its key goes
+  // up; and that release when it came before the note was played.
   int heldBackIndex = -1;
   MidiMsg heldBackRelease = 0;
 

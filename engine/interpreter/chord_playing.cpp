@@ -1,5 +1,9 @@
 #include "engine/interpreter/chord_playing.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "engine/interpreter/key_marks.h"
 #include "engine/interpreter/pending_notes.h"
 #include "engine/interpreter/tempo_state.h"
@@ -20,7 +24,8 @@ const SliderList* curvesOf(int documentKind) {
   return nullptr;
 }
 
-int ticksToMs(long ticks) { return static_cast<int>(tempoMsPerBeat.load() / 960.0 * ticks); }
+// Lengths and delays come from documents: any int, and sums of them.
+int ticksToMs(std::int64_t ticks) { return saturateToInt(tempoMsPerBeat.load() / 960.0 * static_cast<double>(ticks)); }
 }  // namespace
 
 void playChord(ChordRecord* chord, int noteCount, int triggerPitch, int triggerVelocity, int triggerChannel, int keys,
@@ -45,14 +50,15 @@ void playChordNote(NoteRecord& note, int triggerPitch, int triggerVelocity, int 
 
   int factor = interpolateCurve(p.vol.effective, user->compressor, &user->curves);
   float stretch = 1.0f + (static_cast<float>(keys) / std::max(1, noteCount) - 1.0f) * user->compenschord / 128.0f;
-  int velocity = scaleByCurveFactor(static_cast<int>(static_cast<float>(triggerVelocity) * stretch), factor);
+  int velocity = scaleByCurveFactor(saturateToInt(static_cast<float>(triggerVelocity) * stretch), factor);
   if (!zeroRandom) velocity = humaniseValue(velocity, p.randomvol.effective, 1, 127);
 
   int delay = note.start > 0 ? ticksToMs(note.start) : 0;
   if (!zeroRandom) delay = humaniseValue(delay, p.randomdelay.effective, 0, 1000);
 
-  int pitch = note.pitch + user->transpose + keyOffset;
-  if (pitch < 0 || pitch > 127) return;
+  std::int64_t sounding = std::int64_t{note.pitch} + user->transpose + keyOffset;
+  if (sounding < 0 || sounding > 127) return;
+  const int pitch = static_cast<int>(sounding);
 
   velocity = applyDeviceCurves(velocity, p.chan.effective, pitch, note.velocitycurve, curvesOf(note.curveSource));
   velocity = clampInt(applyPitchCurve(velocity, p.track.effective, user->maitre), 1, 127);
@@ -62,8 +68,7 @@ void playChordNote(NoteRecord& note, int triggerPitch, int triggerVelocity, int 
   // A note meant to last as long as its key, whose trigger has no release
   // (a programme change, or the velocity-0 entries of a reset or of All
   // Note Off), would never stop: it is held by its chord instead.
-  bool keyCanRelease = triggerVelocity > 0 && triggerPitch < kProgramPitchBase;
-  if (note.end == 0 && hold == 0 && !keyCanRelease) {
+  if (note.end == 0 && hold == 0 && !triggerHasRelease(triggerPitch, triggerVelocity)) {
     note.heldChannel = physical;
     note.heldPitch = pitch;
     note.heldVelocity = velocity;
@@ -71,15 +76,20 @@ void playChordNote(NoteRecord& note, int triggerPitch, int triggerVelocity, int 
     // A trigger velocity of 0 (programme triggers, resets) must not divide
     // by zero: the ratio uses it clamped to 1..127, as direct play does.
     registerPendingNote(triggerPitch, triggerChannel, pitch, velocity * 64 / clampInt(triggerVelocity, 1, 127),
-                        physical, delay, hold < 0 ? -hold : 0, a, b, isFirst);
+                        physical, delay, hold < 0 ? -std::max(hold, -INT_MAX) : 0, a, b, isFirst);
   } else if (note.end > 0 || hold > 0) {
-    sendNoteOff(pitch, velocity, physical, delay + ticksToMs(static_cast<long>(note.end) + hold), isFirst ? a : -1,
+    sendNoteOff(pitch, velocity, physical,
+                saturateToInt(static_cast<double>(delay) + ticksToMs(std::int64_t{note.end} + hold)), isFirst ? a : -1,
                 isFirst ? b : -1);
   } else {
     note.heldChannel = physical;
     note.heldPitch = pitch;
     note.heldVelocity = velocity;
   }
+}
+
+bool triggerHasRelease(int triggerPitch, int triggerVelocity) {
+  return triggerVelocity > 0 && triggerPitch < kProgramPitchBase;
 }
 
 void stopChord(ChordRecord* chord) {
@@ -103,20 +113,22 @@ int measureScoreTempo(const ScoreEvent& event, const ScoreEvent* next) {
   const bool timed = reference.start >= 0;
   if (timed) {
     playerTempoSet = true;
-    int ticks = event.start - reference.start;
+    std::int64_t ticks = std::int64_t{event.start} - reference.start;
     if (event.tempoPoint && ticks > 0 && reference.beatLength > 0) {
-      float beats = static_cast<float>(24 * ticks) / static_cast<float>(960 * reference.beatLength);
-      int tempo = static_cast<int>(static_cast<float>(platform::msUntil(reference.time, now)) / beats);
-      tempoMsPerBeat = tempo == 0 ? 1 : tempo;
-      const TavuMateriel* hardware = currentSolution ? currentSolution->hardware.get() : nullptr;
-      if (hardware) setMidiClock(hardware->clockin, hardware->clockout, tempoMsPerBeat);
+      double beats = static_cast<double>(24 * ticks) / (960.0 * reference.beatLength);
+      double pace = platform::msUntil(reference.time, now) / beats;
+      // A pace no clock could give is a pause or a slip, not a tempo.
+      if (pace >= kFastestBeatMs && pace <= kSlowestBeatMs) {
+        tempoMsPerBeat = static_cast<int>(pace);
+        const TavuMateriel* hardware = currentSolution ? currentSolution->hardware.get() : nullptr;
+        if (hardware) setMidiClock(hardware->clockin, hardware->clockout, tempoMsPerBeat);
+      }
     }
   }
   if (event.tempoPoint) reference = {event.start, now, event.chord.tuning.tempo.beatLength};
   if (!timed || !next || next->nrSysteme != event.nrSysteme) return 0;
-  long ms =
-      (static_cast<long>(next->nrUnite - event.nrUnite) * 960 - event.nrTick + next->nrTick) * tempoMsPerBeat / 960;
-  return static_cast<int>(std::min(ms, 750L));
+  double units = (static_cast<double>(next->nrUnite) - event.nrUnite) * 960 - event.nrTick + next->nrTick;
+  return static_cast<int>(std::clamp(units * tempoMsPerBeat / 960, 0.0, 750.0));
 }
 
 int currentScoreVoice() {

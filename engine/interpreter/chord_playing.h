@@ -11,6 +11,9 @@ void playChord(ChordRecord* chord, int noteCount, int triggerPitch, int triggerV
                int keyOffset, int hold, int a, int b);
 void playChordNote(NoteRecord& note, int triggerPitch, int triggerVelocity, int triggerChannel, int keys, int noteCount,
                    int keyOffset, bool zeroRandom, int hold, int a, int b, bool isFirst);
+// False for a trigger whose release never comes: a programme change, or
+// the velocity-0 entries of a reset or of All Note Off.
+bool triggerHasRelease(int triggerPitch, int triggerVelocity);
 void stopChord(ChordRecord* chord);
 // Releases a note its chord holds (negative end, or a trigger that has no
 // release) and clears its key mark.

@@ -13,7 +13,7 @@
 namespace {
 TavuTranslateur* translator() { return currentSolution ? currentSolution->translator.get() : nullptr; }
 TavuUtilisateur* user() { return currentSolution ? currentSolution->user.get() : nullptr; }
-int keyOffset() { return user() ? user()->keyOffset : 0; }
+int keyOffset() { return user() ? user()->keyOffset.load() : 0; }
 
 // The pitch that the cells and mappings compare: under a transposition
 // whose selecteurs move with it, the key before transposing.

@@ -8,6 +8,15 @@
 
 // Length of one beat in ms; also written unlocked from an incoming clock.
 extern std::atomic<int> tempoMsPerBeat;
+
+// A MIDI clock ticks 24 times a beat: every 2 ms (1250 beats a minute) to
+// every 250 ms (10 a minute). A longer gap is a pause, not a tempo; the
+// player's pace through the score is held to the same range.
+constexpr int kClockTicksPerBeat = 24;
+constexpr int kMinClockTickMs = 2;
+constexpr int kMaxClockTickMs = 250;
+constexpr int kFastestBeatMs = kMinClockTickMs * kClockTicksPerBeat;
+constexpr int kSlowestBeatMs = kMaxClockTickMs * kClockTicksPerBeat;
 // The tempo record of the last tuning whose tempo was applied (engine
 // thread, or GUI thread inside the engine lock).
 extern TempoRecord currentTempoRecord;

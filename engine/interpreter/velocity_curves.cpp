@@ -13,9 +13,11 @@ void resetChannelCurves() {
 
 int scaleByCurveFactor(int v, int factor) {
   if (factor == 64) return clampInt(v, 0, 127);
-  if (factor < 64) return clampInt(static_cast<int>(static_cast<float>(v) * factor / 64.0f), 0, 127);
-  int s = 2 * factor - 128;
-  return clampInt(s + static_cast<int>((127 - s) * v / 127.0), 0, 127);
+  // Factors and velocities come from documents and curves of any size: the
+  // arithmetic is wide and saturates before it is narrowed.
+  if (factor < 64) return clampInt(saturateToInt(static_cast<float>(v) * factor / 64.0f), 0, 127);
+  double s = 2.0 * factor - 128;
+  return clampInt(saturateToInt(s + saturateToInt((127 - s) * v / 127.0)), 0, 127);
 }
 
 int interpolateCurve(int v, int index, const SliderList* list) {
@@ -25,10 +27,11 @@ int interpolateCurve(int v, int index, const SliderList* list) {
   if (v > curve->x[8]) return curve->y[8];
   for (int k = 1; k < 9; ++k) {
     if (v > curve->x[k]) continue;
-    int width = curve->x[k] - curve->x[k - 1];
+    double width = static_cast<double>(curve->x[k]) - curve->x[k - 1];
     // Equal break points make a step, not a division by zero.
     if (width == 0) return curve->y[k];
-    return curve->y[k - 1] + (curve->y[k] - curve->y[k - 1]) * (v - curve->x[k - 1]) / width;
+    double rise = static_cast<double>(curve->y[k]) - curve->y[k - 1];
+    return saturateToInt(curve->y[k - 1] + saturateToInt(rise * (static_cast<double>(v) - curve->x[k - 1]) / width));
   }
   return curve->y[8];
 }

@@ -12,6 +12,7 @@
 #include "engine/midi/output_dispatch.h"
 #include "engine/midi/output_ports.h"
 #include "engine/midi/port_numbers.h"
+#include "engine/numeric_helpers.h"
 
 namespace {
 // Written inside the engine lock or on the engine thread, read by every
@@ -84,7 +85,7 @@ int sendNoteOnExtended(int pitch, int velocity, int channel, int delayMs, int a,
     if (!channelOverflowReported.exchange(true))
       wxLogMessage(
           wxGetTranslation("Plus de canal Midi disponible pour le canal %d (a cause des extensions demandees)"),
-          channel + 1);
+          addClamped(channel, 1));
     return -1;
   }
   int physical = -1;

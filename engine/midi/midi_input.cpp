@@ -59,10 +59,6 @@ std::atomic<bool> midiLayerStarted{false};
 std::atomic<int> sysexReference{-1};
 std::atomic<int> userReference{-1};
 std::atomic<platform::TimeMs> lastClockTickTime{0};
-// A clock ticks 24 times a quarter note: every 2 ms (1250 beats a minute)
-// to every 250 ms (10 a minute). A longer gap is a pause, not a tempo.
-constexpr std::int64_t kMinClockTickMs = 2;
-constexpr std::int64_t kMaxClockTickMs = 250;
 platform::OneShotTimer startupSilence;
 std::atomic<std::uint64_t> silenceGeneration{0};
 
@@ -357,7 +353,8 @@ void measureClockTempo(platform::TimeMs time) {
   platform::TimeMs previous = lastClockTickTime.exchange(time);
   if (previous == 0) return;
   std::int64_t interval = platform::msUntil(previous, time);
-  if (interval >= kMinClockTickMs && interval <= kMaxClockTickMs) tempoMsPerBeat = static_cast<int>(interval * 24);
+  if (interval >= kMinClockTickMs && interval <= kMaxClockTickMs)
+    tempoMsPerBeat = static_cast<int>(interval * kClockTicksPerBeat);
 }
 
 void sendGeneralMidiOnAll() {

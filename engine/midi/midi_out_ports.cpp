@@ -45,7 +45,13 @@ bool openMidiOutPort(int port, int device, int latencyMs) {
 
 void closeMidiOutPort(int port) {
   if (!isMidiOutPortOpen(port)) return;
-  pm::MidiResult result = pm::closeOutput(outHandles[port].exchange(0));
+  const pm::MidiOutHandle handle = outHandles[port].exchange(0);
+  // No way out leaves a note sounding at the device, held by its pedal or not.
+  for (int channel = 0; channel < 16; ++channel) {
+    pm::sendShort(handle, makeMidiMsg(0xB0 | channel, 64, 0));
+    pm::sendShort(handle, makeMidiMsg(0xB0 | channel, 123, 0));
+  }
+  pm::MidiResult result = pm::closeOutput(handle);
   if (result != pm::kMidiOk)
     wxLogError("Port Midi out %d close : error %d", port + 1, static_cast<int>(result));
   else if (midiTraceEnabled())

@@ -11,6 +11,7 @@
 #include "engine/midi/midi_out_ports.h"
 #include "engine/midi/midi_trace.h"
 #include "engine/midi/output_ports.h"
+#include "engine/numeric_helpers.h"
 #include "platform/midi/midi_bytes.h"
 
 namespace {
@@ -147,22 +148,25 @@ bool sendMidiOut(MidiMsg msg, int delayMs, int port, int a, int b) {
     const int extra = portExtraDelay[p];
     traceSend(msg, delayMs, p);
     if (!suppressed) {
+      // A score's delay may be as long as an int holds: the latency must
+      // not wrap it into the past.
       if (delayMs >= 0 && (extra > 0 || delayMs > 0))
-        scheduleOrSend(msg, p, extra + delayMs, show, a, b, showToWindow);
+        scheduleOrSend(msg, p, addClamped(delayMs, extra), show, a, b, showToWindow);
       else
         sendAtOnce(msg, p, a, b, showToWindow);
     }
     if (noteOff) {
       if (firstPort) {
         if (legato > 0 || delayMs > 0)
-          releaseLater(msg, p, delayMs + 2 * legato, show);
+          releaseLater(msg, p, addClamped(delayMs, 2 * legato), show);
         else
           releaseHeldNoteCount(msg);
       }
       if (!suppressed && doubleNoteOff && legato >= 1 && p < kMidiOutDevices) {
         msg &= 0xFFFF;  // the same note-off with velocity 0, also for the ports that follow
-        trace("MidiOut double_%s t=%ld port=%d [%d.%d/%d/%d] latence %d ms\n", msg, extra + legato + delayMs, p);
-        scheduleOrSend(msg, p, extra + legato + delayMs, show, -1, -1, false);
+        const int doubled = addClamped(delayMs, extra + legato);
+        trace("MidiOut double_%s t=%ld port=%d [%d.%d/%d/%d] latence %d ms\n", msg, doubled, p);
+        scheduleOrSend(msg, p, doubled, show, -1, -1, false);
       }
     }
     firstPort = false;

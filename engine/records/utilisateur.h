@@ -21,7 +21,7 @@ struct TavuUtilisateur {
   Selecteur transposedown;
   Selecteur transposeup;
   LiveInt transpose = 0;
-  int keyOffset = 0;  // runtime
+  LiveInt keyOffset = 0;  // runtime: the score play sets it, the windows show it
   int compressor = -1;
   SliderList curves;
   Tuning tuning;  // its tempo record is active

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <optional>
 
 #include "engine/interpreter/chord_playing.h"
 #include "engine/interpreter/engine_reset.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-using Positions = std::array<ScorePosition, 4>;
+using Positions = ScoreVoicePositions;
 
 TavuPartition* loadedScore() { return currentSolution ? currentSolution->score.get() : nullptr; }
 
@@ -27,29 +28,30 @@ ScorePosition positionOf(const TavuPartition& score, int voice) {
   return {score.voiceOrder[voice], score.voiceEvent[voice]};
 }
 
-bool isPlayableHead(int voice, const ScoreEvent* event) {
-  return event && event->premierNrIndex == 1 && isScoreEventPlayable(voice, event);
+// Reads an event for a walk of the commands, counted.
+const ScoreEvent* walkedEvent(const ScoreEvent* event) {
+  ++scoreMoveEventReads;
+  return event;
 }
 
-// On from `at` to the first group head the voice may play, or to the end
-// of the score.
-ScorePosition aligned(int voice, ScorePosition at) {
-  ScoreEventFlags flags;
-  const ScoreEvent* event = getScoreEvent(at.orderIndex, at.eventIndex, nullptr, flags);
-  bool noMoreNotes = false, systemChanged = false;
-  while (event && !isPlayableHead(voice, event)) {
-    if (!nextScoreEvent(at.eventIndex, at.orderIndex, noMoreNotes, systemChanged)) break;
-    event = getScoreEventShort(at.orderIndex, at.eventIndex);
-  }
-  return at;
-}
-
-// Each active voice from where `start` puts it, aligned; the others stay.
+// Each active voice from where `start` puts it, aligned, in one walk for
+// the voices that start together; the others stay.
 template <typename Start>
 Positions alignedFrom(const TavuPartition& score, Start start) {
   Positions targets;
-  for (int voice = 0; voice < 4; ++voice)
-    targets[voice] = score.voiceActive[voice] ? aligned(voice, start(voice)) : positionOf(score, voice);
+  std::array<bool, 4> done{};
+  for (int voice = 0; voice < 4; ++voice) {
+    targets[voice] = positionOf(score, voice);
+    done[voice] = !score.voiceActive[voice];
+  }
+  for (int voice = 0; voice < 4; ++voice) {
+    if (done[voice]) continue;
+    const ScorePosition at = start(voice);
+    std::array<bool, 4> together{};
+    for (int other = voice; other < 4; ++other) together[other] = !done[other] && start(other) == at;
+    for (int other = voice; other < 4; ++other) done[other] = done[other] || together[other];
+    alignScoreVoices(together, at, targets);
+  }
   return targets;
 }
 Positions alignedAt(const TavuPartition& score, ScorePosition at) {
@@ -74,9 +76,9 @@ ScorePosition firstInSystem(int orderIndex, Reached reached) {
   ScorePosition at{orderIndex, 0};
   SystemRecord* system = nullptr;
   ScoreEventFlags flags;
-  const ScoreEvent* event = getScoreEvent(at.orderIndex, at.eventIndex, &system, flags);
+  const ScoreEvent* event = walkedEvent(getScoreEvent(at.orderIndex, at.eventIndex, &system, flags));
   while (event && !reached(*event) && at.eventIndex + 1 < system->events.count())
-    event = system->events.at(++at.eventIndex);
+    event = walkedEvent(system->events.at(++at.eventIndex));
   return at;
 }
 
@@ -91,6 +93,34 @@ int measuresOf(int orderIndex) {
   ScoreEventFlags flags;
   getScoreEvent(orderIndex, eventIndex, &system, flags);
   return system ? system->nbMesure : 0;
+}
+
+// The last measure in lo..top of an entry's system whose measure move
+// leaves an active voice on a group head of that very measure, in one pass
+// over the system; none when no measure does. That move starts at the
+// first event that reaches the measure, so the voice stops at a head of the
+// measure unless an event before its previous head already reached it
+// (measures need not rise along a document's events).
+std::optional<int> lastMeasureWithHead(const TavuPartition& score, int orderIndex, int lo, int top) {
+  SystemRecord* system = nullptr;
+  int eventIndex = 0;
+  ScoreEventFlags flags;
+  if (!getScoreEvent(orderIndex, eventIndex, &system, flags)) return std::nullopt;
+  std::optional<int> found;
+  int reached = INT_MIN;                     // the highest measure of the events so far
+  std::array<std::optional<int>, 4> before;  // `reached` at each voice's last head
+  for (const ScoreEvent* event : system->events) {
+    walkedEvent(event);
+    reached = std::max(reached, event->nrMesure);
+    const int measure = event->nrMesure;
+    for (int voice = 0; voice < 4; ++voice) {
+      if (!score.voiceActive[voice] || !isPlayableHead(voice, event)) continue;
+      if (measure >= lo && measure <= top && (!before[voice] || *before[voice] < measure))
+        found = std::max(found.value_or(measure), measure);
+      before[voice] = reached;
+    }
+  }
+  return found;
 }
 
 // The voice played last and the event it stands on.
@@ -122,7 +152,7 @@ void moveFromReference(Move move) {
 
 }  // namespace
 
-void refreshScorePositions() {
+void refreshScorePositions(bool releaseNotes) {
   TavuPartition* score = loadedScore();
   if (!score) return;
   for (int voice = 0; voice < 4; ++voice) {
@@ -135,8 +165,10 @@ void refreshScorePositions() {
   scorePlayState.selecteurReady.fill(true);
   scoreTempoReference.start = -1;
   playerTempoSet = false;
-  releaseAllScoreNotes();
-  allNotesOff();
+  if (releaseNotes) {
+    releaseAllScoreNotes();
+    allNotesOff();
+  }
   for (int voice = 0; voice < 4; ++voice) {
     if (score->voiceActive[voice]) {
       const ScorePosition& shown = scorePlayState.voices[voice].shown;
@@ -168,10 +200,12 @@ void scoreGoToEnd() {
 
 void scoreNextMeasure() {
   moveFromReference([](const TavuPartition& score, const Reference& reference) {
-    int entry = reference.at.orderIndex, measure = reference.event->nrMesure + 1;
-    if (measure >= measuresOf(entry)) {
+    int entry = reference.at.orderIndex, measure = reference.event->nrMesure;
+    if (measure >= measuresOf(entry) - 1) {
       entry = std::min(entry + 1, lastEntry(score));
       measure = 0;
+    } else {
+      ++measure;
     }
     return measureTargets(score, entry, measure);
   });
@@ -179,28 +213,22 @@ void scoreNextMeasure() {
 
 void scorePreviousMeasure() {
   moveFromReference([](const TavuPartition& score, const Reference& reference) {
-    int entry = reference.at.orderIndex, measure = reference.event->nrMesure;
-    Positions targets = measureTargets(score, entry, measure);
+    const int current = reference.at.orderIndex, measure = reference.event->nrMesure;
+    Positions targets = measureTargets(score, current, measure);
     if (anyMoves(score, targets)) return targets;
-    // Already at the start of its measure: back measure by measure to one
-    // where some voice has a group of its own.
-    for (;;) {
-      if (measure > 0) {
-        --measure;
-      } else if (entry > 0) {
-        --entry;
-        measure = measuresOf(entry) - 1;
-      } else {
-        return targets;
-      }
-      targets = measureTargets(score, entry, measure);
-      for (int voice = 0; voice < 4; ++voice) {
-        const ScoreEvent* event = getScoreEventShort(targets[voice].orderIndex, targets[voice].eventIndex);
-        if (score.voiceActive[voice] && targets[voice].orderIndex == entry && isPlayableHead(voice, event) &&
-            event->nrMesure == measure)
-          return targets;
-      }
+    // Already at the start of its measure: back to the last measure before
+    // it where some voice has a group of its own, else to the start.
+    for (int entry = current; entry >= 0; --entry) {
+      // An earlier system's last measure is tried even when it counts
+      // none, as a walk measure by measure would.
+      const int top = entry < current ? measuresOf(entry) - 1 : measure > 0 ? measure - 1 : -1;
+      const int lo = entry < current ? std::min(top, 0) : 0;
+      if (lo > top) continue;
+      if (std::optional<int> found = lastMeasureWithHead(score, entry, lo, top))
+        return measureTargets(score, entry, *found);
+      if (entry == 0) return measureTargets(score, 0, lo);
     }
+    return targets;
   });
 }
 
@@ -235,7 +263,7 @@ void scorePreviousEvent() {
     int from = INT_MIN;
     bool systemChanged = false;
     while (previousScoreEvent(at.eventIndex, at.orderIndex, systemChanged) && !systemChanged) {
-      const ScoreEvent* event = getScoreEventShort(at.orderIndex, at.eventIndex);
+      const ScoreEvent* event = walkedEvent(getScoreEventShort(at.orderIndex, at.eventIndex));
       if (isPlayableHead(reference.voice, event) && event->start < reference.event->start) {
         from = event->start;
         break;
@@ -251,6 +279,7 @@ void resyncScoreVoices() {
   TavuPartition* score = loadedScore();
   if (!score) return;
   const int reference = currentScoreVoice();
+  bool moved = false;
   if (reference >= 0) {
     auto read = [&](ScorePosition& at) {
       at = positionOf(*score, reference);
@@ -263,11 +292,24 @@ void resyncScoreVoices() {
     bool found = read(at);
     if (!found) {
       resetEngineAfterReload();
+      moved = true;
       found = read(at);
     }
-    if (found) place(*score, alignedAt(*score, at));
+    if (found) {
+      Positions targets = alignedAt(*score, at);
+      // A voice moves when it leaves the event the engine last put it on:
+      // an edit may renumber that event, and the window moves the voices
+      // itself before it asks for the resync.
+      for (int voice = 0; voice < 4; ++voice) {
+        const ScoreEvent* target = getScoreEventShort(targets[voice].orderIndex, targets[voice].eventIndex);
+        moved = moved || (score->voiceActive[voice] && target != scorePlayState.voices[voice].placedOn);
+      }
+      place(*score, targets);
+    }
   }
-  refreshScorePositions();
+  // Every recompile ends here: while no voice moves, the notes whose keys
+  // are still down keep sounding.
+  refreshScorePositions(moved);
   pushGuiMessage(0, GUI_SCORE_RESYNC, 0, 0);
 }
 

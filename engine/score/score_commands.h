@@ -10,14 +10,17 @@
 // shown again. The engine thread under engineMutex, or the GUI thread
 // inside the engine lock pair.
 
+#include <cstdint>
+
 #include "engine/interpreter/dispatch_context.h"
+#include "engine/score/score_position.h"
 
 // Recogniser: true when a score-move trigger fired (its command has run).
 bool handleScoreTriggers(DispatchContext& event);
 
 // Clamps every voice into the score, remembers and shows the active ones,
-// and silences the score.
-void refreshScorePositions();
+// and silences the score unless told to keep its notes.
+void refreshScorePositions(bool releaseNotes = true);
 
 void scoreGoToStart();
 void scoreGoToEnd();

@@ -26,6 +26,9 @@ int clampToInt(Wide value) {
   return static_cast<int>(std::clamp<Wide>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
+// An end tick as a stop rule, which the play negates: never below -INT_MAX.
+int endRule(Wide endTick) { return clampToInt(std::max<Wide>(-endTick, -std::numeric_limits<int>::max())); }
+
 // The running compile: the tempo in force and where it began.
 struct CompileState {
   TempoRecord* tempo = nullptr;
@@ -154,7 +157,7 @@ void applyEndRule(ScoreEvent& event, const SystemRecord& system, int voice, bool
   if (sameDuration && gap == 0) {
     TavuUtilisateur* user = currentSolution ? currentSolution->user.get() : nullptr;
     event.isOff = user && user->noteononly ? 0 : 1;
-    event.arret = clampToInt(-(Wide{event.start} + event.duration));
+    event.arret = endRule(Wide{event.start} + event.duration);
     event.nbTickSynthese = event.nbTickEvenement;
     event.arretAffichageSynthese = event.arret;
   } else {
@@ -373,7 +376,7 @@ int legatoEnd(const SystemRecord& system, int eventIndex, int voice, bool atSyst
   for (int i = eventIndex + 1; i < system.events.count() && system.events.at(i)->start <= end; ++i) {
     const ScoreEvent* later = system.events.at(i);
     bool meets = later->start == end || Wide{later->start} + later->duration == end;
-    if (meets && !atSystemEnd && isScoreEventPlayable(voice, later)) return clampToInt(-end);
+    if (meets && !atSystemEnd && isScoreEventPlayable(voice, later)) return endRule(end);
   }
   return event->nbTickEvenement;
 }

@@ -1,5 +1,6 @@
 #include "engine/score/score_play.h"
 
+#include <array>
 #include <limits>
 #include <mutex>
 
@@ -43,16 +44,29 @@ void playMarks(const TavuPartition& score, const TavuUtilisateur& user, const Sc
                   nullptr, nullptr);
 }
 
+// An event the voice may stop on that the last compile chained into one
+// of its groups. A track unmuted since then waits for the recompile: until
+// its events have their groups and their ends they are not played.
+bool isInVoicePlay(int voice, const ScoreEvent& event) {
+  return event.nrIndex >= 0 && isScoreEventPlayable(voice, &event);
+}
+
 // The chord of a group member, its notes tied to the key or bound to the
 // tick where the voice's position ends them.
 void playMember(const TavuUtilisateur& user, ScoreEvent& event, ScorePosition at, int pitchCode, int value, int channel,
                 int keys) {
-  const bool tiedToKey = event.isOff == 1;
+  // A key without a release (a programme change) ends nothing: its notes
+  // go by the position like untied ones.
+  const bool keyReleases = triggerHasRelease(pitchCode, value);
+  const bool tiedToKey = event.isOff == 1 && keyReleases;
   // Notes that the key ends are no business of the position's release.
   int order = tiedToKey && user.offselecteur ? -2 - at.orderIndex : at.orderIndex;
-  playChord(&event.chord, event.nbNote, tiedToKey ? pitchCode : -1, value, channel, keys, 0, event.arret, order,
+  // Untied notes with a stop rule of 0 would wait for key -1: they get the
+  // shortest timed stop instead.
+  int hold = !tiedToKey && event.arret == 0 ? 1 : event.arret;
+  playChord(&event.chord, event.nbNote, tiedToKey ? pitchCode : -1, value, channel, keys, 0, hold, order,
             at.eventIndex);
-  if (event.premierNrIndex == 1 && (!tiedToKey || user.offselecteur))
+  if (event.premierNrIndex == 1 && keyReleases && (!tiedToKey || user.offselecteur))
     registerPendingNote(pitchCode, channel, kNoNote, 64, 0, 0, event.arretAffichageSynthese, at.orderIndex,
                         -2 - at.eventIndex, true);
 }
@@ -85,6 +99,7 @@ void placeScoreVoice(int voice, ScorePosition position) {
   std::lock_guard lock(scoreMutex);
   score->voiceOrder[voice] = position.orderIndex;
   score->voiceEvent[voice] = position.eventIndex;
+  scorePlayState.voices[voice].placedOn = getScoreEventShort(position.orderIndex, position.eventIndex);
 }
 
 void releaseScoreNotesBefore(const ScoreEvent& event, int orderIndex) {
@@ -115,11 +130,13 @@ void playScoreVoiceEvent(int voice, int pitchCode, int value, int channel, int k
   pushGuiMessage(0, GUI_VOICE_PLAYING + voice, at.orderIndex, at.eventIndex);
 
   ScoreVoicePlay& play = scorePlayState.voices[voice];
-  int group = event->nrIndex;
+  // The group is the one of the first event played: whatever comes before
+  // it (a rest, a track no voice plays, another voice's groups) is passed.
+  int group = kNoGroup;
   const ScoreEvent* played = nullptr;
   for (;;) {
     playMarks(*score, *user, *event, voice, at.orderIndex, keys);
-    if (isScoreEventPlayable(voice, event)) {
+    if (isInVoicePlay(voice, *event)) {
       if (played && event->nrIndex != group) {
         pushGuiMessage(0, GUI_VOICE_NEXT + voice, at.orderIndex, at.eventIndex);
         play.lastPlayTime = stopTime();
@@ -127,11 +144,11 @@ void playScoreVoiceEvent(int voice, int pitchCode, int value, int channel, int k
         placeScoreVoice(voice, at);
         return;
       }
+      if (!played) group = event->nrIndex;
       releaseScoreNotesBefore(*event, at.orderIndex);
       playMember(*user, *event, at, pitchCode, value, channel, keys);
       played = event;
     }
-    if (!played) group = event->nrIndex;
     bool noMoreNotes = false, systemChanged = false;
     bool more = nextScoreEvent(at.eventIndex, at.orderIndex, noMoreNotes, systemChanged);
     if (systemChanged) {
@@ -200,5 +217,12 @@ void resetScorePlay() {
   for (ScoreVoicePlay& play : scorePlayState.voices) play.lastPlayTime = 0;
   scorePlayState.selecteurReady.fill(true);
   scorePlayState.goToStartToggle = true;
-  for (int voice = 0; voice < 4; ++voice) placeScoreVoice(voice, {});
+  // Each active voice on its first group, so that the first press plays it
+  // whole and the window shows where it waits.
+  const TavuPartition* score = loadedScore();
+  std::array<bool, 4> active{};
+  for (int voice = 0; voice < 4; ++voice) active[voice] = score && score->voiceActive[voice];
+  ScoreVoicePositions targets{};
+  alignScoreVoices(active, {}, targets);
+  for (int voice = 0; voice < 4; ++voice) placeScoreVoice(voice, targets[voice]);
 }

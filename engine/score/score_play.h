@@ -19,6 +19,8 @@ struct ScoreVoicePlay {
   platform::TimeMs lastPlayTime = 0;  // when the voice last stopped at a group; 0 none
   int expectedDelay = 0;              // ms to its next group, as the player's pace gives it
   ScorePosition shown;                // where the last command left it
+  // The event on which the play or a command last put it.
+  const ScoreEvent* placedOn = nullptr;
 };
 
 struct ScorePlayState {
@@ -44,9 +46,9 @@ void releaseScoreNotesBefore(const ScoreEvent& event, int orderIndex);
 // Releases every note that a score position ends.
 void releaseAllScoreNotes();
 
-// Moves one voice, under scoreMutex.
+// Moves one voice, under scoreMutex, and remembers where.
 void placeScoreVoice(int voice, ScorePosition position);
 // The score play's share of the engine reset: every voice at the start of
-// the score with nothing remembered, and the next "start" command going to
+// the score (an active one on its first group) with nothing remembered, and the next "start" command going to
 // the start of the score.
 void resetScorePlay();

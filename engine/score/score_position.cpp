@@ -1,7 +1,11 @@
 #include "engine/score/score_position.h"
 
+#include <algorithm>
+
 #include "engine/records/utilisateur.h"
 #include "engine/solution.h"
+
+std::uint64_t scoreMoveEventReads = 0;
 
 namespace {
 
@@ -72,8 +76,8 @@ ScoreEvent* getScoreEventShort(int orderIndex, int eventIndex) {
   return getScoreEvent(orderIndex, eventIndex, nullptr, flags);
 }
 
-bool nextScoreEvent(int& eventIndex, int& orderIndex, bool& noMoreNotes, bool& systemChanged) {
-  noMoreNotes = systemChanged = false;
+bool stepScoreEvent(int& eventIndex, int& orderIndex, bool& systemChanged) {
+  systemChanged = false;
   TavuPartition* score = loadedScore();
   int count = score ? score->order.count : 0;
   if (!score || orderIndex >= count) {
@@ -98,7 +102,13 @@ bool nextScoreEvent(int& eventIndex, int& orderIndex, bool& noMoreNotes, bool& s
     }
     eventIndex = 0;
   }
-  SystemRecord* system = entrySystem(*score, orderIndex);
+  return true;
+}
+
+bool nextScoreEvent(int& eventIndex, int& orderIndex, bool& noMoreNotes, bool& systemChanged) {
+  noMoreNotes = false;
+  if (!stepScoreEvent(eventIndex, orderIndex, systemChanged)) return false;
+  SystemRecord* system = entrySystem(*loadedScore(), orderIndex);
   noMoreNotes = true;
   for (int i = eventIndex + 1; i < system->events.count() && noMoreNotes; ++i)
     if (hasNotes(*system->events.at(i))) noMoreNotes = false;
@@ -133,6 +143,30 @@ bool isScoreEventPlayable(int voice, const ScoreEvent* event) {
   if (!event || !score || !currentSolution->user) return false;
   int track = eventTrack(*event);
   return track >= 0 && score->voice[track] == voice && sounds(*event) && currentSolution->user->trackVolume[track] >= 2;
+}
+
+bool isPlayableHead(int voice, const ScoreEvent* event) {
+  return event && event->premierNrIndex == 1 && isScoreEventPlayable(voice, event);
+}
+
+void alignScoreVoices(std::array<bool, 4> voices, ScorePosition at, ScoreVoicePositions& targets) {
+  ScoreEventFlags flags;
+  const ScoreEvent* event = getScoreEvent(at.orderIndex, at.eventIndex, nullptr, flags);
+  auto waiting = [&] { return std::find(voices.begin(), voices.end(), true) != voices.end(); };
+  while (event) {
+    ++scoreMoveEventReads;
+    for (int voice = 0; voice < 4; ++voice) {
+      if (voices[voice] && isPlayableHead(voice, event)) {
+        targets[voice] = at;
+        voices[voice] = false;
+      }
+    }
+    bool systemChanged = false;
+    if (!waiting() || !stepScoreEvent(at.eventIndex, at.orderIndex, systemChanged)) break;
+    event = getScoreEventShort(at.orderIndex, at.eventIndex);
+  }
+  for (int voice = 0; voice < 4; ++voice)
+    if (voices[voice]) targets[voice] = at;
 }
 
 bool isScoreEventVoiceA(const ScoreEvent* event) {

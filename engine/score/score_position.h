@@ -4,6 +4,7 @@
 // entry names the end-marker system, which a walk forward never enters.
 // Any thread that holds the score; nothing here locks or allocates.
 
+#include <array>
 #include <cstdint>
 
 #include "engine/records/partition.h"
@@ -30,10 +31,25 @@ ScoreEvent* getScoreEventShort(int orderIndex, int eventIndex);
 // One event on; false once the position leaves the score. `noMoreNotes`:
 // no later event of the system has a note.
 bool nextScoreEvent(int& eventIndex, int& orderIndex, bool& noMoreNotes, bool& systemChanged);
+// The same step without looking ahead for notes: a walk that reads each
+// event once.
+bool stepScoreEvent(int& eventIndex, int& orderIndex, bool& systemChanged);
 bool previousScoreEvent(int& eventIndex, int& orderIndex, bool& systemChanged);
 
 // Whether a voice may stop on the event.
 bool isScoreEventPlayable(int voice, const ScoreEvent* event);
+// A group head that the voice may play.
+bool isPlayableHead(int voice, const ScoreEvent* event);
+using ScoreVoicePositions = std::array<ScorePosition, 4>;
+// On from `at`, each of `voices` to the first group head it may play, or
+// to the end of the score, in one walk for all of them; the others' targets
+// stay.
+void alignScoreVoices(std::array<bool, 4> voices, ScorePosition at, ScoreVoicePositions& targets);
+// Events read by the walks of the score's moves and alignments: a move
+// reads each event of the systems it crosses a bounded number of times,
+// however far it goes. Counted for the tests and benchmarks; under
+// engineMutex.
+extern std::uint64_t scoreMoveEventReads;
 bool isScoreEventVoiceA(const ScoreEvent* event);  // for any voice
 bool isScoreEventVoiceB(const ScoreEvent* event);  // shown on a staff
 // The staff (0 or 1) that shows the event's track, and its place there;

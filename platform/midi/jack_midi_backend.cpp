@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -42,6 +43,18 @@ struct OutputHeader {
   jack_nframes_t frame;  // when it was sent
   std::uint32_t length;
 };
+
+// A release (a note-off, or a pedal lifted) by its key: per channel the 128
+// notes, then the six pedal controllers; -1 for anything else.
+constexpr int kReleaseKeysPerChannel = 128 + 6;
+int releaseKey(const jack_midi_data_t* bytes, std::size_t size) {
+  if (size != 3) return -1;
+  const int kind = bytes[0] & 0xF0, channel = bytes[0] & 0x0F;
+  if (kind == 0x80 || (kind == 0x90 && bytes[2] == 0)) return channel * kReleaseKeysPerChannel + (bytes[1] & 0x7F);
+  if (kind == 0xB0 && bytes[1] >= 64 && bytes[1] <= 69 && bytes[2] < 64)
+    return channel * kReleaseKeysPerChannel + 128 + bytes[1] - 64;
+  return -1;
+}
 
 // True when `ring` holds a whole record behind a header of type Header.
 template <typename Header>
@@ -90,6 +103,17 @@ struct JackMidiBackend::Impl {
   // time order.
   jack_ringbuffer_t* inputRing = nullptr;
   sem_t inputArrived;
+  // Releases that found the input ring full, the latest of each key of each
+  // port with how many came: written before anything newer as soon as there
+  // is room, since a lost release would leave a note hanging. The process
+  // callback's alone.
+  struct KeptRelease {
+    InputHeader header;
+    jack_midi_data_t bytes[3];
+    std::uint16_t count;
+  };
+  std::array<std::array<KeptRelease, 16 * kReleaseKeysPerChannel>, kPorts> keptReleases{};
+  int keptTotal = 0;
   std::recursive_mutex deliveryMutex;  // held while a sink runs: a close waits for it
   std::atomic<bool> stopping{false};
   std::thread delivery;
@@ -169,7 +193,7 @@ struct JackMidiBackend::Impl {
         count[slot] = jack_midi_get_event_count(buffers[slot]);
       }
     }
-    bool any = false;
+    bool any = writeKeptReleases();
     for (;;) {
       int earliest = -1;
       jack_midi_event_t event{}, candidate{};
@@ -184,16 +208,43 @@ struct JackMidiBackend::Impl {
       ++next[earliest];
       InputHeader header{cycleStart + event.time, static_cast<std::uint16_t>(event.size),
                          static_cast<std::uint8_t>(earliest), inputs[earliest].generation};
-      if (event.size == 0 || event.size > 0xFFFF ||
-          jack_ringbuffer_write_space(inputRing) < sizeof header + event.size) {
+      if (event.size == 0 || event.size > 0xFFFF) {
         countDroppedMessages();
-        continue;
+      } else if (keptTotal == 0 && hasRoom(event.size)) {
+        writeInput(header, event.buffer);
+        any = true;
+      } else if (int key = releaseKey(event.buffer, event.size); key >= 0) {
+        KeptRelease& kept = keptReleases[earliest][key];
+        kept.header = header;
+        std::copy(event.buffer, event.buffer + 3, kept.bytes);
+        if (kept.count < UINT16_MAX) {
+          ++kept.count;
+          ++keptTotal;
+        }
+      } else {
+        countDroppedMessages();
       }
-      jack_ringbuffer_write(inputRing, reinterpret_cast<const char*>(&header), sizeof header);
-      jack_ringbuffer_write(inputRing, reinterpret_cast<const char*>(event.buffer), event.size);
-      any = true;
     }
     if (any) sem_post(&inputArrived);
+  }
+
+  bool hasRoom(std::size_t size) const { return jack_ringbuffer_write_space(inputRing) >= sizeof(InputHeader) + size; }
+  void writeInput(const InputHeader& header, const jack_midi_data_t* bytes) {
+    jack_ringbuffer_write(inputRing, reinterpret_cast<const char*>(&header), sizeof header);
+    jack_ringbuffer_write(inputRing, reinterpret_cast<const char*>(bytes), header.length);
+  }
+  // The order of releases of different keys among themselves does not
+  // matter. True when any was written.
+  bool writeKeptReleases() {
+    bool any = false;
+    for (auto& port : keptReleases) {
+      for (KeptRelease& kept : port) {
+        if (keptTotal == 0) return any;
+        for (; kept.count > 0 && hasRoom(3); --kept.count, --keptTotal, any = true) writeInput(kept.header, kept.bytes);
+        if (kept.count > 0) return any;
+      }
+    }
+    return any;
   }
 
   // Each message goes out one period after it was sent, in the order sent;
@@ -331,6 +382,11 @@ class JackOutput final : public MidiOutputDevice {
   JackOutput(JackMidiBackend::Impl& impl, int slot) : impl_(impl), slot_(slot) {}
   ~JackOutput() override {
     auto& out = impl_.outputs[slot_];
+    // What was sent last (the silence of a close) still goes out, unless
+    // the server has stopped taking it.
+    auto giveUp = std::chrono::steady_clock::now() + kLongSendPatience;
+    while (jack_ringbuffer_read_space(out.ring) > 0 && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     jack_port_t* port = out.port.exchange(nullptr);
     impl_.waitForCycleEnd();
     jack_port_unregister(impl_.client, port);

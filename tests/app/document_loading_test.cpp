@@ -5,9 +5,12 @@
 #include <wx/filehistory.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
+#include <wx/toolbar.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "app/document_trees.h"
 #include "app/panel_pages.h"
@@ -119,16 +122,89 @@ TEST_F(DocumentLoading, OpeningATranslatorResetsTheMixerAndTheTransposition) {
 
 TEST_F(DocumentLoading, AFileThatCannotBeReadKeepsTheDocumentAndItsChanges) {
   open();
+  currentSolution->filescore = home.file("mine.tvp");
   currentSolution->score->name = "mine";
   currentSolution->score->modified = 1;
+  const std::size_t recent = frame->fileHistory->GetCount();
   dialogs.give({wxID_NO});
   chooser->answers = {wxString(home.file("missing.tvp"))};
   command(ID_OPEN_SCORE);
   EXPECT_EQ(log->count(wxLOG_Error, "Error opening Score file " + home.file("missing.tvp")), 1) << "once";
   EXPECT_EQ(currentSolution->score->name, "mine");
   EXPECT_EQ(currentSolution->score->modified, 1) << "its changes are still only here";
-  EXPECT_EQ(currentSolution->filescore, home.file("missing.tvp"));
-  EXPECT_EQ(frame->fileHistory->GetHistoryFile(0), home.file("missing.tvp"));
+  EXPECT_EQ(currentSolution->filescore, home.file("mine.tvp")) << "the next save writes its own file";
+  EXPECT_EQ(frame->fileHistory->GetCount(), recent);
+  EXPECT_TRUE(frame->notebook->GetPageText(scoreDocument).EndsWith("*"));
+}
+
+// A file of another kind (the open dialogs also offer any XML file), for
+// every document: the current one keeps its file, and a save writes there.
+TEST_F(DocumentLoading, AFailedOpenLeavesEachDocumentItsFile) {
+  open();
+  std::ofstream(home.file("presets.xml")) << "<?xml version=\"1.0\"?><presets/>";
+  struct Case {
+    int kind, command;
+    std::string TavuSolution::*file;
+  } cases[] = {{translatorDocument, ID_OPEN_TRANSLATOR, &TavuSolution::filemapper},
+               {scoreDocument, ID_OPEN_SCORE, &TavuSolution::filescore},
+               {userDocument, ID_OPEN_USER, &TavuSolution::fileuser},
+               {hardwareDocument, ID_OPEN_HARDWARE, &TavuSolution::filehardware}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const std::string own = home.file("own" + std::to_string(c.kind));
+    currentSolution->*c.file = own;
+    ASSERT_TRUE(frame->saveDocument(c.kind, false));
+    const std::size_t recent = frame->fileHistory->GetCount();
+    chooser->answers = {wxString(home.file("presets.xml"))};
+    command(c.command);
+    EXPECT_EQ(currentSolution->*c.file, own);
+    EXPECT_EQ(frame->fileHistory->GetCount(), recent);
+    EXPECT_TRUE(frame->saveDocument(c.kind, false));
+    std::ifstream presets(home.file("presets.xml"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(presets), {}), "<?xml version=\"1.0\"?><presets/>")
+        << "never written over";
+  }
+}
+
+TEST_F(DocumentLoading, AScoreIsReadThreeTimesBeforeItsFailureIsReported) {
+  open();
+  const std::string user = home.file("me.tvu");
+  currentSolution->fileuser = user;
+  frame->saveDocument(userDocument, false);
+  std::ofstream(home.file("text.tvp")) << "not a document";
+  // Missing, not XML, and a document of another kind.
+  for (const std::string& path : {home.file("missing.tvp"), home.file("text.tvp"), user}) {
+    SCOPED_TRACE(path);
+    chooser->answers = {wxString(path)};
+    command(ID_OPEN_SCORE);
+    EXPECT_EQ(log->count(wxLOG_Error, "Cannot read " + path), 3);
+    EXPECT_EQ(log->count(wxLOG_Error, "Error opening Score file " + path), 1);
+  }
+}
+
+TEST_F(DocumentLoading, ADocumentChangeLeavesNothingToRedo) {
+  open();
+  frame->notebook->SetSelection(translatorDocument);
+  wxMenuBar& menus = *frame->GetMenuBar();
+  wxToolBar& tools = *frame->GetToolBar();
+  for (bool solutionModified : {true, false}) {
+    SCOPED_TRACE(solutionModified);
+    for (const char* step : {"one", "two"}) {
+      currentSolution->translator->name = step;
+      frame->updateUndoHistory(true, true, translatorDocument);
+    }
+    command(wxID_UNDO);
+    command(wxID_UNDO);
+    ASSERT_TRUE(menus.IsEnabled(wxID_REDO));
+    ASSERT_FALSE(menus.IsEnabled(wxID_UNDO));
+    currentSolution->translator->modified = solutionModified ? 0 : 1;
+    frame->markDocumentChanged(solutionModified);
+    EXPECT_TRUE(menus.IsEnabled(wxID_UNDO));
+    EXPECT_FALSE(menus.IsEnabled(wxID_REDO));
+    EXPECT_EQ(currentSolution->modified, solutionModified ? 1 : 0);
+    EXPECT_EQ(tools.GetToolEnabled(ID_SAVE_ALL_TABS), solutionModified);
+    EXPECT_EQ(tools.GetToolEnabled(wxID_SAVE), !solutionModified) << "the front tab's document alone";
+  }
 }
 
 TEST_F(DocumentLoading, ATabChangeRelabelsTheFileMenuAndShowsTheTabsItem) {

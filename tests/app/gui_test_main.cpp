@@ -6,6 +6,7 @@
 #include <wx/debug.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include "app/my_app.h"
 
@@ -44,6 +45,9 @@ int main(int argc, char** argv) {
   wxApp::SetInstance(new TestApp);
   if (!wxEntryStart(argc, argv)) return 1;
   if (!wxTheApp->CallOnInit()) return 1;
+  // What a test does not capture itself goes to the console: the toolkit's
+  // own target would hold the exit behind a message box.
+  delete wxLog::SetActiveTarget(new wxLogStderr);
   int result = 0;
   {
     // The tests run the toolkit's events in this loop, as the program's

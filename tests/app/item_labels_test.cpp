@@ -8,24 +8,30 @@
 #include <wx/frame.h>
 #include <wx/translation.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "app/my_app.h"
 #include "app/settings_tree.h"
 #include "app/tree_item_kinds.h"
+#include "engine/event_thread.h"
 #include "engine/interpreter/note_names.h"
 #include "engine/solution.h"
 #include "platform/midi/loopback_midi.h"
 #include "platform/midi/midi_ports.h"
 #include "tests/engine/audio/audio_fixture.h"
+#include "tests/engine/score/score_builder.h"
+#include "tests/support/midi_input_fixture.h"
 
 namespace {
 using platform::midi::Direction;
@@ -520,3 +526,58 @@ TEST_F(ItemLabelsInATree, ATranspositionRelabelsOnlyNotesChordsAndEvents) {
 }
 
 }  // namespace
+
+namespace {
+// The score play sets the transposition of the system it enters on the
+// engine thread while the window relabels the notes on its own.
+class ItemLabelsWhileTheScorePlays : public MidiInputTest {};
+}  // namespace
+
+TEST_F(ItemLabelsWhileTheScorePlays, ANoteFollowsTheKeyOfTheSystemBeingPlayed) {
+  constexpr int kVoiceKey = 36, kPreviousSystemKey = 98;
+  cancelThruEcho();
+  currentSolution->score = clonePartition(nullptr);
+  for (int key : {0, 2}) {  // C major, then D major
+    SystemRecord& system = addSystem();
+    system.key = key;
+    for (int beat = 0; beat < 4; ++beat) addEvent(system, beat * 960, 960, {60});
+  }
+  user().voice[0].note.pitch = kVoiceKey;
+  user().move[8].note.pitch = kPreviousSystemKey;
+  user().switchMode = 0;
+  user().mindelay = 0;
+  lockEngine();
+  unlockEngine(true, 0, true);
+  NoteRecord note;
+  note.pitch = 60;
+  std::set<std::string> inEitherKey;
+  for (int ton : {0, 2}) {
+    user().keyOffset = ton;
+    inEitherKey.insert(label(&note, 0, kindNote, 0));
+  }
+
+  tavuThread events;
+  ASSERT_TRUE(events.run());
+  std::atomic<bool> done{false}, labelling{false};
+  std::set<std::string> shown;
+  std::thread window([&] {
+    do {
+      shown.insert(label(&note, 0, kindNote, 0));
+      labelling = true;
+    } while (!done);
+  });
+  // The keys start once the window labels, or the play could be over first.
+  while (!labelling) std::this_thread::yield();
+  // Four groups a system, then back one system: the voice keeps crossing
+  // from one key into the other.
+  for (int i = 0; i < 500; ++i) {
+    inject(makeMidiMsg(0x90, i % 5 == 4 ? kPreviousSystemKey : kVoiceKey, 100));
+    inject(makeMidiMsg(0x80, kVoiceKey, 0));
+  }
+  while (midiInRing.pendingEntries() > 0) std::this_thread::yield();
+  events.stop();
+  done = true;
+  window.join();
+  ASSERT_FALSE(shown.empty());
+  for (const std::string& text : shown) EXPECT_EQ(inEitherKey.count(text), 1u) << text;
+}

@@ -75,6 +75,29 @@ TEST_F(MainWindowTest, TheTabsAndMenusSpeakTheLanguageChosen) {
   }
 }
 
+TEST_F(MainWindowTest, AStoredLanguageIsTakenFrenchForItsVariantsAndEnglishOtherwise) {
+  struct Case {
+    long stored;
+    long rewritten;
+    const char* fileMenu;
+  } cases[] = {
+      {78, 78, "&Fichier"}, {83, 78, "&Fichier"}, {77, 56, "&File"}, {81, 78, "&Fichier"},
+      {84, 56, "&File"},    {56, 56, "&File"},    {0, 56, "&File"},
+  };
+  setenv("LANG", "de_DE.UTF-8", 1);  // a system language that would be asked about
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    fs::remove_all(home.path() / ".config");
+    storeConfig([&](wxConfigBase& config) { config.Write("gui/language", c.stored); });
+    dialogs.clear();
+    open();
+    EXPECT_TRUE(dialogs.asked().empty()) << "a stored language asks nothing";
+    EXPECT_EQ(frame->GetMenuBar()->GetMenuLabel(0), c.fileMenu);
+    EXPECT_TRUE(close(true));
+    EXPECT_EQ(storedConfig()->ReadLong("gui/language", -1), c.rewritten);
+  }
+}
+
 TEST_F(MainWindowTest, TheLastRunsLayoutAndDocumentsComeBack) {
   const std::string score = home.file("song.tvp");
   const std::string user = dataFolder() + "/default.tvu";

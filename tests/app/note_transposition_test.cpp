@@ -9,9 +9,11 @@
 #include "app/tree_item_kinds.h"
 #include "app/window_globals.h"
 #include "engine/engine_locks.h"
+#include "engine/interpreter/note_names.h"
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/app/settings_panel_fixture.h"
 #include "tests/app/tree_find.h"
 #include "tests/engine/score/score_builder.h"
 
@@ -130,5 +132,35 @@ TEST_F(NoteTransposition, ASelecteurMovesNothingAndRecordsNothing) {
   user.modified = 0;
   command(ID_NOTE_SEMITONE_UP);
   EXPECT_FALSE(currentSolution->user->modified);
+}
+
+// The note's page, open while the menu moves it, shows the new pitch: OK
+// after a change of another field does not put the old one back.
+class TransposedNotePage : public SettingsPanel {};
+
+TEST_F(TransposedNotePage, OkAfterTheMoveKeepsTheNewPitch) {
+  NoteRecord* note = nullptr;
+  changeUser([&](TavuUtilisateur& u) {
+    u.transpose = 0;
+    note = u.listesequence.insert(nullptr, -1)->listechord.insert(nullptr, -1)->listenote.insert(nullptr, -1);
+    note->pitch = 60;
+  });
+  select(kindNote, note);
+  ASSERT_EQ(panel().shownPage(), pageChordNote);
+  wxCommandEvent up(wxEVT_MENU, ID_NOTE_SEMITONE_UP);
+  frame->ProcessWindowEvent(up);
+  settle(20);
+  ASSERT_EQ(note->pitch, 61);
+  const TavuUtilisateur& u = user();
+  EXPECT_EQ(control<wxTextCtrl>("txtpitch")->GetValue(),
+            wxString::FromUTF8(formatNote(61, u.nomnote, 0, u.offsetprog, true, true)));
+  EXPECT_FALSE(okEnabled()) << "the page shows its record: nothing to apply";
+
+  auto* start = control<wxSpinCtrl>("cbstart");
+  ASSERT_NE(start, nullptr);
+  type(start, 480);
+  press(frame->okButton);
+  EXPECT_EQ(note->start, 480);
+  EXPECT_EQ(note->pitch, 61);
 }
 }  // namespace

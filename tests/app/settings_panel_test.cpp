@@ -24,64 +24,9 @@
 #include "engine/midi/midi_input.h"
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"
-#include "tests/app/main_window_fixture.h"
-#include "tests/app/tree_find.h"
+#include "tests/app/settings_panel_fixture.h"
 
 namespace {
-class SettingsPanel : public MainWindowTest {
- protected:
-  void SetUp() override {
-    installSettingsPanelPages();
-    open();
-    settle();
-  }
-  ~SettingsPanel() override { installPanelPages(PanelPages{}); }
-  tavuPanel& panel() { return *settingsPanel; }
-  TavuUtilisateur& user() { return *currentSolution->user; }
-  template <typename Control>
-  Control* control(const char* name) {
-    auto* found = dynamic_cast<Control*>(panel().pageControl(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-  }
-  wxTreeItemId select(int kind, const void* record) {
-    frame->notebook->SetSelection(userDocument);
-    settle(20);
-    tavuTree& tree = *userTreeCtrl;
-    const wxTreeItemId item = findTreeItem(tree, kind, record);
-    EXPECT_TRUE(item.IsOk()) << kind;
-    tree.SelectItem(item);
-    settle(20);
-    return item;
-  }
-  // A change of the user's documents that Undo goes back to.
-  template <typename Change>
-  void changeUser(Change&& change) {
-    lockEngine();
-    change(user());
-    frame->updateUndoHistory(true, true, userDocument);
-    unlockEngine(false, 0, false);
-    userTreeCtrl->buildUserTree();
-    settle(20);
-  }
-  static void tick(wxCheckBox* box, bool ticked) {
-    box->SetValue(ticked);
-    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
-    event.SetEventObject(box);
-    event.SetInt(ticked);
-    box->ProcessWindowEvent(event);
-  }
-  void press(wxButton* button) {
-    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-    event.SetEventObject(button);
-    button->ProcessWindowEvent(event);
-    settle(20);
-  }
-  bool okEnabled() const { return frame->okButton->IsEnabled(); }
-  bool cancelEnabled() const { return frame->cancelButton->IsEnabled(); }
-  bool documentCommandsEnabled() const { return frame->GetMenuBar()->IsEnabled(wxID_SAVEAS); }
-};
-
 TEST_F(SettingsPanel, APageOpensCleanAndGoesThroughChangeCancelAndSave) {
   SequenceRecord* sequence = nullptr;
   changeUser([&](TavuUtilisateur& u) {

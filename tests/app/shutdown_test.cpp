@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "app/panel_pages.h"
 #include "app/window_globals.h"
 #include "engine/clock_thread.h"
 #include "engine/solution.h"
@@ -114,5 +115,31 @@ TEST_F(Shutdown, AForcedCloseAsksNothing) {
   EXPECT_TRUE(dialogs.asked().empty());
   EXPECT_TRUE(storedConfig()->Exists("view/pad")) << "the configuration is written all the same";
   EXPECT_EQ(currentSolution, nullptr);
+}
+
+// What stood when the close cleared the page: the engine's threads, and
+// the configuration's last key.
+struct AtClear {
+  bool threadsRunning;
+  bool configurationWritten;
+  bool operator==(const AtClear&) const = default;
+};
+std::vector<AtClear> clears;
+
+TEST_F(Shutdown, ThePageGoesOnceTheThreadsStopAndBeforeTheConfigurationIsWritten) {
+  open();
+  PanelPages pages;
+  pages.clearPage = [] {
+    tavuDurmelin* frame = mainFrame;
+    clears.push_back({clockThread != nullptr, frame && frame->configStore->Exists("view/pad")});
+  };
+  installPanelPages(pages);
+  clears.clear();
+  dialogs.give({wxID_YES});
+  const bool closed = close();
+  installPanelPages(PanelPages{});
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(clears, (std::vector<AtClear>{{false, false}}));
+  EXPECT_TRUE(storedConfig()->Exists("view/pad"));
 }
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/document_files.h"
 #include "app/document_trees.h"
 #include "app/window_globals.h"
 #include "documents/solution_document.h"
@@ -91,13 +92,60 @@ TEST_F(SolutionCommands, ARecentEntryLoadsByItsExtensionOnly) {
   EXPECT_EQ(frame->fileHistory->GetHistoryFile(0), home.file("song.tvp")) << "the list keeps its order";
   EXPECT_EQ(frame->fileHistory->GetHistoryFile(1), "/music/b.xml");
 
-  // A solution entry whose file was deleted leaves the documents alone.
+  // A solution entry whose file was deleted leaves the documents alone,
+  // and the list.
+  const wxString solutionFile = frame->solutionFileName;
   frame->addToFileHistory(wxString(set));
   fs::remove(set);
   currentSolution->score->name = "kept";
   command(wxID_FILE1);
   EXPECT_EQ(log->count(wxLOG_Error, "Error opening Solution file " + set), 1);
   EXPECT_EQ(currentSolution->score->name, "kept");
+  EXPECT_EQ(frame->solutionFileName, solutionFile);
+  EXPECT_EQ(frame->fileHistory->GetHistoryFile(0), home.file("song.tvp"));
+}
+
+// A damaged file stays in the list, to be opened again once mended; a
+// failed open names nothing after it.
+TEST_F(SolutionCommands, ADamagedRecentFileStaysListedAndTakesNoName) {
+  open();
+  const std::string damaged = home.file("damaged.tvu");
+  std::ofstream(damaged) << "not a document";
+  const std::string user = currentSolution->fileuser;
+  frame->addToFileHistory(wxString(damaged));
+  command(wxID_FILE1);
+  EXPECT_EQ(log->count(wxLOG_Error, "Error opening User file " + damaged), 1);
+  EXPECT_EQ(currentSolution->fileuser, user);
+  EXPECT_EQ(frame->fileHistory->GetHistoryFile(0), damaged);
+}
+
+TEST_F(SolutionCommands, AnEntryWhoseExtensionIsNotInLowerCaseIsLeftAlone) {
+  open();
+  const std::string set = writeSolution(home);
+  frame->saveDocument(userDocument, false);
+  const wxString solutionFile = frame->solutionFileName;
+  // Files that would load as a solution or a user document.
+  const std::pair<const char*, std::string> entries[] = {
+      {"set.TVS", set}, {"set.Tvs", set}, {"me.TVU", home.file("me.tvu")}, {"set.xml", set}};
+  for (const auto& [name, source] : entries) {
+    SCOPED_TRACE(name);
+    fs::copy_file(source, home.file(name), fs::copy_options::overwrite_existing);
+    frame->addToFileHistory(wxString(home.file(name)));
+    // Any question would be asked, and answered by a load.
+    currentSolution->modified = 1;
+    for (int kind = 0; kind < 4; ++kind) *documentModified(*currentSolution, kind) = 1;
+    currentSolution->user->unitperline = 16;
+    const int errors = log->count(wxLOG_Error, "");
+    dialogs.clear();
+    dialogs.give({wxID_NO});
+    command(wxID_FILE1);
+    EXPECT_TRUE(dialogs.asked().empty());
+    EXPECT_EQ(frame->solutionFileName, solutionFile);
+    EXPECT_EQ(currentSolution->fileuser, home.file("me.tvu"));
+    EXPECT_EQ(currentSolution->user->unitperline, 16) << "nothing read";
+    EXPECT_EQ(currentSolution->modified, 1);
+    EXPECT_EQ(log->count(wxLOG_Error, ""), errors) << "nothing said";
+  }
 }
 
 TEST_F(SolutionCommands, AMidiFileBecomesTheScoreNamedAfterIt) {

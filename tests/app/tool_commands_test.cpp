@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "app/document_trees.h"
 #include "app/tree_item_kinds.h"
 #include "app/window_globals.h"
 #include "engine/audio/audio_recorder.h"
@@ -16,9 +17,12 @@
 #include "engine/midi/channel_extensions.h"
 #include "engine/midi/midi_options.h"
 #include "engine/midi/midi_out_ports.h"
+#include "engine/records/curves_programmes.h"
+#include "engine/records/document_kind.h"
 #include "engine/records/note_chord.h"
 #include "engine/solution.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/app/tree_find.h"
 #include "windows/monitor.h"
 
 namespace {
@@ -49,6 +53,22 @@ class ToolCommands : public MainWindowTest {
       const int status = message.bytes[0] & 0xF0;
       const bool on = status == 0x90 && message.bytes[2] > 0;
       if (status == 0x90 || status == 0x80) seen.push_back((on ? "on " : "off ") + std::to_string(message.bytes[1]));
+    }
+    return seen;
+  }
+  // The same with the programme changes, as "programme 5 on 2", and the
+  // clock time of each.
+  std::vector<std::pair<std::string, platform::TimeMs>> notesAndProgrammes() {
+    std::vector<std::pair<std::string, platform::TimeMs>> seen;
+    for (const auto& message : loopback->sent()) {
+      const int status = message.bytes.empty() ? 0 : message.bytes[0] & 0xF0;
+      if (status == 0xC0 && message.bytes.size() == 2)
+        seen.emplace_back(
+            "programme " + std::to_string(message.bytes[1]) + " on " + std::to_string(message.bytes[0] & 0x0F),
+            message.timeMs);
+      if (message.bytes.size() != 3 || (status != 0x90 && status != 0x80)) continue;
+      const bool on = status == 0x90 && message.bytes[2] > 0;
+      seen.emplace_back((on ? "on " : "off ") + std::to_string(message.bytes[1]), message.timeMs);
     }
     return seen;
   }
@@ -105,6 +125,55 @@ TEST_F(ToolCommands, PlayItemSoundsAChordForHalfASecond) {
   EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + 2), (std::vector<std::string>{"on 60", "on 64"}));
   EXPECT_EQ(std::count(seen.begin(), seen.end(), "off 60"), 1);
   EXPECT_EQ(std::count(seen.begin(), seen.end(), "off 64"), 1);
+}
+
+TEST_F(ToolCommands, PlayItemPlaysTheNoteProgrammeOrSettingSelectedInTheTree) {
+  // A user document with a sequence whose chord holds two notes, and a
+  // start-up setting with one programme.
+  resetChannelExtensions();  // each channel on its own
+  lockEngine();
+  TavuUtilisateur& user = *currentSolution->user;
+  ChordRecord* chord = user.listesequence.insert(nullptr, -1)->listechord.insert(nullptr, -1);
+  NoteRecord* note = chord->listenote.insert(nullptr, -1);
+  note->pitch = 62;
+  NoteRecord* tied = chord->listenote.insert(nullptr, -1);  // held until stopped
+  tied->pitch = 63;
+  tied->end = -1;
+  ProgrammeRecord* programme = insertProgrammeRecord(user.tuning.listechantuning, nullptr, -1);
+  programme->chan = 2;
+  programme->prog = 5;
+  unlockEngine(false, 0, false);
+  userTreeCtrl->buildUserTree();
+  frame->notebook->SetSelection(userDocument);
+  settle();
+  struct Case {
+    int kind;
+    const void* record;
+    std::vector<std::string> sent;
+  } cases[] = {
+      {kindNote, note, {"on 62", "off 62"}},
+      {kindNote, tied, {"on 63", "off 63"}},
+      {kindProgramme, programme, {"programme 5 on 2"}},
+      {kindSetting, &user.tuning, {"programme 5 on 2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const wxTreeItemId item = findTreeItem(*userTreeCtrl, c.kind, c.record);
+    ASSERT_TRUE(item.IsOk());
+    userTreeCtrl->SelectItem(item);
+    settle(20);
+    ASSERT_EQ(frame->selectedRecord, c.record);
+    loopback->clearSent();
+    command(ID_PLAY_ITEM);
+    settle(100);
+    const auto seen = notesAndProgrammes();
+    std::vector<std::string> names;
+    for (const auto& [name, time] : seen) names.push_back(name);
+    EXPECT_EQ(names, c.sent);
+    if (c.kind == kindNote && seen.size() == 2) {
+      EXPECT_GE(seen[1].second - seen[0].second, 500u) << "held for half a second";
+    }
+  }
 }
 
 TEST_F(ToolCommands, TheRecordItemFollowsWhetherRecordingStarted) {

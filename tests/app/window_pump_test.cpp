@@ -5,16 +5,21 @@
 #include <gtest/gtest.h>
 #include <wx/statusbr.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "app/document_trees.h"
+#include "app/item_labels.h"
 #include "app/status_bar.h"
+#include "app/tree_item_kinds.h"
 #include "app/window_globals.h"
 #include "app/window_titles.h"
 #include "documents/score_document.h"
 #include "engine/clock_thread.h"
 #include "engine/engine_locks.h"
+#include "engine/interpreter/event_dispatcher.h"
 #include "engine/interpreter/note_names.h"
 #include "engine/interpreter/tempo_state.h"
 #include "engine/interpreter/tuning_application.h"
@@ -25,7 +30,9 @@
 #include "engine/solution.h"
 #include "engine/status_message.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/app/tree_find.h"
 #include "tests/engine/score/score_builder.h"
+#include "tests/support/x_display.h"
 #include "windows/monitor.h"
 #include "windows/score_window.h"
 
@@ -39,8 +46,13 @@ class WindowPump : public MainWindowTest {
     if (tavuTimer* clock = clockThread) clock->stop();
     // Whatever start-up left in the ring is shown first.
     frame->drainEngineMessages();
-    // The engine's threads may still be sending start-up's own traffic: it
-    // is over, and dropped, before a test's messages.
+    dropTraffic();
+    monitorWindow->Show();
+  }
+  // The engine's threads may still be sending the traffic of what came
+  // before (the start-up, a recompile): it is over, and dropped, before a
+  // test's messages.
+  void dropTraffic() {
     GuiMessage message;
     for (int quiet = 0; quiet < 10; ++quiet) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -48,7 +60,6 @@ class WindowPump : public MainWindowTest {
     }
     // The wake-ups those messages queued find the ring empty.
     wxTheApp->ProcessPendingEvents();
-    monitorWindow->Show();
   }
   void push(int code, MidiMsg msg = 0, int a = -1, int b = -1) { pushGuiMessage(msg, code, a, b); }
   void tick() {
@@ -223,6 +234,202 @@ TEST_F(WindowPump, ATuningsScoreAsksBeforeReplacingChanges) {
     EXPECT_EQ(dialogs.asked().size(), 1u);
     EXPECT_EQ(currentSolution->score->name, c.name);
     dialogs.clear();
+  }
+}
+
+TEST_F(WindowPump, TheTranspositionTakesTheSingularFromMinusOneToOne) {
+  TavuUtilisateur& user = *currentSolution->user;
+  user.maitre = 64;
+  const std::pair<int, const char*> cases[] = {
+      {-2, "semitones"}, {-1, "semitone"}, {0, "semitone"}, {1, "semitone"}, {2, "semitones"}};
+  for (const auto& [transposition, unit] : cases) {
+    SCOPED_TRACE(transposition);
+    user.transpose = transposition;
+    tick();
+    EXPECT_EQ(field(1), wxString::Format("Transposition %d %s (%s-M / %s-m) Vol=64", transposition, unit,
+                                         wxString::FromUTF8(chordDegreeName(transposition, user.nomnote)),
+                                         wxString::FromUTF8(chordDegreeName(transposition - 3, user.nomnote))));
+  }
+}
+
+TEST_F(WindowPump, ATranspositionRelabelsTheNotesOfTheThreeTrees) {
+  lockEngine();
+  currentSolution->hardware->optmisechan = 0;
+  currentSolution->user->transpose = 0;
+  NoteRecord* userNote = currentSolution->user->listesequence.insert(nullptr, -1)
+                             ->listechord.insert(nullptr, -1)
+                             ->listenote.insert(nullptr, -1);
+  userNote->pitch = 60;
+  NoteRecord* cellNote = currentSolution->translator->listestyle.insert(nullptr, -1)
+                             ->listecellule.insert(nullptr, -1)
+                             ->chord.listenote.insert(nullptr, -1);
+  cellNote->pitch = 60;
+  ScoreEvent* event = &addEvent(addSystem(), 0, 960, {60});
+  unlockEngine(true, 0, false);
+  userTreeCtrl->buildUserTree();
+  translatorTreeCtrl->buildTranslatorTree();
+  scoreTreeCtrl->selectPlayedEventInTree(0, 0, -1);  // its measure fills as it opens
+  settle();
+  dropTraffic();
+  struct Case {
+    tavuTree* tree;
+    int kind;
+    const void* record;
+  } cases[] = {
+      {userTreeCtrl, kindNote, userNote},
+      {translatorTreeCtrl, kindNote, cellNote},
+      {scoreTreeCtrl, kindScoreEvent, event},
+  };
+  std::vector<wxString> before;
+  for (const Case& c : cases) {
+    const wxTreeItemId item = findTreeItem(*c.tree, c.kind, c.record);
+    ASSERT_TRUE(item.IsOk()) << c.kind;
+    before.push_back(c.tree->GetItemText(item));
+  }
+  {
+    std::lock_guard lock(engineMutex);
+    setTransposition(2, true);
+  }
+  frame->drainEngineMessages();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(i);
+    const wxTreeItemId item = findTreeItem(*c.tree, c.kind, c.record);
+    EXPECT_NE(c.tree->GetItemText(item), before[i]);
+    EXPECT_EQ(c.tree->GetItemText(item), refreshItemLabel(*c.tree, item));
+  }
+}
+
+// The titles of the display's top-level windows, from the bottom of the
+// stack to its top.
+std::vector<wxString> stackedTitles(Display* display) {
+  const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  std::vector<wxString> titles;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return titles;
+  for (unsigned i = 0; i < count; ++i) {
+    Atom type;
+    int format;
+    unsigned long items, left;
+    unsigned char* text = nullptr;
+    if (XGetWindowProperty(display, children[i], name, 0, 1024, False, utf8, &type, &format, &items, &left, &text) ==
+            Success &&
+        text) {
+      titles.push_back(wxString::FromUTF8(reinterpret_cast<const char*>(text), items));
+      XFree(text);
+    }
+  }
+  if (children) XFree(children);
+  return titles;
+}
+
+TEST_F(WindowPump, TheShowScoreMessageRaisesTheScoreWindowAboveTheOthers) {
+  Display* display = openTestDisplay();
+  ASSERT_TRUE(display);
+  scoreWindow->Show();
+  ASSERT_NE(scoreWindow->GetTitle(), frame->GetTitle());
+  // Whether the score window lies above the main window, once the display
+  // says so (within a second).
+  auto scoreAbove = [&](bool wanted) {
+    for (int i = 0; i < 100; ++i) {
+      settle(10);
+      const std::vector<wxString> titles = stackedTitles(display);
+      const auto score = std::find(titles.rbegin(), titles.rend(), scoreWindow->GetTitle());
+      const auto main = std::find(titles.rbegin(), titles.rend(), frame->GetTitle());
+      if (score != titles.rend() && main != titles.rend() && (score < main) == wanted) return true;
+    }
+    return false;
+  };
+  frame->Raise();
+  ASSERT_TRUE(scoreAbove(false));
+  push(GUI_SHOW_SCORE);
+  frame->drainEngineMessages();
+  EXPECT_TRUE(scoreAbove(true));
+  XCloseDisplay(display);
+}
+
+// The score window of the main window with a score laid out: one system
+// "S" of three measures, a chord, then a note a beat, two measures a line.
+class ScoreReports : public WindowPump {
+ protected:
+  void SetUp() override {
+    WindowPump::SetUp();
+    lockEngine();
+    currentSolution->hardware->optmisechan = 0;
+    currentSolution->user->unitperline = 8;
+    currentSolution->user->lineperpage = 2;
+    SystemRecord& system = addSystem();
+    system.name = "S";
+    addEvent(system, 0, 960, {60, 64, 67});
+    for (int beat = 1; beat < 12; ++beat) addEvent(system, beat * 960, 960, {60 + beat});
+    unlockEngine(true, 0, false);
+    scoreWindow->Show();
+    scoreWindow->SetClientSize(700, 500);
+    settle();
+    scoreWindow->redrawLocked();
+    dropTraffic();
+    ASSERT_TRUE(scoreWindow->layoutReady);
+  }
+  // What a voice of the engine reports about event `event` of the system.
+  void report(int code, int event, MidiMsg msg = 0) {
+    push(code, msg, 0, event);
+    frame->drainEngineMessages();
+  }
+  // Voice 0 shown at event 1, and told that its next one is 2.
+  void startAtOneAnnouncingTwo() {
+    report(GUI_VOICE_MOVED, 1);
+    report(GUI_VOICE_NEXT, 2);
+    ASSERT_EQ(cursor(), 1);
+    ASSERT_EQ(scoreWindow->waitEvent[0], 2);
+    setStatusMessage(std::string("before"));
+  }
+  int cursor() const { return scoreWindow->cursorOrder[0] == 0 ? scoreWindow->cursorEvent[0] : -1; }
+  int announced() const { return scoreWindow->waitOrder[0] == 0 ? scoreWindow->waitEvent[0] : -1; }
+};
+
+TEST_F(ScoreReports, EachVoiceReportMovesPlaysOrAnnouncesThePosition) {
+  struct Case {
+    int code;
+    MidiMsg msg;
+    int event;
+    int cursor;     // the voice's event afterwards
+    int announced;  // -1 none
+    bool located;   // the status message names the position
+  } cases[] = {
+      {GUI_VOICE_PLAYING, 0, 5, 5, 2, true},
+      {GUI_VOICE_PLAYING + 3, 0, 5, 5, 2, true},
+      {GUI_VOICE_MOVED, 0, 9, 9, -1, true},
+      {GUI_VOICE_MOVED + 3, 0, 9, 9, -1, true},
+      {GUI_VOICE_NEXT, 0, 3, 1, 3, false},
+      {GUI_VOICE_NEXT + 3, 0, 3, 1, 3, false},
+      // The end of the event it waited for shows the announced one.
+      {GUI_MIDI_OUT, makeMidiMsg(0x80, 61, 0), 1, 2, -1, true},
+      // Its start does not.
+      {GUI_MIDI_OUT, makeMidiMsg(0x90, 61, 90), 1, 1, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "code " << c.code << " event " << c.event);
+    startAtOneAnnouncingTwo();
+    report(c.code, c.event, c.msg);
+    EXPECT_EQ(cursor(), c.cursor);
+    EXPECT_EQ(announced(), c.announced);
+    EXPECT_EQ(statusMessage() != "before", c.located) << statusMessage();
+  }
+}
+
+TEST_F(ScoreReports, AHiddenScoreWindowTakesNoPositionReport) {
+  startAtOneAnnouncingTwo();
+  scoreWindow->Hide();
+  const std::pair<int, MidiMsg> messages[] = {
+      {GUI_VOICE_PLAYING, 0}, {GUI_VOICE_MOVED, 0}, {GUI_VOICE_NEXT, 0}, {GUI_MIDI_OUT, makeMidiMsg(0x80, 61, 0)}};
+  for (const auto& [code, msg] : messages) {
+    SCOPED_TRACE(code);
+    report(code, code == GUI_VOICE_NEXT ? 3 : 1, msg);
+    EXPECT_EQ(cursor(), 1);
+    EXPECT_EQ(announced(), 2);
+    EXPECT_EQ(statusMessage(), "before");
   }
 }
 }  // namespace

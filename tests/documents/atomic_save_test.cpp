@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <wx/mstream.h>
 #include <wx/zipstrm.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <tuple>
 
 #include "documents/document_container.h"
 #include "documents/document_file.h"
@@ -21,6 +25,8 @@
 #include "tests/support/log_capture.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 const std::string kName = "Caf\xC3\xA9 <&>";
 
@@ -90,16 +96,96 @@ TEST(DocumentSave, AnArchiveHoldsOneDeflatedEntryNamedAfterTheFileAndDatedNow) {
   EXPECT_EQ(zip.GetTotalEntries(), 1);
 }
 
-TEST(DocumentSave, KeepsThePermissionsOfTheFileItReplaces) {
+// Only the superuser may give a file away: run by anyone else, the test
+// sees the owner kept only because it is the user's own.
+TEST(DocumentSave, KeepsTheOwnerAndPermissionsOfTheFileItReplaces) {
   TempFolder folder;
   std::string path = folder.file("a.tvt");
   writeFile(path, "old");
-  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                                         std::filesystem::perms::group_read);
+  const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(path, mode);
+  if (geteuid() == 0) {
+    ASSERT_EQ(::chown(path.c_str(), 4242, 4343), 0);
+  }
+  struct stat before;
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
   ASSERT_TRUE(saveDocumentFile(*sampleDocument(), path, true));
-  EXPECT_EQ(
-      std::filesystem::status(path).permissions() & std::filesystem::perms::all,
-      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read);
+  struct stat after;
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "the file was replaced";
+  EXPECT_EQ(std::tie(after.st_uid, after.st_gid), std::tie(before.st_uid, before.st_gid));
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, mode);
+}
+
+// A plain write by its user is refused these files; the superuser could
+// write them, but nobody may write them by their modes.
+TEST(DocumentSave, RefusesAFileMadeReadOnlyAndLeavesItAsItWas) {
+  const struct {
+    const char* label;
+    fs::perms mode;
+    bool throughLink;
+  } cases[] = {
+      {"read-only for all", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, false},
+      {"readable by its owner only", fs::perms::owner_read, false},
+      {"read-only through a link", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, true},
+  };
+  for (const auto& c : cases)
+    for (bool plain : {true, false}) {
+      SCOPED_TRACE(std::string(c.label) + (plain ? ", plain" : ", archive"));
+      TempFolder folder;
+      const std::string file = folder.file("a.tvt"), path = c.throughLink ? folder.file("link.tvt") : file;
+      writeFile(file, "old");
+      if (c.throughLink) fs::create_symlink(file, path);
+      fs::permissions(file, c.mode);
+      struct stat before;
+      ASSERT_EQ(::stat(file.c_str(), &before), 0);
+      LogCapture log;
+
+      EXPECT_FALSE(saveDocumentFile(*sampleDocument(), path, plain));
+
+      EXPECT_EQ(
+          log.count(wxLOG_Error, "Cannot save " + path + ": opening the file for writing failed (Permission denied)"),
+          1);
+      struct stat after;
+      ASSERT_EQ(::stat(file.c_str(), &after), 0);
+      EXPECT_EQ(std::tie(after.st_ino, after.st_mode, after.st_uid),
+                std::tie(before.st_ino, before.st_mode, before.st_uid));
+      EXPECT_EQ(readFile(file), "old");
+      EXPECT_EQ(folder.names().size(), c.throughLink ? 2u : 1u) << "no temporary file is left";
+    }
+}
+
+// A save killed before its rename leaves its temporary file; the next save
+// of the same file removes it, and nothing else.
+TEST(DocumentSave, RemovesTheTemporaryFilesKilledSavesOfTheFileLeft) {
+  TempFolder folder;
+  std::string path = folder.file("a.tvt");
+  ASSERT_TRUE(saveDocumentFile(*sampleDocument(DocumentRoot::settings, "old"), path, true));
+  const std::vector<std::string> lookAlikes = {".a.tvt.tmp", ".a.tvt.tmp12x", ".b.tvt.tmp12", "a.tvt.tmp12"};
+  for (const std::string& name : lookAlikes) writeFile(folder.file(name), "kept");
+
+  pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    // Past the limit the kernel kills the writer, as a user's kill would.
+    rlimit noCore{0, 0}, limit{4096, 4096};
+    setrlimit(RLIMIT_CORE, &noCore);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    saveDocumentFile(*sampleDocument(DocumentRoot::settings, std::string(100000, 'x')), path, true);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the save was killed";
+  std::vector<std::string> left = folder.names();
+  ASSERT_EQ(left.size(), lookAlikes.size() + 2) << "the killed save left its temporary file";
+
+  ASSERT_TRUE(saveDocumentFile(*sampleDocument(), path, true));
+  std::vector<std::string> expected = lookAlikes;
+  expected.push_back("a.tvt");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folder.names(), expected);
+  EXPECT_EQ(savedName(path), kName);
 }
 
 TEST(DocumentSave, ThroughALinkReplacesTheFileItPointsTo) {

@@ -208,6 +208,43 @@ TEST(ContainerFixtures, AreWhatTheirNamesSay) {
   EXPECT_EQ(zipped().find("PK\x01\x02"), withoutCentralDirectory().size());
 }
 
+// The readers that take an archive's last entry read every entry.
+TEST(EveryDocumentText, IsEachEntryInOrderAndNoneWhenAnyIsDamaged) {
+  const std::string first = documentText(), second = documentText("", "Other");
+  const std::string half(kMaxDocumentTextBytes / 2 + 1, ' ');
+  std::string secondRecordDamaged = makeZip({{"a.tvt", first}, {"b.tvt", second}});
+  secondRecordDamaged.replace(secondRecordDamaged.rfind("PK\x01\x02"), 4, "PK\x01\x09");
+  const struct {
+    const char* label;
+    std::string bytes;
+    std::vector<std::string> texts;  // empty: refused
+    const char* reason;
+  } cases[] = {
+      {"plain text", first, {first}, nullptr},
+      {"two entries", makeZip({{"a.tvt", first}, {"b.tvt", second}}), {first, second}, nullptr},
+      {"a damaged second entry",
+       replaceFirst(makeZip({{"a.tvt", first}, {"b.tvt", second}}, {.method = wxZIP_METHOD_STORE}), "Other", "Otter"),
+       {},
+       "archive is damaged"},
+      {"a damaged second directory record", secondRecordDamaged, {}, "archive is damaged"},
+      {"entries beyond the limit together", makeZip({{"a.tvt", half}, {"b.tvt", half}}), {}, "inflates beyond"},
+      {"no entry", makeZip({}), {}, "holds no document"},
+  };
+  TempFolder folder;
+  const std::string path = folder.file("doc.tvt");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    writeFile(path, c.bytes);
+    LogCapture log;
+    std::vector<std::string> texts;
+    EXPECT_EQ(readEveryDocumentText(path, texts), !c.texts.empty());
+    if (c.reason)
+      EXPECT_EQ(log.count(wxLOG_Error, c.reason), 1);
+    else
+      EXPECT_EQ(texts, c.texts);
+  }
+}
+
 TEST(IsZipFile, LooksAtTheFirstBytesOnly) {
   TempFolder folder;
   const std::pair<std::string, bool> cases[] = {

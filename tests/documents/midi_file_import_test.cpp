@@ -108,7 +108,7 @@ TEST_F(MidiFileImportTest, NotesStartingTogetherInATrackShareAnEventThatLastsUnt
        {{0, 960, 0, {60, 64}}, {0, 1440, 0, {67}}}},
       {"G released before C and E",
        chordReleasedAt(480, 480, 240),
-       {{0, 480, 0, {67}}, {0, 960, 0, {60}}, {0, 960, 0, {64}}}},
+       {{0, 480, 0, {67}}, {0, 960, 0, {64}}, {0, 960, 0, {60}}}},
       {"running status, and a note-on of velocity 0 as the note-off",
        format0(480, {smfNoteOn(0, 60), smfEvent(0, {64, 100}), smfEvent(0, {67, 100}), smfEvent(480, {0x90, 60, 0}),
                      smfEvent(0, {64, 0}), smfEvent(0, {67, 0})}),
@@ -151,6 +151,100 @@ TEST_F(MidiFileImportTest, NotesStartingTogetherInATrackShareAnEventThatLastsUnt
     ASSERT_TRUE(importBytes(c.file));
     EXPECT_EQ(eventsOf(imported()), c.events);
     EXPECT_TRUE(soundImportedScore(score()));
+  }
+}
+
+// Each event is placed as it is made, still without a length: behind the
+// events of its start that last 0 and before those that have a length; an
+// event split off another comes right after it.
+TEST_F(MidiFileImportTest, EventsOfEqualStartAndLengthStandInTheOrderTheImportPlacesThem) {
+  auto note = [](int pitch, std::uint32_t length) {
+    return smfJoined({smfNoteOn(0, pitch), smfNoteOff(length, pitch)});
+  };
+  const SmfBytes twoNotes = smfJoined({smfNoteOn(0, 60), smfNoteOn(0, 64), smfNoteOff(240, 60), smfNoteOff(240, 64)});
+  struct Case {
+    const char* name;
+    std::vector<SmfBytes> tracks;
+    std::vector<ImportedEvent> events;
+  };
+  const Case cases[] = {
+      {"across tracks, the later track first",
+       {note(60, 480), note(64, 480), note(67, 480)},
+       {{0, 960, 2, {67}}, {0, 960, 1, {64}}, {0, 960, 0, {60}}}},
+      {"within a track, the note split off later first",
+       {smfJoined({smfNoteOn(0, 60), smfNoteOn(0, 64), smfNoteOn(0, 67), smfNoteOff(240, 67), smfNoteOff(240, 60),
+                   smfNoteOff(0, 64)})},
+       {{0, 480, 0, {67}}, {0, 960, 0, {64}}, {0, 960, 0, {60}}}},
+      {"a split of a split right after it, before an earlier split that moved past it",
+       {smfJoined({smfNoteOn(0, 60), smfNoteOn(0, 64), smfNoteOff(480, 64), smfNoteOff(480, 64), smfNoteOff(480, 60),
+                   smfNoteOff(0, 64)})},
+       {{0, 960, 0, {}}, {0, 1920, 0, {}}, {0, 2880, 0, {64}}, {0, 2880, 0, {60}}}},
+      {"a later track's event before one split off in an earlier track",
+       {twoNotes, note(67, 480)},
+       {{0, 480, 0, {60}}, {0, 960, 1, {67}}, {0, 960, 0, {64}}}},
+      {"a shorter note first, whatever its track",
+       {note(60, 240), note(64, 480), note(67, 120)},
+       {{0, 240, 2, {67}}, {0, 480, 0, {60}}, {0, 960, 1, {64}}}},
+      {"notes without length in the order of their tracks, before the others",
+       {note(60, 0), note(64, 480), note(67, 0), note(71, 0)},
+       {{0, 0, 0, {60}}, {0, 0, 2, {67}}, {0, 0, 3, {71}}, {0, 960, 1, {64}}}},
+      {"a text's event lasts 0 as well", {smfText(0, 0x01, "a"), note(64, 0)}, {{0, 0, 0, {}}, {0, 0, 1, {64}}}},
+      {"later starts stay later",
+       {note(60, 480), smfJoined({smfNoteOn(240, 64), smfNoteOff(480, 64)})},
+       {{0, 960, 0, {60}}, {480, 960, 1, {64}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(importBytes(smfFile(1, 480, c.tracks)));
+    EXPECT_EQ(eventsOf(imported()), c.events);
+    EXPECT_TRUE(soundImportedScore(score()));
+  }
+}
+
+// A note-off ends the note of its pitch and channel in the latest event of
+// its track that holds one, even a note already ended.
+TEST_F(MidiFileImportTest, ANoteOffEndsTheLatestNoteOfItsPitchAndChannel) {
+  using Notes = std::vector<std::pair<int, int>>;  // pitch, channel
+  using Event = std::tuple<int, int, Notes>;       // start, duration
+  struct Case {
+    const char* name;
+    SmfBytes file;
+    std::vector<Event> events;
+  };
+  const Case cases[] = {
+      {"overlapping notes of one pitch: the later ends, then ends again",
+       format0(96, {smfNoteOn(0, 60), smfNoteOn(96, 60), smfNoteOff(96, 60), smfNoteOff(96, 60)}),
+       {{0, 0, {{60, 0}}}, {960, 960, {}}, {960, 1920, {{60, 0}}}}},
+      {"one pitch twice in a chord",
+       format0(96, {smfNoteOn(0, 60), smfNoteOn(0, 60), smfNoteOff(96, 60), smfNoteOff(96, 60), smfNoteOff(96, 60)}),
+       {{0, 960, {{60, 0}}}, {0, 1920, {}}, {0, 2880, {{60, 0}}}}},
+      {"a note-on of velocity 0 ends the note of its channel only",
+       format0(96,
+               {smfNoteOn(0, 60, 100, 0), smfNoteOn(0, 60, 100, 1), smfNoteOn(96, 60, 0, 1), smfNoteOff(96, 60, 0)}),
+       {{0, 960, {{60, 1}}}, {0, 1920, {{60, 0}}}}},
+      {"past the events of other notes",
+       format0(96, {smfNoteOn(0, 60), smfNoteOn(96, 62), smfNoteOn(96, 64, 100, 3), smfNoteOff(96, 60)}),
+       {{0, 2880, {{60, 0}}}, {960, 0, {{62, 0}}}, {1920, 0, {{64, 3}}}}},
+      {"a note ended where it starts is the latest, and the next note-off gives it its length",
+       format0(96, {smfNoteOn(0, 60), smfNoteOn(96, 60), smfNoteOff(0, 60), smfNoteOff(96, 60)}),
+       {{0, 0, {{60, 0}}}, {960, 960, {{60, 0}}}}},
+      {"each of two notes in turn",
+       format0(96, {smfNoteOn(0, 60), smfNoteOff(96, 60), smfNoteOn(96, 60), smfNoteOff(96, 60)}),
+       {{0, 960, {{60, 0}}}, {1920, 960, {{60, 0}}}}},
+      {"not a note of another track",
+       smfFile(1, 96, {smfNoteOn(0, 60), smfJoined({smfNoteOff(96, 60), smfNoteOn(0, 62), smfNoteOff(96, 62)})}),
+       {{0, 0, {{60, 0}}}, {960, 960, {{62, 0}}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(importBytes(c.file));
+    std::vector<Event> events;
+    for (const ScoreEvent* event : imported().events) {
+      Notes notes;
+      for (const NoteRecord* n : event->chord.listenote) notes.emplace_back(n->pitch, n->params.chan.own);
+      events.emplace_back(event->start, event->duration, notes);
+    }
+    EXPECT_EQ(events, c.events);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "documents/user_data_folder.h"
 #include "engine/audio/audio_output.h"
 #include "engine/audio/synth_port.h"
+#include "engine/clock_thread.h"
 #include "engine/document_loads.h"
 #include "engine/engine_locks.h"
 #include "engine/engine_steps.h"
@@ -78,6 +79,19 @@ class HardwareStartup : public MidiOutputTest {
     hardwareReady = false;
   }
   static TavuMateriel& hardware() { return *currentSolution->hardware; }
+  // What the MIDI-out device of `port` got, message by message.
+  std::vector<std::vector<std::uint8_t>> bytesSentTo(int port) const {
+    std::vector<std::vector<std::uint8_t>> messages;
+    for (const auto& message : loopback->sent())
+      if (message.device == port) messages.push_back(message.bytes);
+    return messages;
+  }
+  // Without the channel volumes that the port's opening sends.
+  std::vector<std::vector<std::uint8_t>> startUpSends(int port) const {
+    std::vector<std::vector<std::uint8_t>> messages = bytesSentTo(port);
+    std::erase_if(messages, [](const std::vector<std::uint8_t>& m) { return (m[0] & 0xF0) == 0xB0 && m[1] == 7; });
+    return messages;
+  }
   // The calls of one kind, in order.
   static std::vector<std::string> callsStarting(const std::string& prefix) {
     std::vector<std::string> kept;
@@ -107,6 +121,101 @@ TEST_F(HardwareStartup, EveryDeviceOpensInOrderAndEachOutputPortIsSetUp) {
                                                       "editor 4 none", "joysticks cleared", "programmes"}));
 }
 
+// The start-up's own sends, without what the engine's reload sends after it
+// and before the end of its silence.
+TEST_F(HardwareStartup, EachOpenedPortIsSentItsOwnSettingsAndThenAllPlay) {
+  engineSteps().recompileScore = nullptr;
+  engineSteps().resetEngineAfterReload = nullptr;
+  currentSolution->user->finetune = 100;
+  hardware().curves.insert(nullptr, -1)->y.fill(20);  // every velocity to 20
+  struct Port {
+    int port;
+    std::uint8_t localOff, generalMidi, on;
+    int fineTune;
+    int programme;  // of the port's own tuning, on channel 2; -1 no tuning
+  };
+  const Port ports[] = {
+      {0, 1, 0, 1, 20, 5},
+      {1, 0, 1, 1, -300, 6},
+      {2, 0, 0, 1, 0, -1},
+      {3, 1, 1, 0, 0, 7},  // switched off: never opened
+  };
+  for (const Port& p : ports) {
+    hardware().midiOutDevice[p.port] = p.port;
+    hardware().localoff[p.port] = p.localOff;
+    hardware().generalmidi[p.port] = p.generalMidi;
+    hardware().porton[p.port] = p.on;
+    hardware().finetune[p.port] = p.fineTune;
+    if (p.programme < 0) continue;
+    ProgrammeRecord* programme = insertProgrammeRecord(hardware().portTunings[p.port].listechantuning, nullptr, -1);
+    programme->chan = 2;
+    programme->prog = p.programme;
+    programme->equalizer = programme->compressor = 0;
+  }
+  ASSERT_TRUE(restartHardware(false));
+
+  using Bytes = std::vector<std::uint8_t>;
+  for (const Port& p : ports) {
+    SCOPED_TRACE(p.port);
+    std::vector<Bytes> expected;
+    if (p.on) {
+      if (p.localOff)
+        for (int c = 0; c < 16; ++c) expected.push_back({std::uint8_t(0xB0 | c), 122, 0});
+      if (p.generalMidi) expected.push_back({0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7});
+      if (p.programme >= 0) expected.push_back({0xC2, std::uint8_t(p.programme)});
+      const int fine = 8192 + 100 + p.fineTune;
+      for (int c = 0; c < 16; ++c)
+        for (Bytes rpn : {Bytes{0x65, 0}, Bytes{0x64, 1}, Bytes{0x06, std::uint8_t(fine / 128)},
+                          Bytes{0x26, std::uint8_t(fine % 128)}})
+          expected.push_back({std::uint8_t(0xB0 | c), rpn[0], rpn[1]});
+    }
+    EXPECT_EQ(startUpSends(p.port), expected);
+  }
+
+  // The tunings' programmes left only their own port unmuted and chose
+  // curves for channel 2: a key played now sounds on every port, as played.
+  loopback->clearSent();
+  lockEngineMutex();
+  dispatchPerformanceEvent({EngineEvent::press, 60, 100, 2});
+  unlockEngineMutex();
+  for (const Port& p : ports) {
+    const std::vector<Bytes> played = p.on ? std::vector<Bytes>{{0x92, 60, 100}} : std::vector<Bytes>{};
+    EXPECT_EQ(bytesSentTo(p.port), played) << p.port;
+  }
+}
+
+TEST_F(HardwareStartup, TheClockTakesTheDocumentsPeriod) {
+  tavuTimer clock;
+  tavuTimer* before = clockThread.exchange(&clock);
+  hardware().clockresolution = 3;
+  EXPECT_TRUE(restartHardware(false));
+  EXPECT_EQ(clock.clockPeriod(), 3);
+  clockThread = before;
+}
+
+// The running minima and maxima of the processors start again from
+// nothing: a rise after the start-up is a rise from 0.
+TEST_F(HardwareStartup, TheProcessorsRunningStateStartsAfresh) {
+  auto restart = [&] {
+    ASSERT_TRUE(restartHardware(false));
+    fake->advance(500);  // the start-up silence, before which no input counts
+  };
+  restart();
+  ProcessorRecord tracker;
+  tracker.pitchminmax = 60;
+  auto notesInjected = [&](std::initializer_list<int> values) {
+    drainGuiMessages();
+    for (int v : values) applyProcessor(makeMidiMsg(0xB0, 1, v), tracker, 0);
+    int notes = 0;
+    for (const GuiMessage& shown : drainGuiMessages()) notes += shown.code == GUI_MIDI_IN && shown.kind == kindNoteOn;
+    popMidiInEntries(static_cast<int>(midiInRing.pendingEntries()));
+    return notes;
+  };
+  ASSERT_EQ(notesInjected({10, 20, 30, 40, 50, 60}), 1);
+  restart();
+  EXPECT_EQ(notesInjected({10}), 1);
+}
+
 TEST_F(HardwareStartup, TheAudioDriverComesFromTheConfigurationWhenTheDocumentLeavesItThere) {
   for (bool configured : {false, true}) {
     SCOPED_TRACE(configured);
@@ -124,20 +233,25 @@ TEST_F(HardwareStartup, MidiInPortsTakeFreeDevicesAndAMissingOneFailsAlone) {
   struct Case {
     const char* what;
     std::array<int, 5> wanted;
+    int heldElsewhere;  // a device another program holds; -1 none
     std::array<int, 5> opened;
     bool ready;
   };
   const Case cases[] = {
-      {"two on any free device take the lowest", {-2, -2, -1, -1, -1}, {0, 1, -1, -1, -1}, true},
-      {"a named one is skipped by the search", {2, -2, -2, -1, -1}, {2, 0, 1, -1, -1}, true},
-      {"a device already taken fails", {-2, 0, -1, -1, -1}, {0, -1, -1, -1, -1}, false},
-      {"a device not installed fails alone", {7, -2, -1, -1, -1}, {-1, 0, -1, -1, -1}, false},
-      {"a device number past any machine's", {64, 1000, -2, -1, -1}, {-1, -1, 0, -1, -1}, false},
-      {"no free device left: nothing, no failure", {-2, -2, -2, -2, -1}, {0, 1, 2, -1, -1}, true},
+      {"two on any free device take the lowest", {-2, -2, -1, -1, -1}, -1, {0, 1, -1, -1, -1}, true},
+      {"a named one is skipped by the search", {2, -2, -2, -1, -1}, -1, {2, 0, 1, -1, -1}, true},
+      {"a device already taken fails", {-2, 0, -1, -1, -1}, -1, {0, -1, -1, -1, -1}, false},
+      {"a device not installed fails alone", {7, -2, -1, -1, -1}, -1, {-1, 0, -1, -1, -1}, false},
+      {"a device number past any machine's", {64, 1000, -2, -1, -1}, -1, {-1, -1, 0, -1, -1}, false},
+      {"no free device left: nothing, no failure", {-2, -2, -2, -2, -1}, -1, {0, 1, 2, -1, -1}, true},
+      {"a named device that fails is not searched again", {0, -2, -1, -1, -1}, 0, {-1, 1, -1, -1, -1}, false},
+      {"nor is a free one that fails", {-2, -2, -1, -1, -1}, 0, {-1, 1, -1, -1, -1}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::copy(c.wanted.begin(), c.wanted.end(), hardware().midiInDevice.begin());
+    for (int device = 0; device < 3; ++device)
+      loopback->setAllocatedElsewhere(platform::midi::Direction::input, device, device == c.heldElsewhere);
     EXPECT_EQ(restartHardware(false), c.ready);
     for (int port = 0; port < 5; ++port) EXPECT_EQ(hardware().midiInOpened[port], c.opened[port]) << port;
     EXPECT_TRUE(synthOpen()) << "the rest starts";

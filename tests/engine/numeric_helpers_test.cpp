@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 
 TEST(NumericHelpers, ClampAndWrapAround) {
@@ -38,11 +39,12 @@ TEST(HumaniseValue, ZeroAmountClampsAndStillDrawsOnce) {
   EXPECT_EQ(humaniseValue(-4, 0, 1, 127), 1);
 }
 
+// The last amount is one a document may hold.
 TEST(HumaniseValue, StaysWithinBoundsAndLeavesLoUpward) {
   struct Case {
     int value, amount, lo, hi;
-  } cases[] = {{1, 50, 1, 127},    {127, 50, 1, 127}, {64, 20, 1, 127},
-               {0, 1000, 0, 1000}, {5, 300, 5, 5},    {64, 500, 60, 70}};
+  } cases[] = {{1, 50, 1, 127}, {127, 50, 1, 127}, {64, 20, 1, 127},       {0, 1000, 0, 1000},
+               {5, 300, 5, 5},  {64, 500, 60, 70}, {500, INT_MAX, 0, 1000}};
   for (const Case& c : cases) {
     std::srand(1);
     bool moved = false;

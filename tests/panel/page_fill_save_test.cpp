@@ -295,6 +295,48 @@ TEST_F(PageFillSave, TheDefaultsGroupShowsOwnOrInheritedValues) {
   EXPECT_EQ(mapping.params.track.own, 7);
 }
 
+// A pair opened from its inherited value alone, nothing else touched,
+// stores the value it shows: the one it inherited.
+TEST_F(PageFillSave, UntickingAnInheritingPairAloneStoresTheValueItShows) {
+  ChordRecord chord;
+  SequenceRecord sequence;
+  MappingRecord mapping;
+  CellRecord cell;
+  StyleRecord style;
+  struct Page {
+    PanelPageType type;
+    void* record;
+    ItemParams* params;
+  } pages[] = {{pageChord, &chord, &chord.params},
+               {pageSequence, &sequence, &sequence.params},
+               {pageTranslator, &mapping, &mapping.params},
+               {pageCell, &cell, &cell.params},
+               {pageStyle, &style, &style.params}};
+  struct Pair {
+    const char* box;
+    ParamPair ItemParams::*field;
+  } pairs[] = {{"cxDefaultPiste", &ItemParams::track},
+               {"cxDefaultVol", &ItemParams::vol},
+               {kChannelBox, &ItemParams::chan},
+               {"cxRandomDelay", &ItemParams::randomdelay},
+               {"cxRandomVol", &ItemParams::randomvol}};
+  for (const Page& page : pages) {
+    for (const Pair& pair : pairs) {
+      SCOPED_TRACE(testing::Message() << page.type << " " << pair.box);
+      *page.params = params(-1, -1, -1, -1, -1);
+      OpenPage open(choices, page.type, page.record);
+      open.tick(pair.box, false);
+      open.save();
+      const ItemParams expected = [&] {
+        ItemParams block = params(-1, -1, -1, -1, -1);
+        (block.*pair.field).own = (block.*pair.field).effective;
+        return block;
+      }();
+      EXPECT_EQ(dump(*page.params), dump(expected));
+    }
+  }
+}
+
 TEST_F(PageFillSave, APitchFieldReadsNotesProgrammesAndPedals) {
   struct Case {
     int offsetProg;

@@ -93,7 +93,13 @@ bool JackPeer::reaches(JackPeer& listener) {
   for (int attempt = 0; attempt < 50; ++attempt) {
     play({{0, {0x90, 1, 100}}, {1, {0x80, 1, 0}}});
     if (listener.waitReceived(2, 200)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      // Notes of an earlier attempt may still be on their way, late on a
+      // loaded machine: the record is cleared once the listener is quiet.
+      std::size_t heard = 0;
+      for (int wait = 0; wait < 10 && listener.received().size() != heard; ++wait) {
+        heard = listener.received().size();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
       listener.clearReceived();
       return true;
     }

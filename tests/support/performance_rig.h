@@ -124,6 +124,24 @@ class PerformanceRig : public MidiInputTest {
 
   std::vector<std::string> malformed() const { return malformedMessages(portMessages()); }
 
+  // The note-ons that go out while the clock runs on to its wrap, far past
+  // any delay a note may ask for: none may start long after the last
+  // gesture and the run-out that followed it.
+  std::vector<std::string> noteOnsLongAfter() {
+    const std::size_t devicesBefore = loopback->sent().size(), audioBefore = audioPorts().size();
+    for (int i = 0; i < 64; ++i) advance(1u << 25);
+    std::vector<std::string> started;
+    auto keep = [&](int port, MidiMsg msg) {
+      if (isNoteOnMsg(msg))
+        started.push_back("port " + std::to_string(port) + " pitch " + std::to_string(midiMsgData1(msg)));
+    };
+    const auto devices = loopback->sent();
+    for (std::size_t i = devicesBefore; i < devices.size(); ++i)
+      keep(devices[i].device, platform::midi::packShortMessage(devices[i].bytes.data(), devices[i].bytes.size()));
+    for (std::size_t i = audioBefore; i < audioPorts().size(); ++i) keep(audioPorts()[i].first, audioPorts()[i].second);
+    return started;
+  }
+
   std::mt19937 random;
   int secondKeyboard = 0;
 

@@ -34,6 +34,10 @@ const Axis kRestNearMax{outputs(0, 127, 64, 60), 0, 100, 90};           // zone 
 const Axis kZoneTouchesMin{outputs(0, 127, 10, 10), 0, 65535, 32768};   // no lower segment
 const Axis kZoneTouchesMax{outputs(0, 127, 117, 10), 0, 65535, 32768};  // no upper segment
 const Axis kNarrowOutputs{outputs(20, 40, 30, 2), 0, 65535, 32768};
+// Stored with the minimum above the maximum: the axis turned round.
+const Axis kUsbInverted{outputs(127, 0), 0, 65535, 32768};
+const Axis kLinuxInverted{outputs(127, 0), -32767, 32767, 0};
+const Axis kNarrowInverted{outputs(40, 20), 0, 65535, 32768};
 
 TEST(AxisMapping, RawValuesMapOntoTheOutputRange) {
   struct Case {
@@ -85,6 +89,18 @@ TEST(AxisMapping, RawValuesMapOntoTheOutputRange) {
       {"narrow outputs, minimum", kNarrowOutputs, 0, 20},
       {"narrow outputs, rest", kNarrowOutputs, 32768, 30},
       {"narrow outputs, maximum", kNarrowOutputs, 65535, 40},
+      {"inverted, minimum", kUsbInverted, 0, 127},
+      {"inverted, centre", kUsbInverted, 32768, 64},
+      {"inverted, maximum", kUsbInverted, 65535, 0},
+      {"inverted, below the range", kUsbInverted, -1000, 127},
+      {"inverted, above the range", kUsbInverted, 70000, 0},
+      {"linux inverted, minimum", kLinuxInverted, -32767, 127},
+      {"linux inverted, centre", kLinuxInverted, 0, 64},
+      {"linux inverted, maximum", kLinuxInverted, 32767, 0},
+      {"narrow inverted, minimum", kNarrowInverted, 0, 40},
+      {"narrow inverted, centre", kNarrowInverted, 32768, 30},
+      {"narrow inverted, maximum", kNarrowInverted, 65535, 20},
+      {"narrow inverted, above the range", kNarrowInverted, 99999, 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.name << ", raw " << c.raw);

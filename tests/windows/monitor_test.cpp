@@ -68,6 +68,10 @@ TEST_F(Monitor, EntryPointsLightTheirCells) {
        kYellow},
       {"a soft note", [](tavuClavier& m) { m.showOutNoteOn(61, 15, 1); }, tavuClavier::keyCell(Side::out, 61, 15),
        wxColour(4, 255, 0)},
+      {"a loud note", [](tavuClavier& m) { m.showInNoteOn(61, 15, 95); }, tavuClavier::keyCell(Side::in, 61, 15),
+       wxColour(255, 129, 0)},
+      {"a pedal most of the way down", [](tavuClavier& m) { m.showInPedal(64, 2, 100); },
+       tavuClavier::pedalCell(Side::in, 2), wxColour(255, 109, 0)},
       {"four notes on a channel",
        [](tavuClavier& m) {
          for (int pitch = 40; pitch < 44; ++pitch) m.showOutNoteOn(pitch, 5, 90);
@@ -89,6 +93,17 @@ TEST_F(Monitor, EntryPointsLightTheirCells) {
     c.message(*window);
     EXPECT_EQ(shown(c.cell), c.colour);
   }
+}
+
+TEST(VelocityColour, GoesFromGreenThroughYellowToRed) {
+  struct Case {
+    int value;
+    wxColour colour;
+  } cases[] = {
+      {1, {4, 255, 0}},    {31, {125, 255, 0}}, {63, kYellow}, {64, kYellow},
+      {95, {255, 129, 0}}, {126, {255, 4, 0}},  {127, kRed},   {200, kRed},
+  };
+  for (const Case& c : cases) EXPECT_EQ(velocityColour(c.value, 127), c.colour) << c.value;
 }
 
 TEST_F(Monitor, AReleasedKeyShowsThePictureWhileItsChannelStillCounts) {
@@ -179,6 +194,25 @@ TEST_F(Monitor, ATuningsPictureStaysUntilAReset) {
   EXPECT_FALSE(isBlue(shown(spot)));
   EXPECT_EQ(redPixels(), 0);
   EXPECT_EQ(keyboardPicture().text, "");
+}
+
+TEST_F(Monitor, APictureSmallerThanTheWindowLeavesTheGapsItDoesNotReach) {
+  TempFolder folder;
+  const std::string path = folder.file("small.jpg");
+  wxImage blue(64, 64);
+  blue.SetRGB(wxRect(0, 0, 64, 64), 0, 0, 255);
+  ASSERT_TRUE(blue.SaveFile(path, wxBITMAP_TYPE_JPEG));
+  open();
+  // The gaps under channels 0 and 9: one on the small picture, one below it.
+  const wxPoint inside(3, 7), below(3, 70);
+  const wxColour belowBefore = shown(below);
+  Tuning tuning;
+  tuning.keyboardBitmap = path;
+  applyTuning(&tuning, -1);
+  window->redrawKeyboard(false);
+  ASSERT_EQ(window->pictureCopy.GetSize(), wxSize(64, 64));
+  EXPECT_EQ(shown(inside), picture(inside));
+  EXPECT_EQ(shown(below), belowBefore);
 }
 
 TEST_F(Monitor, AMissingPictureIsReported) {

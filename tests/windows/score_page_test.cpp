@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <wx/menu.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "engine/engine_locks.h"
 #include "engine/status_message.h"
 #include "tests/engine/score/score_builder.h"
@@ -45,7 +49,42 @@ class ScorePage : public PerformanceWindowTest<tavuScore> {
     const wxImage image = window->canvas()->bitmap().ConvertToImage();
     return {image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)};
   }
+  // One system of two events, the first one carrying `text`.
+  ScoreEvent& buildMarked(const std::string& text) {
+    lockEngine();
+    SystemRecord& system = addSystem();
+    ScoreEvent& marked = addEvent(system, 0, kQuarter, {60});
+    addEvent(system, kBar, kQuarter, {62});
+    marked.name = text;
+    unlockEngine(true, 0, false);
+    return marked;
+  }
+  // The page laid out and drawn afresh.
+  wxImage redrawn() {
+    lockScoreMutex();
+    window->redrawScore(true);
+    unlockScoreMutex();
+    return window->canvas()->bitmap().ConvertToImage();
+  }
+  // The same once `event` carries `text`.
+  wxImage drawnWith(ScoreEvent& event, const std::string& text) {
+    lockEngine();
+    event.name = text;
+    unlockEngine(true, 0, false);
+    return redrawn();
+  }
 };
+
+// The rows in which two drawings of the page differ.
+std::vector<int> differingRows(const wxImage& a, const wxImage& b) {
+  std::vector<int> rows;
+  if (a.GetSize() != b.GetSize()) return {-1};
+  const int rowBytes = 3 * a.GetWidth();
+  for (int y = 0; y < a.GetHeight(); ++y)
+    if (!std::equal(a.GetData() + y * rowBytes, a.GetData() + (y + 1) * rowBytes, b.GetData() + y * rowBytes))
+      rows.push_back(y);
+  return rows;
+}
 
 TEST_F(ScorePage, TheRollingPageReplacesItsOldestLineInPlace) {
   build(1, 9);  // and the end marker's line
@@ -173,6 +212,64 @@ TEST_F(ScorePage, EventsDrawTheirBarsAndAnswerTheHitTest) {
   const int y = secondLine - window->voiceBandOffset[0] + 4 + 1;
   EXPECT_EQ(shown(window->leftMargin + half.width / 2 - 1, y), wxColour(128, 128, 128));
   EXPECT_NE(shown(window->leftMargin + half.width / 2 + 2, y), wxColour(128, 128, 128));
+}
+
+TEST_F(ScorePage, DynamicsAndPedalMarksDrawTheirGlyphs) {
+  ScoreEvent& marked = buildMarked("Ped p");
+  openSized({600, 400});
+  ASSERT_TRUE(window->scoreHasGlyphs);
+  const wxImage downSoft = drawnWith(marked, "Ped p");
+  const wxImage upLoud = drawnWith(marked, "* fff");
+  const std::vector<int> rows = differingRows(downSoft, upLoud);
+  ASSERT_FALSE(rows.empty()) << "other marks, other glyphs";
+  // Only the glyphs differ, in their band over the first line.
+  const int top = window->slotBaseline[0] - window->restHeight / 4 - window->glyphBand - window->chordInfoBands;
+  EXPECT_GE(rows.front(), top);
+  EXPECT_LT(rows.back(), top + window->restHeight);
+}
+
+TEST_F(ScorePage, TheChordBandShowsTheTextsItsSwitchesAskFor) {
+  ScoreEvent& marked = buildMarked("[Cm] {jazz}");
+  user().displaychord = 1;
+  user().displaychordname = 1;
+  openSized({600, 400});
+  const wxImage both = drawnWith(marked, "[Cm] {jazz}");
+  const int band = window->chordTextHeight * 12 / 10;
+  ASSERT_GT(band, 0);
+  ASSERT_EQ(window->chordBand, band);
+  // Each switch setting draws what both switches draw of the text it keeps.
+  struct Case {
+    const char* name;
+    bool chords, cellNames;
+    int chordBand;
+    const char* kept;
+  } cases[] = {
+      {"chords alone", true, false, band, "[Cm]"},
+      {"cell names alone", false, true, band, "{jazz}"},
+      {"neither", false, false, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    user().displaychord = c.chords;
+    user().displaychordname = c.cellNames;
+    const wxImage shown = drawnWith(marked, "[Cm] {jazz}");
+    EXPECT_EQ(window->chordBand, c.chordBand);
+    EXPECT_FALSE(differingRows(shown, both).empty());
+    user().displaychord = 1;
+    user().displaychordname = 1;
+    EXPECT_EQ(differingRows(shown, drawnWith(marked, c.kept)), std::vector<int>{});
+  }
+}
+
+TEST_F(ScorePage, ANewLayoutLeavesNoCursorWhereTheBandsUsedToBe) {
+  buildMarked("[Cm]");
+  openSized({600, 400});
+  const wxRect before = window->voiceCursorRect[0];
+  ASSERT_GT(window->chordBand, 0);
+  user().displaychord = 0;
+  const wxImage moved = redrawn();
+  ASSERT_NE(window->voiceCursorRect[0], before) << "the voice's band moved down";
+  EXPECT_EQ(differingRows(moved, redrawn()), std::vector<int>{});
 }
 
 TEST_F(ScorePage, SystemColoursCycleThroughFifteen) {

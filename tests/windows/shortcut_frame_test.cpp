@@ -176,6 +176,18 @@ TEST_F(ShortcutKeys, AKeyReleasedBeforeTheAmplifierPlaysStopsItsNoteAfterIt) {
   EXPECT_EQ(takeSent(), (std::vector<MidiMsg>{noteOn(60, 60), noteOff(60)}));
 }
 
+TEST_F(ShortcutKeys, ADoubleTapWithinTheAmplifierWindowReleasesBothNotes) {
+  hardware().veloduration = 80;
+  hardware().shortcuts.at(0)->velo = 60;
+  open();
+  // The first press is held back and its release waits for it; the second
+  // is played at once, and so is its release.
+  EXPECT_EQ(play({down('q'), up('q'), down('q'), up('q')}), (std::vector<MidiMsg>{noteOn(60, 60), noteOff(60)}));
+  fake->advance(80);
+  settle();
+  EXPECT_EQ(takeSent(), (std::vector<MidiMsg>{noteOn(60, 60), noteOff(60)}));
+}
+
 TEST_F(ShortcutKeys, ClosingOnlyHides) {
   open();
   play({down('s'), up('s')});

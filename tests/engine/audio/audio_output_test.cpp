@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/audio/output_effects.h"
+#include "platform/sound/effects.h"
 #include "tests/engine/audio/audio_fixture.h"
 #include "tests/support/log_capture.h"
 
@@ -166,4 +169,36 @@ TEST_F(AudioTest, EachEffectIsMadeOnceAndTunedAfterwardsWithItsPlaceInTheChain) 
 
   resetAudioOutput();
   EXPECT_EQ(audioOutput().effectPriorityCounter, 0);
+}
+
+// The document keeps the high-frequency ratio in thousandths; the rest of
+// the reverb's values go over as they are.
+TEST_F(AudioTest, TheReverbTakesTheDocumentsValues) {
+  const struct {
+    int inGain, reverbMix, reverbTime, highFreqRatio;
+  } cases[] = {{0, 0, 2000, 100}, {0, 0, 2000, 900}, {-6, -3, 800, 500}};
+  constexpr int kImpulseFrames = 64, kTailFrames = 4800;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.inGain << " " << c.reverbMix << " " << c.reverbTime << " " << c.highFreqRatio);
+    ASSERT_TRUE(open(-1));
+    ASSERT_TRUE(applyReverb(c.inGain, c.reverbMix, c.reverbTime, c.highFreqRatio));
+    platform::sound::MixerHandle impulse =
+        audioOutput().outputMixer->addSource(std::make_unique<ConstantSource>(1.0f, 1.0f));
+    std::vector<float> heard = offline->pull(kImpulseFrames);
+    audioOutput().outputMixer->removeSource(impulse);
+    std::vector<float> tail = offline->pull(kTailFrames);
+    heard.insert(heard.end(), tail.begin(), tail.end());
+
+    std::vector<float> expected(2 * (kImpulseFrames + kTailFrames), 0.0f);
+    std::fill_n(expected.begin(), 2 * kImpulseFrames, 1.0f);
+    auto reverb = platform::sound::makeReverb(audioOutput().audioSampleRate);
+    reverb->setSettings({static_cast<float>(c.inGain), static_cast<float>(c.reverbMix),
+                         static_cast<float>(c.reverbTime), c.highFreqRatio / 1000.0f});
+    for (int at = 0; at < kImpulseFrames + kTailFrames; at += kImpulseFrames)
+      reverb->process(expected.data() + 2 * at, kImpulseFrames);
+    ASSERT_EQ(heard.size(), expected.size());
+    float worst = 0;
+    for (std::size_t i = 0; i < heard.size(); ++i) worst = std::max(worst, std::abs(heard[i] - expected[i]));
+    EXPECT_LT(worst, 1e-6f);
+  }
 }

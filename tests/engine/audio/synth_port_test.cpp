@@ -30,26 +30,69 @@ TEST_F(SynthPortTest, ANoteSoundsThroughTheMixerAndStops) {
 TEST_F(SynthPortTest, HarmonicsSoundOnTheShadowChannelBelowOneHundred) {
   struct Case {
     const char* what;
-    int level, bankOffset, pitch, velocity;
+    int level, bankOffset;
+    int levelControl;  // a controller 112 before the note; -1 none
+    int pitch, velocity;
     std::vector<int> harmonics;
     int harmonicVelocity;
   };
   const Case cases[] = {
-      {"note 70", 64, 0, 70, 100, {82, 89, 94, 98}, 50},
-      {"note 88 reaches 100 at once", 64, 0, 88, 100, {}, 0},
-      {"velocity 1 at level 64 is silent", 64, 0, 60, 1, {}, 0},
-      {"a negative bank offset turns them off", 64, -1, 70, 100, {}, 0},
-      {"level 0 turns them off", 0, 0, 70, 100, {}, 0},
+      {"note 70", 64, 0, -1, 70, 100, {82, 89, 94, 98}, 50},
+      {"note 88 reaches 100 at once", 64, 0, -1, 88, 100, {}, 0},
+      {"velocity 1 at level 64 is silent", 64, 0, -1, 60, 1, {}, 0},
+      {"in 128ths of the velocity", 127, 0, -1, 70, 100, {82, 89, 94, 98}, 99},
+      {"a negative bank offset turns them off", 64, -1, -1, 70, 100, {}, 0},
+      {"level 0 turns them off", 0, 0, -1, 70, 100, {}, 0},
+      {"controller 112 sets the level", 0, 0, 32, 70, 100, {82, 89, 94, 98}, 25},
+      {"controller 112 at 0 turns them off", 64, 0, 0, 70, 100, {}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(open(c.level, c.bankOffset));
+    if (c.levelControl >= 0) send(0xB0, 112, c.levelControl);
     send(0x90, c.pitch, c.velocity);
     EXPECT_EQ(synthNotesOn(0), (std::vector<SoundingNote>{{0, c.pitch, c.velocity}}));
     std::vector<SoundingNote> expected;
     for (int pitch : c.harmonics) expected.push_back({16, pitch, c.harmonicVelocity});
     EXPECT_EQ(synthNotesOn(16), expected);
     closeAllPorts();
+  }
+}
+
+// The harmonics take their programme from the played bank moved by the
+// offset: where that bank lacks it, they have nothing to sound.
+TEST_F(SynthPortTest, HarmonicsPlayFromTheBankMovedByTheOffset) {
+  struct Case {
+    const char* what;
+    std::vector<TinyPreset> presets;
+    int bankOffset;
+    bool harmonicsSound;
+  };
+  const Case cases[] = {
+      {"the moved bank has the programme", {{1, 7}, {3, 7}}, 2, true},
+      {"only the played bank has it", {{1, 7}}, 2, false},
+      {"no offset: the played bank", {{1, 7}}, 0, true},
+  };
+  const std::string font = folder.file("banks.sf2");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeTinySoundfont(font, c.presets);
+    ASSERT_TRUE(open(64, c.bankOffset, font));
+    send(0xB1, 0, 1);
+    send(0xC1, 7, 0);
+    send(0x91, 60, 100);
+    EXPECT_EQ(synthNotesOn(1), (std::vector<SoundingNote>{{1, 60, 100}}));
+    EXPECT_EQ(synthNotesOn(17).size(), c.harmonicsSound ? 6u : 0u);
+    closeAllPorts();
+  }
+}
+
+TEST_F(SynthPortTest, TheDamperReachesTheSynthesiserFullyDownOrUp) {
+  ASSERT_TRUE(open(0, 0));
+  const struct { int value, sent; } cases[] = {{1, 127}, {63, 127}, {127, 127}, {0, 0}};
+  for (const auto& c : cases) {
+    send(0xB0, 64, c.value);
+    EXPECT_EQ(controller(0, 64), c.sent) << c.value;
   }
 }
 
@@ -75,6 +118,13 @@ TEST_F(SynthPortTest, TheDamperPressedInSilenceWaitsForTheNextNote) {
   EXPECT_EQ(controller(16, 7), 0) << "nothing sounds: the harmonics stay down";
   send(0x90, 60, 100);
   EXPECT_EQ(controller(16, 7), 127) << "full volume, full pedal: 127, not 128";
+}
+
+TEST_F(SynthPortTest, TheHarmonicsStartAtTheVolumeTheOpeningSets) {
+  ASSERT_TRUE(open());
+  send(0xB0, 64, 127);
+  send(0x90, 60, 100);
+  EXPECT_EQ(controller(16, 7), 100) << "the opening's volume of 100, full pedal";
 }
 
 TEST_F(SynthPortTest, TheDamperReleaseStopsEveryHarmonicsChannel) {

@@ -80,12 +80,14 @@ TEST_F(VstSlots, PanAndVolumeGoToTheStreamOrToThePlugIn) {
     int controller, value;
     double left, right;  // of the level at the port's volume, pan 64
   };
-  const Case cases[] = {{10, 0, 1, 0}, {10, 64, 1, 1}, {7, 127, 127.0 / 128, 127.0 / 128}, {7, 64, 0.5, 0.5}};
+  // Each case keeps what the ones before it set.
+  const Case cases[] = {
+      {10, 0, 1, 0}, {10, 127, 1.0 / 64, 1}, {10, 64, 1, 1}, {7, 127, 127.0 / 128, 127.0 / 128}, {7, 64, 0.5, 0.5}};
   for (const Case& c : cases) {
     send(7, 0xB0, c.controller, c.value);
     auto [l, r] = levels();
-    EXPECT_NEAR(l / left, c.left, 0.01) << c.controller << " " << c.value;
-    EXPECT_NEAR(r / left, c.right, 0.01) << c.controller << " " << c.value;
+    EXPECT_NEAR(l / left, c.left, 1e-3) << c.controller << " " << c.value;
+    EXPECT_NEAR(r / left, c.right, 1e-3) << c.controller << " " << c.value;
   }
   // Passed on, they reach the plug-in and leave the stream alone.
   ASSERT_TRUE(openVstInstrument(0, SORV_TINY_INSTRUMENT, 0, true, 127, 0));

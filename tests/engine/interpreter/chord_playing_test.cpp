@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "engine/interpreter/key_marks.h"
 #include "engine/interpreter/tuning_application.h"
 #include "tests/support/midi_input_fixture.h"
@@ -18,6 +20,19 @@ class ChordPlaying : public MidiInputTest {
     ChordRecord chord;
     for (int pitch : pitches) chord.listenote.insert(nullptr, -1)->pitch = pitch;
     return chord;
+  }
+  // A score event on which the player's tempo is measured, in 4/4 (a beat
+  // of 24) at `start` ticks, on `beat` and `tick` within it.
+  static ScoreEvent tempoPoint(int start, int beat, int tick, int system = 0) {
+    ScoreEvent e;
+    e.start = start;
+    e.nrUnite = beat;
+    e.nrTick = tick;
+    e.nrSysteme = system;
+    e.tempoPoint = 1;
+    e.chord.tuning.tempo.actif = 1;
+    analyseMeasure(e.chord.tuning.tempo);
+    return e;
   }
   std::vector<std::pair<platform::TimeMs, MidiMsg>> timeline() {
     std::vector<std::pair<platform::TimeMs, MidiMsg>> events;
@@ -105,6 +120,20 @@ TEST_F(ChordPlaying, NotesOutOfRangeOrTooQuietAreSkippedAndTheRestPlays) {
   user().transpose = 5;
   playChord(&chord, 4, 48, 100, 0, 1, 3, 0, -1, -1);
   EXPECT_EQ(sentTo(0), (std::vector<MidiMsg>{makeMidiMsg(0x90, 68, 100), makeMidiMsg(0x90, 8, 100)}));
+}
+
+// A document may hold any pitch: transposed past the ends of an int it
+// plays nothing, and the key beside it still plays.
+TEST_F(ChordPlaying, APitchAtTheEndsOfAnIntIsSkippedWhateverTheTransposition) {
+  for (int shift : {-5, 5}) {
+    SCOPED_TRACE(shift);
+    ChordRecord chord = chordOf({INT_MIN, INT_MAX, 60});
+    user().transpose = shift;
+    loopback->clearSent();
+    playChord(&chord, 3, 48, 100, 0, 1, shift, 0, -1, -1);
+    EXPECT_EQ(sentTo(0), (std::vector<MidiMsg>{makeMidiMsg(0x90, 60 + 2 * shift, 100)}));
+    releasePendingNotes(1, 48, 64, 0, 0, 0);
+  }
 }
 
 TEST_F(ChordPlaying, KeyMarksCarryTheNotesLook) {
@@ -235,19 +264,9 @@ TEST_F(ChordPlaying, APortsOwnTuningMutesTheOthers) {
 
 TEST_F(ChordPlaying, TheScorePlaysTempoComesFromThePlayersTiming) {
   scoreTempoReference = {};
-  auto event = [](int start, int beat, int tick, int system) {
-    ScoreEvent e;
-    e.start = start;
-    e.nrUnite = beat;
-    e.nrTick = tick;
-    e.nrSysteme = system;
-    e.tempoPoint = 1;
-    e.chord.tuning.tempo.actif = 1;
-    analyseMeasure(e.chord.tuning.tempo);  // 4/4: a beat of 24
-    return e;
-  };
-  ScoreEvent first = event(0, 0, 0, 0), second = event(960, 1, 0, 0);
-  ScoreEvent halfBeatLater = event(1440, 1, 480, 0), otherSystem = event(0, 0, 0, 1), farAway = event(9600, 10, 0, 0);
+  ScoreEvent first = tempoPoint(0, 0, 0), second = tempoPoint(960, 1, 0);
+  ScoreEvent halfBeatLater = tempoPoint(1440, 1, 480), otherSystem = tempoPoint(0, 0, 0, 1),
+             farAway = tempoPoint(9600, 10, 0);
   tempoMsPerBeat = 1000;
   EXPECT_EQ(measureScoreTempo(first, &second), 0) << "nothing to time before a reference";
   EXPECT_FALSE(playerTempoSet) << "no reference before the first event";
@@ -257,6 +276,34 @@ TEST_F(ChordPlaying, TheScorePlaysTempoComesFromThePlayersTiming) {
   EXPECT_TRUE(playerTempoSet);
   EXPECT_EQ(measureScoreTempo(second, &otherSystem), 0);
   EXPECT_EQ(measureScoreTempo(second, &farAway), 750);
+}
+
+TEST_F(ChordPlaying, APaceNoClockCouldGiveLeavesTheTempo) {
+  struct Case {
+    const char* what;
+    int ticks;         // between two tempo points
+    std::uint32_t ms;  // between their presses
+    int tempo;         // ms a beat afterwards
+  } cases[] = {
+      {"a beat in 500 ms", 960, 500, 500},
+      {"the fastest a clock gives", 960, 48, 48},
+      {"the slowest", 960, 6000, 6000},
+      {"faster", 960, 47, 1000},
+      {"an eighth of a beat in 3 s", 120, 3000, 1000},
+      {"a tick in 40 minutes", 1, 40 * 60 * 1000, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tempoMsPerBeat = 1000;
+    scoreTempoReference = {};
+    ScoreEvent first = tempoPoint(0, 0, 0), second = tempoPoint(c.ticks, c.ticks / 960, c.ticks % 960);
+    const int later = c.ticks + 480;  // the next group half a beat on
+    ScoreEvent next = tempoPoint(later, later / 960, later % 960);
+    measureScoreTempo(first, &second);
+    fake->advance(c.ms);
+    EXPECT_EQ(measureScoreTempo(second, &next), std::min(c.tempo / 2, 750));
+    EXPECT_EQ(tempoMsPerBeat, c.tempo);
+  }
 }
 
 // The players count in quarter notes; the engine's beat may be a dotted one.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -76,6 +77,10 @@ TEST_F(ChannelMessages, NotesTakeTheFirstFreeChannelOfTheRange) {
   EXPECT_EQ(sendNoteOnExtended(60, 100, 15, 0, -1, -1), -1);
   EXPECT_EQ(sendNoteOnExtended(61, 100, 15, 0, -1, -1), -1);
   EXPECT_EQ(log.count(wxLOG_Message, "Plus de canal Midi disponible pour le canal 16"), 1);
+  // So does a channel no document should name, at the end of an int.
+  resetChannelExtensions();
+  EXPECT_EQ(sendNoteOnExtended(60, 100, INT_MAX, 0, -1, -1), -1);
+  EXPECT_EQ(log.count(wxLOG_Message, "Plus de canal Midi disponible pour le canal 2147483647"), 1);
   // Out-of-range notes are refused.
   EXPECT_EQ(sendNoteOnExtended(128, 100, 1, 0, -1, -1), -1);
   EXPECT_EQ(sendNoteOnExtended(60, 128, 1, 0, -1, -1), -1);
@@ -243,6 +248,26 @@ TEST_F(ChannelMessages, MidiOutPortsOpenOnceAndReportWhyNot) {
   closeMidiOutPort(0);
   EXPECT_FALSE(isMidiOutPortOpen(0));
   EXPECT_TRUE(openMidiOutPort(1, 0, 0));
+}
+
+// A close, a restart or a terminate signal: nothing a device sounds, with
+// its pedal down or not, outlives the port.
+TEST_F(ChannelMessages, ClosingThePortsSilencesEveryChannelOfEachOpenOne) {
+  openPorts({0, 0});  // ports 1 and 2
+  for (int port : {0, 1}) sendMidi(makeMidiMsg(0x93, 60, 100), 0, port);
+  loopback->clearSent();
+  closeAllPorts();
+  std::vector<MidiMsg> silence;
+  for (int channel = 0; channel < 16; ++channel) {
+    silence.push_back(makeMidiMsg(0xB0 | channel, 64, 0));
+    silence.push_back(makeMidiMsg(0xB0 | channel, 123, 0));
+  }
+  for (int port : {0, 1}) {
+    SCOPED_TRACE(port);
+    EXPECT_EQ(sentTo(port), silence);
+    EXPECT_FALSE(isMidiOutPortOpen(port));
+  }
+  EXPECT_EQ(sentTo(2), std::vector<MidiMsg>{}) << "a port never opened";
 }
 
 TEST_F(ChannelMessages, GeneralMidiOnAndSysexFiles) {

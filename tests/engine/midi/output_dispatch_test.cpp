@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "engine/clock_thread.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/midi_output_fixture.h"
@@ -55,6 +57,24 @@ TEST_F(OutputDispatch, DelaysAddTheExtraDelayButANegativeDelayGoesAtOnce) {
                                 {1, t0 + 5, makeMidiMsg(0xB0, 7, 4)},
                                 {0, t0 + 30, makeMidiMsg(0xB0, 7, 2)},
                                 {0, t0 + 35, makeMidiMsg(0xB0, 7, 3)}};
+  EXPECT_EQ(sent(), expected);
+}
+
+// A delay as long as an int holds, as a score's note may ask for: the
+// latency and the legato gap on top of it never wrap it into the past.
+TEST_F(OutputDispatch, TheLongestDelayStaysLongWithTheLatencyAndLegatoOnTop) {
+  openPorts({0, 0});
+  portExtraDelay[0] = 30;
+  legatoDelay = 10;
+  doubleNoteOff = true;
+  const platform::TimeMs t0 = fake->now();
+  sendMidi(kNoteOn, INT_MAX, 0);
+  sendMidi(kNoteOff, INT_MAX, 0);
+  step(1000);
+  EXPECT_EQ(sent(), std::vector<Sent>{});
+  step(INT_MAX - 1000);
+  std::vector<Sent> expected = {
+      {0, t0 + INT_MAX, kNoteOn}, {0, t0 + INT_MAX, kNoteOff}, {0, t0 + INT_MAX, makeMidiMsg(0x80, 60, 0)}};
   EXPECT_EQ(sent(), expected);
 }
 

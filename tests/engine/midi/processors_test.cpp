@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "engine/midi/keyboard_balances.h"
 #include "tests/support/midi_input_fixture.h"
 
@@ -159,6 +161,10 @@ TEST_F(Processors, Curves) {
   EXPECT_EQ(scaleByCurveFactor(0, 96), 64);
   EXPECT_EQ(scaleByCurveFactor(127, 127), 127);
   EXPECT_EQ(scaleByCurveFactor(100, 64), 100);
+  // A document's volume may be anything.
+  EXPECT_EQ(scaleByCurveFactor(100, INT_MAX), 127);
+  EXPECT_EQ(scaleByCurveFactor(0, 300), 127);
+  EXPECT_EQ(scaleByCurveFactor(100, INT_MIN), 0);
   SliderList curves;
   SliderRecord* identity = curves.insert(nullptr, -1);
   identity->x = {0, 16, 32, 48, 64, 80, 96, 112, 127};

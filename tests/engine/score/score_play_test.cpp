@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +18,8 @@
 #include "engine/score/score_commands.h"
 #include "engine/score/score_compiler.h"
 #include "engine/score/score_marks.h"
+#include "tests/engine/score/score_builder.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/midi_input_fixture.h"
 
 // Found by the test macros for a type of the engine's.
@@ -100,6 +104,27 @@ class ScorePlay : public MidiInputTest {
     event->chord.listenote.insert(nullptr, -1)->pitch = pitch;
   }
 
+  // A fresh score of one 4/4 system holding these events, loaded.
+  struct Event {
+    int start, duration;
+    std::vector<int> pitches;
+    int track = 0;
+  };
+  void loadScore(const std::vector<Event>& events) {
+    lockEngine();
+    currentSolution->score = clonePartition(nullptr);
+    SystemRecord& system = ::addSystem();
+    for (const Event& e : events) {
+      ScoreEvent& event = ::addEvent(system, e.start, e.duration, {}, e.track);
+      for (int pitch : e.pitches) event.chord.listenote.insert(nullptr, -1)->pitch = pitch;
+    }
+    unlockEngine(true, 0, true);
+  }
+  static void reload() {
+    lockEngine();
+    unlockEngine(true, 0, true);
+  }
+
   ScorePosition voiceAt(int voice) { return {score().voiceOrder[voice], score().voiceEvent[voice]}; }
   void putVoice(ScorePosition at) {
     placeScoreVoice(0, at);
@@ -114,6 +139,32 @@ class ScorePlay : public MidiInputTest {
       if (isNoteOnMsg(msg)) pitches.push_back(midiMsgData1(msg));
     return pitches;
   }
+
+  // What the outputs were sent since the test began, kept across the
+  // clears of `play`, and the keys it leaves sounding.
+  std::vector<std::string> stillSounding() {
+    keepHeard();
+    return soundingNotes(heard);
+  }
+  void keepHeard() {
+    std::vector<PortMessage> now = portMessages();
+    heard.insert(heard.end(), now.begin(), now.end());
+    loopback->clearSent();
+  }
+  // Plays the messages; the pitches of the note-ons they sent.
+  std::vector<int> playHeard(const std::vector<MidiMsg>& messages) {
+    keepHeard();
+    for (MidiMsg msg : messages) {
+      inject(msg);
+      runEngine();
+    }
+    std::vector<int> pitches;
+    for (MidiMsg msg : sentTo(0))
+      if (isNoteOnMsg(msg)) pitches.push_back(midiMsgData1(msg));
+    keepHeard();
+    return pitches;
+  }
+  std::vector<PortMessage> heard;
 
   // The window messages about the voices, as "code a,b".
   static std::vector<std::string> voiceMessages() {
@@ -323,6 +374,57 @@ TEST_F(ScorePlay, StartGoesBackToTheLastCommandThenToTheStart) {
   EXPECT_EQ(voiceAt(0), (ScorePosition{0, 0}));
 }
 
+// Two systems in 1/64, each with a note at the start and one some fifty
+// thousand measures on: a move reads each event a few times at most,
+// however many measures it passes.
+TEST_F(ScorePlay, AMoveReadsEachEventAFewTimesHoweverFarItGoes) {
+  constexpr int kFar = 2'000'000;
+  LogCapture log;  // the layout's "too many measures"
+  currentSolution->score = clonePartition(nullptr);
+  for (int s = 0; s < 2; ++s) {
+    SystemRecord& system = addSystem();
+    TempoRecord& tempo = system.tuning.tempo;
+    tempo.actif = 1;
+    tempo.numerateur[0] = 1;
+    tempo.denominateur = 64;
+    addEvent(system, 0, 40, 60);
+    addEvent(system, kFar, 40, 62);
+  }
+  lockEngine();
+  unlockEngine(true, 0, true);
+  int events = 0, far = -1;
+  for (const SystemRecord* system : score().systems) events += system->events.count();
+  const ScoreEventList& first = score().systems.at(0)->events;
+  for (int i = 0; i < first.count(); ++i)
+    if (first.at(i)->start == kFar) far = i;
+  ASSERT_GE(far, 0);
+  ASSERT_GT(first.at(far)->nrMesure, 10'000);
+
+  struct Case {
+    const char* what;
+    Move move;
+    ScorePosition from, to;
+  } cases[] = {
+      {"previous measure back to the first", previousMeasure, {1, far}, {1, 0}},
+      {"previous measure into the system before", previousMeasure, {1, 0}, {0, far}},
+      {"next measure on to the far one", nextMeasure, {0, 0}, {0, far}},
+      {"next measure from the far one", nextMeasure, {0, far}, {1, 0}},
+      {"previous event", previousEvent, {1, far}, {1, 0}},
+      {"next event", nextEvent, {1, 0}, {1, far}},
+      {"previous system", previousSystem, {1, far}, {1, 0}},
+      {"next system", nextSystem, {0, far}, {1, 0}},
+      {"resync", resync, {0, 1}, {0, far}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    putVoice(c.from);
+    const std::uint64_t before = scoreMoveEventReads;
+    play({makeMidiMsg(0x90, kFirstMoveKey + c.move, 100), makeMidiMsg(0x80, kFirstMoveKey + c.move, 0)});
+    EXPECT_EQ(voiceAt(0), c.to);
+    EXPECT_LE(scoreMoveEventReads - before, 3u * static_cast<unsigned>(events)) << "of " << events << " events";
+  }
+}
+
 TEST_F(ScorePlay, AnEditKeepsTheVoiceOnAGroupItCanPlay) {
   struct Case {
     const char* what;
@@ -391,6 +493,310 @@ TEST_F(ScorePlay, TheWindowNeverReadsHalfAMove) {
   done = true;
   window.join();
   EXPECT_EQ(torn, 0);
+}
+
+TEST_F(ScorePlay, TheFirstPressPlaysAWholeGroupWhateverComesBeforeIt) {
+  // Voice 0's groups are {64, 67} then {65}, after something of no group
+  // of its own at the start of the score.
+  struct Case {
+    const char* what;
+    std::vector<Event> before;
+    int otherVoiceTrack;  // a track played by voice 1, -1 none
+  } cases[] = {
+      {"a rest of its own", {{0, 960, {}}}, -1},
+      {"an event on a track no voice plays", {{0, 960, {48}, 5}}, -1},
+      {"another voice's earlier groups", {{0, 480, {48}, 1}, {480, 480, {50}, 1}}, 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<Event> events = c.before;
+    events.insert(events.end(), {{960, 960, {64}}, {960, 960, {67}}, {1920, 960, {65}}});
+    const ScorePosition head{0, static_cast<int>(c.before.size())};
+    for (bool placed : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.what << (placed ? ", the voice placed at the start" : ", after a load"));
+      loadScore(events);
+      if (c.otherVoiceTrack >= 0) {
+        score().voice[c.otherVoiceTrack] = 1;
+        reload();
+      }
+      if (placed)
+        putVoice({0, 0});
+      else
+        EXPECT_EQ(voiceAt(0), head) << "a load puts the voice on its first group";
+      EXPECT_EQ(pressAndRelease(kVoiceKey), (std::vector<int>{64, 67}));
+      EXPECT_EQ(pressAndRelease(kVoiceKey), std::vector<int>{65});
+    }
+  }
+}
+
+TEST_F(ScorePlay, ATrackUnmutedSinceTheCompileWaitsForTheRecompile) {
+  // Track 1 belongs to voice 0 but is muted when the score is compiled,
+  // then unmuted live, as a slider processor on controller 7 does.
+  user().trackVolume[1] = 1;
+  loadScore({{0, 960, {60}}, {960, 960, {62}, 1}, {1920, 960, {64}, 1}, {2880, 960, {65}}});
+  score().voice[1] = 0;
+  reload();
+  user().trackVolume[1] = 64;
+  for (const std::vector<int>& group : {std::vector<int>{60}, std::vector<int>{65}, std::vector<int>{}}) {
+    EXPECT_EQ(playHeard({makeMidiMsg(0x90, kVoiceKey, 100), makeMidiMsg(0x80, kVoiceKey, 0)}), group);
+    step(5000);
+    EXPECT_EQ(stillSounding(), std::vector<std::string>{}) << "the key's release ends every note";
+  }
+  EXPECT_EQ(pendingNoteTable.used(), 0);
+  reload();
+  for (int pitch : {60, 62, 64, 65}) EXPECT_EQ(pressAndRelease(kVoiceKey), std::vector<int>{pitch});
+}
+
+TEST_F(ScorePlay, NotesNoKeyCanEndGoWithThePosition) {
+  struct Case {
+    const char* what;
+    int voiceKey;  // the selecteur's pitch code
+    std::vector<MidiMsg> press;
+    std::vector<Event> events;
+  } cases[] = {
+      // A programme change has no release: its groups end as the voice
+      // moves on.
+      {"a programme change plays the voice",
+       kProgramPitchBase + 5,
+       {makeMidiMsg(0xC0, 5, 0)},
+       {{0, 960, {60}}, {960, 960, {62}}, {1920, 960, {64}}}},
+      // In 6/8 a tick-long event has no unit tick of length: beside a
+      // longer one its notes are not tied to the key and stop at once.
+      {"a group member of no length in unit ticks",
+       kVoiceKey,
+       {makeMidiMsg(0x90, kVoiceKey, 100), makeMidiMsg(0x80, kVoiceKey, 0)},
+       {{0, 2, {60}}, {0, 1, {61}}, {960, 960, {62}}, {1920, 960, {64}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    user().voice[0].note.pitch = c.voiceKey;
+    loadScore(c.events);
+    setSignature(score().systems.at(0)->tuning.tempo, 6, 8);
+    reload();
+    std::vector<int> before;  // the pitches of the earlier groups
+    for (int press = 0; press < 3; ++press) {
+      std::vector<int> played = playHeard(c.press);
+      step(5000);
+      for (const std::string& note : stillSounding())
+        for (int pitch : before)
+          EXPECT_FALSE(note.ends_with(" pitch " + std::to_string(pitch))) << note << " after press " << press;
+      before.insert(before.end(), played.begin(), played.end());
+    }
+    lockEngine();
+    scoreGoToStart();
+    unlockEngine(false, 0, false);
+    EXPECT_EQ(pendingNoteTable.used(), 0) << "nothing waits for a key that never comes back";
+  }
+}
+
+TEST_F(ScorePlay, AResyncReleasesTheHeldNotesOnlyWhenAVoiceMoves) {
+  struct Case {
+    const char* what;
+    void (*resync)(TavuPartition&);
+    bool released;
+  } cases[] = {
+      // What the status bar does when a track's audibility changes.
+      {"a recompile that leaves the voice where it was",
+       [](TavuPartition&) {
+         lockEngine();
+         unlockEngine(true, 0, false);
+       },
+       false},
+      {"the resync trigger with the voice on its group",
+       [](TavuPartition&) {
+         lockEngine();
+         resyncScoreVoices();
+         unlockEngine(false, 0, false);
+       },
+       false},
+      // The score window moves the voices itself, then asks for the resync.
+      {"the window's move to another system",
+       [](TavuPartition& s) {
+         lockEngine();
+         s.voiceOrder[0] = 1;
+         s.voiceEvent[0] = 0;
+         unlockEngine(false, 0, false);
+       },
+       true},
+      {"an edit that removes the voice's event",
+       [](TavuPartition& s) {
+         lockEngine();
+         removeScoreEvent(s.systems.at(0)->events, 1);
+         unlockEngine(true, 0, false);
+       },
+       true},
+      // The voice stays on the event it stood on (the edits build on each
+      // other).
+      {"an edit that renumbers the voice's event",
+       [](TavuPartition& s) {
+         lockEngine();
+         addEvent(*s.systems.at(0), 0, 960, 48);
+         unlockEngine(true, 0, false);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    putVoice({0, 0});
+    heard.clear();
+    ASSERT_EQ(playHeard({makeMidiMsg(0x90, kVoiceKey, 100)}), std::vector<int>{60});
+    c.resync(score());
+    step(5000);
+    EXPECT_EQ(stillSounding().empty(), c.released);
+    playHeard({makeMidiMsg(0x80, kVoiceKey, 0)});
+    EXPECT_EQ(stillSounding(), std::vector<std::string>{}) << "the key's release ends the rest";
+  }
+}
+
+TEST_F(ScorePlay, TheTuningsAndTheKeyOfEachSystemComeWithItsFirstPress) {
+  // Each tuning changes a programme: the score's to 7, the systems' to 10
+  // and 11.
+  auto programme = [](Tuning& tuning, int number) {
+    ProgrammeRecord* record = tuning.listechantuning.programme.insert(nullptr, -1);
+    record->chan = 5;
+    record->prog = number;
+    record->equalizer = -1;
+  };
+  programme(score().tuning, 7);
+  programme(score().systems.at(0)->tuning, 10);
+  programme(score().systems.at(1)->tuning, 11);
+  score().systems.at(1)->key = 2;  // D major: two sharps
+  reload();
+  struct Case {
+    ScorePosition at;
+    std::vector<int> programmes;
+    int keyOffset;
+  } cases[] = {
+      {{0, 0}, {7, 10}, 0},  // the score's tuning first, at the first entry only
+      {{1, 0}, {11}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "first press at " << c.at);
+    putVoice(c.at);
+    score().voiceNewSystem[0] = 1;
+    user().keyOffset = -7;
+    std::vector<int> programmes;
+    for (MidiMsg msg : play({makeMidiMsg(0x90, kVoiceKey, 100), makeMidiMsg(0x80, kVoiceKey, 0)}))
+      if (midiMsgCommand(midiMsgStatus(msg)) == 0xC) programmes.push_back(midiMsgData1(msg));
+    EXPECT_EQ(programmes, c.programmes);
+    EXPECT_EQ(user().keyOffset, c.keyOffset) << "the system's key transposes what the translator plays";
+  }
+}
+
+TEST_F(ScorePlay, AGroupHeadShowsItsPlaceWhenItsKeyIsReleased) {
+  putVoice({0, 2});  // the group of 64 and 67
+  play({makeMidiMsg(0x90, kVoiceKey, 100)});
+  drainGuiMessages();
+  play({makeMidiMsg(0x80, kVoiceKey, 0)});
+  std::vector<std::string> markers;
+  for (const GuiMessage& m : drainGuiMessages())
+    if (m.code == GUI_MIDI_OUT && m.b <= -2) markers.push_back(message(m.code, {m.a, -2 - m.b}));
+  EXPECT_EQ(markers, std::vector<std::string>{message(GUI_MIDI_OUT, {0, 2})}) << "the head's, not the member's";
+}
+
+TEST_F(ScorePlay, TheTempoOfASystemsLastGroupIsNotMeasuredAcrossTheBoundary) {
+  // One beat a press at 500 ms, then the last group of system 0 two beats
+  // after the one before, pressed as late as a pace of 1000 ms would be.
+  putVoice({0, 0});
+  const int waits[] = {0, 500, 500, 500, 500, 2000};
+  for (int wait : waits) {
+    fake->advance(static_cast<std::uint32_t>(wait));
+    pressAndRelease(kVoiceKey);
+  }
+  ASSERT_EQ(voiceAt(0), (ScorePosition{1, 0}));
+  EXPECT_EQ(tempoMsPerBeat, 500) << "the group that leaves the system measures nothing";
+}
+
+TEST_F(ScorePlay, ACommandReArmsBothKeysOfAnAlternateVoice) {
+  user().switchMode = 1;
+  ASSERT_EQ(pressAndRelease(kVoiceKey), std::vector<int>{60});
+  play({makeMidiMsg(0x90, kFirstMoveKey + previousEvent, 100), makeMidiMsg(0x80, kFirstMoveKey + previousEvent, 0)});
+  ASSERT_EQ(voiceAt(0), (ScorePosition{0, 0}));
+  EXPECT_EQ(pressAndRelease(kVoiceKey), std::vector<int>{60}) << "the same key plays again after a move";
+}
+
+TEST_F(ScorePlay, AClickMovesTheVoicesOntoAGroupTheyCanPlay) {
+  struct Case {
+    ScorePosition clicked, aligned;
+  } cases[] = {{{0, 3}, {0, 4}}, {{0, 2}, {0, 2}}, {{1, 1}, {1, 1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "click at " << c.clicked);
+    putVoice({0, 0});
+    lockEngine();
+    moveScoreVoicesTo(c.clicked.orderIndex, c.clicked.eventIndex);
+    unlockEngine(false, 0, false);
+    EXPECT_EQ(voiceAt(0), c.aligned);
+  }
+}
+
+TEST_F(ScorePlay, ExtremeValuesOfTheDocumentsPlayWithinBounds) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  struct Case {
+    const char* what;
+    std::vector<Event> events;
+    void (*spoil)(TavuPartition&, TavuUtilisateur&);
+    std::vector<std::vector<int>> groups;
+  } cases[] = {
+      {"an event ending past 2^31 ticks", {{kMax - 100, 960, {60}}}, nullptr, {{60}}},
+      // The longer one is not the head: its notes stop after its length.
+      {"a 2^31-1 tick event beside a shorter one", {{0, 960, {60}}, {0, kMax, {62}}}, nullptr, {{60, 62}}},
+      {"a note's velocity factor, randomness and start",
+       {{0, 960, {60}}},
+       [](TavuPartition& s, TavuUtilisateur& u) {
+         NoteRecord& note = *s.systems.at(0)->events.at(0)->chord.listenote.at(0);
+         note.params.vol.own = kMax;
+         note.params.randomvol.own = kMax;
+         note.params.randomdelay.own = kMax;
+         note.start = kMax;
+         u.zeroalea = 0;
+         u.compenschord = kMax;
+       },
+       {{60}}},
+      {"a note's pitch and the transposition",
+       {{0, 960, {60}}, {960, 960, {62}}},
+       [](TavuPartition& s, TavuUtilisateur& u) {
+         s.systems.at(0)->events.at(0)->chord.listenote.at(0)->pitch = kMax;
+         u.transpose = kMax;
+       },
+       {{}, {}}},
+      {"a velocity curve of extreme points",
+       {{0, 960, {60}}},
+       [](TavuPartition&, TavuUtilisateur& u) {
+         SliderRecord* curve = u.curves.insert(nullptr, -1);
+         for (int i = 0; i < 9; ++i) {
+           curve->x[i] = i == 0 ? -kMax : kMax;
+           curve->y[i] = i % 2 ? kMax : -kMax;
+         }
+         u.compressor = 0;
+       },
+       {{60}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    loadScore(c.events);
+    if (c.spoil) {
+      lockEngine();
+      c.spoil(score(), user());
+      unlockEngine(true, 0, true);
+    }
+    heard.clear();
+    for (const std::vector<int>& group : c.groups) {
+      std::vector<int> played = playHeard({makeMidiMsg(0x90, kVoiceKey, 100), makeMidiMsg(0x80, kVoiceKey, 0)});
+      std::sort(played.begin(), played.end());
+      EXPECT_EQ(played, group);
+    }
+    step(5000);
+    keepHeard();
+    EXPECT_EQ(malformedMessages(heard), std::vector<std::string>{});
+    for (const PortMessage& m : heard) {
+      if (isNoteOnMsg(platform::midi::packShortMessage(m.bytes.data(), m.bytes.size()))) {
+        EXPECT_GE(m.bytes[2], 1);
+      }
+    }
+    user().zeroalea = 1;
+    user().compenschord = 0;
+    user().transpose = 0;
+    user().compressor = -1;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,90 @@
+#pragma once
+// The settings panel in the real main window, with the user's items
+// selected as a click selects them and its controls driven as the user
+// drives them.
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/spinctrl.h>
+
+#include "app/document_trees.h"
+#include "app/window_globals.h"
+#include "engine/engine_locks.h"
+#include "engine/records/document_kind.h"
+#include "engine/solution.h"
+#include "panel/settings_panel.h"
+#include "tests/app/main_window_fixture.h"
+#include "tests/app/tree_find.h"
+
+class SettingsPanel : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    installSettingsPanelPages();
+    open();
+    settle();
+  }
+  ~SettingsPanel() override { installPanelPages(PanelPages{}); }
+  tavuPanel& panel() { return *settingsPanel; }
+  TavuUtilisateur& user() { return *currentSolution->user; }
+  template <typename Control>
+  Control* control(const char* name) {
+    auto* found = dynamic_cast<Control*>(panel().pageControl(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  wxTreeItemId select(int kind, const void* record) {
+    frame->notebook->SetSelection(userDocument);
+    settle(20);
+    tavuTree& tree = *userTreeCtrl;
+    const wxTreeItemId item = findTreeItem(tree, kind, record);
+    EXPECT_TRUE(item.IsOk()) << kind;
+    tree.SelectItem(item);
+    settle(20);
+    return item;
+  }
+  // A change of the user's documents that Undo goes back to; the step's
+  // layout compiles it as an edit's does.
+  template <typename Change>
+  void changeUser(Change&& change) {
+    lockEngine();
+    change(user());
+    frame->updateUndoHistory(true, true, userDocument);
+    unlockEngine(false, 0, false);
+    userTreeCtrl->buildUserTree();
+    settle(20);
+  }
+  static void tick(wxCheckBox* box, bool ticked) {
+    box->SetValue(ticked);
+    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
+    event.SetEventObject(box);
+    event.SetInt(ticked);
+    box->ProcessWindowEvent(event);
+  }
+  // An entry picked from the list: a read-only combo reports it as a text
+  // change.
+  static void choose(wxComboBox* combo, int entry) {
+    combo->SetSelection(entry);
+    wxCommandEvent event(wxEVT_TEXT, combo->GetId());
+    event.SetEventObject(combo);
+    event.SetString(combo->GetValue());
+    combo->ProcessWindowEvent(event);
+  }
+  static void type(wxSpinCtrl* spin, int value) {
+    spin->SetValue(value);
+    wxCommandEvent event(wxEVT_SPINCTRL, spin->GetId());
+    event.SetEventObject(spin);
+    event.SetInt(value);
+    spin->ProcessWindowEvent(event);
+  }
+  void press(wxButton* button) {
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->ProcessWindowEvent(event);
+    settle(20);
+  }
+  bool okEnabled() const { return frame->okButton->IsEnabled(); }
+  bool cancelEnabled() const { return frame->cancelButton->IsEnabled(); }
+  bool documentCommandsEnabled() const { return frame->GetMenuBar()->IsEnabled(wxID_SAVEAS); }
+};
