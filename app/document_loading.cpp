@@ -142,12 +142,12 @@ bool tavuDurmelin::loadScoreDocument(bool applyResets, bool raiseWindow) {
     selectTreeRoot(*tree);
   }
   if (read) currentSolution->score->modified = 0;
-  importedScoreNameUnconfirmed = false;
+  importedScoreName.clear();
   if (read && !currentSolution->filescore.empty())
     currentSolution->scoreFileTime = fileModificationTime(currentSolution->filescore);
   updateUndoHistory(true, false, scoreDocument);
   refreshDocumentState();
-  if (tavuScore* window = scoreWindow) {
+  if (tavuScore* window = scoreWindow; window && !scoreWindowClosedAtStart) {
     window->Show();
     if (raiseWindow) window->Raise();
   }

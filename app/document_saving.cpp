@@ -32,8 +32,7 @@ bool tavuDurmelin::saveDocument(int kind, bool plainXml) {
   TavuSolution* solution = currentSolution;
   if (!solution) return false;
   const DocumentFile& file = documentFile(kind);
-  const bool unconfirmed = kind == 1 && importedScoreNameUnconfirmed;
-  if (((solution->*file.fileName).empty() || unconfirmed) && !chooseDocumentFile(kind)) return false;
+  if ((solution->*file.fileName).empty() && !chooseDocumentFile(kind)) return false;
   {
     wxBusyCursor busy;
     if (file.write(plainXml)) {
@@ -52,14 +51,15 @@ bool tavuDurmelin::chooseDocumentFile(int kind) {
   TavuSolution* solution = currentSolution;
   if (!solution) return false;
   const DocumentFile& file = documentFile(kind);
-  const wxFileName current(wxString::FromUTF8(solution->*file.fileName));
+  const std::string& name = solution->*file.fileName;
+  const wxFileName current(kind == 1 && name.empty() ? importedScoreName : wxString::FromUTF8(name));
   FileChoice choice{tr(file.chooserTitle), tr(file.wildcard), current.GetPath(), current.GetFullName(), true};
   wxString path;
   if (!fileChooser().choose(this, choice, path)) return false;
   solution->modified = 1;
   addToFileHistory(path);
   solution->*file.fileName = path.utf8_string();
-  if (kind == 1) importedScoreNameUnconfirmed = false;
+  if (kind == 1) importedScoreName.clear();
   return !path.empty();
 }
 

@@ -258,10 +258,15 @@ void tavuDurmelin::placeControlSurface() {
 
 void tavuDurmelin::placeScoreWindow() {
   createScoreWindow();
-  const bool shown = configStore->ReadBool("view/score", false);
   wxRect rect;
-  scoreWindow->SetSize(readWindowRect(*configStore, "score", rect) ? rect : wxRect(20, 20, 700, 500));
-  showScoreWindow(shown);
+  if (!readWindowRect(*configStore, "score", rect)) {
+    const wxSize size(700, 500);
+    rect = wxRect(placeBeside(GetRect(), size, 10), size);
+  }
+  clampPointToScreen(rect.x, rect.y, 10);
+  scoreWindow->SetSize(rect);
+  // A window the user closed stays closed when the start loads a score.
+  scoreWindowClosedAtStart = !configStore->ReadBool("view/score", true);
 }
 
 void tavuDurmelin::placeMonitor() {
@@ -304,7 +309,9 @@ void tavuDurmelin::loadLastDocuments() {
   loadTranslatorDocument(true);
   loadScoreDocument(true, hardwareOk);
   // A score worth showing comes forward once the pump runs.
-  if (hardwareOk && currentSolution->score->systems.count() > 1) pushGuiMessage(0, GUI_SHOW_SCORE, -1, -1);
+  if (hardwareOk && !scoreWindowClosedAtStart && currentSolution->score->systems.count() > 1)
+    pushGuiMessage(0, GUI_SHOW_SCORE, -1, -1);
+  scoreWindowClosedAtStart = false;
 }
 
 void tavuDurmelin::startEventProcessor() {

@@ -196,8 +196,9 @@ class tavuDurmelin : public wxFrame {
   void enableCopyCommand(bool enable);
   void enableCutCommand(bool enable);
   void enablePlayItemCommand(bool enable);
-  // An imported score named after a file that already exists.
-  bool importedScoreNameUnconfirmed = false;
+  // What the first save of an imported score, which has no file yet,
+  // offers: the MIDI file's name in the user's documents folder.
+  wxString importedScoreName;
 
   // Each reads its document from the file the solution names, then
   // rebuilds its tree and restarts its undo history; true when the file was
@@ -259,6 +260,9 @@ class tavuDurmelin : public wxFrame {
   void placeWindow();
   void placeControlSurface();
   void placeScoreWindow();
+  // True while the start-up loads the documents, when the last run ended
+  // with the score window closed.
+  bool scoreWindowClosedAtStart = false;
   void placeMonitor();
   void loadLastDocuments();
   void startEventProcessor();

@@ -1,5 +1,7 @@
 #include "app/screen_clamps.h"
 
+#include <algorithm>
+
 namespace {
 // True when the value passed as it was.
 bool clampValue(int& value, int low, int high, int replacement) {
@@ -26,4 +28,16 @@ bool clampPointToScreen(int& x, int& y, int d) { return clampPointToScreen(x, y,
 
 bool clampRectToScreen(int& x, int& y, int& width, int& height, int d) {
   return clampRectToScreen(x, y, width, height, d, wxGetDisplaySize());
+}
+
+wxPoint placeBeside(const wxRect& main, wxSize size, int gap, wxSize display) {
+  const int y = std::max(0, std::min(main.y, display.y - size.y));
+  if (main.GetRight() + gap + size.x < display.x) return {main.GetRight() + 1 + gap, y};
+  if (main.x - gap - size.x >= 0) return {main.x - gap - size.x, y};
+  // No room on either side: covering the least of it.
+  return {std::max(0, display.x - size.x), std::max(0, display.y - size.y)};
+}
+
+wxPoint placeBeside(const wxRect& main, wxSize size, int gap) {
+  return placeBeside(main, size, gap, wxGetDisplaySize());
 }

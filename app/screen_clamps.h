@@ -10,6 +10,12 @@ bool clampPointToScreen(int& x, int& y, int d, wxSize display);
 // becomes H - d.
 bool clampRectToScreen(int& x, int& y, int& width, int& height, int d, wxSize display);
 
+// Where a window of `size` first goes so as not to hide `main`: to its
+// right, else to its left, else as far right and down as the display lets
+// it, each at `main`'s top (or lower, to stay on the display).
+wxPoint placeBeside(const wxRect& main, wxSize size, int gap, wxSize display);
+wxPoint placeBeside(const wxRect& main, wxSize size, int gap);
+
 // The same on the display the program runs on.
 bool clampPointToScreen(int& x, int& y, int d);
 bool clampRectToScreen(int& x, int& y, int& width, int& height, int d);

@@ -4,6 +4,7 @@
 #include <wx/filehistory.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/stdpaths.h>
 #include <wx/translation.h>
 #include <wx/utils.h>
 
@@ -126,17 +127,19 @@ void tavuDurmelin::importMidiFile(const std::string& midiPath) {
     wxLogError(tr("Erreur ouverture fichier Midi %s"), wxString::FromUTF8(midiPath));
     return;
   }
-  wxFileName score(wxString::FromUTF8(midiPath));
-  score.SetExt("tvp");
-  currentSolution->filescore = score.GetFullPath().utf8_string();
-  // A file of that name is not replaced unasked: the first save goes
-  // through the chooser, which asks before replacing it.
-  importedScoreNameUnconfirmed = score.FileExists();
+  // The score exists only here until saved: no file is named for it, so
+  // neither a save beside the MIDI file (perhaps in a folder not the
+  // user's) nor a configuration naming a file never written; the close
+  // asks, and the first save asks where.
+  wxFileName suggested(wxStandardPaths::Get().GetDocumentsDir(), wxFileName(wxString::FromUTF8(midiPath)).GetName(),
+                       "tvp");
+  currentSolution->filescore.clear();
+  importedScoreName = suggested.GetFullPath();
   if (tavuTreeScore* tree = scoreTreeCtrl) {
     tree->buildScoreTree();
     selectTreeRoot(*tree);
   }
-  currentSolution->score->modified = 0;
   updateUndoHistory(true, false, scoreDocument);
+  currentSolution->score->modified = 1;
   refreshDocumentState();
 }

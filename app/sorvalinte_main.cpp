@@ -2,6 +2,7 @@
 // application object, whose main window starts everything else.
 
 #include <wx/app.h>
+#include <wx/log.h>
 
 #include <memory>
 
@@ -9,8 +10,10 @@
 #include "app/toolkit_assertions.h"
 #include "engine/audio/audio_recorder.h"
 #include "engine/audio/background_playback.h"
+#include "engine/hardware_startup.h"
 #include "engine/midi/midi_input.h"
 #include "platform/clock/termination_signals.h"
+#include "platform/library_messages.h"
 #include "platform/midi/jack_midi_backend.h"
 #include "platform/midi/loopback_midi.h"
 #include "platform/midi/midi_ports.h"
@@ -26,8 +29,10 @@ void installMidiBackend() {
   } else if (auto jack = std::make_unique<platform::midi::JackMidiBackend>(); jack->ok()) {
     platform::midi::installBackend(std::move(jack));
   } else {
-    // No MIDI system at all: the program still runs, with no devices.
+    // No MIDI system at all: the program still runs, with no devices, and
+    // the start-up says so with the other devices that did not start.
     platform::midi::installBackend(std::make_unique<platform::midi::LoopbackMidi>());
+    setMidiSystemMissing(true);
   }
 }
 }  // namespace
@@ -40,6 +45,9 @@ int main(int argc, char** argv) {
     stopBackgroundPlaybackThreads();
     waitForAudioRecordings();
   });
+  // Their own words stay in the log collection; what matters the start-up
+  // says itself.
+  platform::routeLibraryMessages([](const std::string& text) { wxLogVerbose("%s", text); });
   installMidiBackend();
   platform::sound::installAudioBackend(std::make_unique<platform::sound::PortAudioBackend>());
 #ifdef NDEBUG

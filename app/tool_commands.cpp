@@ -15,6 +15,7 @@
 #include "app/translate.h"
 #include "app/tree_item_kinds.h"
 #include "app/window_globals.h"
+#include "engine/audio/audio_output.h"
 #include "engine/audio/audio_recorder.h"
 #include "engine/engine_locks.h"
 #include "engine/hardware_startup.h"
@@ -24,7 +25,10 @@
 #include "engine/interpreter/tuning_application.h"
 #include "engine/midi/channel_extensions.h"
 #include "engine/midi/channel_messages.h"
+#include "engine/midi/midi_out_ports.h"
+#include "engine/midi/port_numbers.h"
 #include "engine/solution.h"
+#include "engine/status_message.h"
 #include "windows/score_window.h"
 
 namespace {
@@ -78,9 +82,24 @@ void tavuDurmelin::onToggleLogs(wxCommandEvent& event) {
   wxLog::SetVerbose(collect);
 }
 
+namespace {
+// A command that plays something says so when nothing can sound: no MIDI
+// device and no audio output is open. Under the engine mutex.
+void sayWhenNoOutputIsOpen() {
+  for (int port = 0; port < kMidiOutDevices; ++port)
+    if (isMidiOutPortOpen(port)) return;
+  if (audioOutput().device) return;
+  setStatusMessage(tr("Aucune sortie n'est ouverte : ni port Midi-Out ni sortie audio (voir le materiel)").utf8_string());
+}
+}  // namespace
+
 void tavuDurmelin::onPlayItem(wxCommandEvent&) {
   void* record = selectedRecord;
   if (!record) return;
+  {
+    std::lock_guard lock(engineMutex);
+    sayWhenNoOutputIsOpen();
+  }
   switch (selectedKind) {
     case kindProgramme: {
       std::lock_guard lock(engineMutex);
@@ -117,6 +136,7 @@ void tavuDurmelin::onPlayItem(wxCommandEvent&) {
 
 void tavuDurmelin::onTestSound(wxCommandEvent&) {
   std::lock_guard lock(engineMutex);
+  sayWhenNoOutputIsOpen();
   const int channel = sendNoteOnEntry(69, 100, 0, 0);
   if (channel >= 0) sendNoteOffEntry(69, 0, channel, 500);
 }

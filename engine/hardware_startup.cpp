@@ -190,6 +190,12 @@ void initOutputChannels(int port) {
   for (int channel = 0; channel < 16; ++channel) setPortChannelEnabled(channel, port, hw.chanport[port][channel] != 0);
 }
 
+namespace {
+bool midiSystemMissing = false;
+}  // namespace
+
+void setMidiSystemMissing(bool missing) { midiSystemMissing = missing; }
+
 bool initHardware(bool reloadDocument) {
   wxLogVerbose(wxGetTranslation("Materiel : debut d'initialisation"));
   hardwareReady = false;
@@ -205,6 +211,9 @@ bool initHardware(bool reloadDocument) {
   }
   TavuMateriel& hw = hardware();
   initMidiEngine();
+  if (midiSystemMissing)
+    wxLogError("%s", wxGetTranslation("Aucun systeme MIDI : ni le sequenceur ALSA ni un serveur JACK ne repond, aucun "
+                                      "port MIDI n'est disponible"));
   openAudio(failures);
   openEffect(hw.vstein, hw.vsteinfxp, kInputVstEffectSlot, openInputVstEffect, failures);
   openEffect(hw.vsteout, hw.vsteoutfxp, kOutputVstEffectSlot, openOutputVstEffect, failures);

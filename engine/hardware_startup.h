@@ -14,6 +14,9 @@
 bool restartHardware(bool reloadDocument);
 // Inside the engine lock.
 bool initHardware(bool reloadDocument);
+// Set before the first start-up when the machine has no MIDI system: each
+// start-up then says so among the devices that did not start.
+void setMidiSystemMissing(bool missing);
 // A port that has just opened: its tuning, its fine tuning and its channels.
 void initOutputChannels(int port);
 

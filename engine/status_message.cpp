@@ -9,7 +9,7 @@
 #include "engine/engine_locks.h"
 
 namespace {
-constexpr std::size_t kTexts = static_cast<std::size_t>(StatusText::scoreVoiceInactive) + 1;
+constexpr std::size_t kTexts = static_cast<std::size_t>(StatusText::midiClockLate) + 1;
 
 // The program's own texts, which are also their translation keys, in the
 // order of StatusText.
@@ -24,6 +24,8 @@ constexpr std::array<const char*, kTexts> kKeys = {
     wxTRANSLATE("All Note Off"),
     wxTRANSLATE("Joue partition - voie %d - : Parasite (cf. option \"Antiparasite\")"),
     wxTRANSLATE("Joue partition - voie %d - : Inactif (cf. option \"Mode alterne\")"),
+    wxTRANSLATE("Tick du tempo sur Midi-Out dans le passe (%d) : PC trop lent. Reglez la resolution du tempo dans le "
+                "materiel."),
 };
 
 // Under logMutex. Untranslated until the first translateStatusTexts().

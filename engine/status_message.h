@@ -17,6 +17,7 @@ enum class StatusText {
   allNoteOff,
   scoreVoiceBounce,    // "%d": the voice
   scoreVoiceInactive,  // "%d": the voice
+  midiClockLate,       // "%d": the late ticks so far
 };
 
 // Translates every status text with the catalogues installed now: to be

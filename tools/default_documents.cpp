@@ -125,8 +125,23 @@ bool soundfontPresets(std::vector<SoundfontPreset> presets, PresetList& list) {
   return true;
 }
 
+// Keys of the computer keyboard's home row, as notes: the left hand's
+// below middle C, the right hand's from it, so that each hand drives its
+// voice of a score that has two.
+constexpr std::pair<char, int> kHomeRowNotes[] = {{'A', 48}, {'S', 50}, {'D', 52}, {'F', 53}, {'G', 55},
+                                                  {'H', 60}, {'J', 62}, {'K', 64}, {'L', 65}};
+constexpr int kMiddleC = 60;
+constexpr int kLowestPianoKey = 21;
+constexpr int kHighestPianoKey = 108;
+
 std::unique_ptr<TavuMateriel> defaultMateriel() {
   auto hardware = cloneMateriel(nullptr);
+  for (auto [key, pitch] : kHomeRowNotes) {
+    ShortcutRecord* shortcut = hardware->shortcuts.insert(nullptr, -1);
+    shortcut->key = key;
+    shortcut->modifier = 0;
+    shortcut->pitch = pitch;
+  }
   // The system's audio output rather than a driver of the configuration.
   hardware->bassasio = -1;
   // Direct play sounds every key, transposed; the echo of the thru path
@@ -140,6 +155,26 @@ std::unique_ptr<TavuMateriel> defaultMateriel() {
     processor->cancel = 1;
   }
   return hardware;
+}
+
+// A trigger chord that fires on any key from low to high.
+void addKeyRange(Selecteur& selecteur, int low, int high) {
+  ChordRecord* range = selecteur.listechord.insert(nullptr, -1);
+  range->modeselecteur = 1;
+  range->listenote.insert(nullptr, -1)->pitch = low;
+  range->listenote.insert(nullptr, -1)->pitch = high;
+}
+
+// A score plays at once from any key: the upper half of the keyboard
+// drives voice 0, the lower half voice 1 (or voice 0 when the score has
+// one voice). Each voice follows its own keys, so nothing has to
+// alternate.
+std::unique_ptr<TavuUtilisateur> defaultUtilisateur() {
+  auto user = cloneUtilisateur(nullptr);
+  user->switchMode = 0;
+  addKeyRange(user->voice[0], kMiddleC, kHighestPianoKey);
+  addKeyRange(user->voice[1], kLowestPianoKey, kMiddleC - 1);
+  return user;
 }
 
 // The document writers save the records of currentSolution.
@@ -171,7 +206,7 @@ bool writeDefaultDocuments(const std::string& folder) {
 
   auto root = std::make_unique<TavuSolution>();
   root->hardware = defaultMateriel();
-  root->user = cloneUtilisateur(nullptr);
+  root->user = defaultUtilisateur();
   root->translator = cloneTranslateur(nullptr);
   root->filehardware = file(kDefaultHardwareFile);
   root->fileuser = file(kDefaultUserFile);

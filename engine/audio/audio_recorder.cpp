@@ -16,6 +16,7 @@
 
 #include "engine/audio/audio_output.h"
 #include "engine/audio/wav_file.h"
+#include "engine/solution.h"
 
 namespace sound = platform::sound;
 
@@ -142,7 +143,10 @@ void closeCapture(Recorder& r) {
 }  // namespace
 
 bool setRecordFileName(const std::string& name) {
-  recorder().recordFileName = name;
+  // A bare name would land in whatever folder the program was started from.
+  std::filesystem::path path(name);
+  if (!name.empty() && path.is_relative()) path = std::filesystem::path(userDataFolder()) / path;
+  recorder().recordFileName = path.string();
   return true;
 }
 

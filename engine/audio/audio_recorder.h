@@ -5,7 +5,7 @@
 
 #include <string>
 
-// GUI thread.
+// GUI thread. A relative name is taken under the user's data folder.
 bool setRecordFileName(const std::string& name);
 // GUI thread: starts (true) or pauses (false) the capture; the first call
 // of either kind creates the capture file. False, logged, when there is no

@@ -45,6 +45,40 @@ std::array<unsigned char, 44> wavHeader(std::uint32_t dataBytes, std::uint32_t r
   return header;
 }
 
+// Whether the file starts as the recordings this program writes: nothing
+// else may be replaced by one.
+bool isOwnRecording(const std::string& path) {
+  std::array<unsigned char, 44> found{};
+  File file(std::fopen(path.c_str(), "rb"));
+  if (!file || std::fread(found.data(), 1, found.size(), file.get()) != found.size()) return false;
+  const auto expected = wavHeader(0, 0);
+  // The sizes and the rate vary; the layout does not.
+  auto same = [&](std::size_t from, std::size_t to) {
+    return std::equal(found.begin() + from, found.begin() + to, expected.begin() + from);
+  };
+  return same(0, 4) && same(8, 24) && same(32, 40);
+}
+
+// Where the take may go: `wavPath` when free or a recording of ours, else
+// the first free numbered name beside it.
+std::string recordingTarget(const std::string& wavPath) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (!fs::exists(fs::symlink_status(wavPath, error)) || (fs::is_regular_file(wavPath, error) && isOwnRecording(wavPath)))
+    return wavPath;
+  const fs::path path(wavPath);
+  for (int n = 2;; ++n) {
+    fs::path candidate = path.parent_path() / (path.stem().string() + " (" + std::to_string(n) + ")");
+    candidate += path.extension();
+    if (!fs::exists(fs::symlink_status(candidate, error))) {
+      wxLogMessage(wxGetTranslation("%s n'est pas un enregistrement audio de ce programme : il est garde, "
+                                    "l'enregistrement va dans %s"),
+                   wavPath, candidate.string());
+      return candidate.string();
+    }
+  }
+}
+
 // Converts `dataBytes` bytes' worth of samples from `capture` into `wav`.
 bool convertSamples(std::FILE* capture, std::FILE* wav, std::uint64_t dataBytes) {
   std::array<float, 1024> block;  // 4096 bytes of capture
@@ -93,7 +127,7 @@ bool writeWavFromCapture(const std::string& capturePath, const std::string& wavP
     written = std::fclose(wav) == 0 && written;
   }
   if (written) {
-    fs::rename(partPath, wavPath, error);
+    fs::rename(partPath, recordingTarget(wavPath), error);
     written = !error;
   }
   if (!written) {

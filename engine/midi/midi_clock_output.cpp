@@ -1,13 +1,11 @@
 #include "engine/midi/midi_clock_output.h"
 
-#include <wx/intl.h>
-#include <wx/log.h>
-
 #include <cmath>
 #include <mutex>
 
 #include "engine/midi/midi_out_ports.h"
 #include "engine/ordered_mutex.h"
+#include "engine/status_message.h"
 
 std::atomic<bool> clockInputEnabled{false};
 std::atomic<bool> clockOutputEnabled{false};
@@ -19,7 +17,9 @@ OrderedMutex clockMutex{LockLevel::leaf};
 double clockPeriod = 1000.0;
 double nextClockTime = 0.0;
 platform::TimeMs nextClockTick = 0;  // 0: stopped
-bool lateWarningArmed = true;
+// Late ticks since the clock was last reset: a loaded machine's passing
+// stall is counted in the status bar, never put before the player in a box.
+int lateTicks = 0;
 constexpr MidiMsg kClockMessage = 0xF8;
 
 // Clock times live on the 32-bit millisecond circle.
@@ -50,11 +50,11 @@ void resetMidiClockOutput() {
   clockPeriod = 1000.0;
   nextClockTime = 0.0;
   nextClockTick = 0;
-  lateWarningArmed = true;
+  lateTicks = 0;
 }
 
 void emitMidiClock(platform::TimeMs now) {
-  bool late = false;
+  int late = 0;
   {
     std::lock_guard lock(clockMutex);
     if (clockInputEnabled || !clockOutputEnabled || nextClockTick == 0 || !platform::timeReached(now, nextClockTick))
@@ -63,12 +63,9 @@ void emitMidiClock(platform::TimeMs now) {
     if (!platform::timeReached(nextClockTick, now)) {
       // Too far behind to catch up: plan from now.
       setNextClockTime(now + clockPeriod);
-      late = lateWarningArmed;
-      lateWarningArmed = false;
+      late = ++lateTicks;
     }
   }
   sendToOpenMidiOutDevices(kClockMessage, "Tick");
-  if (late)
-    wxLogError("%s", wxGetTranslation("Tick du tempo sur Midi-Out dans le passe : PC trop lent. Reglez la resolution "
-                                      "du tempo dans le materiel."));
+  if (late > 0) setStatusMessage(StatusText::midiClockLate, late);
 }

@@ -41,6 +41,7 @@ class LineWalk {
   // `longest()`.
   bool layEntry(int entry, const SystemRecord& system) {
     laidOut_[entry] = 0;
+    reached_ = 0;
     int cursor = 0;
     const TempoRecord* tempo = &system.tuning.tempo;
     bool lineBreak = false;
@@ -54,7 +55,8 @@ class LineWalk {
     }
     if (system.events.count() > 0 && !placeMeasures(entry, cursor, std::int64_t{cursor} + 1, *tempo, lineBreak))
       return false;
-    if (system.nbMesure > kMaxMeasures) reportTooMany();
+    if (std::max<std::int64_t>(system.nbMesure, reached_) > kMaxMeasures)
+      reportTooMany(system, std::max<std::int64_t>(system.nbMesure, reached_));
     return true;
   }
 
@@ -68,7 +70,7 @@ class LineWalk {
     const std::int64_t units = compiledBeat(tempo).beatsPerMeasure;
     for (std::int64_t measure = std::max(from, 0); measure < until; ++measure) {
       if (measure >= kMaxMeasures) {
-        reportTooMany();
+        reached_ = std::max(reached_, until);
         return true;
       }
       if (units > width_) {
@@ -89,8 +91,11 @@ class LineWalk {
     return true;
   }
 
-  void reportTooMany() {
-    if (!tooManyReported_) wxLogError("%s", wxGetTranslation("Trop de mesures dans un systeme"));
+  // Says which measures are cut, so that the player knows what is missing.
+  void reportTooMany(const SystemRecord& system, std::int64_t measures) {
+    if (!tooManyReported_)
+      wxLogError(wxGetTranslation("Trop de mesures dans un systeme : \"%s\", mesures %d a %lld non affichees"),
+                 wxString::FromUTF8(system.name), kMaxMeasures + 1, static_cast<long long>(measures));
     tooManyReported_ = true;
   }
 
@@ -101,6 +106,7 @@ class LineWalk {
   std::int64_t held_ = 0;
   std::int64_t widest_ = 0;
   std::int64_t longest_ = 0;
+  std::int64_t reached_ = 0;  // measures of the entry walked, cut ones included
   std::array<int, kMaxSystems> laidOut_{};
 };
 

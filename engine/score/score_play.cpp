@@ -175,7 +175,9 @@ void playVoiceIfPlayMode(int voice, int pitchCode, int value, int channel, int k
 bool playScoreVoice(DispatchContext& event) {
   TavuPartition* score = loadedScore();
   TavuUtilisateur* user = currentSolution ? currentSolution->user.get() : nullptr;
-  if (!score || !user) return false;
+  // With no voice to play, the voice keys stay keys: a keyboard whose every
+  // key plays the score must still sound before a score is loaded.
+  if (!score || !user || score->activeVoiceCount == 0) return false;
   bool fired = false;
   int voice = 0;
   if (!user->switchMode) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <libopenmpt/libopenmpt.hpp>
 #include <ostream>
 #include <vector>
@@ -28,9 +28,16 @@ ModuleSource::ModuleSource(std::unique_ptr<State> state) : state_(std::move(stat
 ModuleSource::~ModuleSource() = default;
 
 std::unique_ptr<ModuleSource> ModuleSource::open(const std::string& path, double sampleRate, std::string& error) {
+  std::error_code sizeError;
+  const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
+  if (!sizeError && size > kMaxModuleBytes) {
+    error = path + ": " + std::to_string(size >> 20) + " MiB, more than a module can be (" +
+            std::to_string(kMaxModuleBytes >> 20) + " MiB)";
+    return nullptr;
+  }
   std::ifstream file(path, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (!file.is_open() || file.bad()) {
+  std::vector<char> bytes(sizeError ? 0 : static_cast<std::size_t>(size));
+  if (!file.is_open() || sizeError || !file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
     error = "cannot read " + path;
     return nullptr;
   }

@@ -2,6 +2,7 @@
 // A tracker module played from memory: the whole file is read when it
 // opens, so the render thread never touches the disk.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,11 @@ namespace platform::sound {
 
 class ModuleSource final : public SoundSource {
  public:
+  // The largest file taken for a module: the biggest are a few tens of
+  // MiB, and a file read whole must not take the memory or the minutes a
+  // huge one would.
+  static constexpr std::uintmax_t kMaxModuleBytes = std::uintmax_t{256} << 20;
+
   // Control thread: null with `error` set when the file cannot be read or
   // is no module.
   static std::unique_ptr<ModuleSource> open(const std::string& path, double sampleRate, std::string& error);

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "app/document_trees.h"
+#include "app/screen_clamps.h"
 #include "app/window_globals.h"
 #include "documents/score_document.h"
 #include "engine/engine_locks.h"
@@ -64,13 +65,14 @@ TEST_F(PerformanceWindows, ComeBackAsTheLastRunLeftThem) {
   EXPECT_EQ(config->ReadLong("view/wmouse", -1), 300);
 }
 
-TEST_F(PerformanceWindows, TheScoreWindowHasAPlaceOfItsOwnUntilOneIsStored) {
+TEST_F(PerformanceWindows, TheScoreWindowStartsBesideTheMainOneUntilAPlaceIsStored) {
   open();
   settle();
   tavuScore* score = scoreWindow;
   ASSERT_TRUE(score);
   EXPECT_TRUE(score->IsShown()) << "the start's score load shows it";
-  EXPECT_EQ(score->GetRect(), wxRect(20, 20, 700, 500));
+  EXPECT_EQ(score->GetRect(), wxRect(placeBeside(frame->GetRect(), wxSize(700, 500), 10), wxSize(700, 500)));
+  EXPECT_NE(score->GetPosition(), frame->GetPosition()) << "not over the main window";
   showScoreWindow(true);
   score->SetSize(40, 50, 600, 400);
   settle();
@@ -81,6 +83,19 @@ TEST_F(PerformanceWindows, TheScoreWindowHasAPlaceOfItsOwnUntilOneIsStored) {
   EXPECT_TRUE(config->ReadBool("view/score", false));
   EXPECT_EQ(config->ReadLong("view/wscore", -1), 600);
   EXPECT_EQ(config->ReadLong("view/hscore", -1), 400);
+}
+
+TEST_F(PerformanceWindows, AScoreWindowClosedInTheLastRunStaysClosed) {
+  storeConfig([](wxConfigBase& config) { config.Write("view/score", false); });
+  open();
+  settle(300);
+  tavuScore* score = scoreWindow;
+  ASSERT_TRUE(score);
+  EXPECT_FALSE(score->IsShown());
+  wxCommandEvent view(wxEVT_MENU, ID_VIEW_SCORE);
+  frame->ProcessWindowEvent(view);
+  settle();
+  EXPECT_TRUE(score->IsShown()) << "the View menu brings it back";
 }
 
 // The score window reaches the main window's settings, recent files and

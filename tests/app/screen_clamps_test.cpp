@@ -46,4 +46,23 @@ TEST(ScreenClamps, ASizeOffTheDisplayTakesTheDisplayLessTheDefault) {
     EXPECT_EQ(wxRect(x, y, width, height), c.expected);
   }
 }
+
+TEST(ScreenClamps, ASecondWindowGoesBesideTheMainOne) {
+  struct Case {
+    wxRect main;
+    wxPoint expected;
+  };
+  const Case cases[] = {
+      {{10, 10, 900, 650}, {920, 10}},     // room on the right
+      {{1000, 30, 900, 650}, {290, 30}},   // room only on the left
+      {{300, 800, 900, 200}, {1210, 580}}, // kept on the display below
+      {{10, 10, 1500, 900}, {1220, 580}},  // no room: the corner it covers least
+      {{510, 10, 700, 650}, {1220, 10}},   // just enough on the right
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.main.x << "," << c.main.y << " " << c.main.width << "x" << c.main.height);
+    EXPECT_EQ(placeBeside(c.main, wxSize(700, 500), 10, kDisplay), c.expected);
+  }
+}
 }  // namespace
+

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/filehistory.h>
+#include <wx/stdpaths.h>
 
 #include <filesystem>
 #include <fstream>
@@ -148,34 +149,42 @@ TEST_F(SolutionCommands, AnEntryWhoseExtensionIsNotInLowerCaseIsLeftAlone) {
   }
 }
 
-TEST_F(SolutionCommands, AMidiFileBecomesTheScoreNamedAfterIt) {
+TEST_F(SolutionCommands, AnImportedScoreIsUnsavedAndItsFirstSaveAsksWhere) {
   open();
   const std::string midi = home.file("song.mid");
   writeTinyMidiFile(midi, {{0, {0x90, 60, 100}}, {480, {0x80, 60, 0}}});
+  currentSolution->filescore = home.file("before.tvp");
   currentSolution->score->name = "before";
   frame->updateUndoHistory(true, true, scoreDocument);
   chooser->answers = {wxString(midi)};
   command(ID_IMPORT_MIDI);
   EXPECT_EQ(chooser->asked.at(0).name, "*.mid");
-  EXPECT_EQ(currentSolution->filescore, home.file("song.tvp"));
+  EXPECT_EQ(currentSolution->filescore, "") << "no file is named that was never written";
   EXPECT_FALSE(fs::exists(home.file("song.tvp"))) << "nothing written";
-  EXPECT_EQ(currentSolution->score->modified, 0);
-  EXPECT_EQ(frame->notebook->GetPageText(scoreDocument), "Score");
+  EXPECT_EQ(currentSolution->score->modified, 1);
+  EXPECT_EQ(frame->notebook->GetPageText(scoreDocument), "Score*");
   EXPECT_FALSE(currentSolution->scoreUndo.canUndo) << "the history restarts";
   EXPECT_GT(currentSolution->score->systems.count(), 1);
 
-  // The first save writes the derived name without asking.
+  // The first save asks, offering the MIDI file's name among the user's
+  // documents rather than beside the MIDI file.
   frame->currentTab = scoreDocument;
+  chooser->answers = {std::nullopt};
   command(wxID_SAVE);
-  EXPECT_TRUE(chooser->asked.size() == 1u);
-  EXPECT_TRUE(fs::exists(home.file("song.tvp")));
+  ASSERT_EQ(chooser->asked.size(), 2u);
+  EXPECT_TRUE(chooser->asked[1].save);
+  EXPECT_EQ(chooser->asked[1].folder, wxStandardPaths::Get().GetDocumentsDir());
+  EXPECT_EQ(chooser->asked[1].name, "song.tvp");
+  EXPECT_EQ(currentSolution->score->modified, 1) << "a cancelled save keeps the mark";
 
-  // Imported again, over a file of that name: the first save asks.
-  chooser->answers = {wxString(midi), std::nullopt};
-  command(ID_IMPORT_MIDI);
+  chooser->answers = {wxString(home.file("kept.tvp"))};
   command(wxID_SAVE);
-  EXPECT_EQ(chooser->asked.size(), 3u);
-  EXPECT_TRUE(chooser->asked.back().save);
+  EXPECT_TRUE(fs::exists(home.file("kept.tvp")));
+  EXPECT_EQ(currentSolution->filescore, home.file("kept.tvp"));
+  EXPECT_EQ(currentSolution->score->modified, 0);
+  EXPECT_EQ(frame->notebook->GetPageText(scoreDocument), "Score");
+  command(wxID_SAVE);
+  EXPECT_EQ(chooser->asked.size(), 3u) << "once named, saved without asking";
 }
 
 TEST_F(SolutionCommands, AMidiFileThatCannotBeReadLeavesTheScore) {

@@ -21,6 +21,7 @@
 #include "engine/records/document_kind.h"
 #include "engine/records/note_chord.h"
 #include "engine/solution.h"
+#include "engine/status_message.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/app/tree_find.h"
 #include "windows/monitor.h"
@@ -205,5 +206,28 @@ TEST_F(ToolCommands, TheTestToneIsAnA4ForHalfASecond) {
   EXPECT_EQ(notes(), std::vector<std::string>{"on 69"});
   settle(700);
   EXPECT_EQ(notes(), (std::vector<std::string>{"on 69", "off 69"}));
+}
+
+TEST_F(ToolCommands, WithNoOutputOpenTheTestToneAndPlayItemSaySo) {
+  const std::string notice = "No output is open: neither a MIDI Out port nor the audio output (see the hardware)";
+  setStatusMessage("");
+  command(ID_TEST_SOUND);
+  EXPECT_EQ(statusMessage(), "") << "the expander is open";
+  {
+    std::lock_guard lock(engineMutex);
+    closeAllPorts();
+  }
+  ChordRecord chord;
+  chord.listenote.insert(nullptr, -1)->pitch = 60;
+  frame->selectedKind = kindChord;
+  frame->selectedRecord = &chord;
+  for (int id : {int(ID_TEST_SOUND), int(ID_PLAY_ITEM)}) {
+    SCOPED_TRACE(id);
+    setStatusMessage("");
+    command(id);
+    EXPECT_EQ(statusMessage(), notice);
+  }
+  frame->selectedRecord = nullptr;
+  frame->selectedKind = -1;
 }
 }  // namespace

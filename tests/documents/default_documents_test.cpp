@@ -1,6 +1,7 @@
 // The documents a new user starts from: the committed files are what the
 // generator writes, each loads and saves back unchanged, the preset lists
-// hold what they name, and with them a key sounds once on every output.
+// hold what they name, and with them a key sounds once on every output and
+// an imported MIDI file plays at once from the keys.
 
 #include "tools/default_documents.h"
 
@@ -18,12 +19,18 @@
 #include "documents/preset_lists_xml.h"
 #include "documents/translator_document.h"
 #include "documents/user_document.h"
+#include "engine/document_loads.h"
 #include "engine/hardware_startup.h"
+#include "engine/interpreter/note_names.h"
+#include "engine/interpreter/tempo_state.h"
+#include "engine/score/score_play.h"
 #include "platform/sound/soundfont_synth.h"
 #include "tests/documents/document_fixtures.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/midi_input_fixture.h"
 #include "tests/support/solution_fixture.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/tiny_midi_file.h"
 
 namespace {
 std::string resource(const char* name) { return std::string(SORV_RESOURCES) + "/" + name; }
@@ -158,6 +165,67 @@ TEST_F(DefaultDocumentsPlay, AKeySoundsOnceOnEachOpenPort) {
   play({key[0], key[1]});
   EXPECT_EQ(sentTo(0), key);
   EXPECT_EQ(sentTo(1), key);
+}
+
+// A file as a sequencer writes it: its first group is not at tick 0 and
+// two of its notes start together.
+class DefaultDocumentsScore : public DefaultDocumentsPlay {
+ protected:
+  DefaultDocumentsScore() {
+    writeTinyMidiFile(folder.file("song.mid"), {{240, {0x90, 60, 90}},
+                                                 {480, {0x80, 60, 0}},
+                                                 {480, {0x90, 64, 90}},
+                                                 {480, {0x90, 67, 90}},
+                                                 {960, {0x80, 64, 0}},
+                                                 {960, {0x80, 67, 0}},
+                                                 {960, {0x90, 65, 90}},
+                                                 {1440, {0x80, 65, 0}},
+                                                 {1440, {0x90, 72, 90}},
+                                                 {1920, {0x80, 72, 0}}});
+    EXPECT_TRUE(importMidiFileLocked(folder.file("song.mid")));
+    settle();
+  }
+  ~DefaultDocumentsScore() override {
+    scorePlayState = {};
+    lastScoreVoice = -1;
+  }
+
+  // The pitches a press and release of the key sent out, a second after
+  // the last press: no bounce.
+  std::vector<int> pressAndRelease(int key) {
+    fake->advance(1000);
+    std::vector<int> pitches;
+    for (MidiMsg msg : play({makeMidiMsg(0x90, key, 100), makeMidiMsg(0x80, key, 0)}))
+      if (isNoteOnMsg(msg)) pitches.push_back(midiMsgData1(msg));
+    return pitches;
+  }
+
+  TempFolder folder;
+};
+
+TEST_F(DefaultDocumentsScore, AnyKeyOrShortcutPlaysTheNextGroup) {
+  std::vector<int> keys{30, 100, 100};
+  for (const ShortcutRecord* shortcut : hardware().shortcuts) keys.push_back(shortcut->pitch);
+  const std::vector<std::vector<int>> groups{{60}, {64, 67}, {65}, {72}};
+  for (size_t press = 0; press < keys.size(); ++press) {
+    SCOPED_TRACE(testing::Message() << "press " << press << " of key " << keys[press]);
+    std::vector<int> sounded = pressAndRelease(keys[press]);
+    std::ranges::sort(sounded);
+    if (press < groups.size())
+      EXPECT_EQ(sounded, groups[press]);
+    else
+      EXPECT_TRUE(sounded.empty()) << "the score is over: keys play nothing";
+  }
+  EXPECT_GE(keys.size(), groups.size() + 2) << "the computer keyboard has keys that play";
+}
+
+TEST_F(DefaultDocumentsScore, TheCommandSummaryNamesTheKeysAndShortcuts) {
+  const std::string upper = formatItemSummary(&user().voice[0], false, &hardware().shortcuts, 0);
+  const std::string lower = formatItemSummary(&user().voice[1], false, &hardware().shortcuts, 0);
+  EXPECT_THAT(upper, testing::AllOf(testing::HasSubstr("[H]"), testing::HasSubstr("[L]"),
+                                    testing::Not(testing::HasSubstr("[A]"))));
+  EXPECT_THAT(lower, testing::AllOf(testing::HasSubstr("[A]"), testing::HasSubstr("[G]"),
+                                    testing::Not(testing::HasSubstr("[H]"))));
 }
 
 TEST_F(DefaultDocumentsPlay, ControllersPedalsAndBendsPassOnceToo) {

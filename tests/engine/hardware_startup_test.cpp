@@ -288,6 +288,17 @@ TEST_F(HardwareStartup, JoysticksOpenTwoAtMostAndExcuseAMissingMouseStick) {
   }
 }
 
+TEST_F(HardwareStartup, AMachineWithoutMidiSystemIsToldAtEachStart) {
+  const char* kNoMidi = "Aucun systeme MIDI";
+  for (bool missing : {false, true, false}) {
+    SCOPED_TRACE(missing);
+    setMidiSystemMissing(missing);
+    LogCapture log;
+    restartHardware(false);
+    EXPECT_EQ(log.count(wxLOG_Error, kNoMidi), missing ? 1 : 0);
+  }
+}
+
 TEST_F(HardwareStartup, WithoutAudioOutputTheSynthesiserAndThePlugInsFailToo) {
   hardware().bassasio = 5;  // no such low-latency device
   hardware().vsti[0] = SORV_TINY_INSTRUMENT;

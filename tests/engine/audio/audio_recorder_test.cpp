@@ -8,11 +8,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 
 #include "engine/audio/wav_file.h"
+#include "engine/solution.h"
 #include "tests/engine/audio/audio_fixture.h"
 #include "tests/support/log_capture.h"
 
@@ -158,8 +161,8 @@ TEST_F(AudioRecording, NoFileNameNoRecording) {
   EXPECT_EQ(log.count(wxLOG_Error, "Erreur: le Fichier d'enregistrement audio n'a pas ete ouvert"), 1);
 }
 
-TEST_F(AudioRecording, AFailedConversionKeepsTheOlderFileAndTheCapture) {
-  fs::create_directory(take);  // what stands there cannot be replaced by a file
+TEST_F(AudioRecording, AFailedConversionKeepsTheCapture) {
+  take = (folder / "gone" / "take.wav").string();  // a folder that is not there
   std::set<fs::path> before = captures();
   setRecordFileName(take);
   ASSERT_TRUE(open(-1));
@@ -168,7 +171,6 @@ TEST_F(AudioRecording, AFailedConversionKeepsTheOlderFileAndTheCapture) {
   LogCapture log;
   finish();
   EXPECT_EQ(log.count(wxLOG_Error, "ne peut etre ecrit"), 1);
-  EXPECT_TRUE(fs::is_directory(take));
   EXPECT_FALSE(fs::exists(take + ".part"));
   std::set<fs::path> after = captures();
   std::vector<fs::path> kept;
@@ -177,4 +179,70 @@ TEST_F(AudioRecording, AFailedConversionKeepsTheOlderFileAndTheCapture) {
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(fs::file_size(kept[0]), 4410u * 8);
   fs::remove(kept[0]);
+}
+
+// A take replaces only a recording of ours: whatever else has the name is
+// kept, and the take goes to the first free numbered name beside it.
+TEST_F(AudioRecording, ATakeReplacesNothingButAnEarlierTake) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> standing;  // what is at the name before
+    std::vector<const char*> untouched;             // files that keep their bytes
+    const char* wav;                                // where the take goes
+  };
+  auto text = [](const fs::path& at) { std::ofstream(at) << "my notes, not a recording"; };
+  const Case cases[] = {
+      {"Nothing", [](const fs::path&) {}, {}, "take.wav"},
+      {"AText", text, {"take.wav"}, "take (2).wav"},
+      {"AFolder", [](const fs::path& at) { fs::create_directory(at); }, {}, "take (2).wav"},
+      {"ATextAndItsFirstFreeName",
+       [&](const fs::path& at) {
+         text(at);
+         text(at.parent_path() / "take (2).wav");
+       },
+       {"take.wav", "take (2).wav"},
+       "take (3).wav"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.path().extension() == ".wav") fs::remove_all(entry.path());
+    c.standing(folder / "take.wav");
+    std::map<std::string, std::string> before;
+    for (const char* name : c.untouched) before[name] = fileBytes((folder / name).string());
+    setRecordFileName(take);
+    ASSERT_TRUE(open(-1));
+    ASSERT_TRUE(startAudioRecording(true));
+    play(0.5f, 0.5f, 441);
+    finish();
+    for (const auto& [name, bytes] : before) EXPECT_EQ(fileBytes((folder / name).string()), bytes) << name;
+    const std::string wav = fileBytes((folder / c.wav).string());
+    ASSERT_EQ(wav.size(), 44u + 441u * 4) << c.wav;
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  }
+  // A take over an earlier one replaces it.
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().extension() == ".wav") fs::remove_all(entry.path());
+  for (int frames : {441, 882}) {
+    setRecordFileName(take);
+    ASSERT_TRUE(open(-1));
+    ASSERT_TRUE(startAudioRecording(true));
+    play(0.5f, 0.5f, frames);
+    finish();
+  }
+  EXPECT_EQ(fs::file_size(take), 44u + 882u * 4);
+  EXPECT_FALSE(fs::exists(folder / "take (2).wav"));
+}
+
+TEST_F(AudioRecording, ABareNameGoesUnderTheUserDataFolder) {
+  const std::string previous = userDataFolder();
+  setUserDataFolder(folder.string());
+  setRecordFileName("bare.wav");
+  setUserDataFolder(previous);
+  ASSERT_TRUE(open(-1));
+  ASSERT_TRUE(startAudioRecording(true));
+  play(0.5f, 0.5f, 441);
+  finish();
+  EXPECT_EQ(fs::file_size(folder / "bare.wav"), 44u + 441u * 4);
+  EXPECT_FALSE(fs::exists(fs::current_path() / "bare.wav"));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/clock_thread.h"
+#include "engine/status_message.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/midi_output_fixture.h"
 
@@ -34,7 +35,7 @@ TEST_F(MidiClockOutput, AnIncomingClockStopsTheInternalOneAndNonsenseIsIgnored) 
   EXPECT_TRUE(clockInputEnabled) << "a quarter of 0 ms changes nothing";
 }
 
-TEST_F(MidiClockOutput, AStalledClockThreadSendsOneTickAndWarnsOnce) {
+TEST_F(MidiClockOutput, AStalledClockThreadSendsOneTickAndCountsTheStallsInTheStatusBar) {
   LogCapture log;
   initClockState();
   openPorts({0});
@@ -46,6 +47,13 @@ TEST_F(MidiClockOutput, AStalledClockThreadSendsOneTickAndWarnsOnce) {
   EXPECT_EQ(sentTo(0).size(), 1u);
   step(1);
   EXPECT_EQ(sent().back(), (Sent{0, t0 + 80, kClock}));
+  EXPECT_EQ(statusMessage(), "Tick du tempo sur Midi-Out dans le passe (1) : PC trop lent. Reglez la resolution du "
+                             "tempo dans le materiel.");
   step(100);
-  EXPECT_EQ(log.count(wxLOG_Error, "Tick du tempo sur Midi-Out dans le passe"), 1);
+  EXPECT_NE(statusMessage().find("(2)"), std::string::npos) << statusMessage();
+  EXPECT_TRUE(log.records().empty()) << "no box during a performance";
+  resetMidiClockOutput();
+  setMidiClock(false, true, 480);
+  step(100);
+  EXPECT_NE(statusMessage().find("(1)"), std::string::npos) << "counted again from a reset";
 }

@@ -195,6 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LineOverflow,
 TEST_F(ScoreLayoutTest, CutsASystemAt256Measures) {
   user().unitperline = 16;
   SystemRecord& system = addSystem();
+  system.name = "Long";
   for (int m = 0; m < 300; ++m) addEvent(system, m * 4 * kQuarter, 4 * kQuarter);
   score().order.system = {0, 0, 1};
   score().order.count = 3;
@@ -202,6 +203,7 @@ TEST_F(ScoreLayoutTest, CutsASystemAt256Measures) {
     LogCapture log;
     layOut();
     EXPECT_EQ(log.count(wxLOG_Error, kTooManyMeasures), 1) << "layout " << layoutRun;
+    EXPECT_EQ(log.count(wxLOG_Error, "\"Long\", mesures 257 a 300 non affichees"), 1) << "what is cut";
     EXPECT_EQ(layout().nrLigne[0][255], 63);
     EXPECT_EQ(layout().nrUnite[0][255], 12);
     // The second pass starts a line of its own, as the first filled its

@@ -255,6 +255,16 @@ TEST_F(ScorePlay, KeysDriveTheirVoicesOrTakeTurns) {
   }
 }
 
+TEST_F(ScorePlay, WithNoVoiceToPlayAVoiceKeyPlaysAsAKey) {
+  for (int track = 0; track < 16; ++track) score().voice[track] = -1;
+  reload();
+  ASSERT_EQ(score().activeVoiceCount, 0);
+  EXPECT_EQ(pressAndRelease(kVoiceKey), std::vector<int>{kVoiceKey}) << "direct play";
+  score().voice[0] = 0;
+  reload();
+  EXPECT_EQ(pressAndRelease(kVoiceKey), std::vector<int>{60}) << "the score again";
+}
+
 TEST_F(ScorePlay, APressTooSoonAfterTheLastStopIsABounce) {
   const std::string bounce = "Joue partition - voie 0 - : Parasite (cf. option \"Antiparasite\")";
   // The voice stops at the clock time `stopAt`, expecting its next group

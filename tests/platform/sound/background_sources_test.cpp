@@ -179,6 +179,8 @@ struct OpenFailureCase {
   const char* name;
   Opener open;
   const char* content;  // null: no file at all
+  std::uintmax_t size = 0;  // above 0: the file grown to this size (sparse)
+  const char* says = "";    // part of the error
 };
 
 void PrintTo(const OpenFailureCase& c, std::ostream* out) { *out << c.name; }
@@ -187,6 +189,7 @@ const OpenFailureCase kOpenFailureCases[] = {
     {"moduleMissing", opener<ModuleSource>(), nullptr},
     {"moduleEmpty", opener<ModuleSource>(), ""},
     {"moduleText", opener<ModuleSource>(), "Not a module, only a few words of text.\n"},
+    {"moduleHuge", opener<ModuleSource>(), "", ModuleSource::kMaxModuleBytes + 1, "more than a module can be"},
     {"audioFileMissing", opener<AudioFileSource>(), nullptr},
     {"audioFileEmpty", opener<AudioFileSource>(), ""},
     {"audioFileText", opener<AudioFileSource>(), "Not a sound, only a few words of text.\n"},
@@ -199,9 +202,11 @@ TEST_P(OpenFailure, GivesNoSourceAndSaysWhy) {
   TempFolder folder;
   const std::string path = folder.file("input");
   if (c.content) std::ofstream(path, std::ios::binary) << c.content;
+  if (c.size > 0) std::filesystem::resize_file(path, c.size);
   std::string error;
   EXPECT_FALSE(c.open(path, error));
   EXPECT_FALSE(error.empty());
+  EXPECT_NE(error.find(c.says), std::string::npos) << error;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OpenFailure, testing::ValuesIn(kOpenFailureCases),
