@@ -12,6 +12,7 @@
 #include <wx/translation.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -207,6 +208,10 @@ void tavuDurmelin::layOut() {
   row->Add(buttons, 0, wxEXPAND | wxALL, 0);
   row->Add(help, 4, wxEXPAND | wxALL, 0);
   helpArea->SetSizer(row);
+  // The help area never clips its buttons, and the room a larger window
+  // gives goes to the settings page.
+  rightSplitter->SetMinimumPaneSize(std::max(50, row->GetMinSize().y));
+  rightSplitter->SetSashGravity(1.0);
 }
 
 void tavuDurmelin::createTrees() {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <wx/datetime.h>
+#include <wx/button.h>
 #include <wx/menu.h>
+#include <wx/splitter.h>
 #include <wx/translation.h>
 
 #include <cmath>
@@ -27,8 +29,13 @@ TEST_F(MainWindowTest, AFirstStartLaysTheWindowOutFromTheDefaults) {
   EXPECT_EQ(frame->GetRect(), wxRect(10, 10, 900, 650));
   EXPECT_EQ(frame->mainSplitter->GetSashPosition(), 400);
   // 9/10 of the window's height is below the splitter's own: the help
-  // area keeps only its least height.
-  EXPECT_GE(frame->rightSplitter->GetSashPosition(), frame->rightSplitter->GetClientSize().y - 60);
+  // area keeps only its least height, which its buttons need.
+  wxWindow& help = *frame->rightSplitter->GetWindow2();
+  EXPECT_EQ(help.GetSize().y, frame->rightSplitter->GetMinimumPaneSize());
+  for (wxButton* button : {frame->okButton, frame->cancelButton}) {
+    EXPECT_TRUE(wxRect(help.GetClientSize()).Contains(button->GetRect())) << button->GetLabel();
+    EXPECT_GE(button->GetSize().y, button->GetBestSize().y) << "whole: " << button->GetLabel();
+  }
   EXPECT_EQ(frame->notebook->GetSelection(), 1) << "the score tree";
   EXPECT_EQ(frame->currentTab, 1);
   EXPECT_FALSE(frame->GetMenuBar()->IsChecked(ID_COLLECT_LOGS));
@@ -178,5 +185,42 @@ TEST_F(MainWindowTest, AUserFolderThatCannotBeMadeIsReportedAndTheStartGoesOn) {
   EXPECT_TRUE(frame->IsShown());
   ASSERT_TRUE(currentSolution);
   EXPECT_TRUE(currentSolution->built);
+}
+}  // namespace
+
+namespace {
+// The panes take their stored sizes, the help area's buttons stay whole
+// and a window that grows gives the room to the settings page, also after
+// it shrank.
+TEST_F(MainWindowTest, ThePanesKeepTheirSizesAndTheButtonsStayWhole) {
+  storeConfig([](wxConfigBase& config) {
+    config.Write("view/wmain", 1000);
+    config.Write("view/hmain", 700);
+    config.Write("view/vsashmain", 300);
+    config.Write("view/hsashmain", 400);
+  });
+  open();
+  settle(300);
+  EXPECT_EQ(frame->notebook->GetSize().x, 300);
+  wxSplitterWindow& right = *frame->rightSplitter;
+  wxWindow& page = *right.GetWindow1();
+  wxWindow& help = *right.GetWindow2();
+  EXPECT_EQ(page.GetSize().y, 400);
+  const int helpHeight = help.GetSize().y;
+  for (int height : {900, 500, 900, 400}) {
+    SCOPED_TRACE(height);
+    const int before = right.GetSize().y;
+    const int pageBefore = page.GetSize().y;
+    frame->SetSize(1000, height);
+    settle(200);
+    for (wxButton* button : {frame->okButton, frame->cancelButton}) {
+      EXPECT_TRUE(wxRect(help.GetClientSize()).Contains(button->GetRect())) << button->GetLabel();
+      EXPECT_GE(button->GetSize().y, button->GetBestSize().y) << "whole: " << button->GetLabel();
+    }
+    if (page.GetSize().y > right.GetMinimumPaneSize()) {
+      EXPECT_EQ(help.GetSize().y, helpHeight) << "the help area keeps its height";
+      EXPECT_EQ(page.GetSize().y - pageBefore, right.GetSize().y - before) << "the page takes the change";
+    }
+  }
 }
 }  // namespace
