@@ -301,6 +301,15 @@ class ScoreBuilder final : public SmfVisitor {
       target_.events.insertAt(std::move(events_[id]), target_.events.count());
     }
     events_.clear();
+    showNoteTracks();
+  }
+
+  // A file's first track often holds only its tempo and texts: every track
+  // with notes is drawn, on the upper staff or, when its notes lie below
+  // middle C on average, on the lower one.
+  void showNoteTracks() {
+    for (int t = 0; t < kTracks; ++t)
+      if (noteCount_[t] > 0) score_.display[t] = pitchSum_[t] >= std::int64_t{60} * noteCount_[t] ? 0 : 3;
   }
 
   void logNotices() const {
@@ -389,6 +398,8 @@ class ScoreBuilder final : public SmfVisitor {
   void openNote(std::int64_t tick, PitchCode pitch, int channel, int velocity) {
     const int id = madeAt(tick);
     if (id < 0 || !addNote(event(id).chord, pitch, channel, velocity)) return;
+    pitchSum_[track_] += pitch;
+    ++noteCount_[track_];
     // Made at its tick, it comes before the events split off it.
     Ids& held = holders(pitch, channel);
     auto at = std::partition_point(held.begin(), held.end(), [&](int h) { return startOf(h) < tick; });
@@ -463,6 +474,8 @@ class ScoreBuilder final : public SmfVisitor {
   SystemRecord& target_;
   int chunk_ = 0;
   int track_ = 0;
+  std::array<std::int64_t, kTracks> pitchSum_{};
+  std::array<int, kTracks> noteCount_{};
   bool noNoteYet_ = true;
   std::vector<std::unique_ptr<ScoreEvent>> events_;
   // Per start, its events in the order they were placed in.

@@ -269,6 +269,16 @@ TEST_F(MidiFileImportTest, TheScoreIsNamedAfterTheFileAndPlaysTheImportedSystemT
   EXPECT_EQ(score().playmode[0], 1);
 }
 
+// A first track of tempo and texts only is common: the tracks that hold
+// the notes are the ones drawn.
+TEST_F(MidiFileImportTest, EveryTrackWithNotesIsDrawnOnTheStaffOfItsRange) {
+  const SmfBytes conductor = smfJoined({smfText(0, 0x03, "Tempo")});
+  const SmfBytes upper = smfJoined({smfNoteOn(0, 72), smfNoteOff(96, 72), smfNoteOn(0, 49), smfNoteOff(96, 49)});
+  const SmfBytes lower = smfJoined({smfNoteOn(0, 40), smfNoteOff(96, 40), smfNoteOn(0, 79), smfNoteOff(96, 79)});
+  ASSERT_TRUE(importBytes(smfFile(1, 96, {conductor, upper, lower})));
+  EXPECT_EQ(score().display, (std::array<int, 16>{0, 0, 3, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}));
+}
+
 TEST_F(MidiFileImportTest, TextsNameTheEventAtTheirTickTheCopyrightAndTheTracks) {
   const SmfBytes names = smfJoined({smfText(0, 0x02, "c1"), smfText(0, 0x02, "c2"), smfText(0, 0x03, "Piano"),
                                     smfMeta(0, 0x04, {'G', 'r', 0xE4, 'n', 'd'})});
