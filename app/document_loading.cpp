@@ -238,7 +238,7 @@ void tavuDurmelin::onPageChanged(wxBookCtrlEvent& event) {
   clearPage();
   if (currentTab < 0 || currentTab >= 4) return;
   const DocumentOpening& opening = kOpenings[currentTab];
-  GetMenuBar()->SetLabel(wxID_NEW, tr(opening.newLabel));
+  GetMenuBar()->SetLabel(ID_NEW_DOCUMENT, tr(opening.newLabel));
   GetMenuBar()->SetLabel(wxID_SAVE, tr(opening.saveLabel));
   GetMenuBar()->SetLabel(wxID_SAVEAS, tr(opening.saveAsLabel));
   if (helpTextCtrl) helpTextCtrl->SetValue(tr(opening.help));

@@ -63,7 +63,7 @@ void tavuDurmelin::buildMenus() {
       *fileMenu,
       {
           separator,
-          {wxID_NEW, "&Nouvel onglet", "Cree un nouveau un fichier pour l'onglet en cours"},
+          {ID_NEW_DOCUMENT, "&Nouvel onglet", "Cree un nouveau un fichier pour l'onglet en cours"},
           {wxID_SAVE, "Enregistrer l'onglet", "Enregistre l'onglet en cours dans un fichier"},
           {wxID_SAVEAS, "Enregistrer l'onglet sous...", "Enregistre l'onglet en cours  sous un autre nom de fichier"},
           separator,
@@ -253,7 +253,7 @@ wxBEGIN_EVENT_TABLE(tavuDurmelin, wxFrame)
   EVT_MENU(ID_OPEN_USER, tavuDurmelin::onOpenUser)
   EVT_MENU(ID_OPEN_HARDWARE, tavuDurmelin::onOpenHardware)
   EVT_MENU(wxID_OPEN, tavuDurmelin::onOpen)
-  EVT_MENU(wxID_NEW, tavuDurmelin::onNew)
+  EVT_MENU(ID_NEW_DOCUMENT, tavuDurmelin::onNew)
   EVT_MENU(wxID_UNDO, tavuDurmelin::onUndo)
   EVT_MENU(ID_OPEN_SOLUTION, tavuDurmelin::onOpenSolution)
   EVT_MENU(ID_NEW_SOLUTION, tavuDurmelin::onNewSolution)

@@ -36,6 +36,9 @@ enum MainCommand : int {
   ID_OPEN_HARDWARE = 1108,
   ID_OPEN_TRANSLATOR = 1109,
   ID_SAVE_ALL_TABS = 1110,
+  // Not the toolkit's own "new" id, whose stock Ctrl+N would be shown on
+  // the item while the key adds a child in the tree.
+  ID_NEW_DOCUMENT = 1111,
   ID_VIEW_SCORE = 1112,
   ID_VIEW_KEYBOARD = 1113,
   ID_VIEW_MOUSE = 1114,

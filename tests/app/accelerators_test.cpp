@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 #include <wx/menu.h>
+#include <wx/stockitem.h>
 #include <wx/uiaction.h>
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "tests/app/main_window_fixture.h"
@@ -76,6 +80,26 @@ TEST_F(Accelerators, EachReachesItsCommandOnlyWhileEnabled) {
     EXPECT_EQ(press(c.key, c.modifiers, false), std::vector<int>{});
     menus.Enable(c.id, true);
   }
+}
+
+// Each key runs one command, and the item that shows it is that command's:
+// a standard item without a key of its own gets the toolkit's stock one.
+TEST_F(Accelerators, NoTwoItemsShareAKey) {
+  std::map<std::pair<int, int>, wxString> owners;
+  std::function<void(wxMenu&)> walk = [&](wxMenu& menu) {
+    for (wxMenuItem* item : menu.GetMenuItems()) {
+      if (wxMenu* sub = item->GetSubMenu()) walk(*sub);
+      std::unique_ptr<wxAcceleratorEntry> own(item->GetAccel());
+      const wxAcceleratorEntry stock = wxGetStockAccelerator(item->GetId());
+      const wxAcceleratorEntry* key = own ? own.get() : (stock.IsOk() ? &stock : nullptr);
+      if (!key) continue;
+      const auto [at, first] = owners.emplace(std::pair{key->GetFlags(), key->GetKeyCode()}, item->GetItemLabelText());
+      EXPECT_TRUE(first) << key->ToString() << " on \"" << at->second << "\" and \"" << item->GetItemLabelText() << "\"";
+    }
+  };
+  wxMenuBar& menus = *frame->GetMenuBar();
+  for (size_t i = 0; i < menus.GetMenuCount(); ++i) walk(*menus.GetMenu(i));
+  EXPECT_GT(owners.size(), 10u) << "the menus were walked";
 }
 
 TEST_F(Accelerators, PastingTextReachesNothing) {

@@ -96,7 +96,7 @@ TEST_F(DocumentLoading, ANewScoreIsTheDefaultOneWithNoFile) {
   currentSolution->filescore = writeScore("Bourree");
   currentSolution->score->name = "Bourree";
   frame->currentTab = scoreDocument;
-  command(wxID_NEW);
+  command(ID_NEW_DOCUMENT);
   EXPECT_TRUE(dialogs.asked().empty());
   EXPECT_TRUE(chooser->asked.empty());
   EXPECT_EQ(currentSolution->filescore, "");
@@ -211,7 +211,7 @@ TEST_F(DocumentLoading, ATabChangeRelabelsTheFileMenuAndShowsTheTabsItem) {
   open();
   frame->notebook->SetSelection(userDocument);
   wxMenuBar& menus = *frame->GetMenuBar();
-  EXPECT_EQ(menus.GetLabel(wxID_NEW), "New User");
+  EXPECT_EQ(menus.GetLabel(ID_NEW_DOCUMENT), "New User");
   EXPECT_EQ(menus.GetLabel(wxID_SAVEAS), "Save User as ...");
   EXPECT_EQ(frame->currentTab, userDocument);
   EXPECT_EQ(frame->selectedTree, static_cast<tavuTree*>(userTreeCtrl.get()));
