@@ -53,5 +53,8 @@ int main(int argc, char** argv) {
 #ifdef NDEBUG
   wxSetAssertHandler(logToolkitAssertion);
 #endif
+  // The toolkit's debugging notes (menu keys the desktop leaves to the
+  // window) are no concern of the player's console.
+  wxLog::SetLogLevel(wxLOG_Info);
   return wxEntry(argc, argv);
 }

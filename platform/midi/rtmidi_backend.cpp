@@ -1,5 +1,7 @@
 #include "platform/midi/rtmidi_backend.h"
 
+#include <alsa/asoundlib.h>
+
 #include <RtMidi.h>
 
 #include <cctype>
@@ -77,7 +79,19 @@ struct RtMidiBackend::Impl {
   ErrorRecorder errors;
 };
 
+namespace {
+// The library prints its own complaint on the console when the sequencer
+// is missing: the sequencer is asked first, quietly.
+bool sequencerPresent() {
+  snd_seq_t* sequencer = nullptr;
+  if (snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_DUPLEX, 0) < 0) return false;
+  snd_seq_close(sequencer);
+  return true;
+}
+}  // namespace
+
 RtMidiBackend::RtMidiBackend() {
+  if (!sequencerPresent()) return;
   try {
     auto impl = std::make_unique<Impl>();
     impl->inputs = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, kClientName);

@@ -1,11 +1,16 @@
 // The JACK and ALSA libraries' own complaints reach the program's sink, not
-// the console, when asked for a server or a device that is not there.
+// the console, when asked for a server or a device that is not there; nor
+// does a machine without a MIDI sequencer make the MIDI library print.
 
 #include "platform/library_messages.h"
+
+#include <sys/stat.h>
 
 #include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 #include <jack/jack.h>
+
+#include "platform/midi/rtmidi_backend.h"
 
 #include <string>
 #include <vector>
@@ -36,4 +41,16 @@ TEST(LibraryMessages, GoToTheSinkInsteadOfTheConsole) {
   EXPECT_GT(received.size(), fromJack) << "the ALSA library said why";
   EXPECT_EQ(console, "");
 }
+
+TEST(LibraryMessages, TheMidiLibraryIsQuietWithoutASequencer) {
+  platform::routeLibraryMessages(keep);
+  testing::internal::CaptureStderr();
+  platform::midi::RtMidiBackend backend;
+  const std::string console = testing::internal::GetCapturedStderr();
+  platform::routeLibraryMessages(nullptr);
+  struct stat device {};
+  EXPECT_EQ(backend.ok(), ::stat("/dev/snd/seq", &device) == 0);
+  EXPECT_EQ(console, "");
+}
 }  // namespace
+
