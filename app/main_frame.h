@@ -22,6 +22,7 @@
 #include "engine/clock_thread.h"
 #include "engine/event_thread.h"
 #include "engine/records/filled.h"
+#include "platform/clock/clock.h"
 
 // Command identifiers of the main window besides the toolkit's own.
 enum MainCommand : int {
@@ -101,6 +102,7 @@ class tavuDurmelin : public wxFrame {
   int triggerMarkCount = 0;
   int trafficMarkCount = 0;
   bool activityMarkBlank = false;
+  platform::TimeMs lastDeviceCheck = platform::nowMs();
   void onEngineEvent(wxCommandEvent& event);
   void drainEngineMessages();
   // The activity mark's bookkeeping of one message; a tick refreshes the

@@ -17,6 +17,7 @@
 #include "engine/interpreter/note_names.h"
 #include "engine/interpreter/tuning_application.h"
 #include "engine/midi/gui_message_ring.h"
+#include "engine/midi/midi_input.h"
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"
 #include "engine/status_message.h"
@@ -126,6 +127,13 @@ void tavuDurmelin::drainEngineMessages() {
         break;
       case GUI_KEYBOARD_RESET:
         monitor.redrawKeyboard(true);
+        break;
+      case GUI_TICK:
+        // Once a second: a keyboard unplugged lets go of its keys.
+        if (platform::msUntil(lastDeviceCheck, platform::nowMs()) >= 1000) {
+          lastDeviceCheck = platform::nowMs();
+          releaseVanishedMidiInputs();
+        }
         break;
       case GUI_SHOW_SCORE:
         score.Raise();

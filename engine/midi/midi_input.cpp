@@ -1,11 +1,15 @@
 #include "engine/midi/midi_input.h"
 
+#include <wx/intl.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/audio/audio_output.h"
 #include "engine/audio/synth_port.h"
@@ -16,6 +20,7 @@
 #include "engine/midi/channel_messages.h"
 #include "engine/midi/delayed_send_table.h"
 #include "engine/midi/gui_message_ring.h"
+#include "engine/midi/held_input_keys.h"
 #include "engine/midi/midi_clock_output.h"
 #include "engine/midi/midi_in_ring.h"
 #include "engine/midi/midi_options.h"
@@ -52,6 +57,10 @@ struct MidiInPort {
   std::atomic<bool> directThru{false};
   // Set while the port closes: its callback still under way gives up.
   std::atomic<bool> closing{false};
+  // Counted by the callback; what the device holds when it leaves.
+  HeldInputKeys held;
+  // The GUI thread's: the device the port opened, known by its name.
+  std::string deviceName;
 };
 std::array<MidiInPort, kMidiInDevices> inPorts;
 
@@ -242,7 +251,10 @@ void onMidiIn(int device, const pm::MidiInput& input) {
     }
     // The program's own sources are checked like a device: no message with
     // a data byte above 127 goes further.
-    if (MidiMsg msg = pm::wholeShortMessage(input.message)) interpreted = receiveShort(device, msg, input.timeMs);
+    if (MidiMsg msg = pm::wholeShortMessage(input.message)) {
+      if (device >= 0 && device < kMidiInDevices) inPorts[device].held.count(msg);
+      interpreted = receiveShort(device, msg, input.timeMs);
+    }
   }
   if (!interpreted) return;
   // Past the processors' lock: the engine thread this wakes takes it at
@@ -281,9 +293,34 @@ bool openMidiInPort(int port, int device, int mask, bool thru, int value) {
     wxLogError("Port Midi In %d start : error %d", port + 1, static_cast<int>(result));
     return false;
   }
+  in.held.clear();
+  in.deviceName = pm::deviceName(pm::Direction::input, device);
   in.handle = handle;
   if (midiTraceEnabled()) wxLogVerbose("Port Midi In %d open with device %d", port + 1, device);
   return true;
+}
+
+void releaseVanishedMidiInputs() {
+  std::vector<std::string> present;
+  for (int i = 0, count = pm::deviceCount(pm::Direction::input); i < count; ++i)
+    present.push_back(pm::deviceName(pm::Direction::input, i));
+  for (int port = 0; port < kMidiInDevices; ++port) {
+    MidiInPort& in = inPorts[port];
+    if (in.handle == 0 || std::ranges::find(present, in.deviceName) != present.end()) continue;
+    // As if the device had let go itself: the processors and the engine
+    // end exactly what its presses began.
+    for (MidiMsg release : in.held.releases()) {
+      pm::MidiInput input{};
+      input.kind = pm::MidiInput::Kind::shortMessage;
+      input.message = release;
+      input.timeMs = platform::nowMs();
+      input.arrivedUs = platform::steadyMicros();
+      onMidiIn(port, input);
+    }
+    closeMidiInPort(port);
+    wxLogWarning(wxGetTranslation("Le peripherique du port Midi In %d (%s) est parti : ce qu'il tenait est relache"),
+                 port + 1, wxString::FromUTF8(in.deviceName));
+  }
 }
 
 void closeMidiInPort(int port) {

@@ -28,6 +28,10 @@ void injectMidiMessage(MidiMsg msg);
 // lowest byte); a mask of 0 is no rule.
 bool openMidiInPort(int port, int device, int mask, bool thru, int value);
 void closeMidiInPort(int port);
+// GUI thread, outside the engine lock: each open port whose device has
+// left the machine lets go of the keys and pedals the device held, then
+// closes, with a warning. A restart of the hardware opens it again.
+void releaseVanishedMidiInputs();
 void closeMidiInPorts();
 // The number of MIDI-in devices; `name` gets device `index`'s name.
 int getMidiInDeviceName(int index, std::string& name);

@@ -44,6 +44,15 @@ int LoopbackMidi::addDevice(Direction direction, std::string name) {
   return static_cast<int>(devices(direction).size()) - 1;
 }
 
+void LoopbackMidi::unplug(Direction direction, int index) {
+  std::lock_guard delivery(deliveryMutex_);
+  std::lock_guard lock(devicesMutex_);
+  Device& device = devices(direction).at(index);
+  device.unplugged = true;
+  device.name.clear();
+  device.sink = nullptr;
+}
+
 void LoopbackMidi::setAllocatedElsewhere(Direction direction, int index, bool allocated) {
   std::lock_guard lock(devicesMutex_);
   devices(direction).at(index).allocatedElsewhere = allocated;
@@ -63,7 +72,7 @@ std::string LoopbackMidi::deviceName(Direction direction, int index) {
 MidiResult LoopbackMidi::openInput(int index, InputSink& sink, std::unique_ptr<MidiInputDevice>& device) {
   std::lock_guard delivery(deliveryMutex_);
   std::lock_guard lock(devicesMutex_);
-  if (index < 0 || index >= static_cast<int>(inputs_.size())) return kMidiBadDevice;
+  if (index < 0 || index >= static_cast<int>(inputs_.size()) || inputs_[index].unplugged) return kMidiBadDevice;
   if (inputs_[index].allocatedElsewhere) return kMidiAllocated;
   inputs_[index].sink = &sink;
   device = std::make_unique<Input>(*this, index);

@@ -30,6 +30,9 @@ class LoopbackMidi final : public MidiBackend {
   ~LoopbackMidi() override;
 
   int addDevice(Direction direction, std::string name);
+  // The device leaves the machine, as a keyboard unplugged: it is listed
+  // with no name, takes no open, and an open input of it delivers nothing.
+  void unplug(Direction direction, int index);
   // Opens of this device fail as if another program held it.
   void setAllocatedElsewhere(Direction direction, int index, bool allocated);
 
@@ -57,6 +60,7 @@ class LoopbackMidi final : public MidiBackend {
   struct Device {
     std::string name;
     bool allocatedElsewhere = false;
+    bool unplugged = false;
     InputSink* sink = nullptr;  // inputs: set while open
   };
   struct Pending {

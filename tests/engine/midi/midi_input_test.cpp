@@ -1,5 +1,6 @@
 #include "engine/midi/midi_input.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "engine/midi/channel_messages.h"
@@ -264,4 +265,41 @@ TEST_F(MidiInput, TracesShowEachMessageWithItsTimes) {
   EXPECT_TRUE(has(sent)) << sent;
   EXPECT_TRUE(has(cancelled)) << cancelled;
   run(10);
+}
+
+// A keyboard unplugged while keys and the pedal are down lets go of them,
+// as if it had sent the releases itself; another keyboard keeps playing.
+TEST_F(MidiInput, AnUnpluggedKeyboardLetsGoOfWhatItHeld) {
+  const int second = loopback->addDevice(platform::midi::Direction::input, "Second");
+  ASSERT_TRUE(openMidiInPort(1, second, 0, false, 0));
+  const MidiMsg held = makeMidiMsg(0x90, 60, 100), twice = makeMidiMsg(0x91, 64, 90), pedal = makeMidiMsg(0xB0, 64, 127);
+  play({held, twice, twice, pedal, makeMidiMsg(0x90, 67, 100), makeMidiMsg(0x90, 67, 0)});
+  loopback->injectNow(second, {0x90, 72, 100});
+  runEngine();
+  ASSERT_TRUE(isInputKeyHeld(60, 0));
+  ASSERT_TRUE(isInputKeyHeld(72, 0));
+
+  loopback->clearSent();
+  releaseVanishedMidiInputs();
+  runEngine();
+  EXPECT_TRUE(sentTo(0).empty()) << "both keyboards are there";
+
+  LogCapture log;
+  loopback->unplug(platform::midi::Direction::input, keyboard);
+  releaseVanishedMidiInputs();
+  runEngine();
+  EXPECT_THAT(sentTo(0), testing::UnorderedElementsAre(makeMidiMsg(0x80, 60, 0), makeMidiMsg(0x81, 64, 0),
+                                                       makeMidiMsg(0x81, 64, 0), makeMidiMsg(0xB0, 64, 0)));
+  EXPECT_FALSE(isInputKeyHeld(60, 0));
+  EXPECT_FALSE(isInputKeyHeld(64, 1));
+  EXPECT_TRUE(isInputKeyHeld(72, 0)) << "the other keyboard's key";
+  EXPECT_EQ(log.count(wxLOG_Warning, "(Keyboard)"), 1);
+
+  loopback->clearSent();
+  releaseVanishedMidiInputs();
+  runEngine();
+  EXPECT_TRUE(sentTo(0).empty()) << "released once, and the port is closed";
+  loopback->injectNow(second, {0x80, 72, 0});
+  runEngine();
+  EXPECT_EQ(sentTo(0), std::vector<MidiMsg>{makeMidiMsg(0x80, 72, 0)});
 }
