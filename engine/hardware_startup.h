@@ -14,6 +14,11 @@
 bool restartHardware(bool reloadDocument);
 // Inside the engine lock.
 bool initHardware(bool reloadDocument);
+// GUI thread, after a run that did not end cleanly: the next start opens
+// none of the plug-in slots and names the plug-ins it left closed, in case
+// one of them brought that run down. The slots keep their settings, and the
+// starts after it open them again.
+void skipVstPluginsAtNextStart();
 // A port that has just opened: its tuning, its fine tuning and its channels.
 void initOutputChannels(int port);
 
