@@ -22,6 +22,7 @@
 #include "app/performance_windows.h"
 #include "app/pictures.h"
 #include "app/programme_chooser.h"
+#include "app/run_marker.h"
 #include "app/screen_clamps.h"
 #include "app/startup_checks.h"
 #include "app/tab_titles.h"
@@ -30,6 +31,7 @@
 #include "app/window_titles.h"
 #include "documents/user_data_folder.h"
 #include "engine/engine_locks.h"
+#include "engine/hardware_startup.h"
 #include "engine/interpreter/tempo_state.h"
 #include "engine/midi/gui_message_ring.h"
 #include "engine/midi/midi_input.h"
@@ -83,6 +85,9 @@ tavuDurmelin::tavuDurmelin(const wxString& title)
   SetIcon(icon);
   configStore = createConfigStore();
   runStartupChecks(*configStore, userDataFolder());
+  // A plug-in may have brought the last run down: this start leaves them
+  // closed, so that the user can always get back in.
+  if (markRunStart(userDataFolder())) skipVstPluginsAtNextStart();
   showSplash();
   chooseLanguage(*configStore, 0);
   mainFrame = this;

@@ -10,6 +10,7 @@
 #include "app/main_frame.h"
 #include "app/panel_pages.h"
 #include "app/performance_windows.h"
+#include "app/run_marker.h"
 #include "app/translate.h"
 #include "app/window_globals.h"
 #include "engine/audio/audio_recorder.h"
@@ -80,6 +81,7 @@ void tavuDurmelin::onClose(wxCloseEvent& event) {
       freeSolution(currentSolution.exchange(nullptr));
     }
   }
+  removeRunMark(userDataFolder());
   mainFrame = nullptr;
   Destroy();
 }

@@ -12,6 +12,7 @@
 #include "app/status_bar.h"
 #include "app/translate.h"
 #include "app/window_globals.h"
+#include "engine/audio/vst_slots.h"
 #include "engine/engine_locks.h"
 #include "engine/hardware_startup.h"
 #include "engine/interpreter/note_names.h"
@@ -157,6 +158,9 @@ void tavuDurmelin::drainEngineMessages() {
       }
       case GUI_LOAD_SCORE:
         loadScoreAskedByTuning();
+        break;
+      case GUI_TICK:
+        reportFailedVstPlugins();
         break;
       default:
         if (message.code >= GUI_VOICE_PLAYING && message.code < GUI_SCORE_RESYNC && scoreShown && message.a != -1) {

@@ -1,6 +1,7 @@
 // Cost of one output block through the mixer, eight mono voices at 48 kHz
 // in blocks of 64 frames, beside a bare sum of the same eight buffers with
-// the same gains, and as a share of the block's own duration.
+// the same gains, and as a share of the block's own duration. The mixer
+// mends every sample it takes in and gives out; the bare sum mends none.
 
 #include <benchmark/benchmark.h>
 

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "documents/hardware_document.h"
 #include "engine/audio/audio_output.h"
@@ -43,6 +46,32 @@ class Failures {
   int failed_ = 0;
 };
 
+bool skipVstPlugins = false;  // GUI thread
+
+// The plug-ins a start leaves closed, when it skips them.
+class SkippedPlugins {
+ public:
+  explicit SkippedPlugins(bool skipping) : skipping_(skipping) {}
+  // Whether the slot of `file` stays closed; it is named if so.
+  bool skip(const std::string& file) {
+    if (skipping_) files_.push_back(file);
+    return skipping_;
+  }
+  void report() const {
+    if (files_.empty()) return;
+    wxString names;
+    for (const std::string& file : files_) names << (names.empty() ? "" : ", ") << wxString::FromUTF8(file);
+    wxLogWarning(
+        "The last session did not end normally. In case a plug-in was the cause, these plug-ins were not opened: %s. "
+        "%s > %s opens them again, and so does the next start.",
+        names, wxGetTranslation("Outils"), wxGetTranslation("Initialisation materiel"));
+  }
+
+ private:
+  bool skipping_;
+  std::vector<std::string> files_;
+};
+
 void openAudio(Failures& failures) {
   TavuMateriel& hw = hardware();
   int driver = hw.bassasio, delay = hw.bassmididelay;
@@ -75,9 +104,9 @@ void tellEditor(int slot, bool opened) {
 }
 
 void openEffect(const std::string& file, const std::string& settings, VstSlot slot,
-                bool (*open)(const std::string&, const std::string&), Failures& failures) {
+                bool (*open)(const std::string&, const std::string&), Failures& failures, SkippedPlugins& skipped) {
   bool opened = false;
-  if (!file.empty()) {
+  if (!file.empty() && !skipped.skip(file)) {
     opened = open(file, settings);
     failures.count(opened);
   }
@@ -127,12 +156,12 @@ void openMidiOutPorts(Failures& failures) {
   }
 }
 
-void openVstInstruments(Failures& failures) {
+void openVstInstruments(Failures& failures, SkippedPlugins& skipped) {
   const TavuMateriel& hw = hardware();
   for (VstSlot slot = 0; slot < kVstInstruments; ++slot) {
     const int port = kFirstVstPort + slot;
     bool opened = false;
-    if (!hw.vsti[slot].empty() && hw.porton[port]) {
+    if (!hw.vsti[slot].empty() && hw.porton[port] && !skipped.skip(hw.vsti[slot])) {
       opened = openVstInstrument(slot, hw.vsti[slot], hw.delayport[port], hw.panvolumevsti[slot] != 0, hw.vol[port],
                                  hw.vstdelayon[slot]);
       failures.count(opened);
@@ -196,11 +225,14 @@ bool midiSystemMissing = false;
 
 void setMidiSystemMissing(bool missing) { midiSystemMissing = missing; }
 
+void skipVstPluginsAtNextStart() { skipVstPlugins = true; }
+
 bool initHardware(bool reloadDocument) {
   wxLogVerbose(wxGetTranslation("Materiel : debut d'initialisation"));
   hardwareReady = false;
   resetProcessorState();
   Failures failures;
+  SkippedPlugins skipped(std::exchange(skipVstPlugins, false));
   if (reloadDocument) {
     bool allDevicesFound = true;
     if (!loadMaterielXml(currentSolution->filehardware, allDevicesFound)) {
@@ -215,15 +247,16 @@ bool initHardware(bool reloadDocument) {
     wxLogError("%s", wxGetTranslation("Aucun systeme MIDI : ni le sequenceur ALSA ni un serveur JACK ne repond, aucun "
                                       "port MIDI n'est disponible"));
   openAudio(failures);
-  openEffect(hw.vstein, hw.vsteinfxp, kInputVstEffectSlot, openInputVstEffect, failures);
-  openEffect(hw.vsteout, hw.vsteoutfxp, kOutputVstEffectSlot, openOutputVstEffect, failures);
+  openEffect(hw.vstein, hw.vsteinfxp, kInputVstEffectSlot, openInputVstEffect, failures, skipped);
+  openEffect(hw.vsteout, hw.vsteoutfxp, kOutputVstEffectSlot, openOutputVstEffect, failures, skipped);
   openMidiInPorts(failures);
   setGeneralMidiMode(hw.setgeneralmidi != 0);
   setDoubleNoteOff(hw.doublenoteoff != 0);
   setLegatoDelay(hw.delaylegato);
   setMasterVolumeSysex(hw.mastervolumesysex != 0, hw.masterautoadjust != 0);
   openMidiOutPorts(failures);
-  openVstInstruments(failures);
+  openVstInstruments(failures, skipped);
+  skipped.report();
   openSynthesiser(failures);
   for (int channel = 0; channel < 16; ++channel) equaliserCurveIndex[channel] = compressorCurveIndex[channel] = -1;
   std::array<int, kOutputPorts> unmuted{};

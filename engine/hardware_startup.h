@@ -17,6 +17,11 @@ bool initHardware(bool reloadDocument);
 // Set before the first start-up when the machine has no MIDI system: each
 // start-up then says so among the devices that did not start.
 void setMidiSystemMissing(bool missing);
+// GUI thread, after a run that did not end cleanly: the next start opens
+// none of the plug-in slots and names the plug-ins it left closed, in case
+// one of them brought that run down. The slots keep their settings, and the
+// starts after it open them again.
+void skipVstPluginsAtNextStart();
 // A port that has just opened: its tuning, its fine tuning and its channels.
 void initOutputChannels(int port);
 

@@ -176,6 +176,16 @@ Plugin* vstHandleOfSlot(VstSlot slot) {
   return instruments[slot].plugin;
 }
 
+void reportFailedVstPlugins() {
+  for (VstSlot slot = 0; slot <= kOutputVstEffectSlot; ++slot) {
+    Plugin* plugin = vstHandleOfSlot(slot);
+    const std::string failure = plugin ? plugin->takeFailure() : std::string();
+    if (!failure.empty())
+      wxLogError("The plug-in %s stopped after an error (%s). It stays silent until the hardware restarts.",
+                 wxString::FromUTF8(plugin->info().name), wxString::FromUTF8(failure));
+  }
+}
+
 bool embedVstEditor(unsigned long parent, VstSlot slot, int& width, int& height, std::string& name) {
   Plugin* plugin = vstHandleOfSlot(slot);
   if (!plugin) return false;

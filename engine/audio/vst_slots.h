@@ -44,6 +44,10 @@ MidiMsg sendToVstInstrument(MidiMsg msg, VstSlot slot);
 // Inside the engine lock or on the GUI thread: the plug-in of a slot, null
 // when it has none.
 platform::plugins::Plugin* vstHandleOfSlot(VstSlot slot);
+// Inside the engine lock or on the GUI thread: an error for each plug-in of
+// a slot that has thrown since the last call. The render thread only marks
+// a plug-in failed; this is where the user hears of it.
+void reportFailedVstPlugins();
 // GUI thread: the slot's editor opened into an X11 window.
 bool embedVstEditor(unsigned long parent, VstSlot slot, int& width, int& height, std::string& name);
 bool loadVstSettingsFromEditor(const std::string& file, VstSlot slot);

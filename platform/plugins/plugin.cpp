@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -153,6 +155,12 @@ struct Plugin::State {
   bool editorOpen = false;
   Gate gate;
 
+  // Raised once a call into the plug-in has thrown; `failure`, written just
+  // before, says where and what.
+  std::atomic<bool> failed{false};
+  std::atomic<bool> failureTaken{false};
+  char failure[256] = {};
+
   MidiQueue midi;
   abi::MidiEvent events[kMaxEventsPerBlock] = {};
   abi::EventList<kMaxEventsPerBlock> eventList = {};
@@ -162,9 +170,34 @@ struct Plugin::State {
   std::vector<float*> inputs;
   std::vector<float*> outputs;
 
+  // Every call into the plug-in goes through here: none once it has failed,
+  // and an exception out of one fails it. False when `call` did not run to
+  // its end. Any thread; allocates nothing.
+  template <typename Call>
+  bool guarded(const char* where, Call&& call) noexcept {
+    if (failed.load(std::memory_order_acquire)) return false;
+    try {
+      call();
+      return true;
+    } catch (const std::exception& e) {
+      fail(where, e.what());
+    } catch (...) {
+      fail(where, "an exception of unknown type");
+    }
+    return false;
+  }
+  void fail(const char* where, const char* what) noexcept {
+    std::snprintf(failure, sizeof failure, "%s threw: %s", where, what);
+    failed.store(true, std::memory_order_release);
+  }
+  bool working() const { return !failed.load(std::memory_order_acquire); }
+
+  // 0 when the plug-in has failed or fails in it.
   std::intptr_t dispatch(std::int32_t opcode, std::int32_t index = 0, std::intptr_t value = 0, void* ptr = nullptr,
                          float opt = 0) {
-    return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+    std::intptr_t result = 0;
+    guarded("its dispatcher", [&] { result = effect->dispatcher(effect, opcode, index, value, ptr, opt); });
+    return result;
   }
 
   void allocateBuffers();
@@ -199,8 +232,11 @@ std::unique_ptr<Plugin> Plugin::load(const std::string& path, double sampleRate,
     return nullptr;
   }
   auto refuse = [&](const char* why) {
-    dlclose(state->library);
     error = why;
+    if (state->working())
+      dlclose(state->library);
+    else
+      abandon(std::move(state));
     return nullptr;
   };
 
@@ -209,8 +245,10 @@ std::unique_ptr<Plugin> Plugin::load(const std::string& path, double sampleRate,
   if (!entry) return refuse("not a plug-in: no entry point");
 
   loading = &state->host;
-  abi::Effect* effect = reinterpret_cast<abi::EntryPoint>(entry)(hostCallback);
+  abi::Effect* effect = nullptr;
+  state->guarded("its entry point", [&] { effect = reinterpret_cast<abi::EntryPoint>(entry)(hostCallback); });
   loading = nullptr;
+  if (!state->working()) return refuse(state->failure);
   if (!effect) return refuse("no effect");
   if (effect->magic != abi::kEffectMagic) return refuse("bad magic");
   if (!effect->dispatcher || (!effect->processReplacing && !effect->process) || !effect->getParameter ||
@@ -220,6 +258,7 @@ std::unique_ptr<Plugin> Plugin::load(const std::string& path, double sampleRate,
   state->effect = effect;
   effect->user = &state->host;
   state->dispatch(abi::effOpen);
+  if (!state->working()) return refuse(state->failure);
   // Some plug-ins settle their channels only when opened.
   if (effect->numInputs < 0 || effect->numInputs > kMaxChannels || effect->numOutputs < 0 ||
       effect->numOutputs > kMaxChannels) {
@@ -248,17 +287,31 @@ std::unique_ptr<Plugin> Plugin::load(const std::string& path, double sampleRate,
   state->dispatch(abi::effSetBlockSize, 0, state->host.maxBlockFrames);
   state->dispatch(abi::effMainsChanged, 0, 1);
   state->dispatch(abi::effStartProcess);
+  if (!state->working()) return refuse(state->failure);
   return std::unique_ptr<Plugin>(new Plugin(std::move(state)));
 }
 
 Plugin::Plugin(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 Plugin::~Plugin() {
+  // Each call is skipped once one has thrown.
   if (state_->editorOpen) state_->dispatch(abi::effEditClose);
   state_->dispatch(abi::effStopProcess);
   state_->dispatch(abi::effMainsChanged, 0, 0);
   state_->dispatch(abi::effClose);
-  dlclose(state_->library);
+  if (state_->working())
+    dlclose(state_->library);
+  else
+    abandon(std::move(state_));
+}
+
+void Plugin::abandon(std::unique_ptr<State> state) {
+  // Unloading the library would run its code once more. Kept reachable, so
+  // that a leak check does not count them, and never freed.
+  static std::mutex abandonedMutex;
+  static auto* abandoned = new std::vector<std::unique_ptr<State>>();
+  std::lock_guard lock(abandonedMutex);
+  abandoned->push_back(std::move(state));
 }
 
 const PluginInfo& Plugin::info() const { return state_->info; }
@@ -295,13 +348,17 @@ void Plugin::setProgramName(const std::string& name) {
 float Plugin::parameter(int index) {
   if (index < 0 || index >= state_->info.numParams) return 0;
   ControlCall call(state_->gate);
-  return state_->effect->getParameter(state_->effect, index);
+  abi::Effect* effect = state_->effect;
+  float value = 0;
+  state_->guarded("getParameter", [&] { value = effect->getParameter(effect, index); });
+  return value;
 }
 
 void Plugin::setParameter(int index, float value) {
   if (index < 0 || index >= state_->info.numParams) return;
   ControlCall call(state_->gate);
-  state_->effect->setParameter(state_->effect, index, value);
+  abi::Effect* effect = state_->effect;
+  state_->guarded("setParameter", [&] { effect->setParameter(effect, index, value); });
 }
 
 std::vector<std::uint8_t> Plugin::chunk(bool program) {
@@ -355,13 +412,15 @@ void Plugin::State::processPiece(float* stereo, int frames) {
       if (right) right[i] = stereo[2 * i + 1];
     }
   }
-  if (effect->processReplacing) {
-    effect->processReplacing(effect, inputs.data(), outputs.data(), frames);
-  } else {
-    for (int c = 0; c < numOutputs; ++c) std::memset(outputs[c], 0, size);
-    effect->process(effect, inputs.data(), outputs.data(), frames);
-  }
-  if (numOutputs == 0) {
+  const bool processed = guarded("its block", [&] {
+    if (effect->processReplacing) {
+      effect->processReplacing(effect, inputs.data(), outputs.data(), frames);
+    } else {
+      for (int c = 0; c < numOutputs; ++c) std::memset(outputs[c], 0, size);
+      effect->process(effect, inputs.data(), outputs.data(), frames);
+    }
+  });
+  if (!processed || numOutputs == 0) {
     if (instrument) std::memset(stereo, 0, 2 * size);
     return;
   }
@@ -386,6 +445,11 @@ void Plugin::process(float* stereo, int frames) {
   state.gate.leaveBlock();
 }
 
+std::string Plugin::takeFailure() {
+  if (state_->working() || state_->failureTaken.exchange(true)) return {};
+  return state_->failure;
+}
+
 bool Plugin::editorSize(int& width, int& height) {
   if (!state_->info.hasEditor) return false;
   abi::EditorRect* rect = nullptr;
@@ -404,8 +468,8 @@ bool Plugin::openEditor(unsigned long x11Window) {
   // What effEditOpen returns differs between plug-ins; none reports a failure
   // the same way, so an editor is taken as open once asked.
   state_->dispatch(abi::effEditOpen, 0, 0, reinterpret_cast<void*>(x11Window));
-  state_->editorOpen = true;
-  return true;
+  state_->editorOpen = state_->working();
+  return state_->editorOpen;
 }
 
 void Plugin::closeEditor() {

@@ -3,6 +3,10 @@
 // the plug-in entry point. Its settings change between two blocks of the
 // render, never while it processes; MIDI for it is queued from any thread
 // and delivered at the start of the next block.
+//
+// A plug-in that throws out of any call fails: it is never called again
+// (not even to close it), an instrument gives silence from then on and an
+// effect leaves its blocks as they are. A crash cannot be caught.
 
 #include <cstdint>
 #include <memory>
@@ -28,10 +32,12 @@ class Plugin {
  public:
   // Control thread: loads `path`, opens the plug-in and starts it for
   // stereo blocks of up to `maxBlockFrames` at `sampleRate`. Null with
-  // `error` set when the file is no plug-in or the plug-in refuses.
+  // `error` set when the file is no plug-in or the plug-in refuses or
+  // throws.
   static std::unique_ptr<Plugin> load(const std::string& path, double sampleRate, int maxBlockFrames,
                                       std::string& error);
-  // Stops, closes and unloads it. No render may run then.
+  // Stops, closes and unloads it; one that failed is left as it stands. No
+  // render may run then.
   ~Plugin();
   Plugin(const Plugin&) = delete;
   Plugin& operator=(const Plugin&) = delete;
@@ -63,6 +69,10 @@ class Plugin {
   // effect leaves the block as it is.
   void process(float* stereo, int frames);
 
+  // Any thread other than the render thread: once the plug-in has failed,
+  // the first call says where it threw and what; empty otherwise.
+  std::string takeFailure();
+
   // GUI thread: the editor's size, and the editor opened into (or closed
   // from) an X11 window.
   bool editorSize(int& width, int& height);
@@ -72,6 +82,8 @@ class Plugin {
  private:
   struct State;
   explicit Plugin(std::unique_ptr<State> state);
+  // A plug-in that failed, left standing: not called, not unloaded.
+  static void abandon(std::unique_ptr<State> state);
   std::unique_ptr<State> state_;
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "platform/sound/spsc_ring.h"
@@ -23,6 +25,15 @@ MixerHandle makeHandle(int slot, std::uint32_t generation) {
 int handleSlot(MixerHandle handle, int slots) {
   int slot = static_cast<int>(handle & 0xFF) - 1;
   return slot >= 0 && slot < slots ? slot : -1;
+}
+
+// A sample fit to go on: silence for NaN and infinities, which would spread
+// through every sum and filter after them, the rest clamped. The clamp is
+// written out: std::clamp's form vectorises into slower blends.
+float mended(float sample) {
+  const float below = sample < Mixer::kMaxSample ? sample : Mixer::kMaxSample;
+  const float clamped = below > -Mixer::kMaxSample ? below : -Mixer::kMaxSample;
+  return std::abs(sample) <= std::numeric_limits<float>::max() ? clamped : 0.0f;
 }
 
 struct Command {
@@ -152,16 +163,20 @@ void Mixer::State::mix(float* out, int frames) {
     if (mixed.channels == 1) {
       const float left = mixed.left * mixed.volume, right = mixed.right * mixed.volume;
       for (int i = 0; i < frames; ++i) {
-        out[2 * i] += left * in[i];
-        out[2 * i + 1] += right * in[i];
+        const float sample = mended(in[i]);
+        out[2 * i] += left * sample;
+        out[2 * i + 1] += right * sample;
       }
     } else {
-      for (int i = 0; i < frames * 2; ++i) out[i] += mixed.volume * in[i];
+      for (int i = 0; i < frames * 2; ++i) out[i] += mixed.volume * mended(in[i]);
     }
   }
-  for (int i = 0; i < chainLength; ++i) chain[i].dsp->process(out, frames);
+  for (int i = 0; i < chainLength; ++i) {
+    chain[i].dsp->process(out, frames);
+    for (int s = 0; s < frames * 2; ++s) out[s] = mended(out[s]);
+  }
   const float master = masterVolume.load(std::memory_order_relaxed);
-  for (int i = 0; i < frames * 2; ++i) out[i] *= master;
+  for (int i = 0; i < frames * 2; ++i) out[i] = mended(out[i] * master);
 }
 
 void Mixer::State::destroyReleased() {

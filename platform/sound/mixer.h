@@ -22,6 +22,10 @@ class Mixer final : public SoundSource {
   static constexpr int kMaxSources = 64;
   static constexpr int kMaxDsps = 16;
   static constexpr int kMaxBlockFrames = 8192;
+  // The loudest sample that leaves the mixer or enters it from a source or
+  // a DSP unit (+24 dBFS): room for any real mix, while a runaway plug-in
+  // cannot blow up the effects after it, the recording or the device.
+  static constexpr float kMaxSample = 16;
 
   Mixer();
   // Destroys every source and DSP unit it holds, those still on their way
@@ -33,7 +37,9 @@ class Mixer final : public SoundSource {
   int channels() const override { return 2; }
   // Render thread: the sum of the sources, each through its gains, then the
   // DSP units from the highest priority down, then the master volume.
-  // Blocks longer than kMaxBlockFrames are rendered in pieces.
+  // Blocks longer than kMaxBlockFrames are rendered in pieces. What each
+  // source and each DSP unit gives, and the result, is mended: NaN and
+  // infinities become silence, the rest is held within kMaxSample.
   void render(float* out, int frames) override;
 
   // Control thread, one at a time. A source starts at volume 1; a mono

@@ -2,8 +2,8 @@
 // last run changes in it.
 
 #include <gtest/gtest.h>
-#include <wx/datetime.h>
 #include <wx/button.h>
+#include <wx/datetime.h>
 #include <wx/menu.h>
 #include <wx/splitter.h>
 #include <wx/translation.h>
@@ -11,10 +11,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "app/tab_titles.h"
 #include "app/window_globals.h"
 #include "app/window_titles.h"
+#include "documents/hardware_document.h"
+#include "engine/audio/vst_slots.h"
 #include "engine/solution.h"
 #include "tests/app/main_window_fixture.h"
 
@@ -221,6 +224,60 @@ TEST_F(MainWindowTest, ThePanesKeepTheirSizesAndTheButtonsStayWhole) {
       EXPECT_EQ(help.GetSize().y, helpHeight) << "the help area keeps its height";
       EXPECT_EQ(page.GetSize().y - pageBefore, right.GetSize().y - before) << "the page takes the change";
     }
+  }
+}
+
+std::string contentOf(const std::string& path) {
+  std::ostringstream text;
+  text << std::ifstream(path).rdbuf();
+  return text.str();
+}
+
+// The last run's hardware document names an instrument on port 8 and an
+// effect on the output; that run left its mark behind, or ended cleanly.
+TEST_F(MainWindowTest, AfterARunThatDidNotEndTheStartLeavesThePlugInsClosedUntilTheHardwareRestarts) {
+  const std::string instrument = SORV_TINY_INSTRUMENT, effect = SORV_TINY_EFFECT;
+  const std::string stage = home.file("stage.tvm");
+  cloneSolution();
+  currentSolution->hardware->vsti[1] = instrument;
+  currentSolution->hardware->vstdelayon[1] = 0;
+  currentSolution->hardware->vsteout = effect;
+  currentSolution->filehardware = stage;
+  ASSERT_TRUE(saveMaterielXml(true));
+  freeSolution(currentSolution.exchange(nullptr));
+  storeConfig([&](wxConfigBase& config) { config.Write("fic/hardware", wxString(stage)); });
+  const std::string written = contentOf(stage);
+  ASSERT_NE(written.find(instrument), std::string::npos);
+  const std::string mark = dataFolder() + "/running.tmp";
+  const std::string told = "these plug-ins were not opened: " + effect + ", " + instrument +
+                           ". Tools > Hardware initialization opens them again, and so does the next start.";
+
+  for (const bool markLeft : {true, false}) {
+    SCOPED_TRACE(markLeft ? "a mark left" : "a clean last run");
+    if (markLeft) {
+      fs::create_directories(dataFolder());
+      std::ofstream{mark};
+    }
+    log.reset();
+    log = std::make_unique<LogCapture>();
+    open();
+    EXPECT_EQ(vstHandleOfSlot(1) == nullptr, markLeft);
+    EXPECT_EQ(vstHandleOfSlot(kOutputVstEffectSlot) == nullptr, markLeft);
+    EXPECT_EQ(log->count(wxLOG_Warning, told), markLeft ? 1 : 0);
+    EXPECT_TRUE(fs::exists(mark)) << "this run's";
+    EXPECT_EQ(currentSolution->hardware->modified, 0);
+    ASSERT_TRUE(saveMaterielXml(true));
+    EXPECT_EQ(contentOf(stage), written) << "the slots are written back as they were";
+
+    wxCommandEvent restart(wxEVT_MENU, ID_RESTART_HARDWARE);
+    frame->ProcessWindowEvent(restart);
+    EXPECT_NE(vstHandleOfSlot(1), nullptr);
+    EXPECT_NE(vstHandleOfSlot(kOutputVstEffectSlot), nullptr);
+    EXPECT_EQ(log->count(wxLOG_Warning, "not opened"), markLeft ? 1 : 0) << "told once";
+
+    dialogs.give({wxID_YES});
+    ASSERT_TRUE(close());
+    EXPECT_FALSE(fs::exists(mark)) << "the clean exit takes it away";
   }
 }
 }  // namespace

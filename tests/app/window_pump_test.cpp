@@ -17,6 +17,7 @@
 #include "app/window_globals.h"
 #include "app/window_titles.h"
 #include "documents/score_document.h"
+#include "engine/audio/vst_slots.h"
 #include "engine/clock_thread.h"
 #include "engine/engine_locks.h"
 #include "engine/interpreter/event_dispatcher.h"
@@ -29,9 +30,11 @@
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"
 #include "engine/status_message.h"
+#include "platform/plugins/plugin.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/app/tree_find.h"
 #include "tests/engine/score/score_builder.h"
+#include "tests/plugins/tiny_fault.h"
 #include "tests/support/x_display.h"
 #include "windows/monitor.h"
 #include "windows/score_window.h"
@@ -200,6 +203,23 @@ TEST_F(WindowPump, AChannelVolumeSaysSoInTheStatusMessage) {
   push(GUI_CHANNEL_VOLUME, makeMidiMsg(0xB3, 7, 77));
   frame->drainEngineMessages();
   EXPECT_EQ(statusMessage(), "Volume " + formatTrackName(3) + " = 77");
+}
+
+// The render thread only marks a plug-in that threw: the tick says so.
+TEST_F(WindowPump, APlugInThatThrewIsReportedByTheNextTickOnce) {
+  lockEngineMutex();
+  const bool opened = openVstInstrument(1, SORV_TINY_INSTRUMENT, 0, true, 127, 0);
+  unlockEngineMutex();
+  ASSERT_TRUE(opened);
+  tick();
+  EXPECT_EQ(log->count(wxLOG_Error, ""), 0);
+  TinyFault fault(SORV_TINY_INSTRUMENT);
+  ASSERT_TRUE(fault.set(kTinyThrowInDispatcher));
+  vstHandleOfSlot(1)->setProgram(1);
+  tick();
+  tick();
+  EXPECT_EQ(log->count(wxLOG_Error, "The plug-in Tiny instrument stopped after an error (its dispatcher threw: "), 1);
+  EXPECT_EQ(log->count(wxLOG_Error, ""), 1);
 }
 
 TEST_F(WindowPump, ATuningsScoreAsksBeforeReplacingChanges) {

@@ -11,6 +11,7 @@
 #include "documents/user_data_folder.h"
 #include "engine/audio/audio_output.h"
 #include "engine/audio/synth_port.h"
+#include "engine/audio/vst_slots.h"
 #include "engine/clock_thread.h"
 #include "engine/document_loads.h"
 #include "engine/engine_locks.h"
@@ -321,6 +322,41 @@ TEST_F(HardwareStartup, PlugInsOpenWithTheirEditorsAndTheirPortsSetUp) {
   EXPECT_EQ(callsStarting("editor"),
             (std::vector<std::string>{"editor 5 none", "editor 6", "editor 6 open", "editor 0 none", "editor 1",
                                       "editor 1 open", "editor 2 none", "editor 3 none", "editor 4 none"}));
+}
+
+// After a run that did not end cleanly: one start leaves every plug-in the
+// document names closed (a port that is off names none), says which, and
+// keeps them in the document for the starts after it.
+TEST_F(HardwareStartup, AfterAnUncleanRunOneStartLeavesThePlugInsClosedAndNamesThem) {
+  const std::string instrument = SORV_TINY_INSTRUMENT, effect = SORV_TINY_EFFECT;
+  hardware().vsti[1] = instrument;
+  hardware().vstdelayon[1] = 0;
+  hardware().vsti[3] = instrument;
+  hardware().porton[kFirstVstPort + 3] = 0;
+  hardware().vsteout = effect;
+  skipVstPluginsAtNextStart();
+  {
+    LogCapture log;
+    EXPECT_TRUE(restartHardware(false)) << "a skip is no failure";
+    EXPECT_EQ(vstHandleOfSlot(1), nullptr);
+    EXPECT_EQ(vstHandleOfSlot(kOutputVstEffectSlot), nullptr);
+    EXPECT_FALSE(portAvailable(kFirstVstPort + 1));
+    EXPECT_EQ(log.count(wxLOG_Warning, "these plug-ins were not opened: " + effect + ", " + instrument + ". "), 1);
+    EXPECT_EQ(log.count(wxLOG_Warning, "opens them again, and so does the next start"), 1);
+    EXPECT_EQ(log.count(wxLOG_Error, ""), 0);
+  }
+  EXPECT_EQ(callsStarting("editor"),
+            (std::vector<std::string>{"editor 5 none", "editor 6 none", "editor 0 none", "editor 1 none",
+                                      "editor 2 none", "editor 3 none", "editor 4 none"}));
+  EXPECT_EQ(hardware().vsti[1], instrument);
+  EXPECT_EQ(hardware().vsteout, effect);
+
+  LogCapture log;
+  ASSERT_TRUE(restartHardware(false));
+  EXPECT_NE(vstHandleOfSlot(1), nullptr);
+  EXPECT_NE(vstHandleOfSlot(kOutputVstEffectSlot), nullptr);
+  EXPECT_TRUE(portAvailable(kFirstVstPort + 1));
+  EXPECT_EQ(log.count(wxLOG_Warning, ""), 0) << "told once";
 }
 
 TEST_F(HardwareStartup, WithoutHarmonicsTheDocumentKeepsItsLevel) {

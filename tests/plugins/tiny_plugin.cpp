@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -13,6 +15,17 @@ namespace {
 std::atomic<int> overlaps{0};
 std::atomic<int> holding{0};
 std::atomic<int> heldCalls{0};
+std::atomic<int> faults{0};
+
+bool faulty(int kind) { return faults.load() & kind; }
+
+// Render thread.
+void spoil(float** outputs, int channels, int frames) {
+  constexpr float kSpoilt[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity(), 1e30f};
+  for (int channel = 0; channel < channels; ++channel)
+    for (int i = 0; i < frames; ++i) outputs[channel][i] = kSpoilt[(i + channel) % 4];
+}
 
 // Any thread, the render thread too: a test's hold is the one wait allowed.
 void waitWhileHeld(int kind) {
@@ -127,6 +140,7 @@ std::intptr_t TinyPlugin::dispatcherEntry(abi::Effect* effect, std::int32_t opco
     return 0;
   }
   Occupancy occupancy(of(effect).inside_);
+  if (faulty(kTinyThrowInDispatcher)) throw std::runtime_error("tiny fault in the dispatcher");
   return of(effect).dispatch(opcode, index, value, ptr, opt);
 }
 void TinyPlugin::setParameterEntry(abi::Effect* effect, std::int32_t index, float value) {
@@ -147,7 +161,9 @@ void TinyPlugin::processEntry(abi::Effect* effect, float** inputs, float** outpu
   waitWhileHeld(kTinyHoldBlocks);
   heard.levelInBlock.store(self.ask(abi::audioMasterGetCurrentProcessLevel), std::memory_order_relaxed);
   heard.timeInfo.store(self.ask(abi::audioMasterGetTime), std::memory_order_relaxed);
+  if (faulty(kTinyThrowInBlocks)) throw std::runtime_error("tiny fault in a block");
   self.render(inputs, outputs, frames);
+  if (faulty(kTinyNonFiniteOutput)) spoil(outputs, effect->numOutputs, frames);
 }
 
 }  // namespace tiny
@@ -157,6 +173,8 @@ TINY_EXPORT int tinyPluginOverlaps() { return tiny::overlaps.load(); }
 TINY_EXPORT void tinyPluginHold(int kinds) { tiny::holding.store(kinds); }
 
 TINY_EXPORT int tinyPluginHeldCalls() { return tiny::heldCalls.load(); }
+
+TINY_EXPORT void tinyPluginFault(int kinds) { tiny::faults.store(kinds); }
 
 TINY_EXPORT void tinyPluginHostAnswers(TinyHostAnswers* answers) {
   using tiny::heard;

@@ -1,7 +1,8 @@
 #pragma once
 // What the tiny test plug-ins share: the effect they hand the host, their
-// programs of parameters with names, and a watch for calls that overlap on
-// two threads. Each library defines one subclass and its entry point.
+// programs of parameters with names, a watch for calls that overlap on two
+// threads, and the faults a test switches on. Each library defines one
+// subclass and its entry point.
 
 #include <atomic>
 #include <cstdint>

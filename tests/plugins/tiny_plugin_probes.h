@@ -31,6 +31,17 @@ inline constexpr char kTinyPluginHold[] = "tinyPluginHold";
 using TinyPluginHeldCalls = int (*)();
 inline constexpr char kTinyPluginHeldCalls[] = "tinyPluginHeldCalls";
 
+// Both libraries: faults of the kinds given, in every instance until taken
+// back (tinyPluginFault(0)), that show how the host stands a plug-in gone
+// wrong. Any thread.
+enum TinyFaultKinds : int {
+  kTinyThrowInBlocks = 1,      // a block throws
+  kTinyThrowInDispatcher = 2,  // the dispatcher throws, on every opcode but the close
+  kTinyNonFiniteOutput = 4,    // a block gives NaN, infinities and 1e30 in turn
+};
+using TinyPluginFault = void (*)(int kinds);
+inline constexpr char kTinyPluginFault[] = "tinyPluginFault";
+
 // Both libraries: what the host's callback answered the instance that asked
 // last, each where a plug-in asks it; -1 before anyone asked. Any thread.
 struct TinyHostAnswers {

@@ -7,15 +7,19 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <thread>
 
 #include "engine/audio/plugin_settings_file.h"
 #include "platform/clock/fake_clock.h"
 #include "platform/plugins/plugin.h"
+#include "platform/sound/mixer.h"
 #include "tests/engine/audio/synth_fixture.h"
+#include "tests/plugins/tiny_fault.h"
 #include "tests/plugins/tiny_plugin_probes.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/tone_measure.h"
@@ -24,7 +28,9 @@
 namespace {
 class VstSlots : public SynthPortTest {
  protected:
-  VstSlots() {
+  VstSlots() { openAudio(); }
+  // The default device, without inputs; whatever played before goes.
+  static void openAudio() {
     AudioInputRows none;
     none.inputChannel.fill(-1);
     initAudio(0, -1, 0, false, none, 127, 127);
@@ -183,6 +189,53 @@ TEST_F(VstSlots, AProgrammesSettingsFileReachesItsPort) {
   EXPECT_EQ(soundfontPresetCount(), 3);
   send(5, 0x90, 69, 100);
   EXPECT_EQ(synthNotes(), (std::vector<SoundingNote>{{0, 69, 100}})) << "the next notes sound on the new font";
+}
+
+struct Fault {
+  const char* what;
+  const char* library;
+  int kinds;
+  double level;          // of the output, out of the level before the fault
+  const char* reported;  // the error that names it, null for none
+};
+
+// The instrument plays into the output's effect, which doubles it; one of
+// them goes wrong, and the output goes on without it.
+TEST_F(VstSlots, APlugInGoneWrongNeverReachesTheOutputAndAThrowIsReportedOnce) {
+  constexpr const char* kThrew = "stopped after an error (its block threw: tiny fault in a block)";
+  const Fault cases[] = {
+      {"the instrument throws", SORV_TINY_INSTRUMENT, kTinyThrowInBlocks, 0, kThrew},
+      {"the effect throws", SORV_TINY_EFFECT, kTinyThrowInBlocks, 0.5, kThrew},
+      {"the instrument gives NaN, infinities and huge values", SORV_TINY_INSTRUMENT, kTinyNonFiniteOutput, -1, nullptr},
+      {"the effect gives NaN, infinities and huge values", SORV_TINY_EFFECT, kTinyNonFiniteOutput, -1, nullptr},
+  };
+  for (const Fault& c : cases) {
+    SCOPED_TRACE(c.what);
+    openAudio();
+    ASSERT_TRUE(openVstInstrument(0, SORV_TINY_INSTRUMENT, 0, true, 127, 0));
+    ASSERT_TRUE(openOutputVstEffect(SORV_TINY_EFFECT, ""));
+    vstHandleOfSlot(kOutputVstEffectSlot)->setParameter(0, 1.0f);
+    send(7, 0x90, 69, 127);
+    const double before = rms(pull(0.1), 2, 960, 4800);
+    ASSERT_GT(before, 0.1);
+
+    LogCapture log;
+    TinyFault fault(c.library);
+    ASSERT_TRUE(fault.set(c.kinds));
+    const std::vector<float> out = pull(0.1);
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float s) {
+      return std::isfinite(s) && std::abs(s) <= platform::sound::Mixer::kMaxSample;
+    }));
+    if (c.level >= 0) {
+      EXPECT_NEAR(rms(out, 2, 960, 4800) / before, c.level, 1e-3);
+    }
+    reportFailedVstPlugins();
+    reportFailedVstPlugins();
+    EXPECT_EQ(log.count(wxLOG_Error, ""), c.reported ? 1 : 0);
+    if (c.reported) {
+      EXPECT_EQ(log.count(wxLOG_Error, c.reported), 1);
+    }
+  }
 }
 
 TEST_F(VstSlots, TheEditorEmbedsIntoAWindow) {

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/plugins/tiny_fault.h"
 #include "tests/plugins/tiny_plugin_probes.h"
 #include "tests/support/tone_measure.h"
 #include "tests/support/x_display.h"
@@ -792,6 +793,74 @@ TEST_F(PluginEditor, PluginWithoutEditorOpensNone) {
   EXPECT_FALSE(plugin->editorSize(width, height));
   EXPECT_FALSE(plugin->openEditor(parent_));
   EXPECT_TRUE(children().empty());
+}
+
+struct Failure {
+  const char* what;
+  const char* path;
+  bool instrument;
+  int fault;
+  bool inBlock;  // met by the next block, else by a program change
+  const char* said;
+};
+
+// The instrument holds a note and the effect doubles: a plug-in called once
+// more would be heard.
+TEST(PluginFailure, APlugInThatThrowsIsSilentFromThenOnNeverCalledAgainAndSaysSoOnce) {
+  const Failure cases[] = {
+      {"an instrument's block", SORV_TINY_INSTRUMENT, true, kTinyThrowInBlocks, true,
+       "its block threw: tiny fault in a block"},
+      {"an effect's block", SORV_TINY_EFFECT, false, kTinyThrowInBlocks, true,
+       "its block threw: tiny fault in a block"},
+      {"the MIDI delivered with a block", SORV_TINY_INSTRUMENT, true, kTinyThrowInDispatcher, true,
+       "its dispatcher threw: tiny fault in the dispatcher"},
+      {"an instrument's program change", SORV_TINY_INSTRUMENT, true, kTinyThrowInDispatcher, false,
+       "its dispatcher threw: tiny fault in the dispatcher"},
+      {"an effect's program change", SORV_TINY_EFFECT, false, kTinyThrowInDispatcher, false,
+       "its dispatcher threw: tiny fault in the dispatcher"},
+  };
+  for (const Failure& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto plugin = load(c.path);
+    ASSERT_TRUE(plugin);
+    plugin->setParameter(0, 1.0f);
+    plugin->queueMidi(midi(0x90, 69, 127));
+    const auto input = ramp(kBlock);
+    auto stereo = input;
+    plugin->process(stereo.data(), kBlock);
+    ASSERT_NE(stereo, input) << "heard before the fault";
+    ASSERT_EQ(plugin->takeFailure(), "");
+
+    TinyFault fault(c.path);
+    ASSERT_TRUE(fault.set(c.fault));
+    plugin->queueMidi(midi(0x90, 76, 127));
+    if (!c.inBlock) plugin->setProgram(1);
+    for (const char* when : {"with the fault", "once it is taken back"}) {
+      SCOPED_TRACE(when);
+      stereo = input;
+      plugin->process(stereo.data(), kBlock);
+      if (c.instrument)
+        EXPECT_TRUE(silent(stereo));
+      else
+        EXPECT_EQ(stereo, input);
+      fault.set(0);
+    }
+    EXPECT_EQ(plugin->parameter(0), 0.0f) << "not asked";
+    EXPECT_EQ(plugin->takeFailure(), c.said);
+    EXPECT_EQ(plugin->takeFailure(), "") << "said once";
+    plugin.reset();
+    EXPECT_EQ(overlaps(c.path), 0);
+  }
+}
+
+TEST(PluginFailure, APlugInThatThrowsWhileOpeningIsRefused) {
+  auto first = load(SORV_TINY_EFFECT);  // keeps the library loaded to reach its fault
+  ASSERT_TRUE(first);
+  TinyFault fault(SORV_TINY_EFFECT);
+  ASSERT_TRUE(fault.set(kTinyThrowInDispatcher));
+  std::string error;
+  EXPECT_FALSE(Plugin::load(SORV_TINY_EFFECT, kRate, kBlock, error));
+  EXPECT_EQ(error, "its dispatcher threw: tiny fault in the dispatcher");
 }
 
 // Plug-ins Debian ships (dragonfly-reverb-vst, dpf-plugins-vst).

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +58,10 @@ testing::AssertionResult everyFrameIs(const std::vector<float>& out, float left,
   return testing::AssertionSuccess();
 }
 
+constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float kLimit = Mixer::kMaxSample;
+
 struct Voice {
   std::vector<float> levels;
   float volume;
@@ -91,6 +96,12 @@ const GainCase kGainCases[] = {
     {"masterVolumeScalesTheMix", {stereo(1, 3)}, 0.25f, 0.25f, 0.75f},
     {"sourcesAreSummed", {panned(1, 1, 0), panned(2, 0, 1, 2), stereo(4, 8)}, 0.5f, 2.5f, 6},
     {"longBlocksAreMixedWhole", {stereo(1, 3)}, 1, 1, 3, 2 * Mixer::kMaxBlockFrames + 5},
+    // What a broken source gives is mended before it meets the others.
+    {"nanIsSilence", {stereo(kNan, 1)}, 1, 0, 1},
+    {"infinitiesAreSilence", {stereo(kInfinity, -kInfinity)}, 1, 0, 0},
+    {"aMonoNanLeavesTheOtherSourcesAlone", {mono(kNan), stereo(1, 2)}, 1, 1, 2},
+    {"hugeIsHeldBeforeTheMaster", {stereo(1e30f, -1e30f)}, 0.5f, kLimit / 2, -kLimit / 2},
+    {"theMixIsHeld", {stereo(10, -10), stereo(10, -10)}, 1, kLimit, -kLimit},
 };
 
 class MixerGains : public testing::TestWithParam<GainCase> {};
@@ -280,6 +291,43 @@ TEST(MixerChain, ARemovedUnitNoLongerApplies) {
   EXPECT_TRUE(everyFrameIs(renderFrames(mixer), 2, 2));
   ASSERT_TRUE(mixer.removeDsp(timesTwo));
   EXPECT_TRUE(everyFrameIs(renderFrames(mixer), 1, 1));
+}
+
+// Fills the mix with one value, as a plug-in effect gone wrong does.
+class Fill final : public Dsp {
+ public:
+  explicit Fill(float value) : value_(value) {}
+  void process(float* stereo, int frames) override { std::fill_n(stereo, 2 * frames, value_); }
+
+ private:
+  float value_;
+};
+
+// Keeps the last sample it was given, as the recording's tap would.
+class LastSample final : public Dsp {
+ public:
+  explicit LastSample(float& seen) : seen_(seen) {}
+  void process(float* stereo, int frames) override { seen_ = stereo[2 * frames - 1]; }
+
+ private:
+  float& seen_;
+};
+
+TEST(MixerChain, WhatAUnitGivesIsMendedBeforeTheNextUnitAndTheOutput) {
+  struct Case {
+    float given, mended;
+  };
+  const Case cases[] = {{kNan, 0}, {kInfinity, 0}, {-kInfinity, 0}, {1e30f, kLimit}, {-1e30f, -kLimit}, {0.25f, 0.25f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    Mixer mixer;
+    addDc(mixer, {1, 1});
+    float seen = 99;
+    ASSERT_NE(mixer.addDsp(std::make_unique<Fill>(c.given), 2), 0u);
+    ASSERT_NE(mixer.addDsp(std::make_unique<LastSample>(seen), 1), 0u);
+    EXPECT_TRUE(everyFrameIs(renderFrames(mixer), c.mended, c.mended));
+    EXPECT_EQ(seen, c.mended);
+  }
 }
 
 TEST(MixerChain, StaleHandlesNameNoUnit) {
