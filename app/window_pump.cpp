@@ -130,6 +130,7 @@ void tavuDurmelin::drainEngineMessages() {
         monitor.redrawKeyboard(true);
         break;
       case GUI_TICK:
+        reportFailedVstPlugins();
         // Once a second: a keyboard unplugged lets go of its keys.
         if (platform::msUntil(lastDeviceCheck, platform::nowMs()) >= 1000) {
           lastDeviceCheck = platform::nowMs();
@@ -158,9 +159,6 @@ void tavuDurmelin::drainEngineMessages() {
       }
       case GUI_LOAD_SCORE:
         loadScoreAskedByTuning();
-        break;
-      case GUI_TICK:
-        reportFailedVstPlugins();
         break;
       default:
         if (message.code >= GUI_VOICE_PLAYING && message.code < GUI_SCORE_RESYNC && scoreShown && message.a != -1) {
