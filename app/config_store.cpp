@@ -76,3 +76,16 @@ bool readWindowRect(wxConfigBase& config, const wxString& name, wxRect& rect) {
   rect.height = height;
   return stored;
 }
+
+std::vector<std::string> readAllowedPlugins(wxConfigBase& config) {
+  std::vector<std::string> files;
+  wxString file;
+  for (int i = 0; config.Read(wxString::Format("plugins/allowed%d", i), &file); ++i) files.push_back(file.utf8_string());
+  return files;
+}
+
+void writeAllowedPlugins(wxConfigBase& config, const std::vector<std::string>& files) {
+  config.DeleteGroup("plugins");
+  for (std::size_t i = 0; i < files.size(); ++i)
+    config.Write(wxString::Format("plugins/allowed%zu", i), wxString::FromUTF8(files[i]));
+}

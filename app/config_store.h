@@ -7,6 +7,8 @@
 #include <wx/gdicmn.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 // The user's file in the XDG configuration folder, over a machine-wide one.
 std::unique_ptr<wxConfigBase> createConfigStore();
@@ -26,3 +28,7 @@ void writeAudioDriverSettings(wxConfigBase& config, int driver, int delay);
 void writeWindowRect(wxConfigBase& config, const wxString& name, const wxRect& rect, bool withSize);
 // The four values, -1 each when absent; true when the height is stored.
 bool readWindowRect(wxConfigBase& config, const wxString& name, wxRect& rect);
+
+// The plug-in files the user has allowed to run, one key each.
+std::vector<std::string> readAllowedPlugins(wxConfigBase& config);
+void writeAllowedPlugins(wxConfigBase& config, const std::vector<std::string>& files);

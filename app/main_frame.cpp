@@ -30,6 +30,7 @@
 #include "app/window_globals.h"
 #include "app/window_titles.h"
 #include "documents/user_data_folder.h"
+#include "engine/audio/plugin_trust.h"
 #include "engine/engine_locks.h"
 #include "engine/hardware_startup.h"
 #include "engine/interpreter/tempo_state.h"
@@ -116,6 +117,7 @@ tavuDurmelin::tavuDurmelin(const wxString& title)
   placeWindow();
   placeControlSurface();
   placeScoreWindow();
+  requireAllowedPlugins(readAllowedPlugins(*configStore));
   loadLastDocuments();
   placeMonitor();
 

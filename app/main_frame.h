@@ -110,6 +110,9 @@ class tavuDurmelin : public wxFrame {
   void countActivity(int code);
   // A tuning asked for a score.
   void loadScoreAskedByTuning();
+  // The plug-ins a start left closed because the user had not allowed
+  // them: allowed and opened on a yes, left closed on a no.
+  void askToAllowPlugins(const std::vector<std::string>& files);
   void onViewWindow(wxCommandEvent& event);
   void onToggleLogs(wxCommandEvent& event);
   void onPlayItem(wxCommandEvent& event);

@@ -13,6 +13,7 @@
 #include "app/translate.h"
 #include "app/window_globals.h"
 #include "engine/audio/vst_slots.h"
+#include "engine/audio/plugin_trust.h"
 #include "engine/engine_locks.h"
 #include "engine/hardware_startup.h"
 #include "engine/interpreter/note_names.h"
@@ -131,6 +132,10 @@ void tavuDurmelin::drainEngineMessages() {
         break;
       case GUI_TICK:
         reportFailedVstPlugins();
+        // Asked outside the pump: the question's own event loop would
+        // drain the ring from inside this one.
+        if (std::vector<std::string> refused = takeRefusedPlugins(); !refused.empty())
+          CallAfter([this, refused] { askToAllowPlugins(refused); });
         // Once a second: a keyboard unplugged lets go of its keys.
         if (platform::msUntil(lastDeviceCheck, platform::nowMs()) >= 1000) {
           lastDeviceCheck = platform::nowMs();

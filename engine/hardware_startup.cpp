@@ -12,6 +12,7 @@
 #include "documents/hardware_document.h"
 #include "engine/audio/audio_output.h"
 #include "engine/audio/audio_recorder.h"
+#include "engine/audio/plugin_trust.h"
 #include "engine/audio/output_effects.h"
 #include "engine/audio/synth_port.h"
 #include "engine/audio/vst_slots.h"
@@ -52,19 +53,20 @@ bool skipVstPlugins = false;  // GUI thread
 class SkippedPlugins {
  public:
   explicit SkippedPlugins(bool skipping) : skipping_(skipping) {}
-  // Whether the slot of `file` stays closed; it is named if so.
+  // Whether the slot of `file` stays closed: after an unclean run, named
+  // here; a file the user has not allowed, kept for the question.
   bool skip(const std::string& file) {
     if (skipping_) files_.push_back(file);
-    return skipping_;
+    return skipping_ || !mayOpenPlugin(file);
   }
   void report() const {
     if (files_.empty()) return;
     wxString names;
     for (const std::string& file : files_) names << (names.empty() ? "" : ", ") << wxString::FromUTF8(file);
-    wxLogWarning(
-        "The last session did not end normally. In case a plug-in was the cause, these plug-ins were not opened: %s. "
-        "%s > %s opens them again, and so does the next start.",
-        names, wxGetTranslation("Outils"), wxGetTranslation("Initialisation materiel"));
+    wxLogWarning(wxGetTranslation("La derniere session ne s'est pas terminee normalement. Au cas ou un plug-in en "
+                                  "serait la cause, ces plug-ins n'ont pas ete ouverts : %s. %s > %s les ouvre de "
+                                  "nouveau, de meme que le prochain demarrage."),
+                 names, wxGetTranslation("Outils"), wxGetTranslation("Initialisation materiel"));
   }
 
  private:

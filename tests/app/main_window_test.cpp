@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/config_store.h"
 #include "app/tab_titles.h"
 #include "app/window_globals.h"
 #include "app/window_titles.h"
@@ -245,7 +246,10 @@ TEST_F(MainWindowTest, AfterARunThatDidNotEndTheStartLeavesThePlugInsClosedUntil
   currentSolution->filehardware = stage;
   ASSERT_TRUE(saveMaterielXml(true));
   freeSolution(currentSolution.exchange(nullptr));
-  storeConfig([&](wxConfigBase& config) { config.Write("fic/hardware", wxString(stage)); });
+  storeConfig([&](wxConfigBase& config) {
+    config.Write("fic/hardware", wxString(stage));
+    writeAllowedPlugins(config, {instrument, effect});
+  });
   const std::string written = contentOf(stage);
   ASSERT_NE(written.find(instrument), std::string::npos);
   const std::string mark = dataFolder() + "/running.tmp";
@@ -280,4 +284,43 @@ TEST_F(MainWindowTest, AfterARunThatDidNotEndTheStartLeavesThePlugInsClosedUntil
     EXPECT_FALSE(fs::exists(mark)) << "the clean exit takes it away";
   }
 }
+
+// A hardware document names a plug-in this computer has not allowed: the
+// start leaves it closed and asks; a no keeps it closed, a yes opens it and
+// is remembered, so that the next start opens it without asking.
+TEST_F(MainWindowTest, APlugInADocumentNamesRunsOnlyOnceTheUserAllowsIt) {
+  const std::string instrument = SORV_TINY_INSTRUMENT;
+  const std::string stage = home.file("stage.tvm");
+  cloneSolution();
+  currentSolution->hardware->vsti[1] = instrument;
+  currentSolution->hardware->vstdelayon[1] = 0;
+  currentSolution->filehardware = stage;
+  ASSERT_TRUE(saveMaterielXml(true));
+  freeSolution(currentSolution.exchange(nullptr));
+  storeConfig([&](wxConfigBase& config) { config.Write("fic/hardware", wxString(stage)); });
+
+  struct Run {
+    int answer;  // 0: no question expected
+    bool opened;
+  };
+  for (const Run run : {Run{wxID_NO, false}, Run{wxID_YES, true}, Run{0, true}}) {
+    SCOPED_TRACE(run.answer);
+    dialogs.clear();
+    if (run.answer) dialogs.give({run.answer});
+    open();
+    for (int waited = 0; waited < 3000 && run.answer && dialogs.asked().empty(); waited += 50) settle(50);
+    settle(100);
+    if (run.answer) {
+      ASSERT_EQ(dialogs.asked().size(), 1u);
+      EXPECT_NE(dialogs.asked()[0].message.find(instrument), std::string::npos);
+    } else {
+      EXPECT_TRUE(dialogs.asked().empty());
+    }
+    EXPECT_EQ(vstHandleOfSlot(1) != nullptr, run.opened);
+    dialogs.give({wxID_YES});
+    ASSERT_TRUE(close());
+    EXPECT_EQ(readAllowedPlugins(*storedConfig()).size(), run.opened ? 1u : 0u);
+  }
+}
 }  // namespace
+

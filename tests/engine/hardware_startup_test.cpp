@@ -2,6 +2,7 @@
 // backend, with the windows it drives recorded.
 
 #include "engine/hardware_startup.h"
+#include "engine/audio/plugin_trust.h"
 
 #include <gtest/gtest.h>
 
@@ -341,8 +342,8 @@ TEST_F(HardwareStartup, AfterAnUncleanRunOneStartLeavesThePlugInsClosedAndNamesT
     EXPECT_EQ(vstHandleOfSlot(1), nullptr);
     EXPECT_EQ(vstHandleOfSlot(kOutputVstEffectSlot), nullptr);
     EXPECT_FALSE(portAvailable(kFirstVstPort + 1));
-    EXPECT_EQ(log.count(wxLOG_Warning, "these plug-ins were not opened: " + effect + ", " + instrument + ". "), 1);
-    EXPECT_EQ(log.count(wxLOG_Warning, "opens them again, and so does the next start"), 1);
+    EXPECT_EQ(log.count(wxLOG_Warning, "ces plug-ins n'ont pas ete ouverts : " + effect + ", " + instrument + ". "), 1);
+    EXPECT_EQ(log.count(wxLOG_Warning, "les ouvre de nouveau, de meme que le prochain demarrage"), 1);
     EXPECT_EQ(log.count(wxLOG_Error, ""), 0);
   }
   EXPECT_EQ(callsStarting("editor"),
@@ -357,6 +358,30 @@ TEST_F(HardwareStartup, AfterAnUncleanRunOneStartLeavesThePlugInsClosedAndNamesT
   EXPECT_NE(vstHandleOfSlot(kOutputVstEffectSlot), nullptr);
   EXPECT_TRUE(portAvailable(kFirstVstPort + 1));
   EXPECT_EQ(log.count(wxLOG_Warning, ""), 0) << "told once";
+}
+
+// Once the application asks for it, a start opens only the plug-in files
+// the user allowed, however the document spells them, and keeps the others
+// for the question; what it allows later opens at the next start.
+TEST_F(HardwareStartup, OnlyAllowedPlugInsOpen) {
+  const std::filesystem::path instrument = SORV_TINY_INSTRUMENT, effect = SORV_TINY_EFFECT;
+  hardware().vsti[1] = (instrument.parent_path() / "." / instrument.filename()).string();
+  hardware().vstdelayon[1] = 0;
+  hardware().vsteout = effect.string();
+  requireAllowedPlugins(std::vector<std::string>{instrument.string()});
+  LogCapture log;
+  EXPECT_TRUE(restartHardware(false)) << "a plug-in not allowed is no failure";
+  EXPECT_NE(vstHandleOfSlot(1), nullptr);
+  EXPECT_EQ(vstHandleOfSlot(kOutputVstEffectSlot), nullptr);
+  EXPECT_EQ(takeRefusedPlugins(), std::vector<std::string>{effect.string()});
+  EXPECT_EQ(takeRefusedPlugins(), std::vector<std::string>{}) << "each once";
+  EXPECT_EQ(log.count(wxLOG_Error, ""), 0);
+
+  allowPlugin(effect.string());
+  ASSERT_TRUE(restartHardware(false));
+  EXPECT_NE(vstHandleOfSlot(kOutputVstEffectSlot), nullptr);
+  EXPECT_EQ(takeRefusedPlugins(), std::vector<std::string>{});
+  requireAllowedPlugins(std::nullopt);
 }
 
 TEST_F(HardwareStartup, WithoutHarmonicsTheDocumentKeepsItsLevel) {
