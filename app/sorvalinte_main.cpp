@@ -9,8 +9,10 @@
 #include "app/toolkit_assertions.h"
 #include "engine/audio/audio_recorder.h"
 #include "engine/audio/background_playback.h"
+#include "engine/jack_server_stop.h"
 #include "engine/midi/midi_input.h"
 #include "platform/clock/termination_signals.h"
+#include "platform/jack/server_stop.h"
 #include "platform/midi/jack_midi_backend.h"
 #include "platform/midi/loopback_midi.h"
 #include "platform/midi/midi_ports.h"
@@ -40,10 +42,14 @@ int main(int argc, char** argv) {
     stopBackgroundPlaybackThreads();
     waitForAudioRecordings();
   });
+  platform::jack::setServerStopListener(reportJackServerStop);
   installMidiBackend();
   platform::sound::installAudioBackend(std::make_unique<platform::sound::PortAudioBackend>());
 #ifdef NDEBUG
   wxSetAssertHandler(logToolkitAssertion);
 #endif
-  return wxEntry(argc, argv);
+  const int exitCode = wxEntry(argc, argv);
+  // No one reads the log once the application is gone.
+  platform::jack::setServerStopListener(nullptr);
+  return exitCode;
 }
