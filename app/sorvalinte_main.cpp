@@ -11,8 +11,10 @@
 #include "engine/audio/audio_recorder.h"
 #include "engine/audio/background_playback.h"
 #include "engine/hardware_startup.h"
+#include "engine/jack_server_stop.h"
 #include "engine/midi/midi_input.h"
 #include "platform/clock/termination_signals.h"
+#include "platform/jack/server_stop.h"
 #include "platform/library_messages.h"
 #include "platform/midi/jack_midi_backend.h"
 #include "platform/midi/loopback_midi.h"
@@ -48,6 +50,7 @@ int main(int argc, char** argv) {
   // Their own words stay in the log collection; what matters the start-up
   // says itself.
   platform::routeLibraryMessages([](const std::string& text) { wxLogVerbose("%s", text); });
+  platform::jack::setServerStopListener(reportJackServerStop);
   installMidiBackend();
   platform::sound::installAudioBackend(std::make_unique<platform::sound::PortAudioBackend>());
 #ifdef NDEBUG
@@ -56,5 +59,8 @@ int main(int argc, char** argv) {
   // The toolkit's debugging notes (menu keys the desktop leaves to the
   // window) are no concern of the player's console.
   wxLog::SetLogLevel(wxLOG_Info);
-  return wxEntry(argc, argv);
+  const int exitCode = wxEntry(argc, argv);
+  // No one reads the log once the application is gone.
+  platform::jack::setServerStopListener(nullptr);
+  return exitCode;
 }

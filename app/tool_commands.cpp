@@ -151,7 +151,9 @@ void tavuDurmelin::onRecordAudio(wxCommandEvent& event) {
 
 void tavuDurmelin::onRestartHardware(wxCommandEvent&) {
   wxBusyCursor busy;
-  restartHardware(false);
+  // What failed is in the log already; the outcome is said last.
+  if (!restartHardware(false))
+    wxLogError("%s", tr("Initialisation materiel incomplete : un peripherique au moins n'a pas demarre."));
 }
 
 void tavuDurmelin::transposePlay(int step) {

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/jack/server_stop.h"
 #include "platform/midi/device_registry.h"
 #include "platform/midi/midi_ports.h"
 #include "platform/thread/realtime_priority.h"
@@ -73,7 +74,9 @@ void raiseToMax(std::atomic<std::uint32_t>& value, std::uint32_t candidate) {
 
 }  // namespace
 
-struct JackMidiBackend::Impl {
+// One client of one server, kept by the backend while its server runs and
+// by each device opened on it until the device closes.
+struct JackMidiBackend::Connection {
   // A port is closed without the backend's mutex, which an open may hold
   // while it waits for the delivery thread: `taken` frees its slot last.
   struct InputPort {
@@ -90,9 +93,11 @@ struct JackMidiBackend::Impl {
 
   jack_client_t* client = nullptr;
   std::string ownPrefix;  // "client:" of our own ports
+  // Set by JACK when the server stops or drops the client. From then on no
+  // call reaches the client, not even its close: libjack frees the clients
+  // of a stopped server itself when the process next opens one.
+  std::atomic<bool> serverStopped{false};
 
-  std::mutex mutex;  // the registries and opens
-  DeviceRegistry registries[2];
   std::array<InputPort, kPorts> inputs;
   std::array<OutputPort, kPorts> outputs;
 
@@ -142,27 +147,35 @@ struct JackMidiBackend::Impl {
     return microsFrame(arrived);
   }
 
-  ~Impl() {
+  // Null when no server answers.
+  static std::shared_ptr<Connection> open() {
+    auto connection = std::make_shared<Connection>();
+    if (!connection->start()) return nullptr;
+    return connection;
+  }
+
+  ~Connection() {
     if (delivery.joinable()) {
       stopping = true;
       sem_post(&inputArrived);
       delivery.join();
     }
-    if (client) jack_client_close(client);
+    if (client && !serverStopped.load()) jack_client_close(client);
     if (inputRing) {
       jack_ringbuffer_free(inputRing);
       sem_destroy(&inputArrived);
     }
   }
 
-  bool open() {
+  bool start() {
     client = jack_client_open(kClientName, JackNoStartServer, nullptr);
     if (!client) return false;
     ownPrefix = std::string(jack_get_client_name(client)) + ":";
     inputRing = jack_ringbuffer_create(kInputRingBytes);
     jack_ringbuffer_mlock(inputRing);
     sem_init(&inputArrived, 0, 0);
-    jack_set_process_callback(client, &Impl::process, this);
+    jack::watchServerStop(client, serverStopped);
+    jack_set_process_callback(client, &Connection::process, this);
     if (jack_activate(client) != 0) return false;
     delivery = std::thread([this] { deliveryLoop(); });
     requestRealtimePriority(delivery);
@@ -171,15 +184,15 @@ struct JackMidiBackend::Impl {
 
   // JACK's process thread: copies and writes, never waits, allocates nothing.
   static int process(jack_nframes_t frames, void* self) {
-    auto& impl = *static_cast<Impl*>(self);
+    auto& connection = *static_cast<Connection*>(self);
     std::int64_t start = steadyMicros();
-    impl.inProcess.store(true);
-    jack_nframes_t cycleStart = jack_last_frame_time(impl.client);
-    impl.readInputs(frames, cycleStart);
-    for (OutputPort& out : impl.outputs)
-      if (jack_port_t* port = out.port.load()) impl.writeOutput(out, port, frames, cycleStart);
-    impl.inProcess.store(false);
-    raiseToMax(impl.longestCycleMicros, static_cast<std::uint32_t>(steadyMicros() - start));
+    connection.inProcess.store(true);
+    jack_nframes_t cycleStart = jack_last_frame_time(connection.client);
+    connection.readInputs(frames, cycleStart);
+    for (OutputPort& out : connection.outputs)
+      if (jack_port_t* port = out.port.load()) connection.writeOutput(out, port, frames, cycleStart);
+    connection.inProcess.store(false);
+    raiseToMax(connection.longestCycleMicros, static_cast<std::uint32_t>(steadyMicros() - start));
     return 0;
   }
 
@@ -294,7 +307,9 @@ struct JackMidiBackend::Impl {
         sem_wait(&inputArrived);
         continue;
       }
-      MicroTime due = frameMicros(header.frame);
+      // What came before a stop still goes (a release above all), timed by
+      // its delivery.
+      MicroTime due = serverStopped.load() ? steadyMicros() : frameMicros(header.frame);
       jack_ringbuffer_read_advance(inputRing, sizeof header);
       jack_ringbuffer_read(inputRing, reinterpret_cast<char*>(bytes.data()), header.length);
       std::lock_guard delivering(deliveryMutex);
@@ -311,8 +326,9 @@ struct JackMidiBackend::Impl {
     while (inProcess.load()) std::this_thread::yield();
   }
 
-  void refresh(Direction direction) {
-    // Our inputs read the other clients' outputs, and the other way round.
+  // The other clients' ports our ports of `direction` can connect to: our
+  // inputs read their outputs, and the other way round.
+  std::vector<std::string> otherPorts(Direction direction) const {
     unsigned long flags = direction == Direction::input ? JackPortIsOutput : JackPortIsInput;
     std::vector<std::string> names;
     if (const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags)) {
@@ -320,21 +336,16 @@ struct JackMidiBackend::Impl {
         if (std::string(*name).rfind(ownPrefix, 0) != 0) names.emplace_back(*name);
       jack_free(ports);
     }
-    registries[direction == Direction::input ? 0 : 1].update(names);
+    return names;
   }
-  DeviceRegistry& registry(Direction direction) { return registries[direction == Direction::input ? 0 : 1]; }
 
-  // A port of ours connected to device `index`; null when it cannot be.
-  jack_port_t* connect(Direction direction, int index, int slot, MidiResult& result) {
-    refresh(direction);
-    result = kMidiBadDevice;
-    if (!registry(direction).present(index)) return nullptr;
-    std::string device = registry(direction).name(index);
+  // A port of ours in `slot` connected to the port named `device`; null
+  // when it cannot be.
+  jack_port_t* connect(Direction direction, const std::string& device, int slot) {
     bool input = direction == Direction::input;
     std::string own = (input ? "in-" : "out-") + std::to_string(slot + 1);
     jack_port_t* port =
         jack_port_register(client, own.c_str(), JACK_DEFAULT_MIDI_TYPE, input ? JackPortIsInput : JackPortIsOutput, 0);
-    result = kMidiError;
     if (!port) return nullptr;
     std::string ownName = jack_port_name(port);
     int connected = input ? jack_connect(client, device.c_str(), ownName.c_str())
@@ -343,7 +354,6 @@ struct JackMidiBackend::Impl {
       jack_port_unregister(client, port);
       return nullptr;
     }
-    result = kMidiOk;
     return port;
   }
 
@@ -355,41 +365,73 @@ struct JackMidiBackend::Impl {
   }
 };
 
+struct JackMidiBackend::Impl {
+  std::mutex mutex;  // the registries, the connection and the opens
+  DeviceRegistry registries[2];
+  std::shared_ptr<Connection> connection;  // null while no server answers
+
+  // The connection to the server, made again once its server has stopped
+  // (the devices opened on the old one keep it until they close); null
+  // while no server answers.
+  Connection* live() {
+    if (connection && connection->serverStopped.load()) connection.reset();
+    if (!connection) connection = Connection::open();
+    return connection.get();
+  }
+  // A connection whose server still runs, without trying for a new one.
+  Connection* running() const { return connection && !connection->serverStopped.load() ? connection.get() : nullptr; }
+
+  DeviceRegistry& registry(Direction direction) { return registries[direction == Direction::input ? 0 : 1]; }
+  // Without a server no device is present; each keeps its number.
+  void refresh(Direction direction) {
+    Connection* server = live();
+    registry(direction).update(server ? server->otherPorts(direction) : std::vector<std::string>{});
+  }
+  // The name of device `index` when it is present: the live connection
+  // reaches it. Empty otherwise.
+  std::string presentDevice(Direction direction, int index) {
+    refresh(direction);
+    return registry(direction).present(index) ? registry(direction).name(index) : std::string();
+  }
+};
+
 namespace {
 
 class JackInput final : public MidiInputDevice {
  public:
-  JackInput(JackMidiBackend::Impl& impl, int slot) : impl_(impl), slot_(slot) {}
+  JackInput(std::shared_ptr<JackMidiBackend::Connection> connection, int slot)
+      : connection_(std::move(connection)), slot_(slot) {}
   ~JackInput() override {
-    auto& in = impl_.inputs[slot_];
+    auto& in = connection_->inputs[slot_];
     jack_port_t* port = in.port.exchange(nullptr);
-    impl_.waitForCycleEnd();
+    connection_->waitForCycleEnd();
     {
-      std::lock_guard delivering(impl_.deliveryMutex);
+      std::lock_guard delivering(connection_->deliveryMutex);
       in.sink = nullptr;
     }
-    jack_port_unregister(impl_.client, port);
+    if (!connection_->serverStopped.load()) jack_port_unregister(connection_->client, port);
     in.taken.store(false);
   }
 
  private:
-  JackMidiBackend::Impl& impl_;
+  std::shared_ptr<JackMidiBackend::Connection> connection_;
   int slot_;
 };
 
 class JackOutput final : public MidiOutputDevice {
  public:
-  JackOutput(JackMidiBackend::Impl& impl, int slot) : impl_(impl), slot_(slot) {}
+  JackOutput(std::shared_ptr<JackMidiBackend::Connection> connection, int slot)
+      : connection_(std::move(connection)), slot_(slot) {}
   ~JackOutput() override {
-    auto& out = impl_.outputs[slot_];
+    auto& out = connection_->outputs[slot_];
     // What was sent last (the silence of a close) still goes out, unless
     // the server has stopped taking it.
     auto giveUp = std::chrono::steady_clock::now() + kLongSendPatience;
     while (jack_ringbuffer_read_space(out.ring) > 0 && std::chrono::steady_clock::now() < giveUp)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     jack_port_t* port = out.port.exchange(nullptr);
-    impl_.waitForCycleEnd();
-    jack_port_unregister(impl_.client, port);
+    connection_->waitForCycleEnd();
+    if (!connection_->serverStopped.load()) jack_port_unregister(connection_->client, port);
     jack_ringbuffer_free(out.ring);
     out.ring = nullptr;
     out.taken.store(false);
@@ -397,11 +439,14 @@ class JackOutput final : public MidiOutputDevice {
 
   // The port layer's sending thread; waits only for room for a long message.
   MidiResult send(const std::uint8_t* bytes, std::size_t length) override {
-    jack_ringbuffer_t* ring = impl_.outputs[slot_].ring;
+    // Once the server has stopped, what is sent goes nowhere, as down an
+    // unplugged cable: the user has been told once, not at every note.
+    if (connection_->serverStopped.load()) return kMidiOk;
+    jack_ringbuffer_t* ring = connection_->outputs[slot_].ring;
     // An answer leaves a period after the frame of what it answers, however
     // long the engine took to hand it over (or its cycle to run).
     MicroTime answered = answeredArrival();
-    OutputHeader header{answered ? impl_.answerFrame(answered) : jack_frame_time(impl_.client),
+    OutputHeader header{answered ? connection_->answerFrame(answered) : jack_frame_time(connection_->client),
                         static_cast<std::uint32_t>(length)};
     std::size_t needed = sizeof header + length;
     if (length == 0 || needed >= kOutputRingBytes) return kMidiError;
@@ -421,25 +466,41 @@ class JackOutput final : public MidiOutputDevice {
   }
 
  private:
-  JackMidiBackend::Impl& impl_;
+  std::shared_ptr<JackMidiBackend::Connection> connection_;
   int slot_;
 };
 
 }  // namespace
 
 JackMidiBackend::JackMidiBackend() : impl_(std::make_unique<Impl>()) {
-  if (!impl_->open()) impl_.reset();
+  impl_->connection = Connection::open();
+  if (!impl_->connection) impl_.reset();
 }
 
 JackMidiBackend::~JackMidiBackend() = default;
 
 bool JackMidiBackend::ok() const { return impl_ != nullptr; }
 
-std::uint32_t JackMidiBackend::periodFrames() const { return impl_ ? jack_get_buffer_size(impl_->client) : 0; }
+std::uint32_t JackMidiBackend::periodFrames() const {
+  if (!impl_) return 0;
+  std::lock_guard lock(impl_->mutex);
+  const Connection* server = impl_->running();
+  return server ? jack_get_buffer_size(server->client) : 0;
+}
 
-std::uint32_t JackMidiBackend::sampleRate() const { return impl_ ? jack_get_sample_rate(impl_->client) : 0; }
+std::uint32_t JackMidiBackend::sampleRate() const {
+  if (!impl_) return 0;
+  std::lock_guard lock(impl_->mutex);
+  const Connection* server = impl_->running();
+  return server ? jack_get_sample_rate(server->client) : 0;
+}
 
-std::uint32_t JackMidiBackend::takeLongestCycleMicros() { return impl_ ? impl_->longestCycleMicros.exchange(0) : 0; }
+std::uint32_t JackMidiBackend::takeLongestCycleMicros() {
+  if (!impl_) return 0;
+  std::lock_guard lock(impl_->mutex);
+  Connection* server = impl_->running();
+  return server ? server->longestCycleMicros.exchange(0) : 0;
+}
 
 int JackMidiBackend::deviceCount(Direction direction) {
   if (!impl_) return 0;
@@ -458,37 +519,41 @@ std::string JackMidiBackend::deviceName(Direction direction, int index) {
 MidiResult JackMidiBackend::openInput(int index, InputSink& sink, std::unique_ptr<MidiInputDevice>& device) {
   if (!impl_) return kMidiBadDevice;
   std::lock_guard lock(impl_->mutex);
-  int slot = Impl::freeSlot(impl_->inputs);
+  std::string name = impl_->presentDevice(Direction::input, index);
+  if (name.empty()) return kMidiBadDevice;
+  Connection& server = *impl_->connection;
+  int slot = Connection::freeSlot(server.inputs);
   if (slot < 0) return kMidiError;
-  MidiResult result;
-  jack_port_t* port = impl_->connect(Direction::input, index, slot, result);
-  if (!port) return result;
-  auto& in = impl_->inputs[slot];
+  jack_port_t* port = server.connect(Direction::input, name, slot);
+  if (!port) return kMidiError;
+  auto& in = server.inputs[slot];
   in.taken.store(true);
   {
-    std::lock_guard delivering(impl_->deliveryMutex);
+    std::lock_guard delivering(server.deliveryMutex);
     in.sink = &sink;
     ++in.generation;  // what the port's previous open left queued is not ours
   }
   in.port.store(port);
-  device = std::make_unique<JackInput>(*impl_, slot);
+  device = std::make_unique<JackInput>(impl_->connection, slot);
   return kMidiOk;
 }
 
 MidiResult JackMidiBackend::openOutput(int index, std::unique_ptr<MidiOutputDevice>& device) {
   if (!impl_) return kMidiBadDevice;
   std::lock_guard lock(impl_->mutex);
-  int slot = Impl::freeSlot(impl_->outputs);
+  std::string name = impl_->presentDevice(Direction::output, index);
+  if (name.empty()) return kMidiBadDevice;
+  Connection& server = *impl_->connection;
+  int slot = Connection::freeSlot(server.outputs);
   if (slot < 0) return kMidiError;
-  MidiResult result;
-  jack_port_t* port = impl_->connect(Direction::output, index, slot, result);
-  if (!port) return result;
-  auto& out = impl_->outputs[slot];
+  jack_port_t* port = server.connect(Direction::output, name, slot);
+  if (!port) return kMidiError;
+  auto& out = server.outputs[slot];
   out.taken.store(true);
   out.ring = jack_ringbuffer_create(kOutputRingBytes);
   jack_ringbuffer_mlock(out.ring);
   out.port.store(port);
-  device = std::make_unique<JackOutput>(*impl_, slot);
+  device = std::make_unique<JackOutput>(impl_->connection, slot);
   return kMidiOk;
 }
 

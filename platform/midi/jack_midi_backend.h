@@ -11,6 +11,11 @@
 // or, for an answer to an input, one period after that input's frame:
 // every note has the same delay and keeps the spacing it was played with,
 // however long the engine took to answer, within the period.
+//
+// A server that stops (or drops the client) is let go: its devices send
+// nowhere and close without a call to it, and the next listing or open
+// joins the default server again when one answers, each device keeping
+// its number.
 
 #include <cstdint>
 #include <memory>
@@ -27,6 +32,7 @@ class JackMidiBackend final : public MidiBackend {
   ~JackMidiBackend() override;
   bool ok() const;  // false when no server answered
 
+  // Of the server joined last, 0 once it has stopped.
   std::uint32_t periodFrames() const;
   std::uint32_t sampleRate() const;
   // Any thread: the longest run of the process callback since the last
@@ -38,6 +44,7 @@ class JackMidiBackend final : public MidiBackend {
   MidiResult openInput(int index, InputSink& sink, std::unique_ptr<MidiInputDevice>& device) override;
   MidiResult openOutput(int index, std::unique_ptr<MidiOutputDevice>& device) override;
 
+  struct Connection;
   struct Impl;
 
  private:

@@ -1,11 +1,14 @@
 #include "platform/sound/portaudio_backend.h"
 
+#include <jack/jack.h>
 #include <pa_jack.h>
 #include <portaudio.h>
 
 #include <algorithm>
 #include <atomic>
 #include <utility>
+
+#include "platform/jack/server_stop.h"
 
 namespace platform::sound {
 
@@ -24,21 +27,43 @@ std::string errorText(PaError error) {
   return text;
 }
 
+// Once the JACK server PortAudio joined has stopped, PortAudio's JACK host
+// waits ten minutes for it in a stream's stop and asserts in a close or a
+// terminate: what PortAudio holds then stays as it is until the process
+// ends, and it never joins another server (it joins one only when it first
+// initialises).
+std::atomic<bool> jackHostStopped{false};
+
 }  // namespace
 
+// PortAudio as long as a backend or a device needs it.
 struct PortAudioBackend::Session {
   Session() {
     // PortAudio keeps the pointer and reads it when it joins the server.
     PaJack_SetClientName("Sorvalinte");
     initError = Pa_Initialize();
+    if (initError == paNoError && Pa_HostApiTypeIdToHostApiIndex(paJACK) >= 0 && !jackHostStopped.load()) watchJack();
   }
   ~Session() {
+    if (jackHostStopped.load()) return;
     if (initError == paNoError) Pa_Terminate();
+    if (watch) jack_client_close(watch);
   }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
+  // PortAudio tells nothing of its server's stop: a client of our own, with
+  // no port, hears of it. (Once it has, libjack frees the client itself.)
+  void watchJack() {
+    watch = jack_client_open("Sorvalinte-watch", JackNoStartServer, nullptr);
+    if (watch)
+      jack::watchServerStop(watch, jackHostStopped);
+    else
+      jackHostStopped.store(true);  // gone already
+  }
+
   PaError initError;
+  jack_client_t* watch = nullptr;
 };
 
 namespace {
@@ -57,9 +82,10 @@ std::vector<PaDeviceIndex> devicesFor(DeviceRole role) {
 
 class PortAudioDevice final : public AudioDevice {
  public:
-  PortAudioDevice(std::shared_ptr<PortAudioBackend::Session> session, RenderBlock render, InputBlock input,
+  PortAudioDevice(std::shared_ptr<PortAudioBackend::Session> session, bool onJack, RenderBlock render, InputBlock input,
                   std::vector<int> inputs, int firstOutput, int outputChannels, double minBufferMs)
       : session_(std::move(session)),
+        onJack_(onJack),
         render_(std::move(render)),
         input_(std::move(input)),
         inputs_(std::move(inputs)),
@@ -70,7 +96,8 @@ class PortAudioDevice final : public AudioDevice {
 
   ~PortAudioDevice() override {
     stop();
-    if (stream_) Pa_CloseStream(stream_);
+    // A stream of a stopped server stays open: closing it asserts.
+    if (stream_ && !serverStopped()) Pa_CloseStream(stream_);
   }
 
   PaError openStream(const PaStreamParameters* in, const PaStreamParameters& out, double rate,
@@ -100,8 +127,10 @@ class PortAudioDevice final : public AudioDevice {
 
   void stop() override {
     if (!running_) return;
+    // No callback comes from a stopped server, which the stop would wait
+    // for in vain.
+    if (!serverStopped()) Pa_StopStream(stream_);
     running_ = false;
-    Pa_StopStream(stream_);
   }
 
  private:
@@ -132,7 +161,17 @@ class PortAudioDevice final : public AudioDevice {
     return paContinue;
   }
 
+  // Whether the JACK server of this stream has stopped. PortAudio, which
+  // ends the activity of the streams of a server that stops (the callback
+  // never ends it), may know before the watch.
+  bool serverStopped() const {
+    if (!onJack_) return false;
+    if (running_ && Pa_IsStreamActive(stream_) == 0) jackHostStopped.store(true);
+    return jackHostStopped.load();
+  }
+
   std::shared_ptr<PortAudioBackend::Session> session_;
+  bool onJack_;
   RenderBlock render_;
   InputBlock input_;
   std::vector<int> inputs_;
@@ -179,6 +218,11 @@ std::unique_ptr<AudioDevice> PortAudioBackend::open(const DeviceRequest& request
   const PaDeviceIndex device = devices[request.device];
   const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
   const bool lowLatency = request.role == DeviceRole::lowLatency;
+  const bool onJack = info->hostApi == Pa_HostApiTypeIdToHostApiIndex(paJACK);
+  if (onJack && jackHostStopped.load()) {
+    error = "the JACK server has stopped; the program joins a new one when it starts again";
+    return nullptr;
+  }
 
   std::vector<int> inputs;
   if (lowLatency && input) inputs = request.inputChannels;
@@ -202,8 +246,9 @@ std::unique_ptr<AudioDevice> PortAudioBackend::open(const DeviceRequest& request
   in.sampleFormat = paFloat32 | paNonInterleaved;
   in.suggestedLatency = info->defaultLowInputLatency;
 
-  auto opened = std::make_unique<PortAudioDevice>(session_, std::move(render), std::move(input), std::move(inputs),
-                                                  firstOutput, out.channelCount, info->defaultLowOutputLatency * 1000);
+  auto opened =
+      std::make_unique<PortAudioDevice>(session_, onJack, std::move(render), std::move(input), std::move(inputs),
+                                        firstOutput, out.channelCount, info->defaultLowOutputLatency * 1000);
   // A JACK server's rate and period are its own; PortAudio follows them.
   PaError result =
       opened->openStream(in.channelCount ? &in : nullptr, out, info->defaultSampleRate, paFramesPerBufferUnspecified);

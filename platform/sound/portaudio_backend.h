@@ -2,7 +2,9 @@
 // The sound card through PortAudio. The low-latency devices are the
 // clients of the JACK server, as PortAudio found them when the backend was
 // made; the default role is PortAudio's default output device. An open
-// device keeps PortAudio alive after the backend is gone.
+// device keeps PortAudio alive after the backend is gone. Once that server
+// stops, its devices stop and close without waiting for it, and none opens
+// again: PortAudio joins a server only when the program starts.
 
 #include <memory>
 #include <string>

@@ -201,6 +201,24 @@ TEST_F(ToolCommands, RestartingTheHardwareRunsItsStartUp) {
   EXPECT_EQ(clockThread->clockPeriod(), 7);
 }
 
+TEST_F(ToolCommands, TheRestartSaysWhenADeviceDidNotStart) {
+  const struct {
+    const char* what;
+    int midiInDevice;
+    int said;
+  } cases[] = {
+      {"every device started", -1, 0},
+      {"a MIDI-in device this machine cannot have", 70, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    currentSolution->hardware->midiInDevice[0] = c.midiInDevice;
+    const int before = log->count(wxLOG_Error, "Hardware initialization incomplete");
+    command(ID_RESTART_HARDWARE);
+    EXPECT_EQ(log->count(wxLOG_Error, "Hardware initialization incomplete") - before, c.said);
+  }
+}
+
 TEST_F(ToolCommands, TheTestToneIsAnA4ForHalfASecond) {
   command(ID_TEST_SOUND);
   EXPECT_EQ(notes(), std::vector<std::string>{"on 69"});

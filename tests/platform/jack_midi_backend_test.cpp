@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "tests/support/jack_midi_fixture.h"
+#include "tests/support/returns_within.h"
+#include "tests/support/server_stop_notices.h"
 
 using namespace platform::midi;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -188,4 +191,54 @@ TEST_F(JackMidiTest, WhatIsSentJustBeforeAnOutputClosesStillGoesOut) {
   for (std::uint8_t channel = 0; channel < 16; ++channel) sendShort(out, 0x7BB0u | channel);
   EXPECT_EQ(closeOutput(out), kMidiOk);
   EXPECT_TRUE(synth.waitReceived(16, 500)) << synth.received().size() << " of 16 heard";
+}
+
+TEST_F(JackMidiTest, AServerThatDiesIsLetGoAtOnceAndOneThatComesBackIsJoinedAgain) {
+  ServerStopNotices notices;
+  auto keyboard = std::make_unique<JackPeer>("peer-keyboard");
+  auto synth = std::make_unique<JackPeer>("peer-synth");
+  ASSERT_TRUE(keyboard->ok() && synth->ok());
+  const int keys = findDevice(Direction::input, keyboard->outName());
+  const int sound = findDevice(Direction::output, synth->inName());
+  Thru thru;
+  MidiInHandle in = 0;
+  ASSERT_EQ(openOutput(sound, thru.out), kMidiOk);
+  ASSERT_EQ(openInput(keys, &Thru::forward, &thru, in), kMidiOk);
+  ASSERT_EQ(startInput(in), kMidiOk);
+  // A second client of ours on the same server, as the audio output has.
+  JackMidiBackend second;
+  ASSERT_TRUE(second.ok());
+
+  server->crash();
+  keyboard.reset();
+  synth.reset();
+  for (int wait = 0; wait < 200 && notices.count() == 0; ++wait) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(notices.count(), 1) << "one notice for both clients";
+  // Listed while its ports are open, the backend tries for a server again
+  // (and libjack frees the stopped clients).
+  EXPECT_EQ(deviceName(Direction::input, keys), "peer-keyboard:out");
+  EXPECT_TRUE(returnsWithin(20s, [&] {
+    // More than the output's queue holds: sent nowhere, with no error at
+    // every note.
+    int refused = 0;
+    for (int i = 0; i < 10000; ++i) refused += sendShort(thru.out, 0x7BB0) != kMidiOk;
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(closeOutput(thru.out), kMidiOk);
+    EXPECT_EQ(closeInput(in), kMidiOk);
+  })) << "a close waits for the dead server";
+  auto ignore = [](void*, const MidiInput&) {};
+  EXPECT_EQ(openInput(keys, ignore, nullptr, in), kMidiBadDevice) << "no server, no device";
+
+  server->start();
+  ASSERT_TRUE(server->waitReady()) << "jackd did not come back";
+  JackPeer keyboardBack("peer-keyboard"), synthBack("peer-synth");
+  ASSERT_TRUE(keyboardBack.ok() && synthBack.ok());
+  // Each device under its old number.
+  ASSERT_EQ(openOutput(sound, thru.out), kMidiOk);
+  ASSERT_EQ(openInput(keys, &Thru::forward, &thru, in), kMidiOk);
+  ASSERT_EQ(startInput(in), kMidiOk);
+  EXPECT_TRUE(keyboardBack.reaches(synthBack)) << "nothing crossed the new server";
+  EXPECT_EQ(closeInput(in), kMidiOk);
+  EXPECT_EQ(closeOutput(thru.out), kMidiOk);
+  EXPECT_EQ(notices.count(), 1);
 }

@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -20,24 +22,35 @@ bool JackServer::installed() { return access(kJackd, X_OK) == 0; }
 
 JackServer::JackServer(int periodFrames, int sampleRate)
     : name_("sorvalinte-test-" + std::to_string(getpid()) + "-" + std::to_string(serversStarted++)),
-      log_("/tmp/" + name_ + ".log") {
+      log_("/tmp/" + name_ + ".log"),
+      period_(std::to_string(periodFrames)),
+      rate_(std::to_string(sampleRate)) {
   setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
-  std::string period = std::to_string(periodFrames);
-  std::string rate = std::to_string(sampleRate);
+  start();
+}
+
+void JackServer::start() {
   pid_ = fork();
   if (pid_ != 0) return;
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   int fd = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   dup2(fd, STDOUT_FILENO);
   dup2(fd, STDERR_FILENO);
-  execl(kJackd, "jackd", "--no-realtime", "-n", name_.c_str(), "-d", "dummy", "-r", rate.c_str(), "-p", period.c_str(),
-        nullptr);
+  execl(kJackd, "jackd", "--no-realtime", "-n", name_.c_str(), "-d", "dummy", "-r", rate_.c_str(), "-p",
+        period_.c_str(), nullptr);
   _exit(127);
 }
 
-JackServer::~JackServer() {
+void JackServer::crash() {
   if (pid_ <= 0) return;
-  unlink(log_.c_str());
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+  crashed_ = true;
+}
+
+void JackServer::stop() {
+  if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
   for (int i = 0; i < 50; ++i) {
     if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
@@ -45,6 +58,26 @@ JackServer::~JackServer() {
   }
   kill(pid_, SIGKILL);
   waitpid(pid_, nullptr, 0);
+}
+
+JackServer::~JackServer() {
+  // A killed server keeps its place in JACK's table of servers, which has
+  // room for eight on the machine and gives it back only to a server of
+  // the same name: one runs once more to stop properly.
+  if (crashed_ && pid_ <= 0) {
+    start();
+    waitReady();
+  }
+  stop();
+  unlink(log_.c_str());
+  if (!crashed_) return;
+  // And the semaphores of its clients that never came back.
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", error)) {
+    std::string file = entry.path().filename().string();
+    if (file.rfind("jack_sem.", 0) == 0 && file.find("_" + name_ + "_") != std::string::npos)
+      std::filesystem::remove(entry.path(), error);
+  }
 }
 
 bool JackServer::waitReady(std::chrono::milliseconds limit) {

@@ -23,8 +23,21 @@ class JackServer {
   bool waitReady(std::chrono::milliseconds limit = std::chrono::seconds(10));
   const std::string& name() const { return name_; }
 
+  // Kills the server at once, as a crash would: it tells its clients
+  // nothing, they learn of it when their connections break. A client of
+  // the test left on it is closed before the process opens another one:
+  // libjack frees the clients of a stopped server then.
+  void crash();
+  // Starts it again after a crash, with the same name and settings.
+  void start();
+
  private:
+  void stop();
+
   std::string name_;
   std::string log_;
+  std::string period_;
+  std::string rate_;
   pid_t pid_ = -1;
+  bool crashed_ = false;
 };

@@ -12,6 +12,8 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -19,6 +21,8 @@
 #include <vector>
 
 #include "tests/support/jack_server.h"
+#include "tests/support/returns_within.h"
+#include "tests/support/server_stop_notices.h"
 
 using namespace platform::sound;
 using namespace std::chrono_literals;
@@ -370,7 +374,70 @@ INSTANTIATE_TEST_SUITE_P(Periods, PortAudioJackMidiPeriods,
                            return std::to_string(info.param.period) + "At" + std::to_string(info.param.rate);
                          });
 
+// The backend, with a device of the card when `open`, started when
+// `start`, on a server that crashes and starts again: the backend hears of
+// the crash, opens nothing more on the server, and it and the device go
+// without waiting for the server or tripping over it. The process's exit
+// code: 0 when all went so.
+int outliveACrashedServer(bool open, bool start) {
+  auto failed = [](int code, const char* why) {
+    std::fprintf(stderr, "%s\n", why);
+    return code;
+  };
+  JackServer server(kServer.period, kServer.rate);
+  if (!server.waitReady()) return failed(2, "jackd did not come up");
+  auto card = std::make_unique<AudioCard>();
+  auto backend = std::make_unique<PortAudioBackend>();
+  if (!card->ok() || !backend->ok()) return failed(2, "no card or no PortAudio");
+  ServerStopNotices notices;
+  std::vector<std::string> names = backend->deviceNames(DeviceRole::lowLatency);
+  DeviceRequest request;
+  request.role = DeviceRole::lowLatency;
+  request.device = static_cast<int>(std::find(names.begin(), names.end(), kCardName) - names.begin());
+  Seen seen;
+  std::string error;
+  std::unique_ptr<AudioDevice> device;
+  if (open && !(device = backend->open(request, seen.render(), seen.input(), error)))
+    return failed(2, "the card did not open");
+  if (start && !(device->start(error) && seen.waitRenders(3))) return failed(2, "the card did not play");
+
+  server.crash();
+  card.reset();
+  if (!eventually([&] { return notices.count() > 0; })) return failed(3, "the stop went unnoticed");
+  server.start();
+  if (!server.waitReady()) return failed(2, "jackd did not come back");
+  error.clear();
+  if (backend->open(request, seen.render(), seen.input(), error) || error.find("stopped") == std::string::npos)
+    return failed(4, "a device opened through the stopped server's client, or with no word of the stop");
+  if (!returnsWithin(20s, [&] {
+        device.reset();
+        backend.reset();
+      }))
+    return failed(5, "the close waited for the stopped server");
+  return 0;
+}
+
 }  // namespace
+
+// PortAudio is never whole again in a process whose JACK server died under
+// it: each case runs in a process of its own.
+TEST(PortAudioJackMidiDeathTest, AServerThatDiesFreezesNothingAndAbortsNothing) {
+  if (!JackServer::installed()) GTEST_SKIP() << "jackd is not installed: no JACK server to test against";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    const char* what;
+    bool open;
+    bool start;
+  } cases[] = {
+      {"a running device", true, true},
+      {"an opened device never started", true, false},
+      {"no device", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EXIT(std::_Exit(outliveACrashedServer(c.open, c.start)), testing::ExitedWithCode(0), "");
+  }
+}
 
 // Without a sound card PortAudio has no default output: nothing to list,
 // nothing to open.

@@ -1,0 +1,11 @@
+#include "engine/jack_server_stop.h"
+
+#include <wx/intl.h>
+#include <wx/log.h>
+
+void reportJackServerStop() {
+  wxLogError("%s", wxGetTranslation("Le serveur JACK s'est arrete : les ports Midi et la sortie audio qui passaient "
+                                    "par lui sont coupes. Une fois le serveur relance, Outils / Initialisation "
+                                    "materiel rouvre les ports Midi ; la sortie audio revient au prochain demarrage "
+                                    "de Sorvalinte."));
+}
