@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/translate.h"
+#include "engine/audio/plugin_trust.h"
 #include "engine/clock_thread.h"
 #include "engine/engine_locks.h"
 #include "engine/midi/midi_input.h"
@@ -87,7 +88,8 @@ void tavuSouris::reloadSetup() {
   if (!hardware) return;
   plugin.unload();
   setupDll = hardware->joystickDll;
-  if (!setupDll.empty()) plugin.load(wxString::FromUTF8(setupDll));
+  // A library a document names runs only once the user has allowed it.
+  if (!setupDll.empty() && mayOpenPlugin(setupDll)) plugin.load(wxString::FromUTF8(setupDll));
   for (int j = 0; j < kJoysticks; ++j) setUpJoystick(j, *hardware);
   computeMouseScales();
   tavuTimer* timer = clockThread;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/performance_windows.h"
+#include "engine/audio/plugin_trust.h"
 #include "engine/clock_thread.h"
 #include "engine/neighbours.h"
 #include "tests/windows/performance_window_fixture.h"
@@ -467,4 +468,23 @@ TEST_F(ControlSurface, APluginWithoutInitIsLoggedAndTheAxesPlayThemselves) {
             1);
   EXPECT_FALSE(window->plugin.loaded());
 }
+
+// A joystick library the document names is a program like a plug-in: once
+// the application asks for it, it loads only when the user allowed it.
+TEST_F(ControlSurface, APluginNotAllowedStaysUnloadedAndIsKeptForTheQuestion) {
+  setAxis(0, 0, axis(4, 0, 20));
+  hardware().joystickDll = SORV_TINY_JOYSTICK;
+  requireAllowedPlugins(std::vector<std::string>{});
+  openSurface();
+  plug(0, 2).positions[0] = 42;
+  EXPECT_EQ(startPolling(), Messages{msg(0xB0, 20, 42)}) << "the axes play themselves";
+  EXPECT_FALSE(window->plugin.loaded());
+  EXPECT_EQ(takeRefusedPlugins(), std::vector<std::string>{SORV_TINY_JOYSTICK});
+
+  allowPlugin(SORV_TINY_JOYSTICK);
+  window->reloadControlSurfaceLocked();
+  EXPECT_TRUE(window->plugin.loaded());
+  requireAllowedPlugins(std::nullopt);
+}
 }  // namespace
+
