@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   // Their own words stay in the log collection; what matters the start-up
   // says itself.
   platform::routeLibraryMessages([](const std::string& text) { wxLogVerbose("%s", text); });
-  platform::jack::setServerStopListener(reportJackServerStop);
+  platform::jack::setServerStopListener(noteJackServerStop);
   installMidiBackend();
   platform::sound::installAudioBackend(std::make_unique<platform::sound::PortAudioBackend>());
 #ifdef NDEBUG

@@ -15,6 +15,7 @@
 #include "engine/audio/vst_slots.h"
 #include "engine/audio/plugin_trust.h"
 #include "engine/engine_locks.h"
+#include "engine/jack_server_stop.h"
 #include "engine/hardware_startup.h"
 #include "engine/interpreter/note_names.h"
 #include "engine/interpreter/tuning_application.h"
@@ -132,6 +133,7 @@ void tavuDurmelin::drainEngineMessages() {
         break;
       case GUI_TICK:
         reportFailedVstPlugins();
+        reportJackServerStop();
         // Asked outside the pump: the question's own event loop would
         // drain the ring from inside this one.
         if (std::vector<std::string> refused = takeRefusedPlugins(); !refused.empty())

@@ -77,7 +77,7 @@ TEST_F(HardwareStartupJackMidi, AKeyboardNoteSoundsAtTheAudioOutput) {
 TEST_F(HardwareStartupJackMidi, AStoppedServerIsToldOnceAndARestartOnTheNextOneReopensItsDevices) {
   ScopedOfflineAudio audio;
   LogCapture log;
-  ServerStopNotices notices(reportJackServerStop);
+  ServerStopNotices notices(noteJackServerStop);
   auto keys = std::make_unique<JackPeer>("keys");
   ASSERT_TRUE(keys->ok());
   const std::string font = folder.file("sines.sf2");
@@ -102,6 +102,9 @@ TEST_F(HardwareStartupJackMidi, AStoppedServerIsToldOnceAndARestartOnTheNextOneR
   ASSERT_TRUE(keysBack.ok());
   EXPECT_TRUE(restartHardware(false));
   EXPECT_EQ(hw.midiInOpened[0], device);
+  // The pump's ticks tell it.
+  reportJackServerStop();
+  reportJackServerStop();
   EXPECT_EQ(log.count(wxLOG_Error, "JACK"), 1) << "told once";
 }
 }  // namespace
