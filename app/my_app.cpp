@@ -3,11 +3,13 @@
 #include <wx/filefn.h>
 #include <wx/font.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/translation.h>
 #include <wx/uilocale.h>
 
 #include <clocale>
 
+#include "app/error_box_log.h"
 #include "app/main_frame.h"
 #include "panel/settings_panel.h"
 
@@ -22,6 +24,7 @@ bool MyApp::OnInit() {
   // The toolkit may have taken the system's locale; the documents read and
   // write numbers in the C form whatever the language.
   std::setlocale(LC_NUMERIC, "C");
+  delete wxLog::SetActiveTarget(new ErrorBoxLog);
   language_ = -1;
   registerImageHandlers();
   // The toolkit needs to be started for this, and it must come before the

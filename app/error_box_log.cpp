@@ -1,0 +1,59 @@
+#include "app/error_box_log.h"
+
+#include <wx/app.h>
+#include <wx/artprov.h>
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/textctrl.h>
+
+#include "app/translate.h"
+
+namespace {
+constexpr int kTextId = 1;
+
+wxArtID iconOf(int style) {
+  if (style & wxICON_ERROR) return wxART_ERROR;
+  if (style & wxICON_WARNING) return wxART_WARNING;
+  return wxART_INFORMATION;
+}
+
+wxDialog* makeBox(const wxString& title, int style) {
+  auto* box = new wxDialog(wxTheApp->GetTopWindow(), wxID_ANY, title, wxDefaultPosition, wxSize(520, 220),
+                           wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+  auto* text = new wxTextCtrl(box, kTextId, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                              wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
+  auto* ok = new wxButton(box, wxID_OK, tr("OK"));
+  ok->Bind(wxEVT_BUTTON, [box](wxCommandEvent&) { box->Destroy(); });
+  box->Bind(wxEVT_CLOSE_WINDOW, [box](wxCloseEvent&) { box->Destroy(); });
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  row->Add(new wxStaticBitmap(box, wxID_ANY, wxArtProvider::GetBitmap(iconOf(style), wxART_MESSAGE_BOX)), 0,
+           wxALL, 10);
+  row->Add(text, 1, wxEXPAND | wxTOP | wxRIGHT, 10);
+  auto* column = new wxBoxSizer(wxVERTICAL);
+  column->Add(row, 1, wxEXPAND);
+  column->Add(ok, 0, wxALIGN_RIGHT | wxALL, 10);
+  box->SetSizer(column);
+  ok->SetDefault();
+  return box;
+}
+}  // namespace
+
+void ErrorBoxLog::DoShowSingleLogMessage(const wxString& message, const wxString& title, int style) {
+  wxArrayString messages;
+  messages.Add(message);
+  show(messages, title, style);
+}
+
+void ErrorBoxLog::DoShowMultipleLogMessages(const wxArrayString& messages, const wxArrayInt&, const wxArrayLong&,
+                                            const wxString& title, int style) {
+  show(messages, title, style);
+}
+
+void ErrorBoxLog::show(const wxArrayString& messages, const wxString& title, int style) {
+  if (!box_) box_ = makeBox(title, style);
+  auto* text = static_cast<wxTextCtrl*>(box_->FindWindow(kTextId));
+  for (const wxString& message : messages) text->AppendText((text->IsEmpty() ? "" : "\n") + message);
+  box_->Show();
+  box_->Raise();
+}

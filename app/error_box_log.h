@@ -1,0 +1,24 @@
+#pragma once
+// The log's box for the player: what a flush brings (errors, warnings,
+// messages) shown in one box that does not hold the windows behind it, so
+// that nothing on stage waits for it and the program can always be closed
+// (the toolkit drops a window manager's close while a modal box is up). A
+// flush while the box is open adds to it.
+
+#include <wx/dialog.h>
+#include <wx/generic/logg.h>
+#include <wx/weakref.h>
+
+class ErrorBoxLog : public wxLogGui {
+ public:
+  // The box shown now, if any.
+  wxDialog* box() const { return box_; }
+
+ private:
+  void DoShowSingleLogMessage(const wxString& message, const wxString& title, int style) override;
+  void DoShowMultipleLogMessages(const wxArrayString& messages, const wxArrayInt& severities,
+                                 const wxArrayLong& times, const wxString& title, int style) override;
+  void show(const wxArrayString& messages, const wxString& title, int style);
+
+  wxWeakRef<wxDialog> box_;
+};
