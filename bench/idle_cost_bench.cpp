@@ -8,22 +8,15 @@
 #include <sys/resource.h>
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <optional>
-#include <string>
 #include <thread>
 
+#include "bench/default_documents_rig.h"
 #include "documents/hardware_document.h"
-#include "documents/user_data_folder.h"
 #include "engine/clock_thread.h"
-#include "engine/document_loads.h"
 #include "engine/event_thread.h"
 #include "engine/hardware_startup.h"
-#include "engine/midi/midi_out_ports.h"
-#include "engine/solution.h"
-#include "platform/midi/loopback_midi.h"
-#include "platform/midi/midi_ports.h"
 #include "platform/sound/offline_audio.h"
 #include "platform/sound/portaudio_backend.h"
 #include "tests/support/jack_server.h"
@@ -49,17 +42,7 @@ void idleCost(benchmark::State& state) {
     // A machine without any audio device.
     platform::sound::installAudioBackend(std::make_unique<platform::sound::OfflineAudio>(48000, 256, 20));
   }
-  const auto folder = std::filesystem::temp_directory_path() / "idle_cost_bench";
-  std::filesystem::remove_all(folder);
-  fillUserDataFolder(folder.string(), SORV_RESOURCES_DIR);
-  auto midi = std::make_unique<platform::midi::LoopbackMidi>();
-  midi->addDevice(platform::midi::Direction::input, "Keys");
-  platform::midi::installBackend(std::move(midi));
-  setUserDataFolder(folder.string());
-  cloneSolution();
-  loadUserLocked((folder / "default.tvu").string());
-  loadTranslatorLocked((folder / "default.tvt").string());
-  currentSolution->filehardware = (folder / "default.tvm").string();
+  DefaultDocumentsRig documents("idle_cost_bench", {"Keys"});
   bool allDevicesFound = false;
   loadMaterielXml(currentSolution->filehardware, allDevicesFound);
   // The JACK server's ports, as a player with a low-latency setup has it.
@@ -84,14 +67,6 @@ void idleCost(benchmark::State& state) {
   events.stop();
   clock.stop();
   clockThread = nullptr;
-
-  closeAllPorts();
-  TavuSolution* solution = currentSolution;
-  currentSolution = nullptr;
-  freeSolution(solution);
-  platform::sound::installAudioBackend(nullptr);
-  platform::midi::installBackend(nullptr);
-  std::filesystem::remove_all(folder);
 }
 BENCHMARK(idleCost)->ArgName("audio")->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
