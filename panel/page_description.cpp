@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/records/note_chord.h"
+#include "panel/degree_names_page.h"
 #include "panel/selector_pages.h"
 #include "panel/structure_pages.h"
 
@@ -22,6 +23,8 @@ PageDescription describePage(PanelPageType type, const PageContext& context) {
       return stylePage();
     case pageSelector:
       return selectorPage();
+    case pageDegrees:
+      return degreeNamesPage();
     case pageChordNote:
       return chordNotePage(*static_cast<const NoteRecord*>(context.record), context);
     default:

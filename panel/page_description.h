@@ -55,6 +55,7 @@ struct SaveEffects {
   std::optional<std::string> itemLabel;  // the item's new text
   bool relabelNeighbourhood = false;     // the chords and events around a note
   bool rebuildProgrammes = false;        // the programme chooser's tree
+  std::optional<std::string> refusal;    // why a save was refused (a message id)
 };
 
 struct PageDescription {

@@ -19,6 +19,7 @@
 #include "app/programme_chooser.h"
 #include "app/settings_tree.h"
 #include "app/tab_titles.h"
+#include "app/translate.h"
 #include "app/window_globals.h"
 #include "engine/engine_locks.h"
 #include "engine/hardware_startup.h"
@@ -275,7 +276,11 @@ bool tavuPanel::savePage() {
   // Nothing to save once the page's controls are gone.
   if (!pageBuilt || !page_.save) return false;
   SaveEffects effects;
-  if (!page_.save(context_, readValues(), effects)) return false;
+  if (!page_.save(context_, readValues(), effects)) {
+    // The page stays changed and says why, until the user mends it.
+    if (effects.refusal && helpTextCtrl) helpTextCtrl->SetValue(tr(effects.refusal->c_str()));
+    return false;
+  }
   fillPage(false);
   applySaveEffects(effects);
   TavuSolution* solution = currentSolution;
@@ -403,5 +408,12 @@ void installSettingsPanelPages() {
   pages.builders[pageTranslator] = buildPageOf<pageTranslator>;
   pages.builders[pageCell] = buildPageOf<pageCell>;
   pages.builders[pageStyle] = buildPageOf<pageStyle>;
+  // The list belongs to the translator whichever tree shows its item.
+  pages.builders[pageDegrees] = [](const PageRequest& request) {
+    PageRequest translator = request;
+    translator.record = currentSolution ? currentSolution->translator.get() : nullptr;
+    translator.documentKind = translatorDocument;
+    if (translator.record) buildPageOf<pageDegrees>(translator);
+  };
   installPanelPages(pages);
 }

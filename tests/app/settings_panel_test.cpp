@@ -9,6 +9,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/spinctrl.h>
+#include <wx/textctrl.h>
 #include <wx/tooltip.h>
 
 #include <future>
@@ -23,6 +24,7 @@
 #include "engine/interpreter/note_names.h"
 #include "engine/midi/midi_input.h"
 #include "engine/records/document_kind.h"
+#include "engine/records/translateur.h"
 #include "engine/solution.h"
 #include "tests/app/settings_panel_fixture.h"
 
@@ -241,5 +243,39 @@ TEST_F(SettingsPanel, APageMarksTheDocumentOfTheTreeThatOpenedIt) {
   EXPECT_EQ(set->name, "");
   EXPECT_EQ(hardwareTreeCtrl->GetItemText(item), refreshItemLabel(*hardwareTreeCtrl, item));
   EXPECT_STREQ(panel().GetClassInfo()->GetClassName(), L"tavuPanel");
+}
+}  // namespace
+
+namespace {
+// The degree names belong to the translator: a refused save says why in the
+// help area and keeps the page changed; a good one marks the translator.
+TEST_F(SettingsPanel, TheDegreeNamesPageRefusesAnEmptyNameAndSavesTheTranslator) {
+  frame->notebook->SetSelection(translatorDocument);
+  settle(20);
+  tavuTree& tree = *translatorTreeCtrl;
+  const wxTreeItemId item = findTreeItem(tree, kindTranslatorDefaults, nullptr);
+  ASSERT_TRUE(item.IsOk());
+  tree.SelectItem(item);
+  settle(20);
+  TavuTranslateur& translator = *currentSolution->translator;
+  auto* first = control<wxTextCtrl>("nomTon0");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetValue(), "I");
+
+  first->SetValue("");
+  settle(20);
+  ASSERT_TRUE(okEnabled());
+  press(frame->okButton);
+  EXPECT_EQ(helpTextCtrl->GetValue(), "The name of a degree cannot be empty.");
+  EXPECT_TRUE(okEnabled()) << "the page is still changed";
+  EXPECT_EQ(translator.degreeNames[0], "I");
+  EXPECT_EQ(translator.modified, 0);
+
+  first->SetValue("Do");
+  settle(20);
+  press(frame->okButton);
+  EXPECT_EQ(translator.degreeNames[0], "Do");
+  EXPECT_EQ(translator.modified, 1);
+  EXPECT_FALSE(okEnabled());
 }
 }  // namespace

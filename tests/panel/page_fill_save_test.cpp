@@ -564,3 +564,50 @@ TEST_F(PageFillSave, ASelecteurWithoutItsOwnNoteIgnoresThePitchField) {
   open.save();
   EXPECT_EQ(selecteur.note.pitch, 64);
 }
+
+namespace {
+// The degree names are saved whole or not at all: an empty name or fewer
+// than two strong degrees leaves the translator as it was and says why.
+TEST_F(PageFillSave, DegreeNamesAreSavedWholeOrRefused) {
+  struct Case {
+    const char* name;
+    int emptied;              // a degree whose name is cleared, -1 none
+    std::vector<int> strong;  // the degrees ticked strong
+    const char* refusal;      // null: saved
+  };
+  const Case cases[] = {
+      {"TwoStrong", -1, {0, 7}, nullptr},
+      {"OneStrong", -1, {4}, "Il doit y avoir au moins deux tons forts dans la liste."},
+      {"NoneStrong", -1, {}, "Il doit y avoir au moins deux tons forts dans la liste."},
+      {"AnEmptyNameBelowTheOthers", 11, {0, 7}, "L nom d'un degre ne peut pas etre vide."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TavuTranslateur translator;
+    const TavuTranslateur before = translator;
+    const PageContext page = context(&translator, translatorDocument);
+    const PageDescription description = describePage(pageDegrees, page);
+    PageValues values = fillPageValues(description, page);
+    EXPECT_EQ(values["nomTon3"].text, "III-");
+    EXPECT_EQ(values["tonFort2"].number, 1);
+    for (int degree = 0; degree < 12; ++degree) {
+      values["nomTon" + std::to_string(degree)].text = "d%" + std::to_string(degree) + " s";
+      values["tonFort" + std::to_string(degree)].number = 0;
+    }
+    for (int degree : c.strong) values["tonFort" + std::to_string(degree)].number = 1;
+    if (c.emptied >= 0) values["nomTon" + std::to_string(c.emptied)].text.clear();
+    SaveEffects effects;
+    const bool saved = description.save(page, values, effects);
+    EXPECT_EQ(saved, c.refusal == nullptr);
+    if (c.refusal) {
+      EXPECT_EQ(effects.refusal, std::optional<std::string>(c.refusal));
+      EXPECT_EQ(translator.degreeNames, before.degreeNames) << "nothing written";
+      EXPECT_EQ(translator.forte, before.forte);
+      continue;
+    }
+    EXPECT_EQ(translator.degreeNames[5], "d%5 s") << "stored as typed";
+    for (int degree = 0; degree < 12; ++degree)
+      EXPECT_EQ(translator.forte[degree], degree == 0 || degree == 7 ? 1 : 0) << degree;
+  }
+}
+}  // namespace
