@@ -301,6 +301,9 @@ bool openMidiInPort(int port, int device, int mask, bool thru, int value) {
 }
 
 void releaseVanishedMidiInputs() {
+  // Listing the devices asks the MIDI system (and tries a JACK server that
+  // is gone): not for nothing, once a second.
+  if (std::ranges::none_of(inPorts, [](const MidiInPort& in) { return in.handle != 0; })) return;
   std::vector<std::string> present;
   for (int i = 0, count = pm::deviceCount(pm::Direction::input); i < count; ++i)
     present.push_back(pm::deviceName(pm::Direction::input, i));
