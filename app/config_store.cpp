@@ -80,7 +80,8 @@ bool readWindowRect(wxConfigBase& config, const wxString& name, wxRect& rect) {
 std::vector<std::string> readAllowedPlugins(wxConfigBase& config) {
   std::vector<std::string> files;
   wxString file;
-  for (int i = 0; config.Read(wxString::Format("plugins/allowed%d", i), &file); ++i) files.push_back(file.utf8_string());
+  for (int i = 0; config.Read(wxString::Format("plugins/allowed%d", i), &file); ++i)
+    files.push_back(file.utf8_string());
   return files;
 }
 

@@ -23,7 +23,7 @@
 namespace {
 // The commands a settings page's unapplied change withdraws.
 constexpr int kDocumentCommands[] = {ID_OPEN_SCORE,    ID_OPEN_USER,    ID_OPEN_TRANSLATOR, ID_OPEN_HARDWARE,
-                                     ID_NEW_DOCUMENT,         wxID_SAVE,       ID_SAVE_ALL_TABS,   wxID_SAVEAS,
+                                     ID_NEW_DOCUMENT,  wxID_SAVE,       ID_SAVE_ALL_TABS,   wxID_SAVEAS,
                                      ID_OPEN_SOLUTION, ID_NEW_SOLUTION, ID_SAVE_SOLUTION,   ID_SAVE_SOLUTION_AS,
                                      wxID_EXIT};
 }  // namespace

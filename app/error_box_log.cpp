@@ -27,8 +27,7 @@ wxDialog* makeBox(const wxString& title, int style) {
   ok->Bind(wxEVT_BUTTON, [box](wxCommandEvent&) { box->Destroy(); });
   box->Bind(wxEVT_CLOSE_WINDOW, [box](wxCloseEvent&) { box->Destroy(); });
   auto* row = new wxBoxSizer(wxHORIZONTAL);
-  row->Add(new wxStaticBitmap(box, wxID_ANY, wxArtProvider::GetBitmap(iconOf(style), wxART_MESSAGE_BOX)), 0,
-           wxALL, 10);
+  row->Add(new wxStaticBitmap(box, wxID_ANY, wxArtProvider::GetBitmap(iconOf(style), wxART_MESSAGE_BOX)), 0, wxALL, 10);
   row->Add(text, 1, wxEXPAND | wxTOP | wxRIGHT, 10);
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(row, 1, wxEXPAND);

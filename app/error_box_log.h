@@ -16,8 +16,8 @@ class ErrorBoxLog : public wxLogGui {
 
  private:
   void DoShowSingleLogMessage(const wxString& message, const wxString& title, int style) override;
-  void DoShowMultipleLogMessages(const wxArrayString& messages, const wxArrayInt& severities,
-                                 const wxArrayLong& times, const wxString& title, int style) override;
+  void DoShowMultipleLogMessages(const wxArrayString& messages, const wxArrayInt& severities, const wxArrayLong& times,
+                                 const wxString& title, int style) override;
   void show(const wxArrayString& messages, const wxString& title, int style);
 
   wxWeakRef<wxDialog> box_;

@@ -89,7 +89,8 @@ void sayWhenNoOutputIsOpen() {
   for (int port = 0; port < kMidiOutDevices; ++port)
     if (isMidiOutPortOpen(port)) return;
   if (audioOutput().device) return;
-  setStatusMessage(tr("Aucune sortie n'est ouverte : ni port Midi-Out ni sortie audio (voir le materiel)").utf8_string());
+  setStatusMessage(
+      tr("Aucune sortie n'est ouverte : ni port Midi-Out ni sortie audio (voir le materiel)").utf8_string());
 }
 }  // namespace
 

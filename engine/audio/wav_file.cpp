@@ -64,7 +64,8 @@ bool isOwnRecording(const std::string& path) {
 std::string recordingTarget(const std::string& wavPath) {
   namespace fs = std::filesystem;
   std::error_code error;
-  if (!fs::exists(fs::symlink_status(wavPath, error)) || (fs::is_regular_file(wavPath, error) && isOwnRecording(wavPath)))
+  if (!fs::exists(fs::symlink_status(wavPath, error)) ||
+      (fs::is_regular_file(wavPath, error) && isOwnRecording(wavPath)))
     return wavPath;
   const fs::path path(wavPath);
   for (int n = 2;; ++n) {

@@ -1,8 +1,7 @@
 #include "platform/midi/rtmidi_backend.h"
 
-#include <alsa/asoundlib.h>
-
 #include <RtMidi.h>
+#include <alsa/asoundlib.h>
 
 #include <cctype>
 

@@ -94,7 +94,8 @@ TEST_F(Accelerators, NoTwoItemsShareAKey) {
       const wxAcceleratorEntry* key = own ? own.get() : (stock.IsOk() ? &stock : nullptr);
       if (!key) continue;
       const auto [at, first] = owners.emplace(std::pair{key->GetFlags(), key->GetKeyCode()}, item->GetItemLabelText());
-      EXPECT_TRUE(first) << key->ToString() << " on \"" << at->second << "\" and \"" << item->GetItemLabelText() << "\"";
+      EXPECT_TRUE(first) << key->ToString() << " on \"" << at->second << "\" and \"" << item->GetItemLabelText()
+                         << "\"";
     }
   };
   wxMenuBar& menus = *frame->GetMenuBar();

@@ -146,9 +146,9 @@ TEST_F(DocumentSaving, TheSaveToolsAndTheDocumentCommandsFollowTheState) {
 
   frame->disableDocumentCommands();
   wxMenuBar& menus = *frame->GetMenuBar();
-  for (int id : {int(ID_OPEN_SCORE), int(ID_OPEN_USER), int(ID_OPEN_TRANSLATOR), int(ID_OPEN_HARDWARE), int(ID_NEW_DOCUMENT),
-                 int(wxID_SAVE), int(ID_SAVE_ALL_TABS), int(wxID_SAVEAS), int(ID_OPEN_SOLUTION), int(ID_NEW_SOLUTION),
-                 int(ID_SAVE_SOLUTION), int(ID_SAVE_SOLUTION_AS), int(wxID_EXIT)})
+  for (int id : {int(ID_OPEN_SCORE), int(ID_OPEN_USER), int(ID_OPEN_TRANSLATOR), int(ID_OPEN_HARDWARE),
+                 int(ID_NEW_DOCUMENT), int(wxID_SAVE), int(ID_SAVE_ALL_TABS), int(wxID_SAVEAS), int(ID_OPEN_SOLUTION),
+                 int(ID_NEW_SOLUTION), int(ID_SAVE_SOLUTION), int(ID_SAVE_SOLUTION_AS), int(wxID_EXIT)})
     EXPECT_FALSE(menus.IsEnabled(id)) << id;
   EXPECT_TRUE(menus.IsEnabled(ID_IMPORT_MIDI));
   EXPECT_TRUE(menus.IsEnabled(ID_EXPORT_XML));

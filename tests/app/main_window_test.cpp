@@ -323,4 +323,3 @@ TEST_F(MainWindowTest, APlugInADocumentNamesRunsOnlyOnceTheUserAllowsIt) {
   }
 }
 }  // namespace
-

@@ -53,11 +53,11 @@ TEST(ScreenClamps, ASecondWindowGoesBesideTheMainOne) {
     wxPoint expected;
   };
   const Case cases[] = {
-      {{10, 10, 900, 650}, {920, 10}},     // room on the right
-      {{1000, 30, 900, 650}, {290, 30}},   // room only on the left
-      {{300, 800, 900, 200}, {1210, 580}}, // kept on the display below
-      {{10, 10, 1500, 900}, {1220, 580}},  // no room: the corner it covers least
-      {{510, 10, 700, 650}, {1220, 10}},   // just enough on the right
+      {{10, 10, 900, 650}, {920, 10}},      // room on the right
+      {{1000, 30, 900, 650}, {290, 30}},    // room only on the left
+      {{300, 800, 900, 200}, {1210, 580}},  // kept on the display below
+      {{10, 10, 1500, 900}, {1220, 580}},   // no room: the corner it covers least
+      {{510, 10, 700, 650}, {1220, 10}},    // just enough on the right
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.main.x << "," << c.main.y << " " << c.main.width << "x" << c.main.height);
@@ -65,4 +65,3 @@ TEST(ScreenClamps, ASecondWindowGoesBesideTheMainOne) {
   }
 }
 }  // namespace
-

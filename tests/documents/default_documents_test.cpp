@@ -173,15 +173,15 @@ class DefaultDocumentsScore : public DefaultDocumentsPlay {
  protected:
   DefaultDocumentsScore() {
     writeTinyMidiFile(folder.file("song.mid"), {{240, {0x90, 60, 90}},
-                                                 {480, {0x80, 60, 0}},
-                                                 {480, {0x90, 64, 90}},
-                                                 {480, {0x90, 67, 90}},
-                                                 {960, {0x80, 64, 0}},
-                                                 {960, {0x80, 67, 0}},
-                                                 {960, {0x90, 65, 90}},
-                                                 {1440, {0x80, 65, 0}},
-                                                 {1440, {0x90, 72, 90}},
-                                                 {1920, {0x80, 72, 0}}});
+                                                {480, {0x80, 60, 0}},
+                                                {480, {0x90, 64, 90}},
+                                                {480, {0x90, 67, 90}},
+                                                {960, {0x80, 64, 0}},
+                                                {960, {0x80, 67, 0}},
+                                                {960, {0x90, 65, 90}},
+                                                {1440, {0x80, 65, 0}},
+                                                {1440, {0x90, 72, 90}},
+                                                {1920, {0x80, 72, 0}}});
     EXPECT_TRUE(importMidiFileLocked(folder.file("song.mid")));
     settle();
   }

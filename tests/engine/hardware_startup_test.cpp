@@ -2,7 +2,6 @@
 // backend, with the windows it drives recorded.
 
 #include "engine/hardware_startup.h"
-#include "engine/audio/plugin_trust.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,7 @@
 
 #include "documents/user_data_folder.h"
 #include "engine/audio/audio_output.h"
+#include "engine/audio/plugin_trust.h"
 #include "engine/audio/synth_port.h"
 #include "engine/audio/vst_slots.h"
 #include "engine/clock_thread.h"

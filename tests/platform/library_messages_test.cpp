@@ -4,16 +4,15 @@
 
 #include "platform/library_messages.h"
 
-#include <sys/stat.h>
-
 #include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 #include <jack/jack.h>
-
-#include "platform/midi/rtmidi_backend.h"
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/midi/rtmidi_backend.h"
 
 namespace {
 std::vector<std::string> received;
@@ -53,4 +52,3 @@ TEST(LibraryMessages, TheMidiLibraryIsQuietWithoutASequencer) {
   EXPECT_EQ(console, "");
 }
 }  // namespace
-

@@ -487,4 +487,3 @@ TEST_F(ControlSurface, APluginNotAllowedStaysUnloadedAndIsKeptForTheQuestion) {
   requireAllowedPlugins(std::nullopt);
 }
 }  // namespace
-

@@ -47,8 +47,9 @@ TEST_F(MidiClockOutput, AStalledClockThreadSendsOneTickAndCountsTheStallsInTheSt
   EXPECT_EQ(sentTo(0).size(), 1u);
   step(1);
   EXPECT_EQ(sent().back(), (Sent{0, t0 + 80, kClock}));
-  EXPECT_EQ(statusMessage(), "Tick du tempo sur Midi-Out dans le passe (1) : PC trop lent. Reglez la resolution du "
-                             "tempo dans le materiel.");
+  EXPECT_EQ(statusMessage(),
+            "Tick du tempo sur Midi-Out dans le passe (1) : PC trop lent. Reglez la resolution du "
+            "tempo dans le materiel.");
   step(100);
   EXPECT_NE(statusMessage().find("(2)"), std::string::npos) << statusMessage();
   EXPECT_TRUE(log.records().empty()) << "no box during a performance";

@@ -272,7 +272,8 @@ TEST_F(MidiInput, TracesShowEachMessageWithItsTimes) {
 TEST_F(MidiInput, AnUnpluggedKeyboardLetsGoOfWhatItHeld) {
   const int second = loopback->addDevice(platform::midi::Direction::input, "Second");
   ASSERT_TRUE(openMidiInPort(1, second, 0, false, 0));
-  const MidiMsg held = makeMidiMsg(0x90, 60, 100), twice = makeMidiMsg(0x91, 64, 90), pedal = makeMidiMsg(0xB0, 64, 127);
+  const MidiMsg held = makeMidiMsg(0x90, 60, 100), twice = makeMidiMsg(0x91, 64, 90),
+                pedal = makeMidiMsg(0xB0, 64, 127);
   play({held, twice, twice, pedal, makeMidiMsg(0x90, 67, 100), makeMidiMsg(0x90, 67, 0)});
   loopback->injectNow(second, {0x90, 72, 100});
   runEngine();

@@ -178,7 +178,7 @@ Opener opener() {
 struct OpenFailureCase {
   const char* name;
   Opener open;
-  const char* content;  // null: no file at all
+  const char* content;      // null: no file at all
   std::uintmax_t size = 0;  // above 0: the file grown to this size (sparse)
   const char* says = "";    // part of the error
 };
