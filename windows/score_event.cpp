@@ -134,7 +134,8 @@ ScorePlace tavuScore::drawScoreEvent(int order, int eventIndex, bool update, boo
     }
   }
 
-  if (showVoices && !mark && voiceGraphical && shownInPitchArea(score, *event)) {
+  // Traditional notation of the pitch area is not drawn: its bars stand in.
+  if (showVoices && !mark && shownInPitchArea(score, *event)) {
     const int barWidth = truncated(event->nbTickEvenement * pixelsPerTick) - 3;
     const int barHeight = std::max(truncated(pixelsPerSemitone), 4);
     const wxBrush& body = voiceBrushes[voice >= 0 ? voice : 0];
@@ -238,7 +239,9 @@ void tavuScore::drawEventTexts(wxDC& surface, int baseline, int x, bool noRhythm
   surface.SetTextForeground(textColour);
   if (showText && !otherWords.empty()) {
     surface.SetFont(italicFont);
-    surface.DrawText(wxString::FromUTF8(otherWords), x, baseline - lowerBands);
+    // Drawn from the voice bands' top down, the words ran over the tuplet
+    // marks; they stand on it instead, inside their own band.
+    surface.DrawText(wxString::FromUTF8(otherWords), x, baseline - lowerBands - songTextHeight);
   }
   if (scoreHasGlyphs && !glyphText.empty()) {
     surface.SetFont(musicFont2);

@@ -228,6 +228,46 @@ TEST_F(ScorePage, DynamicsAndPedalMarksDrawTheirGlyphs) {
   EXPECT_LT(rows.back(), top + window->restHeight);
 }
 
+TEST_F(ScorePage, TheWordsOfAnEventStandInTheirBandAboveTheNotes) {
+  user().synthesisgraphical = 0;  // notes with tuplet marks over them
+  // No pitch area and no beat lines: both reach down to the words' band,
+  // whose height moves them.
+  user().displayvoice = 0;
+  user().displayBeatMarks = 0;
+  ScoreEvent& marked = buildMarked("");
+  openSized({600, 400});
+  const wxImage bare = redrawn();
+  const wxImage worded = drawnWith(marked, "legato");
+  ASSERT_GT(window->textBand, 0);
+  const std::vector<int> rows = differingRows(bare, worded);
+  ASSERT_FALSE(rows.empty()) << "the words are drawn";
+  const int baseline = window->slotBaseline[0];
+  EXPECT_GE(rows.front(), baseline - window->allBands);
+  EXPECT_LT(rows.back(), baseline - window->lowerBands) << "the words ran into the notes' bands";
+}
+
+// The pitch area has no traditional notation: asked for, it keeps its bars.
+TEST_F(ScorePage, ThePitchAreaShowsTheNotesInEitherDrawing) {
+  lockEngine();
+  addEvent(addSystem(), 0, kQuarter, {60, 64, 67});
+  unlockEngine(true, 0, false);
+  for (int voiceGraphical : {1, 0}) {
+    SCOPED_TRACE(voiceGraphical);
+    user().voicegraphical = voiceGraphical;
+    user().synthesisgraphical = voiceGraphical;
+    if (!window) openSized({600, 400});
+    redrawn();
+    const int baseline = window->slotBaseline[0];
+    const wxPoint top(window->leftMargin + 2,
+                      baseline - window->allBands - static_cast<int>((67 - 60) * window->pixelsPerSemitone) + 1);
+    lockScoreMutex();
+    const ScorePlace found = window->drawScore(false, top, nullptr);
+    unlockScoreMutex();
+    EXPECT_EQ(found, std::make_pair(0, 0));
+    EXPECT_EQ(window->hoveredNote, 2);
+  }
+}
+
 TEST_F(ScorePage, TheChordBandShowsTheTextsItsSwitchesAskFor) {
   ScoreEvent& marked = buildMarked("[Cm] {jazz}");
   user().displaychord = 1;
