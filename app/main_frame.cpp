@@ -25,6 +25,7 @@
 #include "app/run_marker.h"
 #include "app/screen_clamps.h"
 #include "app/startup_checks.h"
+#include "app/stored_sash.h"
 #include "app/tab_titles.h"
 #include "app/translate.h"
 #include "app/window_globals.h"
@@ -256,8 +257,8 @@ void tavuDurmelin::placeWindow() {
     clampRectToScreen(x, y, width, height, 10);
   SetPosition(wxPoint(x, y));
   SetSize(wxSize(width, height));
-  mainSplitter->SetSashPosition(configStore->ReadLong("view/vsashmain", 400));
-  rightSplitter->SetSashPosition(configStore->ReadLong("view/hsashmain", GetSize().y * 9 / 10));
+  holdStoredSash(*mainSplitter, configStore->ReadLong("view/vsashmain", 400), GetSize());
+  holdStoredSash(*rightSplitter, configStore->ReadLong("view/hsashmain", GetSize().y * 9 / 10), GetSize());
 }
 
 void tavuDurmelin::placeControlSurface() {

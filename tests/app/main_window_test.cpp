@@ -205,10 +205,15 @@ TEST_F(MainWindowTest, ThePanesKeepTheirSizesAndTheButtonsStayWhole) {
   });
   open();
   settle(300);
-  EXPECT_EQ(frame->notebook->GetSize().x, 300);
   wxSplitterWindow& right = *frame->rightSplitter;
   wxWindow& page = *right.GetWindow1();
   wxWindow& help = *right.GetWindow2();
+  // A window manager shows the frame at passing sizes before the stored one.
+  for (wxSize passing : {wxSize(4, 26), wxSize(225, 92), wxSize(1000, 700)}) {
+    frame->SetSize(passing);
+    settle(200);
+  }
+  EXPECT_EQ(frame->notebook->GetSize().x, 300);
   EXPECT_EQ(page.GetSize().y, 400);
   const int helpHeight = help.GetSize().y;
   for (int height : {900, 500, 900, 400}) {
