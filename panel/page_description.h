@@ -15,11 +15,12 @@
 #include "panel/page_values.h"
 
 struct ItemParams;
+struct ScoreEvent;
 
 constexpr int kLabelId = 2000;
 constexpr int kNameId = 2203;
 
-enum class ControlKind { label, text, check, spin, choice };
+enum class ControlKind { label, text, check, spin, choice, radio };
 
 struct ControlSpec {
   std::string name{};  // the window name fills and saves find it by
@@ -29,9 +30,9 @@ struct ControlSpec {
   std::string help{};   // message id: tooltip and help text
   int min = 0, max = 0;
   bool wrap = false;
-  ChoiceListId list = ChoiceListId::none;
-  bool focus = false;   // its focus shows its help
-  bool hidden = false;  // made, filled and saved, but not shown
+  ChoiceListId list = ChoiceListId::none;  // a choice's or a radio box's entries
+  bool focus = false;                      // its focus shows its help
+  bool hidden = false;                     // made, filled and saved, but not shown
 };
 
 // One row of the page's two-column grid; an empty name leaves the cell
@@ -39,6 +40,15 @@ struct ControlSpec {
 struct GridRow {
   std::string left, right;
   int border = 5;
+};
+
+// A grid under the first one, after a horizontal line when `ruled`; its
+// last column grows. An empty name leaves a cell empty.
+struct PageGrid {
+  int columns = 2;
+  int rowGap = 5;
+  bool ruled = false;
+  std::vector<std::vector<std::string>> rows;
 };
 
 // What a page works on while it is shown.
@@ -56,6 +66,9 @@ struct SaveEffects {
   bool relabelNeighbourhood = false;     // the chords and events around a note
   bool rebuildProgrammes = false;        // the programme chooser's tree
   std::optional<std::string> refusal;    // why a save was refused (a message id)
+  // An event the save moved within its system's table: the items of that
+  // table are renumbered, and the event is selected again.
+  const ScoreEvent* movedEvent = nullptr;
 };
 
 struct PageDescription {
@@ -63,6 +76,7 @@ struct PageDescription {
   std::vector<ControlSpec> controls;
   std::vector<GridRow> rows;
   int rowGap = 5;
+  std::vector<PageGrid> grids;
   std::function<void(const PageContext&, PageValues&)> fill;
   // False refuses the input; the record is then as far as it got.
   std::function<bool(const PageContext&, const PageValues&, SaveEffects&)> save;

@@ -5,15 +5,19 @@
 #include <wx/combobox.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/radiobox.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
+#include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/tooltip.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "app/document_files.h"
+#include "app/document_trees.h"
 #include "app/item_labels.h"
 #include "app/main_frame.h"
 #include "app/programme_chooser.h"
@@ -24,6 +28,7 @@
 #include "engine/engine_locks.h"
 #include "engine/hardware_startup.h"
 #include "engine/records/document_kind.h"
+#include "engine/records/partition.h"
 #include "engine/solution.h"
 #include "engine/status_message.h"
 
@@ -72,6 +77,7 @@ tavuPanel::tavuPanel(wxWindow* parent, wxWindowID id)
     Bind(wxEVT_SPINCTRL, &tavuPanel::onControlChanged, this, first, last);
   }
   Bind(wxEVT_CHECKBOX, &tavuPanel::onControlChanged, this, 2026, 2064);
+  Bind(wxEVT_RADIOBOX, &tavuPanel::onControlChanged, this, 2026, 2064);
   for (auto [first, last] : {std::pair{2076, 2109}, std::pair{2190, 2197}})
     Bind(wxEVT_CHECKBOX, &tavuPanel::onPageCheckbox, this, first, last);
 }
@@ -154,6 +160,13 @@ void tavuPanel::createControls() {
                                  shown, wxCB_READONLY, wxDefaultValidator, name);
         break;
       }
+      case ControlKind::radio: {
+        const wxArrayString shown = entries(choices[spec.list]);
+        // Every entry in one row.
+        control = new wxRadioBox(this, spec.id, tr(spec.label), wxDefaultPosition, wxDefaultSize, shown,
+                                 std::max<int>(1, shown.size()), wxRA_SPECIFY_COLS, wxDefaultValidator, name);
+        break;
+      }
     }
     if (!spec.help.empty()) control->SetToolTip(tr(spec.help));
     if (spec.focus) control->Bind(wxEVT_SET_FOCUS, &tavuPanel::onControlFocus, this);
@@ -176,6 +189,20 @@ void tavuPanel::layOutPage() {
   }
   auto* box = new wxBoxSizer(wxVERTICAL);
   box->Add(grid, 0, wxALL | wxEXPAND, 5);
+  for (const PageGrid& more : page_.grids) {
+    if (more.ruled) box->Add(new wxStaticLine(this), 0, wxALL | wxEXPAND, 5);
+    auto* cells = new wxFlexGridSizer(more.columns, more.rowGap, 0);
+    cells->AddGrowableCol(more.columns - 1);
+    for (const std::vector<std::string>& row : more.rows)
+      for (const std::string& cell : row) {
+        wxWindow* control = pageControl(cell);
+        if (control)
+          cells->Add(control, 0, wxALL | wxEXPAND | wxALIGN_CENTER_VERTICAL, 2);
+        else
+          cells->AddStretchSpacer();
+      }
+    box->Add(cells, 0, wxALL | wxEXPAND, 5);
+  }
   box->AddStretchSpacer();
   SetSizer(box);
   Layout();
@@ -202,6 +229,8 @@ void tavuPanel::applyValues(const PageValues& values) {
       // A read-only combo ignores a text outside its list: select by index.
       const int index = combo->FindString(wxString::FromUTF8(value.text), true);
       if (index != wxNOT_FOUND) combo->SetSelection(index);
+    } else if (auto* radio = dynamic_cast<wxRadioBox*>(control)) {
+      if (value.number >= 0 && value.number < static_cast<int>(radio->GetCount())) radio->SetSelection(value.number);
     }
     control->Enable(value.enabled);
   }
@@ -220,6 +249,8 @@ PageValues tavuPanel::readValues() const {
       value.number = spin->GetValue();
     else if (auto* combo = dynamic_cast<wxComboBox*>(control))
       value.text = combo->GetValue().utf8_string();
+    else if (auto* radio = dynamic_cast<wxRadioBox*>(control))
+      value.number = radio->GetSelection();
   }
   for (const std::string& name : changed_) values.markChanged(name);
   return values;
@@ -258,6 +289,7 @@ void tavuPanel::savePageLocked() {
   lockEngine();
   savePage();
   unlockEngine(false, 0, false);
+  reselectMovedEvent();
   // No question while the lock is held: MIDI input would wait for it.
   if (hardwareChanged) {
     hardwareChanged = false;
@@ -283,6 +315,7 @@ bool tavuPanel::savePage() {
   }
   fillPage(false);
   applySaveEffects(effects);
+  emptyMeasuresOfMovedEvent(effects.movedEvent);
   TavuSolution* solution = currentSolution;
   tavuDurmelin* frame = mainFrame;
   if (!solution || !frame) return false;
@@ -295,6 +328,39 @@ bool tavuPanel::savePage() {
   frame->enableDocumentCommands();
   relabelPageItem();
   return false;
+}
+
+SystemRecord* tavuPanel::systemOfEvent(const ScoreEvent* event) const {
+  TavuSolution* solution = currentSolution;
+  if (!event || !solution || !solution->score) return nullptr;
+  return solution->score->systems.at(event->nrSysteme);
+}
+
+void tavuPanel::emptyMeasuresOfMovedEvent(const ScoreEvent* event) {
+  auto* tree = dynamic_cast<tavuTreeScore*>(pageTree);
+  SystemRecord* system = systemOfEvent(event);
+  movedEvent_ = nullptr;
+  movedEventMeasures_.clear();
+  if (!tree || !system) return;
+  // Before the compilation renumbers the table under the items.
+  movedEventMeasures_ = tree->emptyFilledMeasures(system);
+  movedEvent_ = event;
+}
+
+void tavuPanel::reselectMovedEvent() {
+  const ScoreEvent* event = std::exchange(movedEvent_, nullptr);
+  auto* tree = dynamic_cast<tavuTreeScore*>(pageTree);
+  SystemRecord* system = systemOfEvent(event);
+  if (!tree || !system) return;
+  // The event's own measure opens too: its item was the one shown.
+  if (std::find(movedEventMeasures_.begin(), movedEventMeasures_.end(), event->nrMesure) == movedEventMeasures_.end())
+    movedEventMeasures_.push_back(event->nrMesure);
+  lockEngineMutex();
+  lockScoreMutex();
+  const wxTreeItemId item = tree->reopenMeasures(system, movedEventMeasures_, event);
+  unlockScoreMutex();
+  unlockEngineMutex();
+  if (item.IsOk()) tree->SelectItem(item);
 }
 
 void tavuPanel::applySaveEffects(const SaveEffects& effects) {
@@ -408,6 +474,8 @@ void installSettingsPanelPages() {
   pages.builders[pageTranslator] = buildPageOf<pageTranslator>;
   pages.builders[pageCell] = buildPageOf<pageCell>;
   pages.builders[pageStyle] = buildPageOf<pageStyle>;
+  pages.builders[pageSystem] = buildPageOf<pageSystem>;
+  pages.builders[pageEvent] = buildPageOf<pageEvent>;
   // The list belongs to the translator whichever tree shows its item.
   pages.builders[pageDegrees] = [](const PageRequest& request) {
     PageRequest translator = request;

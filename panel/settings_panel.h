@@ -11,9 +11,12 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/panel_pages.h"
 #include "panel/page_description.h"
+
+struct SystemRecord;
 
 class tavuTree;
 
@@ -64,6 +67,9 @@ class tavuPanel : public wxScrolledWindow {
   PageValues readValues() const;
   void relabelPageItem();
   void applySaveEffects(const SaveEffects& effects);
+  SystemRecord* systemOfEvent(const ScoreEvent* event) const;
+  void emptyMeasuresOfMovedEvent(const ScoreEvent* event);
+  void reselectMovedEvent();
 
   void onControlChanged(wxCommandEvent& event);
   void onPageCheckbox(wxCommandEvent& event);
@@ -84,6 +90,10 @@ class tavuPanel : public wxScrolledWindow {
 
   PageDescription page_;
   PageContext context_;
+  // What a save that moved an event leaves to do once the lock is let go:
+  // the measures of its system that were open, filled again.
+  const ScoreEvent* movedEvent_ = nullptr;
+  std::vector<int> movedEventMeasures_;
   std::map<std::string, wxWindow*> controls_;
   std::set<std::string> changed_;
 };

@@ -73,7 +73,7 @@ wxString tavuScore::commandSummaryText() const {
   text += "\n\nLes touches < et Ctrl-< permettent de regler le volume MIDI principal par palier de 10\n\n";
   for (const MoveLine& line : kMoveLines) {
     text += tr(line.label);
-    if (line.key) text += "\"" + tr(line.key) + "\"";
+    if (line.key) text += "\"" + wxGetTranslation(line.key, wxString(), "key") + "\"";
     text += " - " + summary(user.move[line.trigger], true);
   }
   for (const char* line : kMouseLines) text += tr(line);

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/radiobox.h>
 #include <wx/spinctrl.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/tooltip.h>
 
@@ -24,6 +26,7 @@
 #include "engine/interpreter/note_names.h"
 #include "engine/midi/midi_input.h"
 #include "engine/records/document_kind.h"
+#include "engine/records/partition.h"
 #include "engine/records/translateur.h"
 #include "engine/solution.h"
 #include "tests/app/settings_panel_fixture.h"
@@ -277,5 +280,95 @@ TEST_F(SettingsPanel, TheDegreeNamesPageRefusesAnEmptyNameAndSavesTheTranslator)
   EXPECT_EQ(translator.degreeNames[0], "Do");
   EXPECT_EQ(translator.modified, 1);
   EXPECT_FALSE(okEnabled());
+}
+}  // namespace
+
+namespace {
+// A system's page: the mode in a radio box, the tonality as a note name
+// that saves the key having that tonic, so that it lasts past the
+// compilation the save brings.
+TEST_F(SettingsPanel, TheSystemPageSavesItsModeAndTheKeyOfItsTonality) {
+  lockEngine();
+  TavuPartition& score = *currentSolution->score;
+  SystemRecord* system = insertSystemRecord(score.systems, score.order, nullptr, -1);
+  system->name = "verse";
+  system->key = 1;
+  ScoreEvent* event = insertScoreEvent(system->events, nullptr, -1, 0, 960);
+  event->chord.listenote.insert(nullptr, -1)->pitch = 67;
+  score.order.count = score.systems.count();
+  for (int i = 0; i < score.order.count; ++i) score.order.system[i] = i;
+  unlockEngine(true, 0, false);
+  scoreTreeCtrl->buildScoreTree();
+  frame->notebook->SetSelection(scoreDocument);
+  settle(20);
+  const wxTreeItemId item = findTreeItem(*scoreTreeCtrl, kindSystem, system);
+  ASSERT_TRUE(item.IsOk());
+  scoreTreeCtrl->SelectItem(item);
+  settle(20);
+  ASSERT_EQ(panel().shownPage(), pageSystem);
+  auto* mode = control<wxRadioBox>("rbMajeur");
+  auto* tonality = control<wxTextCtrl>("txtpitch");
+  ASSERT_TRUE(mode && tonality);
+  EXPECT_EQ(mode->GetSelection(), 0);
+  EXPECT_EQ(mode->GetString(1), "Minor");
+  EXPECT_EQ(parseNoteName(tonality->GetValue().utf8_string()) % 12, 7) << "G major's tonic";
+  EXPECT_FALSE(okEnabled());
+
+  tonality->SetValue("Re");
+  mode->SetSelection(1);
+  wxCommandEvent picked(wxEVT_RADIOBOX, mode->GetId());
+  picked.SetEventObject(mode);
+  picked.SetInt(1);
+  mode->ProcessWindowEvent(picked);
+  ASSERT_TRUE(okEnabled());
+  press(frame->okButton);
+  settle(20);
+  EXPECT_EQ(system->key, 2);
+  EXPECT_EQ(system->mode, 1);
+  EXPECT_EQ(system->ton, 2) << "the compilation keeps the tonic typed";
+  EXPECT_EQ(system->name, "verse");
+  EXPECT_EQ(currentSolution->score->modified, 1);
+  EXPECT_EQ(parseNoteName(control<wxTextCtrl>("txtpitch")->GetValue().utf8_string()) % 12, 2);
+}
+}  // namespace
+
+namespace {
+// An event moved on its page takes its place in time in its system's
+// table, and the tree shows it there, selected, with the right numbers.
+TEST_F(SettingsPanel, AnEventMovedOnItsPageStaysSelectedInItsNewPlace) {
+  lockEngine();
+  TavuPartition& score = *currentSolution->score;
+  SystemRecord* system = insertSystemRecord(score.systems, score.order, nullptr, -1);
+  std::vector<ScoreEvent*> events;
+  for (int beat = 0; beat < 3; ++beat) {
+    events.push_back(insertScoreEvent(system->events, nullptr, -1, beat * 960, 960));
+    events.back()->chord.listenote.insert(nullptr, -1)->pitch = 60 + beat;
+  }
+  score.order.count = score.systems.count();
+  for (int i = 0; i < score.order.count; ++i) score.order.system[i] = i;
+  unlockEngine(true, 0, false);
+  scoreTreeCtrl->buildScoreTree();
+  frame->notebook->SetSelection(scoreDocument);
+  settle(20);
+  scoreTreeCtrl->selectPlayedEventInTree(0, 0, -1);
+  settle(20);
+  ASSERT_EQ(panel().shownPage(), pageEvent);
+  EXPECT_EQ(control<wxStaticText>("label:Debut")->GetLabel(), "Start");
+  EXPECT_EQ(wxGetTranslation("Debut", wxString(), "key"), "Home") << "the key keeps its own name";
+  auto* beat = control<wxSpinCtrl>("cbTempsd");
+  ASSERT_NE(beat, nullptr);
+  EXPECT_EQ(beat->GetValue(), 1);
+  type(beat, 4);
+  ASSERT_TRUE(okEnabled());
+  press(frame->okButton);
+  settle(20);
+  ASSERT_EQ(system->events.at(2), events[0]) << "last in time";
+  const wxTreeItemId selected = scoreTreeCtrl->GetSelection();
+  ASSERT_TRUE(selected.IsOk());
+  EXPECT_EQ(scoreTreeCtrl->getItemRecord(selected), events[0]);
+  EXPECT_EQ(scoreTreeCtrl->getItemExtra(selected), 2) << "its number in the table";
+  EXPECT_TRUE(scoreTreeCtrl->GetItemText(selected).StartsWith("beat 4.0")) << scoreTreeCtrl->GetItemText(selected);
+  EXPECT_EQ(panel().shownPage(), pageEvent);
+  EXPECT_EQ(control<wxSpinCtrl>("cbTempsd")->GetValue(), 4);
 }
 }  // namespace

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_locks.h"
 #include "engine/interpreter/note_names.h"
 #include "engine/records/document_kind.h"
+#include "engine/records/partition.h"
 #include "engine/records/selecteur.h"
 #include "engine/records/translateur.h"
 #include "panel/page_description.h"
@@ -608,6 +610,146 @@ TEST_F(PageFillSave, DegreeNamesAreSavedWholeOrRefused) {
     EXPECT_EQ(translator.degreeNames[5], "d%5 s") << "stored as typed";
     for (int degree = 0; degree < 12; ++degree)
       EXPECT_EQ(translator.forte[degree], degree == 0 || degree == 7 ? 1 : 0) << degree;
+  }
+}
+}  // namespace
+
+namespace {
+std::vector<std::string> eventNames(const SystemRecord& system) {
+  std::vector<std::string> names;
+  for (const ScoreEvent* event : system.events) names.push_back(event->name);
+  return names;
+}
+
+// A fine position shows as a count of the first unit of the list that
+// divides it; one that none divides survives an unchanged save.
+TEST_F(PageFillSave, AScoreEventShowsItsFinePositionsInTheFirstUnitThatDividesThem) {
+  struct Case {
+    int ticks, count;
+    const char* unit;
+  } cases[] = {
+      {0, 0, "Croche"},          {720, 1, "Croche pointee"},
+      {240, 1, "Double Croche"}, {80, 1, "Triple Croche Triolet"},
+      {1920, 2, "Noire"},        {10, 0, "Quadruple Croche triolet"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ticks);
+    ScoreEvent event;
+    event.nrTick = c.ticks;
+    event.nbTick = c.ticks;
+    event.start = 480;
+    const PageContext page = context(&event, scoreDocument);
+    const PageDescription description = describePage(pageEvent, page);
+    PageValues values = fillPageValues(description, page);
+    EXPECT_EQ(values["cbNbUnited"].number, c.count);
+    EXPECT_EQ(values["cbUnited"].text, c.unit);
+    EXPECT_EQ(values["cbNbUnitef"].number, c.count);
+    EXPECT_EQ(values["cbUnitef"].text, c.unit);
+    SaveEffects effects;
+    ASSERT_TRUE(description.save(page, values, effects));
+    EXPECT_EQ(event.nrTick, c.ticks);
+    EXPECT_EQ(event.nbTick, c.ticks);
+    EXPECT_EQ(event.start, 480) << "nothing moved";
+  }
+}
+
+// Only a change of the text or of the musical position places the event
+// again: it loses its start and takes its place in time in its system.
+TEST_F(PageFillSave, AnEventMovedOnThePageTakesItsPlaceInTime) {
+  struct Case {
+    const char* name;
+    std::function<void(PageValues&)> change;
+    bool placedAgain;
+    std::vector<std::string> order;
+  } cases[] = {
+      {"grace note", [](PageValues& v) { v["cbAppogiature"].number = 1; }, false, {"a", "b", "c"}},
+      {"defaults", [](PageValues& v) { v["cxDefaultVol"].number = 1; }, false, {"a", "b", "c"}},
+      {"text", [](PageValues& v) { v["name"].text = "a2"; }, true, {"a2", "b", "c"}},
+      {"beat", [](PageValues& v) { v["cbTempsd"].number = 4; }, true, {"b", "c", "a"}},
+      {"measure", [](PageValues& v) { v["cbMesured"].number = 2; }, true, {"b", "c", "a"}},
+      {"fine start",
+       [](PageValues& v) {
+         v["cbNbUnited"].number = 3;
+         v["cbUnited"].text = "Noire";
+         v.markChanged("cbNbUnited");
+       },
+       true,
+       {"a", "b", "c"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cloneSolution();
+    lockEngine();
+    SystemRecord* system =
+        insertSystemRecord(currentSolution->score->systems, currentSolution->score->order, nullptr, -1);
+    for (int beat = 0; beat < 3; ++beat) {
+      ScoreEvent* event = insertScoreEvent(system->events, nullptr, -1, beat * 960, 960);
+      event->name = std::string(1, static_cast<char>('a' + beat));
+      event->chord.listenote.insert(nullptr, -1)->pitch = 60 + beat;
+    }
+    currentSolution->score->order.count = currentSolution->score->systems.count();
+    for (int i = 0; i < currentSolution->score->order.count; ++i) currentSolution->score->order.system[i] = i;
+    unlockEngine(true, 0, false);
+    ScoreEvent& first = *system->events.at(0);
+    ASSERT_EQ(first.nrUnite, 0);
+    const PageContext page = context(&first, scoreDocument);
+    const PageDescription description = describePage(pageEvent, page);
+    PageValues values = fillPageValues(description, page);
+    EXPECT_EQ(values["cbMesured"].number, 1);
+    EXPECT_EQ(values["cbTempsd"].number, 1);
+    EXPECT_EQ(values["cbTempsf"].number, 1);
+    c.change(values);
+    SaveEffects effects;
+    lockEngine();
+    ASSERT_TRUE(description.save(page, values, effects));
+    unlockEngine(false, 0, false);
+    EXPECT_EQ(first.start == -1, c.placedAgain);
+    EXPECT_EQ(eventNames(*system), c.order);
+  }
+}
+
+// The mode box shows the stored mode; the tonality field shows the tonic
+// the key gives and saves the key that has the tonic typed.
+TEST_F(PageFillSave, ASystemShowsItsModeAndTonalityAndSavesTheKeyOfTheTonic) {
+  struct Case {
+    const char* name;
+    int mode, key, ton;
+    const char* typed;  // null: the field left as shown
+    int pickedMode;     // -1: the box left as shown
+    int savedMode, savedKey;
+  } cases[] = {
+      {"G major left alone", 0, 1, -5, nullptr, -1, 0, 1},
+      {"minor, D typed", 1, 0, 0, "Re", -1, 1, 2},
+      {"F typed", 0, 0, 0, "Fa", -1, 0, -1},
+      {"B flat typed", 0, 0, 0, "Sib", -1, 0, -2},
+      {"a stored mode the box cannot show", 3, 0, 0, nullptr, -1, 3, 0},
+      {"minor picked", 3, 0, 0, nullptr, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SystemRecord system;
+    system.mode = c.mode;
+    system.key = c.key;
+    system.ton = c.ton;
+    const PageContext page = context(&system, scoreDocument);
+    const PageDescription description = describePage(pageSystem, page);
+    PageValues values = fillPageValues(description, page);
+    EXPECT_EQ(values["rbMajeur"].number, c.mode);
+    const std::string shown = values["txtpitch"].text;
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(parseNoteName(shown) % 12, ((c.ton % 12) + 12) % 12) << shown;
+    if (c.typed) {
+      values["txtpitch"].text = c.typed;
+      values.markChanged("txtpitch");
+    }
+    if (c.pickedMode >= 0) {
+      values["rbMajeur"].number = c.pickedMode;
+      values.markChanged("rbMajeur");
+    }
+    SaveEffects effects;
+    ASSERT_TRUE(description.save(page, values, effects));
+    EXPECT_EQ(system.mode, c.savedMode);
+    EXPECT_EQ(system.key, c.savedKey);
   }
 }
 }  // namespace
