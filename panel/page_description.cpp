@@ -41,7 +41,7 @@ PageValues fillPageValues(const PageDescription& page, const PageContext& contex
   PageValues values;
   if (page.fill) page.fill(context, values);
   for (const ControlSpec& spec : page.controls)
-    if (spec.kind == ControlKind::spin) {
+    if (spec.kind == ControlKind::spin || spec.kind == ControlKind::slider) {
       ControlValue& value = values[spec.name];
       value.number = std::clamp(value.number, spec.min, spec.max);
     }

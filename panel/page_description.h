@@ -20,7 +20,19 @@ struct ScoreEvent;
 constexpr int kLabelId = 2000;
 constexpr int kNameId = 2203;
 
-enum class ControlKind { label, text, check, spin, choice, radio };
+enum class ControlKind {
+  label,
+  text,
+  check,
+  check3,  // three states: 0 unticked, 1 ticked, 2 undetermined
+  spin,
+  choice,
+  radio,
+  slider,
+  file,    // a path, with a button that opens the file dialog
+  list,    // a list of several choices; the page fills its entries
+  button,  // acts through the page's button hook
+};
 
 struct ControlSpec {
   std::string name{};  // the window name fills and saves find it by
@@ -33,6 +45,9 @@ struct ControlSpec {
   ChoiceListId list = ChoiceListId::none;  // a choice's or a radio box's entries
   bool focus = false;                      // its focus shows its help
   bool hidden = false;                     // made, filled and saved, but not shown
+  bool vertical = false;                   // a slider standing up, its higher values higher
+  bool multiline = false;                  // a text of several lines
+  std::string wildcard{};                  // a file picker's file types
 };
 
 // One row of the page's two-column grid; an empty name leaves the cell
@@ -83,6 +98,12 @@ struct PageDescription {
   // A check box of the page changed: the enabled states and shown values
   // that follow from it.
   std::function<void(const PageContext&, PageValues&)> onCheck;
+  // A slider moved: what its page hears at once (a live value), outside
+  // the engine lock; the record itself waits for OK.
+  std::function<void(const PageContext&, const std::string& slider, int value)> onSlide;
+  // A button of the page was pressed, outside the engine lock: true when
+  // it changed what the controls show, which then counts as a change.
+  std::function<bool(const PageContext&, const std::string& button, PageValues&)> onButton;
   bool relabelAfterFill = false;  // its pitch field shows in the item's label
   std::string pitchField;         // where notes played on the MIDI input go
 };
@@ -91,6 +112,6 @@ struct PageDescription {
 // on the record (a chord's role, a note's place) read it once, here.
 PageDescription describePage(PanelPageType type, const PageContext& context);
 
-// A fill as the panel runs it: the page's hook, then each spin held to its
-// range as the control holds it.
+// A fill as the panel runs it: the page's hook, then each spin and slider
+// held to its range as the control holds it.
 PageValues fillPageValues(const PageDescription& page, const PageContext& context);

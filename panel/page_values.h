@@ -10,9 +10,11 @@
 #include <vector>
 
 struct ControlValue {
-  int number = 0;    // a spin's value; a box's tick, 0 or 1
-  std::string text;  // a text field's text; a choice's shown entry
+  int number = 0;    // a spin's, slider's or radio box's value; a box's tick
+  std::string text;  // a text field's text; a choice's shown entry; a path
   bool enabled = true;
+  std::vector<std::string> items;  // a list's entries, when its page fills them
+  std::vector<int> picks;          // the entries of a list that are selected
 };
 
 class PageValues {

@@ -3,10 +3,13 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/filepicker.h>
+#include <wx/listbox.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobox.h>
 #include <wx/sizer.h>
+#include <wx/slider.h>
 #include <wx/spinctrl.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
@@ -78,6 +81,11 @@ tavuPanel::tavuPanel(wxWindow* parent, wxWindowID id)
   }
   Bind(wxEVT_CHECKBOX, &tavuPanel::onControlChanged, this, 2026, 2064);
   Bind(wxEVT_RADIOBOX, &tavuPanel::onControlChanged, this, 2026, 2064);
+  Bind(wxEVT_FILEPICKER_CHANGED, &tavuPanel::onControlChanged, this, 2026, 2066);
+  Bind(wxEVT_LISTBOX, &tavuPanel::onControlChanged, this, 2026, 2064);
+  // Sliders and buttons of any id: the page's description says what they do.
+  Bind(wxEVT_SLIDER, &tavuPanel::onSliderScrolled, this);
+  Bind(wxEVT_BUTTON, &tavuPanel::onPageButton, this);
   for (auto [first, last] : {std::pair{2076, 2109}, std::pair{2190, 2197}})
     Bind(wxEVT_CHECKBOX, &tavuPanel::onPageCheckbox, this, first, last);
 }
@@ -143,12 +151,15 @@ void tavuPanel::createControls() {
         control = new wxStaticText(this, spec.id, tr(spec.label), wxDefaultPosition, wxDefaultSize, 0, name);
         break;
       case ControlKind::text:
-        control =
-            new wxTextCtrl(this, spec.id, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, name);
+        control = new wxTextCtrl(this, spec.id, wxEmptyString, wxDefaultPosition,
+                                 spec.multiline ? wxSize(-1, 80) : wxDefaultSize, spec.multiline ? wxTE_MULTILINE : 0,
+                                 wxDefaultValidator, name);
         break;
       case ControlKind::check:
-        control = new wxCheckBox(this, spec.id, tr(spec.label), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
-                                 name);
+      case ControlKind::check3:
+        control = new wxCheckBox(this, spec.id, tr(spec.label), wxDefaultPosition, wxDefaultSize,
+                                 spec.kind == ControlKind::check3 ? wxCHK_3STATE | wxCHK_ALLOW_3RD_STATE_FOR_USER : 0,
+                                 wxDefaultValidator, name);
         break;
       case ControlKind::spin:
         control = new wxSpinCtrl(this, spec.id, "1", wxDefaultPosition, wxDefaultSize,
@@ -160,6 +171,27 @@ void tavuPanel::createControls() {
                                  shown, wxCB_READONLY, wxDefaultValidator, name);
         break;
       }
+      case ControlKind::slider:
+        // Standing up, the higher values go higher.
+        control =
+            new wxSlider(this, spec.id, spec.min, spec.min, std::max(spec.min, spec.max), wxDefaultPosition,
+                         spec.vertical ? wxSize(-1, 120) : wxSize(150, -1),
+                         spec.vertical ? wxSL_VERTICAL | wxSL_INVERSE : wxSL_HORIZONTAL, wxDefaultValidator, name);
+        break;
+      case ControlKind::file:
+        control = new wxFilePickerCtrl(
+            this, spec.id, wxEmptyString, tr(spec.label),
+            spec.wildcard.empty() ? wxString(wxFileSelectorDefaultWildcardStr) : wxString::FromUTF8(spec.wildcard),
+            wxDefaultPosition, wxDefaultSize, wxFLP_OPEN | wxFLP_USE_TEXTCTRL, wxDefaultValidator, name);
+        break;
+      case ControlKind::list:
+        control = new wxListBox(this, spec.id, wxDefaultPosition, wxSize(-1, 100), entries(choices[spec.list]),
+                                wxLB_MULTIPLE, wxDefaultValidator, name);
+        break;
+      case ControlKind::button:
+        control =
+            new wxButton(this, spec.id, tr(spec.label), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, name);
+        break;
       case ControlKind::radio: {
         const wxArrayString shown = entries(choices[spec.list]);
         // Every entry in one row.
@@ -222,7 +254,10 @@ void tavuPanel::applyValues(const PageValues& values) {
     if (auto* text = dynamic_cast<wxTextCtrl*>(control)) {
       text->ChangeValue(wxString::FromUTF8(value.text));
     } else if (auto* box = dynamic_cast<wxCheckBox*>(control)) {
-      box->SetValue(value.number != 0);
+      if (box->Is3State())
+        box->Set3StateValue(value.number == 2 ? wxCHK_UNDETERMINED : value.number ? wxCHK_CHECKED : wxCHK_UNCHECKED);
+      else
+        box->SetValue(value.number != 0);
     } else if (auto* spin = dynamic_cast<wxSpinCtrl*>(control)) {
       spin->SetValue(value.number);
     } else if (auto* combo = dynamic_cast<wxComboBox*>(control)) {
@@ -231,6 +266,19 @@ void tavuPanel::applyValues(const PageValues& values) {
       if (index != wxNOT_FOUND) combo->SetSelection(index);
     } else if (auto* radio = dynamic_cast<wxRadioBox*>(control)) {
       if (value.number >= 0 && value.number < static_cast<int>(radio->GetCount())) radio->SetSelection(value.number);
+    } else if (auto* slider = dynamic_cast<wxSlider*>(control)) {
+      slider->SetValue(value.number);
+    } else if (auto* picker = dynamic_cast<wxFilePickerCtrl*>(control)) {
+      picker->SetPath(wxString::FromUTF8(value.text));
+    } else if (auto* list = dynamic_cast<wxListBox*>(control)) {
+      if (!value.items.empty()) {
+        wxArrayString shown;
+        for (const std::string& item : value.items) shown.Add(wxString::FromUTF8(item));
+        list->Set(shown);
+      }
+      list->DeselectAll();
+      for (int pick : value.picks)
+        if (pick >= 0 && pick < static_cast<int>(list->GetCount())) list->SetSelection(pick);
     }
     control->Enable(value.enabled);
   }
@@ -244,13 +292,25 @@ PageValues tavuPanel::readValues() const {
     if (auto* text = dynamic_cast<wxTextCtrl*>(control))
       value.text = text->GetValue().utf8_string();
     else if (auto* box = dynamic_cast<wxCheckBox*>(control))
-      value.number = box->GetValue();
+      value.number = box->Is3State()
+                         ? (box->Get3StateValue() == wxCHK_UNDETERMINED ? 2 : box->Get3StateValue() == wxCHK_CHECKED)
+                         : box->GetValue();
     else if (auto* spin = dynamic_cast<wxSpinCtrl*>(control))
       value.number = spin->GetValue();
     else if (auto* combo = dynamic_cast<wxComboBox*>(control))
       value.text = combo->GetValue().utf8_string();
     else if (auto* radio = dynamic_cast<wxRadioBox*>(control))
       value.number = radio->GetSelection();
+    else if (auto* slider = dynamic_cast<wxSlider*>(control))
+      value.number = slider->GetValue();
+    else if (auto* picker = dynamic_cast<wxFilePickerCtrl*>(control))
+      value.text = picker->GetPath().utf8_string();
+    else if (auto* list = dynamic_cast<wxListBox*>(control)) {
+      for (unsigned i = 0; i < list->GetCount(); ++i) value.items.push_back(list->GetString(i).utf8_string());
+      wxArrayInt picks;
+      list->GetSelections(picks);
+      value.picks.assign(picks.begin(), picks.end());
+    }
   }
   for (const std::string& name : changed_) values.markChanged(name);
   return values;
@@ -444,6 +504,33 @@ void tavuPanel::onPageCheckbox(wxCommandEvent& event) {
     applyValues(values);
     pageBuilt = true;
   }
+  markPageDirty();
+}
+
+void tavuPanel::onSliderScrolled(wxCommandEvent& event) {
+  event.Skip();
+  auto* slider = dynamic_cast<wxSlider*>(event.GetEventObject());
+  if (!slider || !pageBuilt || pageControl(slider->GetName().utf8_string()) != slider) return;
+  const std::string name = slider->GetName().utf8_string();
+  changed_.insert(name);
+  markPageDirty();
+  setStatusMessage(wxString::Format("val=%d", slider->GetValue()).utf8_string());
+  if (page_.onSlide) page_.onSlide(context_, name, slider->GetValue());
+}
+
+void tavuPanel::onPageButton(wxCommandEvent& event) {
+  auto* button = dynamic_cast<wxButton*>(event.GetEventObject());
+  // The main window's OK and "Annuler" are not the page's.
+  if (!button || !pageBuilt || pageControl(button->GetName().utf8_string()) != button) {
+    event.Skip();
+    return;
+  }
+  if (!page_.onButton) return;
+  PageValues values = readValues();
+  if (!page_.onButton(context_, button->GetName().utf8_string(), values)) return;
+  pageBuilt = false;
+  applyValues(values);
+  pageBuilt = true;
   markPageDirty();
 }
 

@@ -73,6 +73,8 @@ class tavuPanel : public wxScrolledWindow {
 
   void onControlChanged(wxCommandEvent& event);
   void onPageCheckbox(wxCommandEvent& event);
+  void onSliderScrolled(wxCommandEvent& event);
+  void onPageButton(wxCommandEvent& event);
   void onControlFocus(wxFocusEvent& event);
 
   wxDECLARE_ABSTRACT_CLASS(tavuPanel);
