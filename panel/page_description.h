@@ -84,6 +84,7 @@ struct SaveEffects {
   // An event the save moved within its system's table: the items of that
   // table are renumbered, and the event is selected again.
   const ScoreEvent* movedEvent = nullptr;
+  bool hardwareChanged = false;  // the running devices follow only after a restart: ask for it
 };
 
 struct PageDescription {

@@ -13,8 +13,8 @@ constexpr int kFirstUnitCode = 6;  // the duration list starts at a double-dotte
 constexpr int kEighthCode = 13;
 constexpr const char* kPitchField = "txtpitch";
 
-ControlSpec spinSpec(const char* name, int id, int max, const char* help) {
-  return focused({name, id, ControlKind::spin, "", help, 0, max});
+ControlSpec spinSpec(const char* name, int id, int min, int max, const char* help) {
+  return focused({name, id, ControlKind::spin, "", help, min, max});
 }
 // A label whose text appears twice on the page needs a name of its own.
 ControlSpec namedLabel(const char* name, const char* text) { return {name, kLabelId, ControlKind::label, text}; }
@@ -125,19 +125,21 @@ PageDescription eventPage() {
                 "En mode solfegique, permet d'afficher cet evenement comme appogiature de la note suivante."),
       labelSpec("Debut"),
       labelSpec("Nr de mesure"),
-      spinSpec("cbMesured", 2027, 512, "Numero de mesure dans le systeme ou debute cet evenement."),
+      // Measure and beat count from 1: 0 would store -1, which is no place.
+      spinSpec("cbMesured", 2027, 1, 512, "Numero de mesure dans le systeme ou debute cet evenement."),
       labelSpec("Temps"),
-      spinSpec("cbTempsd", 2028, 10000, "Numero du temps dans la mesure."),
+      spinSpec("cbTempsd", 2028, 1, 10000, "Numero du temps dans la mesure."),
       labelSpec("Plus"),
-      spinSpec("cbNbUnited", 2029, 10000,
+      spinSpec("cbNbUnited", 2029, 0, 10000,
                "Position dans le temps, en nombre d'unites solfegiques (selection ci-apres)."),
       choiceSpec("cbUnited", 2030, ChoiceListId::duration,
                  "Unite solfegique a utiliser pour la position fine dans le temps."),
       labelSpec("Duree"),
       namedLabel("label:Temps:duree", "Temps"),
-      spinSpec("cbTempsf", 2031, 10000, "Nombre d'unite de temps de cet evenement."),
+      spinSpec("cbTempsf", 2031, 0, 10000, "Nombre d'unite de temps de cet evenement."),
       namedLabel("label:Plus:duree", "Plus"),
-      spinSpec("cbNbUnitef", 2032, 10000, "Duree dans le temps, en nombre d'unites solfegiques (selection ci-apres)."),
+      spinSpec("cbNbUnitef", 2032, 0, 10000,
+               "Duree dans le temps, en nombre d'unites solfegiques (selection ci-apres)."),
       choiceSpec("cbUnitef", 2033, ChoiceListId::duration,
                  "Unite solfegique a utiliser pour la duree fine au-dela du temps."),
   };

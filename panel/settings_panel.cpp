@@ -128,16 +128,22 @@ void tavuPanel::setPageContextExtra(const wxTreeItemId& parent, const wxTreeItem
   pageExtra3 = greatGrandparent;
 }
 
-void tavuPanel::buildDescribedPage(PanelPageType type, const PageRequest& request) {
+void tavuPanel::buildDescribedPage(PanelPageType type, const PageRequest& request,
+                                   std::optional<PageDescription> given) {
   openPage(type, request.item, request.tree);
   setPageContext(request.item, request.record, request.index, request.tree, request.documentKind, -1);
   if (type == pageChordNote) setPageContextExtra(request.parent, request.grandparent, request.greatGrandparent);
   context_ = {pageRecord, pageRecord2, pageKind, &choices};
-  page_ = describePage(type, context_);
+  page_ = given ? std::move(*given) : describePage(type, context_);
   createControls();
   if (!page_.pitchField.empty()) pitchLearnField = dynamic_cast<wxTextCtrl*>(pageControl(page_.pitchField));
   refillPage();
   layOutPage();
+}
+
+wxArrayString tavuPanel::listEntries(const ControlSpec& spec) const {
+  // A list the page fills itself starts empty.
+  return spec.list == ChoiceListId::none ? wxArrayString() : entries(choices[spec.list]);
 }
 
 void tavuPanel::createControls() {
@@ -166,7 +172,7 @@ void tavuPanel::createControls() {
                                  wxSP_ARROW_KEYS | (spec.wrap ? wxSP_WRAP : 0), spec.min, spec.max, spec.min, name);
         break;
       case ControlKind::choice: {
-        const wxArrayString shown = entries(choices[spec.list]);
+        const wxArrayString shown = listEntries(spec);
         control = new wxComboBox(this, spec.id, shown.empty() ? wxString() : shown[0], wxDefaultPosition, wxDefaultSize,
                                  shown, wxCB_READONLY, wxDefaultValidator, name);
         break;
@@ -185,15 +191,15 @@ void tavuPanel::createControls() {
             wxDefaultPosition, wxDefaultSize, wxFLP_OPEN | wxFLP_USE_TEXTCTRL, wxDefaultValidator, name);
         break;
       case ControlKind::list:
-        control = new wxListBox(this, spec.id, wxDefaultPosition, wxSize(-1, 100), entries(choices[spec.list]),
-                                wxLB_MULTIPLE, wxDefaultValidator, name);
+        control = new wxListBox(this, spec.id, wxDefaultPosition, wxSize(-1, 100), listEntries(spec), wxLB_MULTIPLE,
+                                wxDefaultValidator, name);
         break;
       case ControlKind::button:
         control =
             new wxButton(this, spec.id, tr(spec.label), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, name);
         break;
       case ControlKind::radio: {
-        const wxArrayString shown = entries(choices[spec.list]);
+        const wxArrayString shown = listEntries(spec);
         // Every entry in one row.
         control = new wxRadioBox(this, spec.id, tr(spec.label), wxDefaultPosition, wxDefaultSize, shown,
                                  std::max<int>(1, shown.size()), wxRA_SPECIFY_COLS, wxDefaultValidator, name);
@@ -261,6 +267,13 @@ void tavuPanel::applyValues(const PageValues& values) {
     } else if (auto* spin = dynamic_cast<wxSpinCtrl*>(control)) {
       spin->SetValue(value.number);
     } else if (auto* combo = dynamic_cast<wxComboBox*>(control)) {
+      // A list of the page's own (the devices, the curves of one document)
+      // replaces the shared one.
+      if (!value.items.empty()) {
+        wxArrayString shown;
+        for (const std::string& item : value.items) shown.Add(wxString::FromUTF8(item));
+        combo->Set(shown);
+      }
       // A read-only combo ignores a text outside its list: select by index.
       const int index = combo->FindString(wxString::FromUTF8(value.text), true);
       if (index != wxNOT_FOUND) combo->SetSelection(index);
@@ -368,7 +381,10 @@ bool tavuPanel::savePage() {
   // Nothing to save once the page's controls are gone.
   if (!pageBuilt || !page_.save) return false;
   SaveEffects effects;
-  if (!page_.save(context_, readValues(), effects)) {
+  const bool saved = page_.save(context_, readValues(), effects);
+  // A refused save may have written the devices' part already.
+  hardwareChanged = hardwareChanged || effects.hardwareChanged;
+  if (!saved) {
     // The page stays changed and says why, until the user mends it.
     if (effects.refusal && helpTextCtrl) helpTextCtrl->SetValue(tr(effects.refusal->c_str()));
     return false;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,7 +47,9 @@ class tavuPanel : public wxScrolledWindow {
   void showControlHelp(wxWindow* control);
 
   // Opens the page of a tree item: builds its controls, fills and shows it.
-  void buildDescribedPage(PanelPageType type, const PageRequest& request);
+  // `given` stands for the type's own description (a page of every kind).
+  void buildDescribedPage(PanelPageType type, const PageRequest& request,
+                          std::optional<PageDescription> given = std::nullopt);
 
   PanelPageType shownPage() const { return pageBuilt ? pageType : pageNone; }
   // A control of the page shown, by its window name; null when none.
@@ -61,6 +64,7 @@ class tavuPanel : public wxScrolledWindow {
   bool savePage();
   void clearPageControls();
   void createControls();
+  wxArrayString listEntries(const ControlSpec& spec) const;
   void layOutPage();
   // Into the controls without raising their events, and back.
   void applyValues(const PageValues& values);

@@ -14,6 +14,7 @@
 #include "engine/records/partition.h"
 #include "engine/records/selecteur.h"
 #include "engine/records/translateur.h"
+#include "engine/records/tuning.h"
 #include "panel/page_description.h"
 #include "panel/shared_controls.h"
 #include "tests/support/log_capture.h"
@@ -625,19 +626,33 @@ std::vector<std::string> eventNames(const SystemRecord& system) {
 // divides it; one that none divides survives an unchanged save.
 TEST_F(PageFillSave, AScoreEventShowsItsFinePositionsInTheFirstUnitThatDividesThem) {
   struct Case {
-    int ticks, count;
+    int numerator, denominator, ticks, count;
     const char* unit;
   } cases[] = {
-      {0, 0, "Croche"},          {720, 1, "Croche pointee"},
-      {240, 1, "Double Croche"}, {80, 1, "Triple Croche Triolet"},
-      {1920, 2, "Noire"},        {10, 0, "Quadruple Croche triolet"},
+      {4, 4, 0, 0, "Croche"},
+      {4, 4, 720, 1, "Croche pointee"},
+      {4, 4, 240, 1, "Double Croche"},
+      {4, 4, 80, 1, "Triple Croche Triolet"},
+      {4, 4, 1920, 2, "Noire"},
+      {4, 4, 10, 0, "Quadruple Croche triolet"},
+      // A beat of a dotted quarter: 960 of its ticks are that quarter, an
+      // eighth a third of it.
+      {6, 8, 960, 1, "Noire pointee"},
+      {6, 8, 320, 1, "Croche"},
+      // A denominator the engine refuses leaves no beat length to divide by.
+      {4, 128, 480, 1, "Croche"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.ticks);
+    SCOPED_TRACE(std::to_string(c.numerator) + "/" + std::to_string(c.denominator) + " " + std::to_string(c.ticks));
     ScoreEvent event;
     event.nrTick = c.ticks;
     event.nbTick = c.ticks;
     event.start = 480;
+    TempoRecord& tempo = event.chord.tuning.tempo;
+    tempo.actif = 1;
+    tempo.numerateur[0] = c.numerator;
+    tempo.denominateur = c.denominator;
+    analyseMeasure(tempo);
     const PageContext page = context(&event, scoreDocument);
     const PageDescription description = describePage(pageEvent, page);
     PageValues values = fillPageValues(description, page);
