@@ -54,6 +54,19 @@ const SliderList* curvesOf(int documentKind) {
       return nullptr;
   }
 }
+// "(no)", then the curves of the document that owns the note: a list of the
+// page's own, the panel's shared lists stay as they are.
+ChoiceList curveChoices(int documentKind) {
+  ChoiceList list = {"(no)"};
+  if (const SliderList* curves = curvesOf(documentKind)) {
+    const wxString unnamed = wxGetTranslation("curseurs");
+    for (int i = 0; i < curves->count(); ++i) {
+      const std::string& name = curves->at(i)->name;
+      list.push_back(name.empty() ? wxString::Format("%s (%d)", unnamed, i).utf8_string() : name);
+    }
+  }
+  return list;
+}
 }  // namespace
 
 PageDescription selectorPage() {
@@ -134,8 +147,6 @@ PageDescription selectorPage() {
 
 PageDescription chordNotePage(const NoteRecord& note, const PageContext& context) {
   const bool played = !note.inSelecteur;
-  ChoiceList& table = (*context.choices)[ChoiceListId::table];
-  table = {"(no)"};
   PageDescription page;
   page.type = pageChordNote;
   page.relabelAfterFill = true;
@@ -161,16 +172,9 @@ PageDescription chordNotePage(const NoteRecord& note, const PageContext& context
                  {"cxsigne", "cbsigne", 2},
                  {"label:Couleur du signe", "cbcouleur", 2}};
   } else {
-    if (const SliderList* curves = curvesOf(context.documentKind)) {
-      const wxString unnamed = wxGetTranslation("curseurs");
-      for (int i = 0; i < curves->count(); ++i) {
-        const std::string& name = curves->at(i)->name;
-        table.push_back(name.empty() ? wxString::Format("%s (%d)", unnamed, i).utf8_string() : name);
-      }
-    }
     page.controls.push_back(labelSpec("Compresseur"));
     page.controls.push_back(
-        choiceSpec("cbnrFxV", 2026, ChoiceListId::table,
+        choiceSpec("cbnrFxV", 2026, ChoiceListId::none,
                    "Courbe de velocite appliquee a la note jouee.\nLes courbes sont definies dans la "
                    "liste des curseurs de ce document.\nElle change la dynamique des notes jouees."));
     page.controls.push_back(labelSpec("Delai de demarrage"));
@@ -206,7 +210,10 @@ PageDescription chordNotePage(const NoteRecord& note, const PageContext& context
   page.fill = [played](const PageContext& context, PageValues& values) {
     const auto& record = *static_cast<const NoteRecord*>(context.record);
     fillDefaultsGroup(context, values, record.params);
-    if (played) values["cbnrFxV"].text = choiceEntry(context.list(ChoiceListId::table), record.velocitycurve, 1);
+    if (played) {
+      values["cbnrFxV"].items = curveChoices(context.documentKind);
+      values["cbnrFxV"].text = choiceEntry(values["cbnrFxV"].items, record.velocitycurve, 1);
+    }
     showPitchLabel(context, values, record.pitch, record.inSelecteur, "txtpitch", "cbtypenote");
     fillMark(context, values, record);
     if (!played) return;
@@ -220,7 +227,7 @@ PageDescription chordNotePage(const NoteRecord& note, const PageContext& context
     auto& record = *static_cast<NoteRecord*>(context.record);
     saveDefaultsGroup(context, values, record.params);
     if (played) {
-      record.velocitycurve = savedChoice(values, "cbnrFxV", context.list(ChoiceListId::table), record.velocitycurve, 1);
+      record.velocitycurve = savedChoice(values, "cbnrFxV", curveChoices(context.documentKind), record.velocitycurve, 1);
       record.start = values.at("cbstart").number;
       record.end = values.ticked("cxend") ? -1 : values.at("cbend").number;
     }

@@ -450,10 +450,12 @@ TEST_F(PageFillSave, ANoteChoosesAmongTheCurvesOfItsOwnDocument) {
       {userDocument, {"(no)", "soft", "soft", "(no)"}},
   };
   NoteRecord note;
+  const PanelChoices shared = choices;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.document);
     OpenPage open(choices, pageChordNote, &note, c.document);
-    EXPECT_EQ(choices[ChoiceListId::table], c.entries);
+    EXPECT_EQ(open.values.at("cbnrFxV").items, c.entries);
+    EXPECT_EQ(choices.lists, shared.lists) << "the panel's shared lists stay as they were";
   }
   // The same name twice saves the first; a curve named "(no)" saves none.
   OpenPage open(choices, pageChordNote, &note, userDocument);
