@@ -4,6 +4,7 @@
 
 #include "engine/records/note_chord.h"
 #include "panel/degree_names_page.h"
+#include "panel/score_document_pages.h"
 #include "panel/score_item_pages.h"
 #include "panel/selector_pages.h"
 #include "panel/structure_pages.h"
@@ -26,6 +27,14 @@ PageDescription describePage(PanelPageType type, const PageContext& context) {
       return selectorPage();
     case pageDegrees:
       return degreeNamesPage();
+    case pageSystemsOrder:
+      return systemsOrderPage();
+    case pageVoices:
+      return voicesPage();
+    case pageStaves:
+      return stavesPage();
+    case pageScoreInfo:
+      return scoreInfoPage();
     case pageSystem:
       return systemPage();
     case pageEvent:

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,9 @@ struct ControlSpec {
   bool vertical = false;                   // a slider standing up, its higher values higher
   bool multiline = false;                  // a text of several lines
   std::string wildcard{};                  // a file picker's file types
+  // A list whose selection only points the page's buttons at entries:
+  // picked as in a file list, and no change of the page.
+  bool workingSelection = false;
 };
 
 // One row of the page's two-column grid; an empty name leaves the cell
@@ -57,13 +61,16 @@ struct GridRow {
   int border = 5;
 };
 
-// A grid under the first one, after a horizontal line when `ruled`; its
-// last column grows. An empty name leaves a cell empty.
+// A grid under the first one, after a horizontal line when `ruled`. An
+// empty name leaves a cell empty; a name of `stacks` stands for several
+// controls, one above the other.
 struct PageGrid {
   int columns = 2;
   int rowGap = 5;
   bool ruled = false;
   std::vector<std::vector<std::string>> rows;
+  std::map<std::string, std::vector<std::string>> stacks{};
+  std::vector<int> growable{};  // the columns that grow; none named: the last
 };
 
 // What a page works on while it is shown.
@@ -72,6 +79,9 @@ struct PageContext {
   std::intptr_t record2 = 0;
   int documentKind = -1;
   PanelChoices* choices = nullptr;
+  // Where a button's hook says why it did less than asked (a message id,
+  // shown in the help area); null outside a button's hook.
+  std::string* notice = nullptr;
   const ChoiceList& list(ChoiceListId id) const { return (*choices)[id]; }
 };
 

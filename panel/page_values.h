@@ -11,7 +11,7 @@
 
 struct ControlValue {
   int number = 0;    // a spin's, slider's or radio box's value; a box's tick
-  std::string text;  // a text field's text; a choice's shown entry; a path
+  std::string text;  // a text field's or a label's text; a choice's shown entry; a path
   bool enabled = true;
   std::vector<std::string> items;  // a list's entries, when its page fills them
   std::vector<int> picks;          // the entries of a list that are selected

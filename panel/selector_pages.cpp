@@ -227,7 +227,8 @@ PageDescription chordNotePage(const NoteRecord& note, const PageContext& context
     auto& record = *static_cast<NoteRecord*>(context.record);
     saveDefaultsGroup(context, values, record.params);
     if (played) {
-      record.velocitycurve = savedChoice(values, "cbnrFxV", curveChoices(context.documentKind), record.velocitycurve, 1);
+      record.velocitycurve =
+          savedChoice(values, "cbnrFxV", curveChoices(context.documentKind), record.velocitycurve, 1);
       record.start = values.at("cbstart").number;
       record.end = values.ticked("cxend") ? -1 : values.at("cbend").number;
     }

@@ -86,7 +86,7 @@ tavuPanel::tavuPanel(wxWindow* parent, wxWindowID id)
   // Sliders and buttons of any id: the page's description says what they do.
   Bind(wxEVT_SLIDER, &tavuPanel::onSliderScrolled, this);
   Bind(wxEVT_BUTTON, &tavuPanel::onPageButton, this);
-  for (auto [first, last] : {std::pair{2076, 2109}, std::pair{2190, 2197}})
+  for (auto [first, last] : {std::pair{2076, 2124}, std::pair{2190, 2197}})
     Bind(wxEVT_CHECKBOX, &tavuPanel::onPageCheckbox, this, first, last);
 }
 
@@ -191,8 +191,10 @@ void tavuPanel::createControls() {
             wxDefaultPosition, wxDefaultSize, wxFLP_OPEN | wxFLP_USE_TEXTCTRL, wxDefaultValidator, name);
         break;
       case ControlKind::list:
-        control = new wxListBox(this, spec.id, wxDefaultPosition, wxSize(-1, 100), listEntries(spec), wxLB_MULTIPLE,
-                                wxDefaultValidator, name);
+        control = new wxListBox(this, spec.id, wxDefaultPosition, wxSize(-1, 100), listEntries(spec),
+                                spec.workingSelection ? wxLB_EXTENDED : wxLB_MULTIPLE, wxDefaultValidator, name);
+        // Handled here, the pick goes no further up to the page's change.
+        if (spec.workingSelection) control->Bind(wxEVT_LISTBOX, [](wxCommandEvent&) {});
         break;
       case ControlKind::button:
         control =
@@ -230,14 +232,21 @@ void tavuPanel::layOutPage() {
   for (const PageGrid& more : page_.grids) {
     if (more.ruled) box->Add(new wxStaticLine(this), 0, wxALL | wxEXPAND, 5);
     auto* cells = new wxFlexGridSizer(more.columns, more.rowGap, 0);
-    cells->AddGrowableCol(more.columns - 1);
+    if (more.growable.empty()) cells->AddGrowableCol(more.columns - 1);
+    for (int column : more.growable) cells->AddGrowableCol(column);
     for (const std::vector<std::string>& row : more.rows)
       for (const std::string& cell : row) {
-        wxWindow* control = pageControl(cell);
-        if (control)
+        const auto stack = more.stacks.find(cell);
+        if (stack != more.stacks.end()) {
+          auto* column = new wxBoxSizer(wxVERTICAL);
+          for (const std::string& name : stack->second)
+            if (wxWindow* control = pageControl(name)) column->Add(control, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 2);
+          cells->Add(column, 0, wxALIGN_CENTER);
+        } else if (wxWindow* control = pageControl(cell)) {
           cells->Add(control, 0, wxALL | wxEXPAND | wxALIGN_CENTER_VERTICAL, 2);
-        else
+        } else {
           cells->AddStretchSpacer();
+        }
       }
     box->Add(cells, 0, wxALL | wxEXPAND, 5);
   }
@@ -283,6 +292,9 @@ void tavuPanel::applyValues(const PageValues& values) {
       slider->SetValue(value.number);
     } else if (auto* picker = dynamic_cast<wxFilePickerCtrl*>(control)) {
       picker->SetPath(wxString::FromUTF8(value.text));
+    } else if (auto* label = dynamic_cast<wxStaticText*>(control)) {
+      // A name written by a fill, shown as it stands.
+      if (label->GetLabelText() != wxString::FromUTF8(value.text)) label->SetLabelText(wxString::FromUTF8(value.text));
     } else if (auto* list = dynamic_cast<wxListBox*>(control)) {
       if (!value.items.empty()) {
         wxArrayString shown;
@@ -318,6 +330,8 @@ PageValues tavuPanel::readValues() const {
       value.number = slider->GetValue();
     else if (auto* picker = dynamic_cast<wxFilePickerCtrl*>(control))
       value.text = picker->GetPath().utf8_string();
+    else if (auto* label = dynamic_cast<wxStaticText*>(control))
+      value.text = label->GetLabelText().utf8_string();
     else if (auto* list = dynamic_cast<wxListBox*>(control)) {
       for (unsigned i = 0; i < list->GetCount(); ++i) value.items.push_back(list->GetString(i).utf8_string());
       wxArrayInt picks;
@@ -543,7 +557,12 @@ void tavuPanel::onPageButton(wxCommandEvent& event) {
   }
   if (!page_.onButton) return;
   PageValues values = readValues();
-  if (!page_.onButton(context_, button->GetName().utf8_string(), values)) return;
+  std::string notice;
+  context_.notice = &notice;
+  const bool changed = page_.onButton(context_, button->GetName().utf8_string(), values);
+  context_.notice = nullptr;
+  if (!notice.empty() && helpTextCtrl) helpTextCtrl->SetValue(tr(notice.c_str()));
+  if (!changed) return;
   pageBuilt = false;
   applyValues(values);
   pageBuilt = true;
@@ -561,6 +580,16 @@ namespace {
 template <PanelPageType Type>
 void buildPageOf(const PageRequest& request) {
   if (tavuPanel* panel = settingsPanel) panel->buildDescribedPage(Type, request);
+}
+
+// The pages of the score as a whole edit the loaded score, whichever of its
+// items opened them.
+template <PanelPageType Type>
+void buildScorePageOf(const PageRequest& request) {
+  PageRequest score = request;
+  score.record = currentSolution ? currentSolution->score.get() : nullptr;
+  score.documentKind = scoreDocument;
+  if (score.record) buildPageOf<Type>(score);
 }
 }  // namespace
 
@@ -586,5 +615,9 @@ void installSettingsPanelPages() {
     translator.documentKind = translatorDocument;
     if (translator.record) buildPageOf<pageDegrees>(translator);
   };
+  pages.builders[pageSystemsOrder] = buildScorePageOf<pageSystemsOrder>;
+  pages.builders[pageVoices] = buildScorePageOf<pageVoices>;
+  pages.builders[pageStaves] = buildScorePageOf<pageStaves>;
+  pages.builders[pageScoreInfo] = buildScorePageOf<pageScoreInfo>;
   installPanelPages(pages);
 }
