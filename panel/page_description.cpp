@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/records/curves_programmes.h"
 #include "engine/records/note_chord.h"
+#include "panel/channel_settings_page.h"
 #include "panel/degree_names_page.h"
 #include "panel/score_item_pages.h"
 #include "panel/selector_pages.h"
@@ -30,6 +32,8 @@ PageDescription describePage(PanelPageType type, const PageContext& context) {
       return systemPage();
     case pageEvent:
       return eventPage();
+    case pageChannelSettings:
+      return channelSettingsPage(*static_cast<const ProgrammeRecord*>(context.record), context);
     case pageChordNote:
       return chordNotePage(*static_cast<const NoteRecord*>(context.record), context);
     default:
