@@ -61,13 +61,17 @@ void buildBare(wxWindow& parent, const PageDescription& page, const PanelChoices
       }
       case ControlKind::choice: {
         wxArrayString entries;
-        for (const std::string& entry : choices[spec.list]) entries.Add(wxString::FromUTF8(entry));
+        if (spec.list != ChoiceListId::none)
+          for (const std::string& entry : choices[spec.list]) entries.Add(wxString::FromUTF8(entry));
         auto* combo = new wxComboBox(&parent, spec.id, entries.empty() ? wxString() : entries[0], wxDefaultPosition,
                                      wxDefaultSize, entries, wxCB_READONLY);
         if (!entries.empty()) combo->SetSelection(static_cast<int>(entries.size()) - 1);
         control = combo;
         break;
       }
+      default:
+        // The two pages timed here have no other kind.
+        continue;
     }
     control->SetToolTip(spec.help);
     grid->Add(control, 0, wxALL | wxEXPAND, 5);

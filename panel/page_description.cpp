@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/records/curves_programmes.h"
 #include "engine/records/note_chord.h"
+#include "panel/channel_settings_page.h"
 #include "panel/degree_names_page.h"
 #include "panel/score_document_pages.h"
 #include "panel/score_item_pages.h"
@@ -39,6 +41,8 @@ PageDescription describePage(PanelPageType type, const PageContext& context) {
       return systemPage();
     case pageEvent:
       return eventPage();
+    case pageChannelSettings:
+      return channelSettingsPage(*static_cast<const ProgrammeRecord*>(context.record), context);
     case pageChordNote:
       return chordNotePage(*static_cast<const NoteRecord*>(context.record), context);
     default:

@@ -86,7 +86,7 @@ tavuPanel::tavuPanel(wxWindow* parent, wxWindowID id)
   // Sliders and buttons of any id: the page's description says what they do.
   Bind(wxEVT_SLIDER, &tavuPanel::onSliderScrolled, this);
   Bind(wxEVT_BUTTON, &tavuPanel::onPageButton, this);
-  for (auto [first, last] : {std::pair{2076, 2124}, std::pair{2190, 2197}})
+  for (auto [first, last] : {std::pair{2076, 2163}, std::pair{2190, 2197}})
     Bind(wxEVT_CHECKBOX, &tavuPanel::onPageCheckbox, this, first, last);
 }
 
@@ -563,6 +563,9 @@ void tavuPanel::onPageButton(wxCommandEvent& event) {
   context_.notice = nullptr;
   if (!notice.empty() && helpTextCtrl) helpTextCtrl->SetValue(tr(notice.c_str()));
   if (!changed) return;
+  // What the button set counts as set by the user when the page is saved.
+  for (const auto& [name, value] : values.all())
+    if (values.changed(name)) changed_.insert(name);
   pageBuilt = false;
   applyValues(values);
   pageBuilt = true;
@@ -608,6 +611,7 @@ void installSettingsPanelPages() {
   pages.builders[pageStyle] = buildPageOf<pageStyle>;
   pages.builders[pageSystem] = buildPageOf<pageSystem>;
   pages.builders[pageEvent] = buildPageOf<pageEvent>;
+  pages.builders[pageChannelSettings] = buildPageOf<pageChannelSettings>;
   // The list belongs to the translator whichever tree shows its item.
   pages.builders[pageDegrees] = [](const PageRequest& request) {
     PageRequest translator = request;
