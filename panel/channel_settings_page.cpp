@@ -79,28 +79,16 @@ int userProgrammeShift() {
   return solution && solution->user && solution->user->offsetprog ? 1 : 0;
 }
 
-const SliderList* curvesOf(int documentKind) {
-  TavuSolution* solution = currentSolution;
-  if (!solution) return nullptr;
-  if (documentKind == translatorDocument && solution->translator) return &solution->translator->curves;
-  if (documentKind == userDocument && solution->user) return &solution->user->curves;
-  return nullptr;
-}
-
-void refillTableChoices(ChoiceList& table, int documentKind) {
-  table = {wxGetTranslation("(Pas de changement)").utf8_string(), wxGetTranslation("(Plus de filtre)").utf8_string()};
-  const SliderList* curves = curvesOf(documentKind);
-  if (!curves) return;
-  const wxString unnamed = wxGetTranslation("curseurs");
-  for (int i = 0; i < curves->count(); ++i) {
-    const std::string& name = curves->at(i)->name;
-    table.push_back(name.empty() ? wxString::Format("%s (%d)", unnamed, i).utf8_string() : name);
-  }
+// The two fixed entries, then the curves of the document that owns the
+// programme.
+ChoiceList curveTable(int documentKind) {
+  return curveEntries(documentKind, {wxGetTranslation("(Pas de changement)").utf8_string(),
+                                     wxGetTranslation("(Plus de filtre)").utf8_string()});
 }
 
 // Each channel with the tracks that played on it at the last compilation.
-void refillChannelChoices(ChoiceList& channels) {
-  channels.clear();
+ChoiceList channelChoices() {
+  ChoiceList channels;
   const TavuSolution* solution = currentSolution;
   for (int channel = 0; channel < 16; ++channel) {
     std::string entry = wxString::Format(wxGetTranslation("%d :"), channel).utf8_string();
@@ -113,6 +101,7 @@ void refillChannelChoices(ChoiceList& channels) {
     if (!used) entry += wxGetTranslation(" non utilise").utf8_string();
     channels.push_back(entry);
   }
+  return channels;
 }
 
 // The enabled states that follow the boxes; an unticked settings file
@@ -141,7 +130,7 @@ struct Pair {
 std::vector<ControlSpec> channelControls(int programmeShift) {
   std::vector<ControlSpec> controls = nameFieldSpecs();
   controls.push_back(labelSpec("Canal Midi"));
-  controls.push_back(choiceSpec("cbchan", 2026, ChoiceListId::channel,
+  controls.push_back(choiceSpec("cbchan", 2026, ChoiceListId::none,
                                 "Canal Midi sur lequel on envoit les reglages. Les pistes qui utilisent les canaux "
                                 "sont indiquees.\nAttention : cette valeur est affectee au nr de piste pour le volume "
                                 "de la piste !"));
@@ -180,11 +169,11 @@ std::vector<ControlSpec> channelControls(int programmeShift) {
     controls.push_back(pair.value);
   }
   controls.push_back(labelSpec("Equaliseur"));
-  controls.push_back(choiceSpec("cbnrFxEqualizer", 2034, ChoiceListId::table,
+  controls.push_back(choiceSpec("cbnrFxEqualizer", 2034, ChoiceListId::none,
                                 "Equaliseur de velocite applique sur les notes jouees sur ce canal, en fonction de la "
                                 "hauteur de la note. Les Curseurs sont definis dans ce Translateur."));
   controls.push_back(labelSpec("Compresseur"));
-  controls.push_back(choiceSpec("cbnrFxCompresseur", 2035, ChoiceListId::table,
+  controls.push_back(choiceSpec("cbnrFxCompresseur", 2035, ChoiceListId::none,
                                 "Equaliseur de velocite applique sur les notes jouees sur ce canal, en fonction de la "
                                 "velococite de la note. Les Curseurs sont definis dans ce Translateur."));
   controls.push_back(checkSpec("cxbendrange", 2135, "Plage du pitch-bend",
@@ -214,8 +203,6 @@ std::vector<ControlSpec> channelControls(int programmeShift) {
 }  // namespace
 
 PageDescription channelSettingsPage(const ProgrammeRecord& record, const PageContext& context) {
-  refillTableChoices((*context.choices)[ChoiceListId::table], context.documentKind);
-  refillChannelChoices((*context.choices)[ChoiceListId::channel]);
   const int shift = userProgrammeShift();
 
   PageDescription page;
@@ -282,7 +269,8 @@ PageDescription channelSettingsPage(const ProgrammeRecord& record, const PageCon
   page.fill = [shift](const PageContext& context, PageValues& values) {
     const auto& programme = *static_cast<const ProgrammeRecord*>(context.record);
     setNameField(values, programme.name);
-    values["cbchan"].text = choiceEntry(context.list(ChoiceListId::channel), programme.chan);
+    values["cbchan"].items = channelChoices();
+    values["cbchan"].text = choiceEntry(values["cbchan"].items, programme.chan);
     for (const SentValue& sent : kSentValues) {
       const int stored = programme.*sent.field;
       const bool sends = stored != -1;
@@ -304,15 +292,19 @@ PageDescription channelSettingsPage(const ProgrammeRecord& record, const PageCon
     values["txtsysex"].text = file ? programme.sysex : std::string();
     // Without a file the port choice keeps the entry it shows.
     if (file) values["cbportsysex"].text = choiceEntry(context.list(ChoiceListId::outputPort), programme.portsysex);
-    values["cbnrFxEqualizer"].text = choiceEntry(context.list(ChoiceListId::table), programme.equalizer, 2);
-    values["cbnrFxCompresseur"].text = choiceEntry(context.list(ChoiceListId::table), programme.compressor, 2);
+    const ChoiceList curves = curveTable(context.documentKind);
+    for (const auto& [name, stored] :
+         {std::pair{"cbnrFxEqualizer", programme.equalizer}, std::pair{"cbnrFxCompresseur", programme.compressor}}) {
+      values[name].items = curves;
+      values[name].text = choiceEntry(curves, stored, 2);
+    }
     enableChannelControls(values);
   };
 
   page.save = [shift](const PageContext& context, const PageValues& values, SaveEffects& effects) {
     auto& programme = *static_cast<ProgrammeRecord*>(context.record);
     saveItemName(values, programme.name, effects);
-    programme.chan = keptChoice(values, "cbchan", context.list(ChoiceListId::channel), programme.chan, 0);
+    programme.chan = keptChoice(values, "cbchan", channelChoices(), programme.chan, 0);
     for (const SentValue& sent : kSentValues) {
       int& stored = programme.*sent.field;
       const int own = shiftOf(sent, shift);
@@ -352,7 +344,7 @@ PageDescription channelSettingsPage(const ProgrammeRecord& record, const PageCon
     }
     // Otherwise a file that is not here now (a drive not mounted) stays
     // named, as long as the user leaves the settings file alone.
-    const ChoiceList& table = context.list(ChoiceListId::table);
+    const ChoiceList table = curveTable(context.documentKind);
     programme.equalizer = keptChoice(values, "cbnrFxEqualizer", table, programme.equalizer, 2);
     programme.compressor = keptChoice(values, "cbnrFxCompresseur", table, programme.compressor, 2);
     return true;

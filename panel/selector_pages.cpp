@@ -40,33 +40,8 @@ void saveMark(const PageContext& context, const PageValues& values, NoteRecord& 
   note.colour = savedChoice(values, "cbcouleur", context.list(ChoiceListId::noteColour), note.colour);
 }
 
-const SliderList* curvesOf(int documentKind) {
-  TavuSolution* solution = currentSolution;
-  if (!solution) return nullptr;
-  switch (documentKind) {
-    case translatorDocument:
-      return solution->translator ? &solution->translator->curves : nullptr;
-    case scoreDocument:
-      return solution->score ? &solution->score->curves : nullptr;
-    case userDocument:
-      return solution->user ? &solution->user->curves : nullptr;
-    default:
-      return nullptr;
-  }
-}
-// "(no)", then the curves of the document that owns the note: a list of the
-// page's own, the panel's shared lists stay as they are.
-ChoiceList curveChoices(int documentKind) {
-  ChoiceList list = {"(no)"};
-  if (const SliderList* curves = curvesOf(documentKind)) {
-    const wxString unnamed = wxGetTranslation("curseurs");
-    for (int i = 0; i < curves->count(); ++i) {
-      const std::string& name = curves->at(i)->name;
-      list.push_back(name.empty() ? wxString::Format("%s (%d)", unnamed, i).utf8_string() : name);
-    }
-  }
-  return list;
-}
+// "(no)", then the curves of the document that owns the note.
+ChoiceList curveChoices(int documentKind) { return curveEntries(documentKind, {"(no)"}); }
 }  // namespace
 
 PageDescription selectorPage() {

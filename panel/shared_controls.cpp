@@ -6,6 +6,7 @@
 
 #include "engine/interpreter/note_names.h"
 #include "engine/midi/midi_msg.h"
+#include "engine/records/document_kind.h"
 #include "engine/solution.h"
 
 namespace {
@@ -202,4 +203,32 @@ int savePitch(const PageContext& context, const PageValues& values, const std::s
       wxLogError("%s", "Error value type note in savePitch");
       return -1;
   }
+}
+
+ChoiceList curveEntries(int documentKind, ChoiceList entries) {
+  const TavuSolution* solution = currentSolution;
+  const SliderList* curves = nullptr;
+  if (solution) switch (documentKind) {
+      case translatorDocument:
+        curves = solution->translator ? &solution->translator->curves : nullptr;
+        break;
+      case scoreDocument:
+        curves = solution->score ? &solution->score->curves : nullptr;
+        break;
+      case userDocument:
+        curves = solution->user ? &solution->user->curves : nullptr;
+        break;
+      case hardwareDocument:
+        curves = solution->hardware ? &solution->hardware->curves : nullptr;
+        break;
+      default:
+        break;
+    }
+  if (!curves) return entries;
+  const wxString unnamed = wxGetTranslation("curseurs");
+  for (int i = 0; i < curves->count(); ++i) {
+    const std::string& name = curves->at(i)->name;
+    entries.push_back(name.empty() ? wxString::Format("%s (%d)", unnamed, i).utf8_string() : name);
+  }
+  return entries;
 }

@@ -46,3 +46,8 @@ void showPitchLabel(const PageContext& context, PageValues& values, int pitchCod
 // The pitch code a pitch field holds; -1 when the kind is none of the three.
 int savePitch(const PageContext& context, const PageValues& values, const std::string& textName,
               const std::string& typeName);
+
+// The entries first, then the names of the curves of a document (an
+// unnamed one by its number): a list of the page's own, so the panel's
+// shared lists stay as they are.
+ChoiceList curveEntries(int documentKind, ChoiceList entries);

@@ -88,7 +88,7 @@ TEST_F(ChannelSettingsPage, ANewProgrammeShowsNothingSentAndSavesAsItWas) {
     EXPECT_FALSE(values.at(value).enabled) << value;
   for (const char* loud : {"cbvol", "cbvolPiste", "cbpan"}) EXPECT_EQ(values.at(loud).number, 64) << loud;
   for (const char* quiet : {"cbreverb", "cbchorus", "cbbank", "cbbendrange"}) EXPECT_EQ(values.at(quiet).number, 0);
-  EXPECT_EQ(values.at("cbchan").text, choices[ChoiceListId::channel][0]);
+  EXPECT_EQ(values.at("cbchan").text, values.at("cbchan").items.at(0));
   EXPECT_EQ(values.at("cbnrFxEqualizer").text, tr("(Pas de changement)"));
   EXPECT_EQ(values.at("cbnrFxCompresseur").text, tr("(Pas de changement)"));
   for (int port = 0; port < 12; ++port) EXPECT_EQ(values.at("cxport" + std::to_string(port)).number, 2) << port;
@@ -192,7 +192,7 @@ TEST_F(ChannelSettingsPage, EachControlStoresWhatTheUserSet) {
        [](ChannelSettingsPage&, PageValues& v) { set(v, "cxport4", 0); },
        [](ProgrammeRecord& p) { p.portrestriction[4] = 1; }},
       {"the channel chosen", [](ProgrammeRecord&) {},
-       [](ChannelSettingsPage& t, PageValues& v) { choose(v, "cbchan", t.choices[ChoiceListId::channel][9]); },
+       [](ChannelSettingsPage&, PageValues& v) { choose(v, "cbchan", v.at("cbchan").items.at(9)); },
        [](ProgrammeRecord& p) { p.chan = 9; }},
       {"no filter, and a curve", [](ProgrammeRecord&) {},
        [](ChannelSettingsPage&, PageValues& v) {
@@ -201,7 +201,7 @@ TEST_F(ChannelSettingsPage, EachControlStoresWhatTheUserSet) {
        },
        [](ProgrammeRecord& p) { p.equalizer = -1, p.compressor = 0; }},
       {"the second of two same-named curves chosen stores the first", [](ProgrammeRecord&) {},
-       [](ChannelSettingsPage& t, PageValues& v) { choose(v, "cbnrFxEqualizer", t.choices[ChoiceListId::table][3]); },
+       [](ChannelSettingsPage&, PageValues& v) { choose(v, "cbnrFxEqualizer", v.at("cbnrFxEqualizer").items.at(3)); },
        [](ProgrammeRecord& p) { p.equalizer = 0; }},
       {"the name, with a %", [](ProgrammeRecord&) {},
        [](ChannelSettingsPage&, PageValues& v) {
@@ -252,8 +252,8 @@ TEST_F(ChannelSettingsPage, TheChannelsNameTheTracksThatUseThem) {
   currentSolution->channelTrackUsed[3][0] = 1;
   currentSolution->channelTrackUsed[3][5] = 1;
   translator().trackNames[5] = "Bass";
-  open();
-  const ChoiceList& channels = choices[ChoiceListId::channel];
+  const PageValues values = open();
+  const ChoiceList& channels = values.at("cbchan").items;
   ASSERT_EQ(channels.size(), 16u);
   EXPECT_EQ(channels[0], wxString::Format(wxGetTranslation("%d :"), 0).utf8_string() + tr(" non utilise"));
   EXPECT_EQ(channels[3], wxString::Format(wxGetTranslation("%d :"), 3).utf8_string() + " " + formatTrackName(0) + " " +
@@ -261,11 +261,12 @@ TEST_F(ChannelSettingsPage, TheChannelsNameTheTracksThatUseThem) {
   EXPECT_NE(channels[3].find("Bass"), std::string::npos);
 }
 
-TEST_F(ChannelSettingsPage, TheCurvesAreThoseOfTheTranslatorOrTheUser) {
+TEST_F(ChannelSettingsPage, TheCurvesAreThoseOfTheDocumentThatOwnsTheProgramme) {
   translator().curves.insert(nullptr, -1)->name = "hard";
   translator().curves.insert(nullptr, -1);
   user().curves.insert(nullptr, -1)->name = "soft";
   score().curves.insert(nullptr, -1)->name = "score";
+  currentSolution->hardware->curves.insert(nullptr, -1)->name = "rig";
   const std::string fixed[] = {tr("(Pas de changement)"), tr("(Plus de filtre)")};
   struct Case {
     int document;
@@ -275,19 +276,22 @@ TEST_F(ChannelSettingsPage, TheCurvesAreThoseOfTheTranslatorOrTheUser) {
       {translatorDocument,
        {fixed[0], fixed[1], "hard", wxString::Format("%s (%d)", wxGetTranslation("curseurs"), 1).utf8_string()}},
       {userDocument, {fixed[0], fixed[1], "soft"}},
-      {scoreDocument, {fixed[0], fixed[1]}},
-      {hardwareDocument, {fixed[0], fixed[1]}},
+      {scoreDocument, {fixed[0], fixed[1], "score"}},
+      {hardwareDocument, {fixed[0], fixed[1], "rig"}},
   };
+  const PanelChoices shared = choices;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.document);
-    open(c.document);
-    EXPECT_EQ(choices[ChoiceListId::table], c.expected);
+    const PageValues values = open(c.document);
+    EXPECT_EQ(values.at("cbnrFxEqualizer").items, c.expected);
+    EXPECT_EQ(values.at("cbnrFxCompresseur").items, c.expected);
+    EXPECT_EQ(choices.lists, shared.lists) << "the panel's shared lists stay as they were";
   }
-  // A curve the list cannot show (a score programme's) survives a save.
-  record.equalizer = 0;
+  // A curve the list cannot show survives a save.
+  record.equalizer = 5;
   EXPECT_EQ(open(scoreDocument).at("cbnrFxEqualizer").text, fixed[0]);
   EXPECT_TRUE(save(open(scoreDocument), scoreDocument));
-  EXPECT_EQ(record.equalizer, 0);
+  EXPECT_EQ(record.equalizer, 5);
 }
 
 TEST_F(ChannelSettingsPage, APresetHidesTheChannelsOwnControlsAndKeepsTheirValues) {
@@ -349,7 +353,7 @@ TEST_F(ChannelSettingsPage, AChosenProgrammeSetsOnlyWhatItSends) {
     EXPECT_FALSE(values.ticked(untaken));
   EXPECT_EQ(values.at("cbpan").number, 10);
   EXPECT_EQ(values.at("cbreverb").number, 50);
-  EXPECT_EQ(values.at("cbchan").text, choices[ChoiceListId::channel][0]);
+  EXPECT_EQ(values.at("cbchan").text, values.at("cbchan").items.at(0));
   EXPECT_EQ(values.at("cxport0").number, 2);
   // Merged, not replaced: the record's own controller stays.
   EXPECT_TRUE(values.ticked("cxccnr1"));
