@@ -4,6 +4,7 @@
 
 #include "engine/records/note_chord.h"
 #include "panel/degree_names_page.h"
+#include "panel/musical_parameters_page.h"
 #include "panel/score_item_pages.h"
 #include "panel/selector_pages.h"
 #include "panel/structure_pages.h"
@@ -30,6 +31,8 @@ PageDescription describePage(PanelPageType type, const PageContext& context) {
       return systemPage();
     case pageEvent:
       return eventPage();
+    case pageMusicalParameters:
+      return musicalParametersPage();
     case pageChordNote:
       return chordNotePage(*static_cast<const NoteRecord*>(context.record), context);
     default:
