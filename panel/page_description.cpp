@@ -6,6 +6,7 @@
 #include "engine/records/note_chord.h"
 #include "panel/channel_settings_page.h"
 #include "panel/degree_names_page.h"
+#include "panel/musical_parameters_page.h"
 #include "panel/score_document_pages.h"
 #include "panel/score_item_pages.h"
 #include "panel/selector_pages.h"
@@ -43,6 +44,8 @@ PageDescription describePage(PanelPageType type, const PageContext& context) {
       return eventPage();
     case pageChannelSettings:
       return channelSettingsPage(*static_cast<const ProgrammeRecord*>(context.record), context);
+    case pageMusicalParameters:
+      return musicalParametersPage();
     case pageChordNote:
       return chordNotePage(*static_cast<const NoteRecord*>(context.record), context);
     default:

@@ -115,6 +115,8 @@ struct PageDescription {
   // A button of the page was pressed, outside the engine lock: true when
   // it changed what the controls show, which then counts as a change.
   std::function<bool(const PageContext&, const std::string& button, PageValues&)> onButton;
+  // A file picker of the page chose a path: what the page shows for it.
+  std::function<void(const PageContext&, const std::string& picker, PageValues&)> onPick;
   bool relabelAfterFill = false;  // its pitch field shows in the item's label
   std::string pitchField;         // where notes played on the MIDI input go
 };

@@ -81,13 +81,16 @@ tavuPanel::tavuPanel(wxWindow* parent, wxWindowID id)
   }
   Bind(wxEVT_CHECKBOX, &tavuPanel::onControlChanged, this, 2026, 2064);
   Bind(wxEVT_RADIOBOX, &tavuPanel::onControlChanged, this, 2026, 2064);
-  Bind(wxEVT_FILEPICKER_CHANGED, &tavuPanel::onControlChanged, this, 2026, 2066);
+  // Pickers of any id: the page's description says what a path brings.
+  Bind(wxEVT_FILEPICKER_CHANGED, &tavuPanel::onFilePicked, this);
   Bind(wxEVT_LISTBOX, &tavuPanel::onControlChanged, this, 2026, 2064);
   // Sliders and buttons of any id: the page's description says what they do.
   Bind(wxEVT_SLIDER, &tavuPanel::onSliderScrolled, this);
   Bind(wxEVT_BUTTON, &tavuPanel::onPageButton, this);
-  for (auto [first, last] : {std::pair{2076, 2163}, std::pair{2190, 2197}})
+  for (auto [first, last] : {std::pair{2076, 2167}, std::pair{2190, 2197}})
     Bind(wxEVT_CHECKBOX, &tavuPanel::onPageCheckbox, this, first, last);
+  // A choice that switches other controls, as a box does.
+  Bind(wxEVT_TEXT, &tavuPanel::onPageCheckbox, this, 2166);
 }
 
 tavuPanel::~tavuPanel() {
@@ -572,6 +575,23 @@ void tavuPanel::onPageButton(wxCommandEvent& event) {
   markPageDirty();
 }
 
+void tavuPanel::onFilePicked(wxFileDirPickerEvent& event) {
+  event.Skip();
+  auto* picker = dynamic_cast<wxFilePickerCtrl*>(event.GetEventObject());
+  if (!picker || !pageBuilt || pageControl(picker->GetName().utf8_string()) != picker) return;
+  const std::string name = picker->GetName().utf8_string();
+  changed_.insert(name);
+  if (page_.onPick) {
+    PageValues values = readValues();
+    page_.onPick(context_, name, values);
+    pageBuilt = false;
+    applyValues(values);
+    pageBuilt = true;
+  }
+  markPageDirty();
+  showControlHelp(picker);
+}
+
 void tavuPanel::onControlFocus(wxFocusEvent& event) {
   auto* control = dynamic_cast<wxWindow*>(event.GetEventObject());
   showControlHelp(control);
@@ -612,6 +632,7 @@ void installSettingsPanelPages() {
   pages.builders[pageSystem] = buildPageOf<pageSystem>;
   pages.builders[pageEvent] = buildPageOf<pageEvent>;
   pages.builders[pageChannelSettings] = buildPageOf<pageChannelSettings>;
+  pages.builders[pageMusicalParameters] = buildPageOf<pageMusicalParameters>;
   // The list belongs to the translator whichever tree shows its item.
   pages.builders[pageDegrees] = [](const PageRequest& request) {
     PageRequest translator = request;

@@ -3,6 +3,7 @@
 // from the page's description, filled from its record under the engine
 // lock, saved back on OK and refilled on "Annuler".
 
+#include <wx/filepicker.h>
 #include <wx/scrolwin.h>
 #include <wx/textctrl.h>
 #include <wx/treebase.h>
@@ -79,6 +80,7 @@ class tavuPanel : public wxScrolledWindow {
   void onPageCheckbox(wxCommandEvent& event);
   void onSliderScrolled(wxCommandEvent& event);
   void onPageButton(wxCommandEvent& event);
+  void onFilePicked(wxFileDirPickerEvent& event);
   void onControlFocus(wxFocusEvent& event);
 
   wxDECLARE_ABSTRACT_CLASS(tavuPanel);
