@@ -4,6 +4,7 @@
 
 #include "engine/records/note_chord.h"
 #include "panel/degree_names_page.h"
+#include "panel/midi_port_pages.h"
 #include "panel/score_item_pages.h"
 #include "panel/selector_pages.h"
 #include "panel/structure_pages.h"
@@ -32,6 +33,14 @@ PageDescription describePage(PanelPageType type, const PageContext& context) {
       return eventPage();
     case pageChordNote:
       return chordNotePage(*static_cast<const NoteRecord*>(context.record), context);
+    case pageMidiIn:
+      return midiInPage(context);
+    case pageMidiOut:
+      return midiOutPage(context);
+    case pageDefaultChannels:
+      return defaultChannelsPage();
+    case pageMidiThru:
+      return midiThruPage();
     default:
       return {};
   }
