@@ -6,6 +6,7 @@
 #include "engine/records/note_chord.h"
 #include "panel/channel_settings_page.h"
 #include "panel/degree_names_page.h"
+#include "panel/midi_port_pages.h"
 #include "panel/musical_parameters_page.h"
 #include "panel/score_document_pages.h"
 #include "panel/score_item_pages.h"
@@ -48,6 +49,14 @@ PageDescription describePage(PanelPageType type, const PageContext& context) {
       return musicalParametersPage();
     case pageChordNote:
       return chordNotePage(*static_cast<const NoteRecord*>(context.record), context);
+    case pageMidiIn:
+      return midiInPage(context);
+    case pageMidiOut:
+      return midiOutPage(context);
+    case pageDefaultChannels:
+      return defaultChannelsPage();
+    case pageMidiThru:
+      return midiThruPage();
     default:
       return {};
   }

@@ -48,6 +48,7 @@ struct ControlSpec {
   bool hidden = false;                     // made, filled and saved, but not shown
   bool vertical = false;                   // a slider standing up, its higher values higher
   bool multiline = false;                  // a text of several lines
+  bool live = false;                       // a spin heard at once: see onSlide
   std::string wildcard{};                  // a file picker's file types
   // A list whose selection only points the page's buttons at entries:
   // picked as in a file list, and no change of the page.
@@ -81,7 +82,7 @@ struct PageContext {
   PanelChoices* choices = nullptr;
   // Where a button's hook says why it did less than asked (a message id,
   // shown in the help area); null outside a button's hook.
-  std::string* notice = nullptr;
+  std::string* helpMessage = nullptr;
   const ChoiceList& list(ChoiceListId id) const { return (*choices)[id]; }
 };
 
@@ -91,10 +92,10 @@ struct SaveEffects {
   bool relabelNeighbourhood = false;     // the chords and events around a note
   bool rebuildProgrammes = false;        // the programme chooser's tree
   std::optional<std::string> refusal;    // why a save was refused (a message id)
+  bool hardwareChanged = false;          // the devices follow only after a restart
   // An event the save moved within its system's table: the items of that
   // table are renumbered, and the event is selected again.
   const ScoreEvent* movedEvent = nullptr;
-  bool hardwareChanged = false;  // the running devices follow only after a restart: ask for it
 };
 
 struct PageDescription {
@@ -109,16 +110,18 @@ struct PageDescription {
   // A check box of the page changed: the enabled states and shown values
   // that follow from it.
   std::function<void(const PageContext&, PageValues&)> onCheck;
-  // A slider moved: what its page hears at once (a live value), outside
-  // the engine lock; the record itself waits for OK.
+  // A slider moved, or a live spin changed or was filled: what its page
+  // hears at once (a live value), outside the engine lock; the record
+  // itself waits for OK.
   std::function<void(const PageContext&, const std::string& slider, int value)> onSlide;
   // A button of the page was pressed, outside the engine lock: true when
   // it changed what the controls show, which then counts as a change.
   std::function<bool(const PageContext&, const std::string& button, PageValues&)> onButton;
   // A file picker of the page chose a path: what the page shows for it.
   std::function<void(const PageContext&, const std::string& picker, PageValues&)> onPick;
-  bool relabelAfterFill = false;  // its pitch field shows in the item's label
-  std::string pitchField;         // where notes played on the MIDI input go
+  bool relabelAfterFill = false;    // its pitch field shows in the item's label
+  std::vector<PageNotice> notices;  // shown as the page is built, before its fill
+  std::string pitchField;           // where notes played on the MIDI input go
 };
 
 // The description of the page for a record; pages whose controls depend

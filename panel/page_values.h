@@ -7,7 +7,15 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
+
+// A warning a page gives, shown as it stands (already translated) once
+// the engine lock is let go.
+struct PageNotice {
+  std::string message;
+  std::string caption;
+};
 
 struct ControlValue {
   int number = 0;    // a spin's, slider's or radio box's value; a box's tick
@@ -30,9 +38,14 @@ class PageValues {
   bool changed(const std::string& name) const { return changed_.count(name) != 0; }
   void forgetChanges() { changed_.clear(); }
 
+  // What a fill found wrong in its record, for the user to read.
+  void notify(PageNotice notice) { notices_.push_back(std::move(notice)); }
+  const std::vector<PageNotice>& notices() const { return notices_; }
+
  private:
   std::map<std::string, ControlValue> values_;
   std::set<std::string> changed_;
+  std::vector<PageNotice> notices_;
 };
 
 using ChoiceList = std::vector<std::string>;

@@ -70,7 +70,7 @@ bool addSystems(const PageContext& context, PageValues& values) {
   for (int line : picked) {
     if (line < 0 || line >= static_cast<int>(available.size())) continue;
     if (room-- <= 0) {
-      if (context.notice) *context.notice = kOrderFull;
+      if (context.helpMessage) *context.helpMessage = kOrderFull;
       break;
     }
     order.items.insert(order.items.begin() + place, available[line]);

@@ -30,6 +30,7 @@
 #include "app/window_globals.h"
 #include "engine/engine_locks.h"
 #include "engine/hardware_startup.h"
+#include "engine/midi/port_numbers.h"
 #include "engine/records/document_kind.h"
 #include "engine/records/partition.h"
 #include "engine/solution.h"
@@ -139,6 +140,7 @@ void tavuPanel::buildDescribedPage(PanelPageType type, const PageRequest& reques
   context_ = {pageRecord, pageRecord2, pageKind, &choices};
   page_ = given ? std::move(*given) : describePage(type, context_);
   createControls();
+  showNotices(page_.notices);
   if (!page_.pitchField.empty()) pitchLearnField = dynamic_cast<wxTextCtrl*>(pageControl(page_.pitchField));
   refillPage();
   layOutPage();
@@ -213,6 +215,10 @@ void tavuPanel::createControls() {
     }
     if (!spec.help.empty()) control->SetToolTip(tr(spec.help));
     if (spec.focus) control->Bind(wxEVT_SET_FOCUS, &tavuPanel::onControlFocus, this);
+    if (spec.live && spec.kind == ControlKind::spin) {
+      control->Bind(wxEVT_SPINCTRL, &tavuPanel::onLiveSpin, this);
+      control->Bind(wxEVT_TEXT, &tavuPanel::onLiveSpin, this);
+    }
     if (spec.hidden) control->Hide();
     controls_[spec.name] = control;
   }
@@ -350,6 +356,20 @@ void tavuPanel::fillPageLocked(bool fresh) {
   lockEngine();
   fillPage(fresh);
   unlockEngine(false, 0, false);
+  finishFill();
+}
+
+void tavuPanel::finishFill() {
+  // No dialog while the lock is held: MIDI input would wait for it.
+  showNotices(std::exchange(fillNotices_, {}));
+  const auto live = std::exchange(fillLiveValues_, {});
+  if (page_.onSlide)
+    for (const auto& [name, value] : live) page_.onSlide(context_, name, value);
+}
+
+void tavuPanel::showNotices(const std::vector<PageNotice>& notices) {
+  for (const PageNotice& notice : notices)
+    wxMessageBox(wxString::FromUTF8(notice.message), wxString::FromUTF8(notice.caption), wxOK | wxICON_WARNING, this);
 }
 
 void tavuPanel::fillPage(bool) {
@@ -358,7 +378,12 @@ void tavuPanel::fillPage(bool) {
     clearPage();
     wxLogError("Error type panel %d", static_cast<int>(pageType));
   } else if (page_.fill) {
-    applyValues(fillPageValues(page_, context_));
+    const PageValues values = fillPageValues(page_, context_);
+    applyValues(values);
+    fillNotices_ = values.notices();
+    fillLiveValues_.clear();
+    for (const ControlSpec& spec : page_.controls)
+      if (spec.live) fillLiveValues_.emplace_back(spec.name, values.at(spec.name).number);
     changed_.clear();
     if (page_.relabelAfterFill) relabelPageItem();
   }
@@ -379,6 +404,7 @@ void tavuPanel::savePageLocked() {
   lockEngine();
   savePage();
   unlockEngine(false, 0, false);
+  finishFill();
   reselectMovedEvent();
   // No question while the lock is held: MIDI input would wait for it.
   if (hardwareChanged) {
@@ -493,6 +519,8 @@ void tavuPanel::clearPageControls() {
   page_ = {};
   controls_.clear();
   changed_.clear();
+  fillNotices_.clear();
+  fillLiveValues_.clear();
   SetSizer(nullptr);
   DestroyChildren();
 }
@@ -551,6 +579,16 @@ void tavuPanel::onSliderScrolled(wxCommandEvent& event) {
   if (page_.onSlide) page_.onSlide(context_, name, slider->GetValue());
 }
 
+void tavuPanel::onLiveSpin(wxCommandEvent& event) {
+  event.Skip();
+  auto* spin = dynamic_cast<wxSpinCtrl*>(event.GetEventObject());
+  if (!spin || !pageBuilt || pageControl(spin->GetName().utf8_string()) != spin) return;
+  const std::string name = spin->GetName().utf8_string();
+  changed_.insert(name);
+  markPageDirty();
+  if (page_.onSlide) page_.onSlide(context_, name, spin->GetValue());
+}
+
 void tavuPanel::onPageButton(wxCommandEvent& event) {
   auto* button = dynamic_cast<wxButton*>(event.GetEventObject());
   // The main window's OK and "Annuler" are not the page's.
@@ -561,9 +599,9 @@ void tavuPanel::onPageButton(wxCommandEvent& event) {
   if (!page_.onButton) return;
   PageValues values = readValues();
   std::string notice;
-  context_.notice = &notice;
+  context_.helpMessage = &notice;
   const bool changed = page_.onButton(context_, button->GetName().utf8_string(), values);
-  context_.notice = nullptr;
+  context_.helpMessage = nullptr;
   if (!notice.empty() && helpTextCtrl) helpTextCtrl->SetValue(tr(notice.c_str()));
   if (!changed) return;
   // What the button set counts as set by the user when the page is saved.
@@ -614,6 +652,20 @@ void buildScorePageOf(const PageRequest& request) {
   score.documentKind = scoreDocument;
   if (score.record) buildPageOf<Type>(score);
 }
+
+// A heading or a port of the hardware tree: the page edits the hardware
+// record, a port page the port the item's number names.
+template <PanelPageType Type, bool Port>
+void buildHardwarePageOf(const PageRequest& request) {
+  PageRequest hardware = request;
+  hardware.record = currentSolution ? currentSolution->hardware.get() : nullptr;
+  hardware.index = Port ? request.extra : 0;
+  hardware.documentKind = hardwareDocument;
+  if (hardware.record && (!Port || (request.extra >= 0 && request.extra < kMidiOutDevices)))
+    buildPageOf<Type>(hardware);
+  else if (tavuPanel* panel = settingsPanel)
+    panel->clearPage();
+}
 }  // namespace
 
 void installSettingsPanelPages() {
@@ -621,6 +673,10 @@ void installSettingsPanelPages() {
   pages.clearPage = [] {
     if (tavuPanel* panel = settingsPanel) panel->clearPage();
   };
+  pages.builders[pageMidiIn] = buildHardwarePageOf<pageMidiIn, true>;
+  pages.builders[pageMidiOut] = buildHardwarePageOf<pageMidiOut, true>;
+  pages.builders[pageDefaultChannels] = buildHardwarePageOf<pageDefaultChannels, false>;
+  pages.builders[pageMidiThru] = buildHardwarePageOf<pageMidiThru, false>;
   pages.builders[pageNameOnly] = buildPageOf<pageNameOnly>;
   pages.builders[pageChordNote] = buildPageOf<pageChordNote>;
   pages.builders[pageChord] = buildPageOf<pageChord>;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/panel_pages.h"
@@ -71,6 +72,10 @@ class tavuPanel : public wxScrolledWindow {
   void applyValues(const PageValues& values);
   PageValues readValues() const;
   void relabelPageItem();
+  // What a fill leaves for after the lock: its warnings, and the live
+  // values the running sound takes again.
+  void finishFill();
+  void showNotices(const std::vector<PageNotice>& notices);
   void applySaveEffects(const SaveEffects& effects);
   SystemRecord* systemOfEvent(const ScoreEvent* event) const;
   void emptyMeasuresOfMovedEvent(const ScoreEvent* event);
@@ -79,6 +84,7 @@ class tavuPanel : public wxScrolledWindow {
   void onControlChanged(wxCommandEvent& event);
   void onPageCheckbox(wxCommandEvent& event);
   void onSliderScrolled(wxCommandEvent& event);
+  void onLiveSpin(wxCommandEvent& event);
   void onPageButton(wxCommandEvent& event);
   void onFilePicked(wxFileDirPickerEvent& event);
   void onControlFocus(wxFocusEvent& event);
@@ -104,6 +110,8 @@ class tavuPanel : public wxScrolledWindow {
   std::vector<int> movedEventMeasures_;
   std::map<std::string, wxWindow*> controls_;
   std::set<std::string> changed_;
+  std::vector<PageNotice> fillNotices_;
+  std::vector<std::pair<std::string, int>> fillLiveValues_;
 };
 
 // The pitch field of the page shown, which notes played on the MIDI input

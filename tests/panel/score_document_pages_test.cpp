@@ -35,7 +35,7 @@ class ScoreDocumentPages : public SolutionTest {
   }
   bool press(PageValues& values, const std::string& button, std::string* notice = nullptr) {
     PageContext page = context();
-    page.notice = notice;
+    page.helpMessage = notice;
     return describePage(pageSystemsOrder, page).onButton(page, button, values);
   }
   // Systems named as given before the end marker, and the play order.

@@ -1,0 +1,19 @@
+#pragma once
+// The hardware pages of the MIDI ports: a MIDI-in port (device and direct
+// rule), a MIDI-out port (device, commands sent at opening, fine tuning,
+// latency, channels), the default channels and the thru mode of each
+// channel. They edit the hardware record; the port pages take the port
+// number as the context's second value.
+
+#include "panel/page_description.h"
+
+// The device lists are those installed now: the builder fills the panel's
+// device choice list.
+PageDescription midiInPage(const PageContext& context);
+PageDescription midiOutPage(const PageContext& context);
+PageDescription defaultChannelsPage();
+PageDescription midiThruPage();
+
+// A hexadecimal number typed whole (blanks before, a sign, "0x"), within
+// the signed 32-bit range; nothing otherwise.
+std::optional<int> parseHexInt(const std::string& text);
