@@ -110,7 +110,8 @@ PageDescription midiInPage(const PageContext& context) {
   ChoiceList devices = {kDefaultDevice, kNoDevice};
   refillDevices(devices, getMidiInDeviceName, deviceCount, hw.midiInDevice.data(), port);
   if (deviceCount == 0)
-    page.notices.push_back({translated("Connectez un clavier MIDI sur votre ordinateur"), "Pas de Midi-In"});
+    page.notices.push_back(
+        {translated("Connectez un clavier MIDI sur votre ordinateur"), translated("Pas de Midi-In")});
 
   page.controls = {
       choiceSpec("portMidiIn", 2026, ChoiceListId::none,
