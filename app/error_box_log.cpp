@@ -7,7 +7,9 @@
 #include <wx/statbmp.h>
 #include <wx/textctrl.h>
 
+#include "app/main_frame.h"
 #include "app/translate.h"
+#include "app/window_globals.h"
 
 namespace {
 constexpr int kTextId = 1;
@@ -19,7 +21,11 @@ wxArtID iconOf(int style) {
 }
 
 wxDialog* makeBox(const wxString& title, int style) {
-  auto* box = new wxDialog(wxTheApp->GetTopWindow(), wxID_ANY, title, wxDefaultPosition, wxSize(520, 220),
+  // The main window, not the first top window: that may be one on its way
+  // out, which would take the box with it.
+  wxWindow* parent = mainFrame;
+  if (!parent) parent = wxTheApp->GetTopWindow();
+  auto* box = new wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxSize(520, 220),
                            wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
   auto* text = new wxTextCtrl(box, kTextId, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                               wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);

@@ -38,25 +38,6 @@ class ChannelSettingsWindow : public SettingsPanel {
     });
     return programme;
   }
-  static void slide(wxSlider* slider, int value) {
-    slider->SetValue(value);
-    wxCommandEvent event(wxEVT_SLIDER, slider->GetId());
-    event.SetEventObject(slider);
-    event.SetInt(value);
-    slider->ProcessWindowEvent(event);
-  }
-  static void setState(wxCheckBox* box, wxCheckBoxState state) {
-    box->Set3StateValue(state);
-    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
-    event.SetEventObject(box);
-    event.SetInt(state);
-    box->ProcessWindowEvent(event);
-  }
-  static void pick(wxFilePickerCtrl* picker, const std::string& path) {
-    picker->SetPath(path);
-    wxFileDirPickerEvent event(wxEVT_FILEPICKER_CHANGED, picker, picker->GetId(), path);
-    picker->ProcessWindowEvent(event);
-  }
   TempFolder folder;
 };
 

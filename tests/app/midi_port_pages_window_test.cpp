@@ -30,34 +30,6 @@ auto tunedTo(int value) { return AllOf(SizeIs(testing::Ge(15u)), SizeIs(testing:
 
 class MidiPortPagesWindow : public SettingsPanel {
  protected:
-  TavuMateriel& hardware() { return *currentSolution->hardware; }
-  template <typename Change>
-  void changeHardware(Change&& change) {
-    lockEngine();
-    change(hardware());
-    unlockEngine(false, 0, false);
-    hardwareTreeCtrl->buildHardwareTree();
-    settle(20);
-  }
-  wxTreeItemId selectHardware(int kind, const void* record) {
-    frame->notebook->SetSelection(hardwareDocument);
-    settle(20);
-    tavuTree& tree = *hardwareTreeCtrl;
-    const wxTreeItemId item = findTreeItem(tree, kind, record);
-    EXPECT_TRUE(item.IsOk()) << kind;
-    tree.SelectItem(item);
-    settle(20);
-    return item;
-  }
-  static bool engineLockFree() {
-    return std::async(std::launch::async,
-                      [] {
-                        if (!engineMutex.try_lock()) return false;
-                        engineMutex.unlock();
-                        return true;
-                      })
-        .get();
-  }
   // The fine-tuning values (RPN 1) the loopback device was sent, one per
   // channel that got all four messages.
   std::vector<int> fineTuningsSent() const {
@@ -79,7 +51,7 @@ TEST_F(MidiPortPagesWindow, TheInputPageCarriesItsValuesBothWays) {
     hw.midiInDevice[1] = 0;
     hw.inputMasks[1] = {0x0f0000, 0x080000, 1};
   });
-  const wxTreeItemId item = selectHardware(kindMidiInPort, &hardware().midiInDevice[1]);
+  const wxTreeItemId item = select(kindMidiInPort, &hardware().midiInDevice[1], hardwareDocument);
   ASSERT_EQ(panel().shownPage(), pageMidiIn);
   auto* device = control<wxComboBox>("portMidiIn");
   auto* mask = control<wxTextCtrl>("txtmasque");
@@ -117,7 +89,7 @@ TEST_F(MidiPortPagesWindow, ADeviceThatLeftIsReportedOnceTheLockIsFree) {
   changeHardware([](TavuMateriel& hw) { hw.midiInDevice[2] = 3; });
   bool lockFree = false;
   dialogs.onAsk = [&] { lockFree = engineLockFree(); };
-  selectHardware(kindMidiInPort, &hardware().midiInDevice[2]);
+  select(kindMidiInPort, &hardware().midiInDevice[2], hardwareDocument);
   ASSERT_EQ(panel().shownPage(), pageMidiIn);
   ASSERT_EQ(dialogs.asked().size(), 1u);
   EXPECT_EQ(dialogs.asked()[0].message,
@@ -145,7 +117,7 @@ TEST_F(MidiPortPagesWindow, TheOutputPageTunesTheRunningPortAtOnce) {
   settle();
   loopback->clearSent();
 
-  selectHardware(kindMidiOutPort, &hardware().midiOutDevice[0]);
+  select(kindMidiOutPort, &hardware().midiOutDevice[0], hardwareDocument);
   ASSERT_EQ(panel().shownPage(), pageMidiOut);
   EXPECT_THAT(fineTuningsSent(), tunedTo(8192 + 200));
   EXPECT_FALSE(okEnabled());
@@ -195,7 +167,7 @@ TEST_F(MidiPortPagesWindow, ChannelAndThruPagesSaveWithoutARestart) {
     hw.mixthru = 0;
     hw.delaylegato = 23;
   });
-  selectHardware(kindDefaultsHeading, nullptr);
+  select(kindDefaultsHeading, nullptr, hardwareDocument);
   ASSERT_EQ(panel().shownPage(), pageDefaultChannels);
   auto* in = control<wxSpinCtrl>("defaultIn");
   auto* out = control<wxSpinCtrl>("defaultOut");
@@ -207,7 +179,7 @@ TEST_F(MidiPortPagesWindow, ChannelAndThruPagesSaveWithoutARestart) {
   EXPECT_EQ(hardware().defaultin, 8);
   EXPECT_EQ(hardware().defaultout, 15);
 
-  selectHardware(kindMidiThruHeading, nullptr);
+  select(kindMidiThruHeading, nullptr, hardwareDocument);
   ASSERT_EQ(panel().shownPage(), pageMidiThru);
   auto* channel4 = control<wxComboBox>("thruChannel3");
   auto* mix = control<wxCheckBox>("mixthru");

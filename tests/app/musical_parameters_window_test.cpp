@@ -22,18 +22,6 @@ class MusicalParametersWindow : public SettingsPanel {
     std::ofstream(path) << "x";
     return path;
   }
-  static void slide(wxSlider* slider, int value) {
-    slider->SetValue(value);
-    wxCommandEvent event(wxEVT_SLIDER, slider->GetId());
-    event.SetEventObject(slider);
-    event.SetInt(value);
-    slider->ProcessWindowEvent(event);
-  }
-  static void pick(wxFilePickerCtrl* picker, const std::string& path) {
-    picker->SetPath(path);
-    wxFileDirPickerEvent event(wxEVT_FILEPICKER_CHANGED, picker, picker->GetId(), path);
-    picker->ProcessWindowEvent(event);
-  }
   static wxString tr(const char* id) { return wxGetTranslation(id); }
 };
 

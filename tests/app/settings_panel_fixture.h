@@ -7,7 +7,12 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/filepicker.h>
+#include <wx/slider.h>
 #include <wx/spinctrl.h>
+
+#include <future>
+#include <string>
 
 #include "app/document_trees.h"
 #include "app/window_globals.h"
@@ -34,10 +39,24 @@ class SettingsPanel : public MainWindowTest {
     EXPECT_NE(found, nullptr) << name;
     return found;
   }
-  wxTreeItemId select(int kind, const void* record) {
-    frame->notebook->SetSelection(userDocument);
+  TavuMateriel& hardware() { return *currentSolution->hardware; }
+  static tavuTree& treeOf(int document) {
+    switch (document) {
+      case hardwareDocument:
+        return *hardwareTreeCtrl;
+      case scoreDocument:
+        return *scoreTreeCtrl;
+      case translatorDocument:
+        return *translatorTreeCtrl;
+      default:
+        return *userTreeCtrl;
+    }
+  }
+  // The item of a record in the tree of its document, clicked.
+  wxTreeItemId select(int kind, const void* record, int document = userDocument) {
+    frame->notebook->SetSelection(document);
     settle(20);
-    tavuTree& tree = *userTreeCtrl;
+    tavuTree& tree = treeOf(document);
     const wxTreeItemId item = findTreeItem(tree, kind, record);
     EXPECT_TRUE(item.IsOk()) << kind;
     tree.SelectItem(item);
@@ -54,6 +73,45 @@ class SettingsPanel : public MainWindowTest {
     unlockEngine(false, 0, false);
     userTreeCtrl->buildUserTree();
     settle(20);
+  }
+  // A change of the hardware document, its tree built again.
+  template <typename Change>
+  void changeHardware(Change&& change) {
+    lockEngine();
+    change(hardware());
+    unlockEngine(false, 0, false);
+    hardwareTreeCtrl->buildHardwareTree();
+    settle(20);
+  }
+  // Whether another thread could take the engine lock now: a question the
+  // panel asks must come once it is free, or MIDI input waits on it.
+  static bool engineLockFree() {
+    return std::async(std::launch::async,
+                      [] {
+                        if (!engineMutex.try_lock()) return false;
+                        engineMutex.unlock();
+                        return true;
+                      })
+        .get();
+  }
+  static void slide(wxSlider* slider, int value) {
+    slider->SetValue(value);
+    wxCommandEvent event(wxEVT_SLIDER, slider->GetId());
+    event.SetEventObject(slider);
+    event.SetInt(value);
+    slider->ProcessWindowEvent(event);
+  }
+  static void setState(wxCheckBox* box, wxCheckBoxState state) {
+    box->Set3StateValue(state);
+    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
+    event.SetEventObject(box);
+    event.SetInt(state);
+    box->ProcessWindowEvent(event);
+  }
+  static void pick(wxFilePickerCtrl* picker, const std::string& path) {
+    picker->SetPath(path);
+    wxFileDirPickerEvent event(wxEVT_FILEPICKER_CHANGED, picker, picker->GetId(), path);
+    picker->ProcessWindowEvent(event);
   }
   static void tick(wxCheckBox* box, bool ticked) {
     box->SetValue(ticked);
