@@ -199,9 +199,9 @@ void tavuPanel::createControls() {
             wxDefaultPosition, wxDefaultSize,
             (spec.saveFile ? wxFLP_SAVE | wxFLP_OVERWRITE_PROMPT : wxFLP_OPEN) | wxFLP_USE_TEXTCTRL, wxDefaultValidator,
             name);
-        // Only the dialog's button reports through the picker's own
-        // control; typed text reaches the picker straight. Bound after the
-        // picker's handler, this one runs first.
+        // A path from the dialog comes through the picker's button, a
+        // typed one straight from the picker. Bound after the picker's own
+        // handler, this one runs first.
         if (wxControl* button = picker->GetPickerCtrl())
           button->Bind(wxEVT_FILEPICKER_CHANGED, [this, picker](wxFileDirPickerEvent& event) {
             dialogPick_ = picker;
