@@ -4,6 +4,7 @@
 
 #include "engine/records/curves_programmes.h"
 #include "engine/records/note_chord.h"
+#include "panel/audio_pages.h"
 #include "panel/channel_settings_page.h"
 #include "panel/degree_names_page.h"
 #include "panel/midi_port_pages.h"
@@ -57,6 +58,10 @@ PageDescription describePage(PanelPageType type, const PageContext& context) {
       return defaultChannelsPage();
     case pageMidiThru:
       return midiThruPage();
+    case pageAudioInterface:
+      return audioInterfacePage();
+    case pageAudioInstrument:
+      return audioInstrumentPage();
     default:
       return {};
   }

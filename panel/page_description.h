@@ -50,6 +50,7 @@ struct ControlSpec {
   bool multiline = false;                  // a text of several lines
   bool live = false;                       // a spin heard at once: see onSlide
   std::string wildcard{};                  // a file picker's file types
+  bool saveFile = false;                   // a picker naming a file to write: asks before overwriting
   // A list whose selection only points the page's buttons at entries:
   // picked as in a file list, and no change of the page.
   bool workingSelection = false;
@@ -83,6 +84,9 @@ struct PageContext {
   // Where a button's hook says why it did less than asked (a message id,
   // shown in the help area); null outside a button's hook.
   std::string* helpMessage = nullptr;
+  // In onPick: the path came from the file dialog, not typed into the
+  // picker's text.
+  bool pickedInDialog = false;
   const ChoiceList& list(ChoiceListId id) const { return (*choices)[id]; }
 };
 
@@ -115,7 +119,8 @@ struct PageDescription {
   // itself waits for OK.
   std::function<void(const PageContext&, const std::string& slider, int value)> onSlide;
   // A button of the page was pressed, outside the engine lock: true when
-  // it changed what the controls show, which then counts as a change.
+  // it changed what the controls show, which then counts as a change. Its
+  // notices are shown once it returns.
   std::function<bool(const PageContext&, const std::string& button, PageValues&)> onButton;
   // A file picker of the page chose a path: what the page shows for it.
   std::function<void(const PageContext&, const std::string& picker, PageValues&)> onPick;

@@ -90,8 +90,11 @@ tavuPanel::tavuPanel(wxWindow* parent, wxWindowID id)
   Bind(wxEVT_BUTTON, &tavuPanel::onPageButton, this);
   for (auto [first, last] : {std::pair{2076, 2167}, std::pair{2190, 2197}})
     Bind(wxEVT_CHECKBOX, &tavuPanel::onPageCheckbox, this, first, last);
+  // The audio pages' effect boxes.
+  for (auto [first, last] : {std::pair{2171, 2172}, std::pair{2188, 2189}})
+    Bind(wxEVT_CHECKBOX, &tavuPanel::onPageCheckbox, this, first, last);
   // A choice that switches other controls, as a box does.
-  Bind(wxEVT_TEXT, &tavuPanel::onPageCheckbox, this, 2166);
+  for (int id : {2166, 2171}) Bind(wxEVT_TEXT, &tavuPanel::onPageCheckbox, this, id);
 }
 
 tavuPanel::~tavuPanel() {
@@ -189,12 +192,24 @@ void tavuPanel::createControls() {
                          spec.vertical ? wxSize(-1, 120) : wxSize(150, -1),
                          spec.vertical ? wxSL_VERTICAL | wxSL_INVERSE : wxSL_HORIZONTAL, wxDefaultValidator, name);
         break;
-      case ControlKind::file:
-        control = new wxFilePickerCtrl(
+      case ControlKind::file: {
+        auto* picker = new wxFilePickerCtrl(
             this, spec.id, wxEmptyString, tr(spec.label),
             spec.wildcard.empty() ? wxString(wxFileSelectorDefaultWildcardStr) : wxString::FromUTF8(spec.wildcard),
-            wxDefaultPosition, wxDefaultSize, wxFLP_OPEN | wxFLP_USE_TEXTCTRL, wxDefaultValidator, name);
+            wxDefaultPosition, wxDefaultSize,
+            (spec.saveFile ? wxFLP_SAVE | wxFLP_OVERWRITE_PROMPT : wxFLP_OPEN) | wxFLP_USE_TEXTCTRL, wxDefaultValidator,
+            name);
+        // A path from the dialog comes through the picker's button, a
+        // typed one straight from the picker. Bound after the picker's own
+        // handler, this one runs first.
+        if (wxControl* button = picker->GetPickerCtrl())
+          button->Bind(wxEVT_FILEPICKER_CHANGED, [this, picker](wxFileDirPickerEvent& event) {
+            dialogPick_ = picker;
+            event.Skip();
+          });
+        control = picker;
         break;
+      }
       case ControlKind::list:
         control = new wxListBox(this, spec.id, wxDefaultPosition, wxSize(-1, 100), listEntries(spec),
                                 spec.workingSelection ? wxLB_EXTENDED : wxLB_MULTIPLE, wxDefaultValidator, name);
@@ -521,6 +536,7 @@ void tavuPanel::clearPageControls() {
   changed_.clear();
   fillNotices_.clear();
   fillLiveValues_.clear();
+  dialogPick_ = nullptr;
   SetSizer(nullptr);
   DestroyChildren();
 }
@@ -603,6 +619,7 @@ void tavuPanel::onPageButton(wxCommandEvent& event) {
   const bool changed = page_.onButton(context_, button->GetName().utf8_string(), values);
   context_.helpMessage = nullptr;
   if (!notice.empty() && helpTextCtrl) helpTextCtrl->SetValue(tr(notice.c_str()));
+  showNotices(values.notices());
   if (!changed) return;
   // What the button set counts as set by the user when the page is saved.
   for (const auto& [name, value] : values.all())
@@ -616,12 +633,15 @@ void tavuPanel::onPageButton(wxCommandEvent& event) {
 void tavuPanel::onFilePicked(wxFileDirPickerEvent& event) {
   event.Skip();
   auto* picker = dynamic_cast<wxFilePickerCtrl*>(event.GetEventObject());
+  const bool fromDialog = std::exchange(dialogPick_, nullptr) == picker;
   if (!picker || !pageBuilt || pageControl(picker->GetName().utf8_string()) != picker) return;
   const std::string name = picker->GetName().utf8_string();
   changed_.insert(name);
   if (page_.onPick) {
     PageValues values = readValues();
+    context_.pickedInDialog = fromDialog;
     page_.onPick(context_, name, values);
+    context_.pickedInDialog = false;
     pageBuilt = false;
     applyValues(values);
     pageBuilt = true;
@@ -677,6 +697,8 @@ void installSettingsPanelPages() {
   pages.builders[pageMidiOut] = buildHardwarePageOf<pageMidiOut, true>;
   pages.builders[pageDefaultChannels] = buildHardwarePageOf<pageDefaultChannels, false>;
   pages.builders[pageMidiThru] = buildHardwarePageOf<pageMidiThru, false>;
+  pages.builders[pageAudioInterface] = buildHardwarePageOf<pageAudioInterface, false>;
+  pages.builders[pageAudioInstrument] = buildHardwarePageOf<pageAudioInstrument, false>;
   pages.builders[pageNameOnly] = buildPageOf<pageNameOnly>;
   pages.builders[pageChordNote] = buildPageOf<pageChordNote>;
   pages.builders[pageChord] = buildPageOf<pageChord>;

@@ -112,6 +112,8 @@ class tavuPanel : public wxScrolledWindow {
   std::set<std::string> changed_;
   std::vector<PageNotice> fillNotices_;
   std::vector<std::pair<std::string, int>> fillLiveValues_;
+  // The picker whose file dialog chose the path being reported.
+  wxFilePickerCtrl* dialogPick_ = nullptr;
 };
 
 // The pitch field of the page shown, which notes played on the MIDI input
