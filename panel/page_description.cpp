@@ -7,6 +7,7 @@
 #include "panel/audio_pages.h"
 #include "panel/channel_settings_page.h"
 #include "panel/degree_names_page.h"
+#include "panel/midi_options_pages.h"
 #include "panel/midi_port_pages.h"
 #include "panel/musical_parameters_page.h"
 #include "panel/score_document_pages.h"
@@ -62,6 +63,10 @@ PageDescription describePage(PanelPageType type, const PageContext& context) {
       return audioInterfacePage();
     case pageAudioInstrument:
       return audioInstrumentPage();
+    case pageMidiOptions:
+      return midiOptionsPage();
+    case pageMidiProcessor:
+      return midiProcessorPage(context);
     default:
       return {};
   }

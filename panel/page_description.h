@@ -54,6 +54,9 @@ struct ControlSpec {
   // A list whose selection only points the page's buttons at entries:
   // picked as in a file list, and no change of the page.
   bool workingSelection = false;
+  // A choice whose text may also be typed: a text outside its list is
+  // shown and saved as it stands.
+  bool editable = false;
 };
 
 // One row of the page's two-column grid; an empty name leaves the cell

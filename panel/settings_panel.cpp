@@ -182,7 +182,7 @@ void tavuPanel::createControls() {
       case ControlKind::choice: {
         const wxArrayString shown = listEntries(spec);
         control = new wxComboBox(this, spec.id, shown.empty() ? wxString() : shown[0], wxDefaultPosition, wxDefaultSize,
-                                 shown, wxCB_READONLY, wxDefaultValidator, name);
+                                 shown, spec.editable ? wxCB_DROPDOWN : wxCB_READONLY, wxDefaultValidator, name);
         break;
       }
       case ControlKind::slider:
@@ -309,7 +309,10 @@ void tavuPanel::applyValues(const PageValues& values) {
       }
       // A read-only combo ignores a text outside its list: select by index.
       const int index = combo->FindString(wxString::FromUTF8(value.text), true);
-      if (index != wxNOT_FOUND) combo->SetSelection(index);
+      if (index != wxNOT_FOUND)
+        combo->SetSelection(index);
+      else if (!(combo->GetWindowStyle() & wxCB_READONLY))
+        combo->ChangeValue(wxString::FromUTF8(value.text));
     } else if (auto* radio = dynamic_cast<wxRadioBox*>(control)) {
       if (value.number >= 0 && value.number < static_cast<int>(radio->GetCount())) radio->SetSelection(value.number);
     } else if (auto* slider = dynamic_cast<wxSlider*>(control)) {
@@ -699,6 +702,8 @@ void installSettingsPanelPages() {
   pages.builders[pageMidiThru] = buildHardwarePageOf<pageMidiThru, false>;
   pages.builders[pageAudioInterface] = buildHardwarePageOf<pageAudioInterface, false>;
   pages.builders[pageAudioInstrument] = buildHardwarePageOf<pageAudioInstrument, false>;
+  pages.builders[pageMidiOptions] = buildHardwarePageOf<pageMidiOptions, false>;
+  pages.builders[pageMidiProcessor] = buildPageOf<pageMidiProcessor>;
   pages.builders[pageNameOnly] = buildPageOf<pageNameOnly>;
   pages.builders[pageChordNote] = buildPageOf<pageChordNote>;
   pages.builders[pageChord] = buildPageOf<pageChord>;
