@@ -119,6 +119,9 @@ struct PageDescription {
   std::function<bool(const PageContext&, const std::string& button, PageValues&)> onButton;
   // A file picker of the page chose a path: what the page shows for it.
   std::function<void(const PageContext&, const std::string& picker, PageValues&)> onPick;
+  // A path the user chose in a picker's file dialog (onPick hears typed
+  // paths too), outside the engine lock.
+  std::function<void(const PageContext&, const std::string& picker, const std::string& path)> onDialogPick;
   bool relabelAfterFill = false;    // its pitch field shows in the item's label
   std::vector<PageNotice> notices;  // shown as the page is built, before its fill
   std::string pitchField;           // where notes played on the MIDI input go

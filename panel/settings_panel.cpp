@@ -90,6 +90,8 @@ tavuPanel::tavuPanel(wxWindow* parent, wxWindowID id)
   Bind(wxEVT_BUTTON, &tavuPanel::onPageButton, this);
   for (auto [first, last] : {std::pair{2076, 2167}, std::pair{2190, 2197}})
     Bind(wxEVT_CHECKBOX, &tavuPanel::onPageCheckbox, this, first, last);
+  // The synthesiser's own-file and high-quality boxes.
+  Bind(wxEVT_CHECKBOX, &tavuPanel::onPageCheckbox, this, 2168, 2169);
   // A choice that switches other controls, as a box does.
   Bind(wxEVT_TEXT, &tavuPanel::onPageCheckbox, this, 2166);
 }
@@ -189,12 +191,21 @@ void tavuPanel::createControls() {
                          spec.vertical ? wxSize(-1, 120) : wxSize(150, -1),
                          spec.vertical ? wxSL_VERTICAL | wxSL_INVERSE : wxSL_HORIZONTAL, wxDefaultValidator, name);
         break;
-      case ControlKind::file:
-        control = new wxFilePickerCtrl(
+      case ControlKind::file: {
+        auto* picker = new wxFilePickerCtrl(
             this, spec.id, wxEmptyString, tr(spec.label),
             spec.wildcard.empty() ? wxString(wxFileSelectorDefaultWildcardStr) : wxString::FromUTF8(spec.wildcard),
             wxDefaultPosition, wxDefaultSize, wxFLP_OPEN | wxFLP_USE_TEXTCTRL, wxDefaultValidator, name);
+        // The picker reports a typed path as it reports the dialog's; only
+        // its button hears the dialog alone.
+        if (wxControl* button = picker->GetPickerCtrl())
+          button->Bind(wxEVT_FILEPICKER_CHANGED, [this, name = spec.name](wxFileDirPickerEvent& event) {
+            event.Skip();
+            if (pageBuilt && page_.onDialogPick) page_.onDialogPick(context_, name, event.GetPath().utf8_string());
+          });
+        control = picker;
         break;
+      }
       case ControlKind::list:
         control = new wxListBox(this, spec.id, wxDefaultPosition, wxSize(-1, 100), listEntries(spec),
                                 spec.workingSelection ? wxLB_EXTENDED : wxLB_MULTIPLE, wxDefaultValidator, name);
@@ -666,6 +677,19 @@ void buildHardwarePageOf(const PageRequest& request) {
   else if (tavuPanel* panel = settingsPanel)
     panel->clearPage();
 }
+
+// An instrument slot of the hardware tree: the page edits the slot its
+// item's number names.
+void buildVstiOutputPage(const PageRequest& request) {
+  PageRequest hardware = request;
+  hardware.record = currentSolution ? currentSolution->hardware.get() : nullptr;
+  hardware.index = request.extra;
+  hardware.documentKind = hardwareDocument;
+  if (hardware.record && request.extra >= 0 && request.extra < kVstInstruments)
+    buildPageOf<pageVstiOutput>(hardware);
+  else if (tavuPanel* panel = settingsPanel)
+    panel->clearPage();
+}
 }  // namespace
 
 void installSettingsPanelPages() {
@@ -677,6 +701,8 @@ void installSettingsPanelPages() {
   pages.builders[pageMidiOut] = buildHardwarePageOf<pageMidiOut, true>;
   pages.builders[pageDefaultChannels] = buildHardwarePageOf<pageDefaultChannels, false>;
   pages.builders[pageMidiThru] = buildHardwarePageOf<pageMidiThru, false>;
+  pages.builders[pageSf2Synth] = buildHardwarePageOf<pageSf2Synth, false>;
+  pages.builders[pageVstiOutput] = buildVstiOutputPage;
   pages.builders[pageNameOnly] = buildPageOf<pageNameOnly>;
   pages.builders[pageChordNote] = buildPageOf<pageChordNote>;
   pages.builders[pageChord] = buildPageOf<pageChord>;
