@@ -13,10 +13,10 @@
 #include "app/main_frame.h"
 #include "app/window_globals.h"
 #include "engine/audio/audio_output.h"
-#include "engine/audio/plugin_trust.h"
 #include "engine/midi/port_numbers.h"
 #include "engine/neighbours.h"
 #include "engine/records/materiel.h"
+#include "panel/plugin_choice.h"
 #include "panel/shared_controls.h"
 
 namespace {
@@ -73,18 +73,6 @@ ControlSpec fileSpec(const char* name, int id, const char* wildcard, const char*
   ControlSpec spec{name, id, ControlKind::file, "Choisir un fichier", help};
   spec.wildcard = wildcard;
   return spec;
-}
-
-// A spin's value; a stored one the spin cannot show stays unless the user
-// changed the spin.
-int savedSpin(const PageValues& values, const std::string& name, int stored, int shift, int min, int max) {
-  if (!values.changed(name) && (stored + shift < min || stored + shift > max)) return stored;
-  return values.at(name).number - shift;
-}
-
-bool isFile(const std::string& path) {
-  std::error_code error;
-  return !path.empty() && std::filesystem::is_regular_file(path, error);
 }
 
 // The effect of one page: its library and the settings file read with it.
@@ -149,19 +137,9 @@ void saveEffect(TavuMateriel& hw, const EffectFields& fields, const PageValues& 
   }
 }
 
-// A library chosen in the file dialog is the user's own choice: the next
-// start opens it without asking. A typed path is left to the question.
+// Only the effect's library is a plug-in; a preset file is data.
 void allowChosenEffect(const PageContext& context, const std::string& picker, const PageValues& values) {
-  const std::string& file = values.at(kEffect).text;
-  if (picker != kEffect || !context.pickedInDialog || file.empty()) return;
-  allowPlugin(file);
-  tavuDurmelin* frame = mainFrame;
-  if (!frame || !frame->configStore) return;
-  std::vector<std::string> allowed = allowedPlugins();
-  for (const std::string& stored : readAllowedPlugins(*frame->configStore))
-    if (std::find(allowed.begin(), allowed.end(), stored) == allowed.end()) allowed.push_back(stored);
-  writeAllowedPlugins(*frame->configStore, allowed);
-  frame->configStore->Flush();
+  if (picker == kEffect && context.pickedInDialog) allowPluginChosenInDialog(values.at(kEffect).text);
 }
 
 // The low-latency devices as they are installed now, after the two

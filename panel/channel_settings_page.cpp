@@ -72,8 +72,6 @@ int keptChoice(const PageValues& values, const std::string& name, const ChoiceLi
   return choicePosition(list, values.at(name).text, offset);
 }
 
-bool fileExists(const std::string& path) { return !path.empty() && wxFileName::FileExists(wxString::FromUTF8(path)); }
-
 int userProgrammeShift() {
   TavuSolution* solution = currentSolution;
   return solution && solution->user && solution->user->offsetprog ? 1 : 0;
@@ -287,7 +285,7 @@ PageDescription channelSettingsPage(const ProgrammeRecord& record, const PageCon
       values[controllerNumber(row)].number = sends ? programme.data1[row] : 0;
       values[controllerValue(row)].number = programme.data2[row];
     }
-    const bool file = fileExists(programme.sysex);
+    const bool file = isFile(programme.sysex);
     values["cxbsysex"].number = file;
     values["txtsysex"].text = file ? programme.sysex : std::string();
     // Without a file the port choice keeps the entry it shows.
@@ -332,7 +330,7 @@ PageDescription channelSettingsPage(const ProgrammeRecord& record, const PageCon
     const bool fileTouched = values.changed("cxbsysex") || values.changed("txtsysex") || values.changed("cbportsysex");
     if (values.ticked("cxbsysex")) {
       const ChoiceList& portList = context.list(ChoiceListId::outputPort);
-      programme.portsysex = fileExists(programme.sysex)
+      programme.portsysex = isFile(programme.sysex)
                                 ? keptChoice(values, "cbportsysex", portList, programme.portsysex, 0)
                                 : choicePosition(portList, values.at("cbportsysex").text);
       programme.sysex = values.at("txtsysex").text;

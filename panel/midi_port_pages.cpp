@@ -74,19 +74,29 @@ int deviceNamed(DeviceName name, int count, const std::string& text) {
   return -1;
 }
 
-// A spin's value; a stored one the spin cannot show stays unless the user
-// changed the spin.
-int savedSpin(const PageValues& values, const std::string& name, int stored, int shift, int min, int max) {
-  if (!values.changed(name) && (stored + shift < min || stored + shift > max)) return stored;
-  return values.at(name).number - shift;
-}
-
 std::string hex(int value) { return wxString::Format("%x", static_cast<unsigned>(value)).utf8_string(); }
 
 void saveHex(const PageValues& values, const std::string& name, int& field) {
   if (const std::optional<int> number = parseHexInt(values.at(name).text)) field = *number;
 }
 }  // namespace
+
+ControlSpec portFineTuningSpec(const std::string& help) {
+  // The engine takes the user's and the port's tuning together within
+  // -8192..8191: the spin offers only what keeps the sum inside.
+  const TavuSolution* solution = currentSolution;
+  const int userFine = solution && solution->user ? solution->user->finetune : 0;
+  const int fineMax = std::min(16380, 8191 - userFine);
+  const int fineMin = std::min(fineMax, std::max(-16380, -8192 - userFine));
+  ControlSpec spec = focused({"finetuning", 2074, ControlKind::spin, "", help, fineMin, fineMax});
+  spec.live = true;
+  return spec;
+}
+
+void sendPortFineTuning(int port, int value) {
+  TavuSolution* solution = currentSolution;
+  if (solution && solution->user) sendFineTuning(port, solution->user->finetune, value);
+}
 
 std::optional<int> parseHexInt(const std::string& text) {
   const char* start = text.c_str();
@@ -198,17 +208,11 @@ PageDescription midiOutPage(const PageContext& context) {
         {translated("Connecter un expandeur MIDI materiel ou logiciel, ou un piano numerique sur votre ordinateur"),
          translated("Pas de Midi Out")});
 
-  // The engine takes the user's and the port's tuning together within
-  // -8192..8191: the spin offers only what keeps the sum inside.
-  const TavuSolution* solution = currentSolution;
-  const int userFine = solution && solution->user ? solution->user->finetune : 0;
-  const int fineMax = std::min(16380, 8191 - userFine);
-  const int fineMin = std::min(fineMax, std::max(-16380, -8192 - userFine));
-  ControlSpec fineTuning = focused({"finetuning", 2074, ControlKind::spin, "",
-                                    "Accord fin du LA4 de ce port. Se rajoute a l'accord global utilisateur.\n\n"
-                                    "16000 = 1/2 ton\n1000 est une valeur perceptible communement.",
-                                    fineMin, fineMax});
-  fineTuning.live = true;
+  const ControlSpec fineTuning = portFineTuningSpec(
+      "Accord fin du LA4 de ce port. Se rajoute a l'accord global utilisateur.\n\n"
+      "16000 = 1/2 ton\n1000 est une valeur perceptible communement.");
+  const int fineMin = fineTuning.min;
+  const int fineMax = fineTuning.max;
   page.controls = {
       choiceSpec("portMidiOut", 2026, ChoiceListId::none,
                  "Liste des ports Midi-Out detectes. Un port Midi-Out relie en general l'ordinateur a un "
@@ -281,11 +285,8 @@ PageDescription midiOutPage(const PageContext& context) {
     effects.hardwareChanged = true;
     return true;
   };
-  // Heard at once on the running port, with the user's own tuning.
   page.onSlide = [](const PageContext& context, const std::string& control, int value) {
-    TavuSolution* solution = currentSolution;
-    if (control != "finetuning" || !solution || !solution->user) return;
-    sendFineTuning(portOf(context), solution->user->finetune, value);
+    if (control == "finetuning") sendPortFineTuning(portOf(context), value);
   };
   return page;
 }

@@ -17,3 +17,10 @@ PageDescription midiThruPage();
 // A hexadecimal number typed whole (blanks before, a sign, "0x"), within
 // the signed 32-bit range; nothing otherwise.
 std::optional<int> parseHexInt(const std::string& text);
+
+// The fine-tuning spin of an output port ("finetuning", heard at once): it
+// offers only what the engine takes together with the user's own tuning.
+ControlSpec portFineTuningSpec(const std::string& help);
+// A live value of that spin to the running port, with the user's tuning;
+// outside the engine lock.
+void sendPortFineTuning(int port, int value);

@@ -50,13 +50,6 @@ ControlSpec fileSpec(const char* name, int id, const char* wildcard, const char*
 // A label whose text appears twice on the page needs a name of its own.
 ControlSpec namedLabel(const char* name, const char* text) { return {name, kLabelId, ControlKind::label, text}; }
 
-// A file that is there now: a picture or a playback file that went since
-// shows as none.
-bool isFile(const std::string& path) {
-  std::error_code error;
-  return !path.empty() && std::filesystem::is_regular_file(path, error);
-}
-
 // Milliseconds a beat as beats a minute; a bound that is no time (-1: no
 // range) shows `otherwise` and is never divided by.
 int beatsPerMinute(int ms, int otherwise) { return ms > 0 ? 60000 / ms : otherwise; }

@@ -7,6 +7,7 @@
 #include "panel/audio_pages.h"
 #include "panel/channel_settings_page.h"
 #include "panel/degree_names_page.h"
+#include "panel/instrument_pages.h"
 #include "panel/midi_options_pages.h"
 #include "panel/midi_port_pages.h"
 #include "panel/musical_parameters_page.h"
@@ -67,6 +68,10 @@ PageDescription describePage(PanelPageType type, const PageContext& context) {
       return midiOptionsPage();
     case pageMidiProcessor:
       return midiProcessorPage(context);
+    case pageSf2Synth:
+      return sf2SynthPage();
+    case pageVstiOutput:
+      return vstiOutputPage();
     default:
       return {};
   }

@@ -27,3 +27,8 @@ int savedChoice(const PageValues& values, const std::string& name, const ChoiceL
   if (!values.changed(name) && !shows(list, stored, offset)) return stored;
   return choicePosition(list, values.at(name).text, offset);
 }
+
+int savedSpin(const PageValues& values, const std::string& name, int stored, int shift, int min, int max) {
+  if (!values.changed(name) && (stored + shift < min || stored + shift > max)) return stored;
+  return values.at(name).number - shift;
+}

@@ -61,3 +61,7 @@ int choicePosition(const ChoiceList& list, const std::string& text, int offset =
 // The index a choice saves: a stored value the list cannot show is kept
 // unless the user chose an entry since the fill.
 int savedChoice(const PageValues& values, const std::string& name, const ChoiceList& list, int stored, int offset = 0);
+// The value a spin or a slider saves, `shift` taken off what it shows: a
+// stored value it cannot show (outside min..max once shifted) is kept
+// unless the user changed the control since the fill.
+int savedSpin(const PageValues& values, const std::string& name, int stored, int shift, int min, int max);

@@ -93,6 +93,8 @@ tavuPanel::tavuPanel(wxWindow* parent, wxWindowID id)
   // The audio pages' effect boxes.
   for (auto [first, last] : {std::pair{2171, 2172}, std::pair{2188, 2189}})
     Bind(wxEVT_CHECKBOX, &tavuPanel::onPageCheckbox, this, first, last);
+  // The synthesiser's own-file and high-quality boxes.
+  Bind(wxEVT_CHECKBOX, &tavuPanel::onPageCheckbox, this, 2168, 2169);
   // A choice that switches other controls, as a box does.
   for (int id : {2166, 2171}) Bind(wxEVT_TEXT, &tavuPanel::onPageCheckbox, this, id);
 }
@@ -689,6 +691,19 @@ void buildHardwarePageOf(const PageRequest& request) {
   else if (tavuPanel* panel = settingsPanel)
     panel->clearPage();
 }
+
+// An instrument slot of the hardware tree: the page edits the slot its
+// item's number names.
+void buildVstiOutputPage(const PageRequest& request) {
+  PageRequest hardware = request;
+  hardware.record = currentSolution ? currentSolution->hardware.get() : nullptr;
+  hardware.index = request.extra;
+  hardware.documentKind = hardwareDocument;
+  if (hardware.record && request.extra >= 0 && request.extra < kVstInstruments)
+    buildPageOf<pageVstiOutput>(hardware);
+  else if (tavuPanel* panel = settingsPanel)
+    panel->clearPage();
+}
 }  // namespace
 
 void installSettingsPanelPages() {
@@ -704,6 +719,8 @@ void installSettingsPanelPages() {
   pages.builders[pageAudioInstrument] = buildHardwarePageOf<pageAudioInstrument, false>;
   pages.builders[pageMidiOptions] = buildHardwarePageOf<pageMidiOptions, false>;
   pages.builders[pageMidiProcessor] = buildPageOf<pageMidiProcessor>;
+  pages.builders[pageSf2Synth] = buildHardwarePageOf<pageSf2Synth, false>;
+  pages.builders[pageVstiOutput] = buildVstiOutputPage;
   pages.builders[pageNameOnly] = buildPageOf<pageNameOnly>;
   pages.builders[pageChordNote] = buildPageOf<pageChordNote>;
   pages.builders[pageChord] = buildPageOf<pageChord>;

@@ -3,6 +3,7 @@
 #include <wx/log.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "engine/interpreter/note_names.h"
 #include "engine/midi/midi_msg.h"
@@ -231,4 +232,9 @@ ChoiceList curveEntries(int documentKind, ChoiceList entries) {
     entries.push_back(name.empty() ? wxString::Format("%s (%d)", unnamed, i).utf8_string() : name);
   }
   return entries;
+}
+
+bool isFile(const std::string& path) {
+  std::error_code error;
+  return !path.empty() && std::filesystem::is_regular_file(path, error);
 }

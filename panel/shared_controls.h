@@ -51,3 +51,7 @@ int savePitch(const PageContext& context, const PageValues& values, const std::s
 // unnamed one by its number): a list of the page's own, so the panel's
 // shared lists stay as they are.
 ChoiceList curveEntries(int documentKind, ChoiceList entries);
+
+// A file that is there now: one named by a document that went since, or
+// was never on this computer, shows as none.
+bool isFile(const std::string& path);
