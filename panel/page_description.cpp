@@ -6,6 +6,7 @@
 #include "engine/records/note_chord.h"
 #include "panel/channel_settings_page.h"
 #include "panel/degree_names_page.h"
+#include "panel/effects_page.h"
 #include "panel/midi_port_pages.h"
 #include "panel/musical_parameters_page.h"
 #include "panel/score_document_pages.h"
@@ -57,6 +58,8 @@ PageDescription describePage(PanelPageType type, const PageContext& context) {
       return defaultChannelsPage();
     case pageMidiThru:
       return midiThruPage();
+    case pageReverbChorus:
+      return reverbChorusPage();
     default:
       return {};
   }

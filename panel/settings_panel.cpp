@@ -90,6 +90,8 @@ tavuPanel::tavuPanel(wxWindow* parent, wxWindowID id)
   Bind(wxEVT_BUTTON, &tavuPanel::onPageButton, this);
   for (auto [first, last] : {std::pair{2076, 2167}, std::pair{2190, 2197}})
     Bind(wxEVT_CHECKBOX, &tavuPanel::onPageCheckbox, this, first, last);
+  // The reverb and chorus boxes.
+  for (int id : {2173, 2178}) Bind(wxEVT_CHECKBOX, &tavuPanel::onPageCheckbox, this, id);
   // A choice that switches other controls, as a box does.
   Bind(wxEVT_TEXT, &tavuPanel::onPageCheckbox, this, 2166);
 }
@@ -363,8 +365,15 @@ void tavuPanel::finishFill() {
   // No dialog while the lock is held: MIDI input would wait for it.
   showNotices(std::exchange(fillNotices_, {}));
   const auto live = std::exchange(fillLiveValues_, {});
-  if (page_.onSlide)
-    for (const auto& [name, value] : live) page_.onSlide(context_, name, value);
+  if (!page_.onSlide || live.empty()) return;
+  const PageValues shown = readValues();
+  for (const auto& [name, value] : live) hearLive(shown, name, value);
+}
+
+void tavuPanel::hearLive(const PageValues& shown, const std::string& name, int value) {
+  context_.shown = &shown;
+  page_.onSlide(context_, name, value);
+  context_.shown = nullptr;
 }
 
 void tavuPanel::showNotices(const std::vector<PageNotice>& notices) {
@@ -566,6 +575,15 @@ void tavuPanel::onPageCheckbox(wxCommandEvent& event) {
     pageBuilt = true;
   }
   markPageDirty();
+  auto* box = dynamic_cast<wxCheckBox*>(event.GetEventObject());
+  const ControlSpec* spec = box ? specOf(box->GetName().utf8_string()) : nullptr;
+  if (spec && spec->live && page_.onSlide) hearLive(readValues(), spec->name, box->GetValue());
+}
+
+const ControlSpec* tavuPanel::specOf(const std::string& name) const {
+  for (const ControlSpec& spec : page_.controls)
+    if (spec.name == name) return &spec;
+  return nullptr;
 }
 
 void tavuPanel::onSliderScrolled(wxCommandEvent& event) {
@@ -576,7 +594,7 @@ void tavuPanel::onSliderScrolled(wxCommandEvent& event) {
   changed_.insert(name);
   markPageDirty();
   setStatusMessage(wxString::Format("val=%d", slider->GetValue()).utf8_string());
-  if (page_.onSlide) page_.onSlide(context_, name, slider->GetValue());
+  if (page_.onSlide) hearLive(readValues(), name, slider->GetValue());
 }
 
 void tavuPanel::onLiveSpin(wxCommandEvent& event) {
@@ -586,7 +604,7 @@ void tavuPanel::onLiveSpin(wxCommandEvent& event) {
   const std::string name = spin->GetName().utf8_string();
   changed_.insert(name);
   markPageDirty();
-  if (page_.onSlide) page_.onSlide(context_, name, spin->GetValue());
+  if (page_.onSlide) hearLive(readValues(), name, spin->GetValue());
 }
 
 void tavuPanel::onPageButton(wxCommandEvent& event) {
@@ -677,6 +695,7 @@ void installSettingsPanelPages() {
   pages.builders[pageMidiOut] = buildHardwarePageOf<pageMidiOut, true>;
   pages.builders[pageDefaultChannels] = buildHardwarePageOf<pageDefaultChannels, false>;
   pages.builders[pageMidiThru] = buildHardwarePageOf<pageMidiThru, false>;
+  pages.builders[pageReverbChorus] = buildHardwarePageOf<pageReverbChorus, false>;
   pages.builders[pageNameOnly] = buildPageOf<pageNameOnly>;
   pages.builders[pageChordNote] = buildPageOf<pageChordNote>;
   pages.builders[pageChord] = buildPageOf<pageChord>;
