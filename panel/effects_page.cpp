@@ -80,7 +80,7 @@ void followBoxes(PageValues& values) {
   for (const EffectValue& value : kChorus) values[value.name].enabled = values.ticked(kChorusBox);
 }
 
-int heard(const PageValues& values, const EffectValue& value) { return values.at(value.name).number; }
+int sliderValue(const PageValues& values, const EffectValue& value) { return values.at(value.name).number; }
 
 // Outside the engine lock: what the page shows goes to the output.
 void hearReverb(const PageValues& values) {
@@ -88,8 +88,8 @@ void hearReverb(const PageValues& values) {
     removeReverb();
     return;
   }
-  applyReverb(heard(values, kReverb[0]), heard(values, kReverb[1]), heard(values, kReverb[2]),
-              heard(values, kReverb[3]));
+  applyReverb(sliderValue(values, kReverb[0]), sliderValue(values, kReverb[1]), sliderValue(values, kReverb[2]),
+              sliderValue(values, kReverb[3]));
 }
 
 void hearChorus(const PageValues& values) {
@@ -97,15 +97,15 @@ void hearChorus(const PageValues& values) {
     removeChorus();
     return;
   }
-  applyChorus(heard(values, kChorus[0]), heard(values, kChorus[1]), heard(values, kChorus[2]),
-              heard(values, kChorus[3]), heard(values, kChorus[4]), heard(values, kChorus[5]),
-              heard(values, kChorus[6]));
+  applyChorus(sliderValue(values, kChorus[0]), sliderValue(values, kChorus[1]), sliderValue(values, kChorus[2]),
+              sliderValue(values, kChorus[3]), sliderValue(values, kChorus[4]), sliderValue(values, kChorus[5]),
+              sliderValue(values, kChorus[6]));
 }
 
 // A stored value the slider cannot show stays unless the user moved it.
 int kept(const PageValues& values, const EffectValue& value, int stored) {
   if (!values.changed(value.name) && (stored < value.min || stored > value.max)) return stored;
-  return heard(values, value);
+  return sliderValue(values, value);
 }
 
 ControlSpec sliderSpec(const EffectValue& value) {
