@@ -7,6 +7,7 @@
 #include "panel/audio_pages.h"
 #include "panel/channel_settings_page.h"
 #include "panel/degree_names_page.h"
+#include "panel/effects_page.h"
 #include "panel/instrument_pages.h"
 #include "panel/midi_options_pages.h"
 #include "panel/midi_port_pages.h"
@@ -72,6 +73,8 @@ PageDescription describePage(PanelPageType type, const PageContext& context) {
       return sf2SynthPage();
     case pageVstiOutput:
       return vstiOutputPage();
+    case pageReverbChorus:
+      return reverbChorusPage();
     default:
       return {};
   }

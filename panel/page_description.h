@@ -48,7 +48,7 @@ struct ControlSpec {
   bool hidden = false;                     // made, filled and saved, but not shown
   bool vertical = false;                   // a slider standing up, its higher values higher
   bool multiline = false;                  // a text of several lines
-  bool live = false;                       // a spin heard at once: see onSlide
+  bool live = false;                       // a spin or a box heard at once: see onSlide
   std::string wildcard{};                  // a file picker's file types
   bool saveFile = false;                   // a picker naming a file to write: asks before overwriting
   // A list whose selection only points the page's buttons at entries:
@@ -90,6 +90,8 @@ struct PageContext {
   // In onPick: the path came from the file dialog, not typed into the
   // picker's text.
   bool pickedInDialog = false;
+  // What the page's controls show, while onSlide runs; null otherwise.
+  const PageValues* shown = nullptr;
   const ChoiceList& list(ChoiceListId id) const { return (*choices)[id]; }
 };
 
@@ -117,9 +119,9 @@ struct PageDescription {
   // A check box of the page changed: the enabled states and shown values
   // that follow from it.
   std::function<void(const PageContext&, PageValues&)> onCheck;
-  // A slider moved, or a live spin changed or was filled: what its page
-  // hears at once (a live value), outside the engine lock; the record
-  // itself waits for OK.
+  // A slider moved, or a live spin or box changed or was filled: what its
+  // page hears at once (a live value), outside the engine lock; the record
+  // itself waits for OK. A box's change reaches onCheck first.
   std::function<void(const PageContext&, const std::string& slider, int value)> onSlide;
   // A button of the page was pressed, outside the engine lock: true when
   // it changed what the controls show, which then counts as a change. Its

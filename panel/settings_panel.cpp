@@ -88,13 +88,8 @@ tavuPanel::tavuPanel(wxWindow* parent, wxWindowID id)
   // Sliders and buttons of any id: the page's description says what they do.
   Bind(wxEVT_SLIDER, &tavuPanel::onSliderScrolled, this);
   Bind(wxEVT_BUTTON, &tavuPanel::onPageButton, this);
-  for (auto [first, last] : {std::pair{2076, 2167}, std::pair{2190, 2197}})
-    Bind(wxEVT_CHECKBOX, &tavuPanel::onPageCheckbox, this, first, last);
-  // The audio pages' effect boxes.
-  for (auto [first, last] : {std::pair{2171, 2172}, std::pair{2188, 2189}})
-    Bind(wxEVT_CHECKBOX, &tavuPanel::onPageCheckbox, this, first, last);
-  // The synthesiser's own-file and high-quality boxes.
-  Bind(wxEVT_CHECKBOX, &tavuPanel::onPageCheckbox, this, 2168, 2169);
+  // The boxes that open or close other controls of their page.
+  Bind(wxEVT_CHECKBOX, &tavuPanel::onPageCheckbox, this, 2076, 2197);
   // A choice that switches other controls, as a box does.
   for (int id : {2166, 2171}) Bind(wxEVT_TEXT, &tavuPanel::onPageCheckbox, this, id);
 }
@@ -383,8 +378,15 @@ void tavuPanel::finishFill() {
   // No dialog while the lock is held: MIDI input would wait for it.
   showNotices(std::exchange(fillNotices_, {}));
   const auto live = std::exchange(fillLiveValues_, {});
-  if (page_.onSlide)
-    for (const auto& [name, value] : live) page_.onSlide(context_, name, value);
+  if (!page_.onSlide || live.empty()) return;
+  const PageValues shown = readValues();
+  for (const auto& [name, value] : live) hearLive(shown, name, value);
+}
+
+void tavuPanel::hearLive(const PageValues& shown, const std::string& name, int value) {
+  context_.shown = &shown;
+  page_.onSlide(context_, name, value);
+  context_.shown = nullptr;
 }
 
 void tavuPanel::showNotices(const std::vector<PageNotice>& notices) {
@@ -587,6 +589,15 @@ void tavuPanel::onPageCheckbox(wxCommandEvent& event) {
     pageBuilt = true;
   }
   markPageDirty();
+  auto* box = dynamic_cast<wxCheckBox*>(event.GetEventObject());
+  const ControlSpec* spec = box ? specOf(box->GetName().utf8_string()) : nullptr;
+  if (spec && spec->live && page_.onSlide) hearLive(readValues(), spec->name, box->GetValue());
+}
+
+const ControlSpec* tavuPanel::specOf(const std::string& name) const {
+  for (const ControlSpec& spec : page_.controls)
+    if (spec.name == name) return &spec;
+  return nullptr;
 }
 
 void tavuPanel::onSliderScrolled(wxCommandEvent& event) {
@@ -597,7 +608,7 @@ void tavuPanel::onSliderScrolled(wxCommandEvent& event) {
   changed_.insert(name);
   markPageDirty();
   setStatusMessage(wxString::Format("val=%d", slider->GetValue()).utf8_string());
-  if (page_.onSlide) page_.onSlide(context_, name, slider->GetValue());
+  if (page_.onSlide) hearLive(readValues(), name, slider->GetValue());
 }
 
 void tavuPanel::onLiveSpin(wxCommandEvent& event) {
@@ -607,7 +618,7 @@ void tavuPanel::onLiveSpin(wxCommandEvent& event) {
   const std::string name = spin->GetName().utf8_string();
   changed_.insert(name);
   markPageDirty();
-  if (page_.onSlide) page_.onSlide(context_, name, spin->GetValue());
+  if (page_.onSlide) hearLive(readValues(), name, spin->GetValue());
 }
 
 void tavuPanel::onPageButton(wxCommandEvent& event) {
@@ -721,6 +732,7 @@ void installSettingsPanelPages() {
   pages.builders[pageMidiProcessor] = buildPageOf<pageMidiProcessor>;
   pages.builders[pageSf2Synth] = buildHardwarePageOf<pageSf2Synth, false>;
   pages.builders[pageVstiOutput] = buildVstiOutputPage;
+  pages.builders[pageReverbChorus] = buildHardwarePageOf<pageReverbChorus, false>;
   pages.builders[pageNameOnly] = buildPageOf<pageNameOnly>;
   pages.builders[pageChordNote] = buildPageOf<pageChordNote>;
   pages.builders[pageChord] = buildPageOf<pageChord>;

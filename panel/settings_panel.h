@@ -75,6 +75,9 @@ class tavuPanel : public wxScrolledWindow {
   // What a fill leaves for after the lock: its warnings, and the live
   // values the running sound takes again.
   void finishFill();
+  // A live control's value to the page's onSlide, with what the page shows.
+  void hearLive(const PageValues& shown, const std::string& name, int value);
+  const ControlSpec* specOf(const std::string& name) const;
   void showNotices(const std::vector<PageNotice>& notices);
   void applySaveEffects(const SaveEffects& effects);
   SystemRecord* systemOfEvent(const ScoreEvent* event) const;

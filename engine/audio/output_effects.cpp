@@ -2,7 +2,10 @@
 
 #include <wx/log.h>
 
+#include <mutex>
+
 #include "engine/audio/audio_output.h"
+#include "engine/engine_locks.h"
 #include "platform/sound/effects.h"
 
 namespace sound = platform::sound;
@@ -35,6 +38,7 @@ void removeEffect(sound::MixerHandle& handle, const char* failure) {
 }  // namespace
 
 bool applyReverb(int inGain, int reverbMix, int reverbTime, int highFreqRatio) {
+  std::lock_guard engine(engineMutex);
   auto* reverb = effectOf<sound::Reverb>(audioOutput().reverbEffect, sound::makeReverb,
                                          "FX Effect Reverb cannot be applied (error %d)");
   if (!reverb) return false;
@@ -43,9 +47,13 @@ bool applyReverb(int inGain, int reverbMix, int reverbTime, int highFreqRatio) {
   return true;
 }
 
-void removeReverb() { removeEffect(audioOutput().reverbEffect, "FX Effect Reverb cannot be removed (error %d)"); }
+void removeReverb() {
+  std::lock_guard engine(engineMutex);
+  removeEffect(audioOutput().reverbEffect, "FX Effect Reverb cannot be removed (error %d)");
+}
 
 bool applyChorus(int wetDryMix, int depth, int feedback, int frequency, int waveform, int delay, int phase) {
+  std::lock_guard engine(engineMutex);
   auto* chorus = effectOf<sound::Chorus>(audioOutput().chorusEffect, sound::makeChorus,
                                          "FX Effect chorus cannot be applied (error %d)");
   if (!chorus) return false;
@@ -54,4 +62,7 @@ bool applyChorus(int wetDryMix, int depth, int feedback, int frequency, int wave
   return true;
 }
 
-void removeChorus() { removeEffect(audioOutput().chorusEffect, "FX Effect Chorus cannot be removed (error %d)"); }
+void removeChorus() {
+  std::lock_guard engine(engineMutex);
+  removeEffect(audioOutput().chorusEffect, "FX Effect Chorus cannot be removed (error %d)");
+}

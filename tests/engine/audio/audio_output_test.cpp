@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <future>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "engine/audio/output_effects.h"
+#include "engine/engine_locks.h"
 #include "platform/sound/effects.h"
 #include "tests/engine/audio/audio_fixture.h"
 #include "tests/support/log_capture.h"
@@ -201,4 +207,36 @@ TEST_F(AudioTest, TheReverbTakesTheDocumentsValues) {
     for (std::size_t i = 0; i < heard.size(); ++i) worst = std::max(worst, std::abs(heard[i] - expected[i]));
     EXPECT_LT(worst, 1e-6f);
   }
+}
+
+// The settings page tunes the effects without the engine lock, while a
+// playback's hand-over may be changing the same output mixer: each change
+// of an effect waits for the engine mutex, which every change of the mixer
+// holds.
+TEST_F(AudioTest, AnEffectChangeWaitsForTheEngineMutex) {
+  ASSERT_TRUE(open(-1));
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {{"apply reverb", [] { applyReverb(0, 0, 1000, 500); }},
+               {"remove reverb", [] { removeReverb(); }},
+               {"apply chorus", [] { applyChorus(50, 10, 25, 1, 1, 16, 3); }},
+               {"remove chorus", [] { removeChorus(); }}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::promise<void> holding, release;
+    std::thread holder([&] {
+      std::lock_guard engine(engineMutex);
+      holding.set_value();
+      release.get_future().wait();
+    });
+    holding.get_future().wait();
+    std::future<void> changed = std::async(std::launch::async, c.change);
+    EXPECT_EQ(changed.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    release.set_value();
+    changed.get();
+    holder.join();
+  }
+  EXPECT_EQ(audioOutput().reverbEffect, 0u);
+  EXPECT_EQ(audioOutput().chorusEffect, 0u);
 }
