@@ -25,39 +25,6 @@
 namespace {
 class AudioPagesWindow : public SettingsPanel {
  protected:
-  TavuMateriel& hardware() { return *currentSolution->hardware; }
-  template <typename Change>
-  void changeHardware(Change&& change) {
-    lockEngine();
-    change(hardware());
-    unlockEngine(false, 0, false);
-    hardwareTreeCtrl->buildHardwareTree();
-    settle(20);
-  }
-  void selectHardware(int kind) {
-    frame->notebook->SetSelection(hardwareDocument);
-    settle(20);
-    tavuTree& tree = *hardwareTreeCtrl;
-    const wxTreeItemId item = findTreeItem(tree, kind, nullptr);
-    ASSERT_TRUE(item.IsOk()) << kind;
-    tree.SelectItem(item);
-    settle(20);
-  }
-  static bool engineLockFree() {
-    return std::async(std::launch::async,
-                      [] {
-                        if (!engineMutex.try_lock()) return false;
-                        engineMutex.unlock();
-                        return true;
-                      })
-        .get();
-  }
-  // A path typed into the picker's text.
-  static void typeInto(wxFilePickerCtrl* picker, const std::string& path) {
-    picker->SetPath(path);
-    wxFileDirPickerEvent event(wxEVT_FILEPICKER_CHANGED, picker, picker->GetId(), path);
-    picker->ProcessWindowEvent(event);
-  }
   // A path chosen in the picker's file dialog: its button reports it.
   static void chooseInDialog(wxFilePickerCtrl* picker, const std::string& path) {
     wxControl* button = picker->GetPickerCtrl();
@@ -75,7 +42,7 @@ class AudioPagesWindow : public SettingsPanel {
 
 TEST_F(AudioPagesWindow, TheDeviceChoiceSwitchesTheInterfaceControls) {
   changeHardware([](TavuMateriel& hw) { hw.bassasio = kAnyFreeDevice; });
-  selectHardware(kindAudioInterface);
+  select(kindAudioInterface, nullptr, hardwareDocument);
   ASSERT_EQ(panel().shownPage(), pageAudioInterface);
   auto* driver = control<wxComboBox>("cbBassasio");
   auto* channel = control<wxSpinCtrl>("cbchanAsio");
@@ -124,7 +91,7 @@ TEST_F(AudioPagesWindow, ADeviceNotInstalledIsReportedOnceTheLockIsFree) {
   changeHardware([](TavuMateriel& hw) { hw.bassasio = 3; });
   bool lockFree = false;
   dialogs.onAsk = [&] { lockFree = engineLockFree(); };
-  selectHardware(kindAudioInterface);
+  select(kindAudioInterface, nullptr, hardwareDocument);
   ASSERT_EQ(panel().shownPage(), pageAudioInterface);
   ASSERT_EQ(dialogs.asked().size(), 1u);
   EXPECT_EQ(dialogs.asked()[0].message,
@@ -153,7 +120,7 @@ TEST_F(AudioPagesWindow, TheInstrumentRowsAndEffectComeBackFromTheControls) {
     hw.vstein = library;
     hw.vsteinfxp = preset;
   });
-  selectHardware(kindAudioInstrument);
+  select(kindAudioInstrument, nullptr, hardwareDocument);
   ASSERT_EQ(panel().shownPage(), pageAudioInstrument);
   auto* input = control<wxSpinCtrl>("cbinAudioInput4");
   auto* pitch = control<wxSpinCtrl>("cbinAudioPitch05");
@@ -192,13 +159,13 @@ TEST_F(AudioPagesWindow, TheInstrumentRowsAndEffectComeBackFromTheControls) {
 TEST_F(AudioPagesWindow, ALibraryChosenInTheDialogIsAllowedFromThenOn) {
   const std::string typed = makeFile("typed.so");
   const std::string chosen = makeFile("chosen.so");
-  selectHardware(kindAudioInterface);
+  select(kindAudioInterface, nullptr, hardwareDocument);
   ASSERT_EQ(panel().shownPage(), pageAudioInterface);
   tick(control<wxCheckBox>("cxbvste"), true);
   auto* picker = control<wxFilePickerCtrl>("txtvste");
   ASSERT_TRUE(picker && picker->IsEnabled());
 
-  typeInto(picker, typed);
+  pick(picker, typed);
   EXPECT_FALSE(mayOpenPlugin(typed)) << "a typed path is left to the start's question";
   chooseInDialog(picker, chosen);
   EXPECT_TRUE(mayOpenPlugin(chosen));

@@ -30,15 +30,6 @@
 namespace {
 class InstrumentPagesWindow : public SettingsPanel {
  protected:
-  TavuMateriel& hardware() { return *currentSolution->hardware; }
-  template <typename Change>
-  void changeHardware(Change&& change) {
-    lockEngine();
-    change(hardware());
-    unlockEngine(false, 0, false);
-    hardwareTreeCtrl->buildHardwareTree();
-    settle(20);
-  }
   void restart() {
     lockEngine();
     user().finetune = 0;

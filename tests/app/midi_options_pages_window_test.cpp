@@ -23,34 +23,6 @@
 namespace {
 class MidiOptionsPagesWindow : public SettingsPanel {
  protected:
-  TavuMateriel& hardware() { return *currentSolution->hardware; }
-  template <typename Change>
-  void changeHardware(Change&& change) {
-    lockEngine();
-    change(hardware());
-    unlockEngine(false, 0, false);
-    hardwareTreeCtrl->buildHardwareTree();
-    settle(20);
-  }
-  wxTreeItemId selectHardware(int kind, const void* record) {
-    frame->notebook->SetSelection(hardwareDocument);
-    settle(20);
-    tavuTree& tree = *hardwareTreeCtrl;
-    const wxTreeItemId item = findTreeItem(tree, kind, record);
-    EXPECT_TRUE(item.IsOk()) << kind;
-    tree.SelectItem(item);
-    settle(20);
-    return item;
-  }
-  static bool engineLockFree() {
-    return std::async(std::launch::async,
-                      [] {
-                        if (!engineMutex.try_lock()) return false;
-                        engineMutex.unlock();
-                        return true;
-                      })
-        .get();
-  }
   // A key struck on the "Keyboard" input; the velocities of the note-ons
   // of that pitch the "Expander" output was sent for it.
   std::vector<int> strike(int pitch) {
@@ -86,7 +58,7 @@ TEST_F(MidiOptionsPagesWindow, OptionsSaveHandsTheDoubleNoteOffOnAndAsksForTheRe
   });
   setDoubleNoteOff(false);
   setLegatoDelay(12);
-  selectHardware(kindMidiOptionsHeading, nullptr);
+  select(kindMidiOptionsHeading, nullptr, hardwareDocument);
   ASSERT_EQ(panel().shownPage(), pageMidiOptions);
   auto* doubled = control<wxCheckBox>("doublenoteoff");
   auto* legato = control<wxSpinCtrl>("delayLegato");
@@ -137,7 +109,7 @@ TEST_F(MidiOptionsPagesWindow, AnEditedProcessorRewritesTheNextMessage) {
   ASSERT_FALSE(before.empty()) << "the key reaches the output";
   for (int velocity : before) EXPECT_EQ(velocity, 100);
 
-  const wxTreeItemId item = selectHardware(kindProcessor, processor);
+  const wxTreeItemId item = select(kindProcessor, processor, hardwareDocument);
   ASSERT_EQ(panel().shownPage(), pageMidiProcessor);
   auto* kind = control<wxComboBox>("type");
   auto* velocity = control<wxSpinCtrl>("data2Dest");
@@ -180,7 +152,7 @@ TEST_F(MidiOptionsPagesWindow, TheTypeFieldsTakeTypedNumbers) {
     processor->type = 15;
     processor->typedest = 11;
   });
-  selectHardware(kindProcessor, processor);
+  select(kindProcessor, processor, hardwareDocument);
   ASSERT_EQ(panel().shownPage(), pageMidiProcessor);
   auto* kind = control<wxComboBox>("type");
   auto* typeDest = control<wxComboBox>("typeDest");
