@@ -5,6 +5,7 @@
 #include "engine/records/curves_programmes.h"
 #include "engine/records/note_chord.h"
 #include "panel/channel_settings_page.h"
+#include "panel/curve_pages.h"
 #include "panel/degree_names_page.h"
 #include "panel/midi_port_pages.h"
 #include "panel/musical_parameters_page.h"
@@ -57,6 +58,10 @@ PageDescription describePage(PanelPageType type, const PageContext& context) {
       return defaultChannelsPage();
     case pageMidiThru:
       return midiThruPage();
+    case pageEqualiserCompressor:
+      return equaliserCompressorPage();
+    case pageCurveTable:
+      return curveTablePage();
     default:
       return {};
   }
