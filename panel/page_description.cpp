@@ -6,6 +6,7 @@
 #include "engine/records/note_chord.h"
 #include "panel/audio_pages.h"
 #include "panel/channel_settings_page.h"
+#include "panel/curve_pages.h"
 #include "panel/degree_names_page.h"
 #include "panel/effects_page.h"
 #include "panel/instrument_pages.h"
@@ -75,6 +76,10 @@ PageDescription describePage(PanelPageType type, const PageContext& context) {
       return vstiOutputPage();
     case pageReverbChorus:
       return reverbChorusPage();
+    case pageEqualiserCompressor:
+      return equaliserCompressorPage();
+    case pageCurveTable:
+      return curveTablePage();
     default:
       return {};
   }

@@ -30,9 +30,10 @@ enum class ControlKind {
   choice,
   radio,
   slider,
-  file,    // a path, with a button that opens the file dialog
-  list,    // a list of several choices; the page fills its entries
-  button,  // acts through the page's button hook
+  file,     // a path, with a button that opens the file dialog
+  list,     // a list of several choices; the page fills its entries
+  button,   // acts through the page's button hook
+  drawing,  // an area painted from the page's `onDraw`
 };
 
 struct ControlSpec {
@@ -57,6 +58,9 @@ struct ControlSpec {
   // A choice whose text may also be typed: a text outside its list is
   // shown and saved as it stands.
   bool editable = false;
+  // A radio box's own entries (message ids), when it has no shared list.
+  std::vector<std::string> entries{};
+  int width = 0, height = 0;  // a drawn area's size in pixels
 };
 
 // One row of the page's two-column grid; an empty name leaves the cell
@@ -107,6 +111,21 @@ struct SaveEffects {
   const ScoreEvent* movedEvent = nullptr;
 };
 
+// What a drawn area shows, in its own pixels from its top left corner.
+struct Drawing {
+  struct Point {
+    int x = 0, y = 0;
+  };
+  struct Stroke {
+    std::vector<Point> points;
+    std::uint32_t colour = 0;  // 0xRRGGBB
+    int width = 1;
+    bool dots = false;  // a small disc at each point instead of a line through them
+  };
+  std::uint32_t background = 0xFFFFFF;
+  std::vector<Stroke> strokes;
+};
+
 struct PageDescription {
   PanelPageType type = pageNone;
   std::vector<ControlSpec> controls;
@@ -127,6 +146,14 @@ struct PageDescription {
   // it changed what the controls show, which then counts as a change. Its
   // notices are shown once it returns.
   std::function<bool(const PageContext&, const std::string& button, PageValues&)> onButton;
+  // A slider moved: the controls that follow it (linked sliders), changed
+  // in `values` and marked changed; the moved slider's own `exact` is the
+  // page's to update. The panel shows the result, whose own slider events
+  // call no hook again. GUI thread, outside the lock.
+  std::function<void(const PageContext&, const std::string& slider, PageValues&)> onMove;
+  // What a drawn area shows for what the controls hold now; asked again
+  // after every change of the page. It only reads.
+  std::function<Drawing(const PageContext&, const std::string& area, const PageValues&, int width, int height)> onDraw;
   // A file picker of the page chose a path: what the page shows for it.
   std::function<void(const PageContext&, const std::string& picker, PageValues&)> onPick;
   bool relabelAfterFill = false;    // its pitch field shows in the item's label

@@ -5,6 +5,7 @@
 // a display.
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -23,6 +24,10 @@ struct ControlValue {
   bool enabled = true;
   std::vector<std::string> items;  // a list's entries, when its page fills them
   std::vector<int> picks;          // the entries of a list that are selected
+  // A slider's exact position, where a page moves it by fractions of a
+  // step (linked sliders): kept by the panel between events, while the
+  // slider shows `number`.
+  std::optional<double> exact;
 };
 
 class PageValues {

@@ -35,6 +35,7 @@
 #include "engine/records/partition.h"
 #include "engine/solution.h"
 #include "engine/status_message.h"
+#include "panel/drawn_area.h"
 
 wxTextCtrl* pitchLearnField = nullptr;
 bool pitchLearnActive = false;
@@ -147,8 +148,12 @@ void tavuPanel::buildDescribedPage(PanelPageType type, const PageRequest& reques
 }
 
 wxArrayString tavuPanel::listEntries(const ControlSpec& spec) const {
-  // A list the page fills itself starts empty.
-  return spec.list == ChoiceListId::none ? wxArrayString() : entries(choices[spec.list]);
+  // A list the page fills itself starts empty; a radio box's own entries
+  // are fixed with it.
+  if (spec.list != ChoiceListId::none) return entries(choices[spec.list]);
+  wxArrayString own;
+  for (const std::string& entry : spec.entries) own.Add(tr(entry));
+  return own;
 }
 
 void tavuPanel::createControls() {
@@ -217,6 +222,13 @@ void tavuPanel::createControls() {
         control =
             new wxButton(this, spec.id, tr(spec.label), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, name);
         break;
+      case ControlKind::drawing: {
+        const std::string area = spec.name;
+        control = new DrawnArea(this, spec.id, wxSize(spec.width, spec.height), name, [this, area](int w, int h) {
+          return page_.onDraw && pageBuilt ? page_.onDraw(context_, area, readValues(), w, h) : Drawing{};
+        });
+        break;
+      }
       case ControlKind::radio: {
         const wxArrayString shown = listEntries(spec);
         // Every entry in one row.
@@ -313,7 +325,11 @@ void tavuPanel::applyValues(const PageValues& values) {
     } else if (auto* radio = dynamic_cast<wxRadioBox*>(control)) {
       if (value.number >= 0 && value.number < static_cast<int>(radio->GetCount())) radio->SetSelection(value.number);
     } else if (auto* slider = dynamic_cast<wxSlider*>(control)) {
-      slider->SetValue(value.number);
+      slider->SetValue(std::clamp(value.number, slider->GetMin(), slider->GetMax()));
+      if (value.exact)
+        exact_[name] = *value.exact;
+      else
+        exact_.erase(name);
     } else if (auto* picker = dynamic_cast<wxFilePickerCtrl*>(control)) {
       picker->SetPath(wxString::FromUTF8(value.text));
     } else if (auto* label = dynamic_cast<wxStaticText*>(control)) {
@@ -331,6 +347,13 @@ void tavuPanel::applyValues(const PageValues& values) {
     }
     control->Enable(value.enabled);
   }
+  refreshDrawings();
+}
+
+void tavuPanel::refreshDrawings() {
+  for (const ControlSpec& spec : page_.controls)
+    if (spec.kind == ControlKind::drawing)
+      if (wxWindow* area = pageControl(spec.name)) area->Refresh();
 }
 
 PageValues tavuPanel::readValues() const {
@@ -350,9 +373,10 @@ PageValues tavuPanel::readValues() const {
       value.text = combo->GetValue().utf8_string();
     else if (auto* radio = dynamic_cast<wxRadioBox*>(control))
       value.number = radio->GetSelection();
-    else if (auto* slider = dynamic_cast<wxSlider*>(control))
+    else if (auto* slider = dynamic_cast<wxSlider*>(control)) {
       value.number = slider->GetValue();
-    else if (auto* picker = dynamic_cast<wxFilePickerCtrl*>(control))
+      if (const auto exact = exact_.find(name); exact != exact_.end()) value.exact = exact->second;
+    } else if (auto* picker = dynamic_cast<wxFilePickerCtrl*>(control))
       value.text = picker->GetPath().utf8_string();
     else if (auto* label = dynamic_cast<wxStaticText*>(control))
       value.text = label->GetLabelText().utf8_string();
@@ -540,6 +564,7 @@ void tavuPanel::clearPageControls() {
   pageBuilt = false;
   page_ = {};
   controls_.clear();
+  exact_.clear();
   changed_.clear();
   fillNotices_.clear();
   fillLiveValues_.clear();
@@ -574,6 +599,7 @@ void tavuPanel::onControlChanged(wxCommandEvent& event) {
   if (control) changed_.insert(control->GetName().utf8_string());
   markPageDirty();
   showControlHelp(control);
+  refreshDrawings();
 }
 
 void tavuPanel::onPageCheckbox(wxCommandEvent& event) {
@@ -603,12 +629,25 @@ const ControlSpec* tavuPanel::specOf(const std::string& name) const {
 void tavuPanel::onSliderScrolled(wxCommandEvent& event) {
   event.Skip();
   auto* slider = dynamic_cast<wxSlider*>(event.GetEventObject());
-  if (!slider || !pageBuilt || pageControl(slider->GetName().utf8_string()) != slider) return;
+  // A slider that the page moves itself calls no hook again.
+  if (!slider || !pageBuilt || sliderGuard || pageControl(slider->GetName().utf8_string()) != slider) return;
   const std::string name = slider->GetName().utf8_string();
   changed_.insert(name);
   markPageDirty();
   setStatusMessage(wxString::Format("val=%d", slider->GetValue()).utf8_string());
   if (page_.onSlide) hearLive(readValues(), name, slider->GetValue());
+  if (page_.onMove) {
+    sliderGuard = true;
+    PageValues values = readValues();
+    page_.onMove(context_, name, values);
+    for (const auto& [moved, value] : values.all())
+      if (values.changed(moved)) changed_.insert(moved);
+    pageBuilt = false;
+    applyValues(values);
+    pageBuilt = true;
+    sliderGuard = false;
+  }
+  refreshDrawings();
 }
 
 void tavuPanel::onLiveSpin(wxCommandEvent& event) {
@@ -619,6 +658,7 @@ void tavuPanel::onLiveSpin(wxCommandEvent& event) {
   changed_.insert(name);
   markPageDirty();
   if (page_.onSlide) hearLive(readValues(), name, spin->GetValue());
+  refreshDrawings();
 }
 
 void tavuPanel::onPageButton(wxCommandEvent& event) {
@@ -733,6 +773,13 @@ void installSettingsPanelPages() {
   pages.builders[pageSf2Synth] = buildHardwarePageOf<pageSf2Synth, false>;
   pages.builders[pageVstiOutput] = buildVstiOutputPage;
   pages.builders[pageReverbChorus] = buildHardwarePageOf<pageReverbChorus, false>;
+  pages.builders[pageEqualiserCompressor] = buildHardwarePageOf<pageEqualiserCompressor, false>;
+  pages.builders[pageCurveTable] = [](const PageRequest& request) {
+    if (request.record)
+      buildPageOf<pageCurveTable>(request);
+    else if (tavuPanel* panel = settingsPanel)
+      panel->clearPage();
+  };
   pages.builders[pageNameOnly] = buildPageOf<pageNameOnly>;
   pages.builders[pageChordNote] = buildPageOf<pageChordNote>;
   pages.builders[pageChord] = buildPageOf<pageChord>;

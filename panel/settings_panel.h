@@ -70,6 +70,8 @@ class tavuPanel : public wxScrolledWindow {
   void layOutPage();
   // Into the controls without raising their events, and back.
   void applyValues(const PageValues& values);
+  // The drawn areas paint again from what the controls hold now.
+  void refreshDrawings();
   PageValues readValues() const;
   void relabelPageItem();
   // What a fill leaves for after the lock: its warnings, and the live
@@ -104,6 +106,8 @@ class tavuPanel : public wxScrolledWindow {
   int pageKind = -1;
   bool learnDefault = false;
   bool pageBuilt = false;
+  // Set while a slider hook moves sliders itself.
+  bool sliderGuard = false;
 
   PageDescription page_;
   PageContext context_;
@@ -112,6 +116,8 @@ class tavuPanel : public wxScrolledWindow {
   const ScoreEvent* movedEvent_ = nullptr;
   std::vector<int> movedEventMeasures_;
   std::map<std::string, wxWindow*> controls_;
+  // The exact positions of sliders that a page moves by fractions.
+  std::map<std::string, double> exact_;
   std::set<std::string> changed_;
   std::vector<PageNotice> fillNotices_;
   std::vector<std::pair<std::string, int>> fillLiveValues_;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/records/document_kind.h"
+#include "panel/drawn_area.h"
 #include "panel/settings_panel.h"
 #include "panel/shared_controls.h"
 #include "tests/app/settings_panel_fixture.h"
@@ -213,5 +214,95 @@ TEST_F(PageMachinery, EachKindShowsTheRecordAndGivesBackWhatTheUserChanged) {
   EXPECT_EQ(record.pressed, 1) << "the page's button acts";
   EXPECT_EQ(control<wxTextCtrl>("text")->GetValue(), "press") << "and what it shows counts as a change";
   EXPECT_TRUE(okEnabled());
+}
+// A drawn area and a slider that leads another by half its steps: the area
+// paints from what the controls hold, the follower's exact position is kept
+// between the lead's moves.
+struct Drawn {
+  int paints = 0;
+  int leadSeen = -1;
+  int follower = 0;
+};
+
+PageDescription drawnPage(Drawn& drawn) {
+  PageDescription page;
+  page.type = pageNameOnly;
+  ControlSpec lead = spec("lead", 2034, ControlKind::slider);
+  lead.max = 127;
+  lead.vertical = true;
+  ControlSpec follower = spec("follower", 2035, ControlKind::slider);
+  follower.max = 127;
+  follower.vertical = true;
+  ControlSpec area = spec("area", kLabelId, ControlKind::drawing);
+  area.width = 64;
+  area.height = 32;
+  page.controls = {lead, follower, area};
+  page.grids.push_back({3, 2, false, {{"lead", "follower", "area"}}});
+  page.fill = [](const PageContext&, PageValues& values) {
+    values["lead"].number = 10;
+    values["lead"].exact = 10;
+    values["follower"].number = 10;
+    values["follower"].exact = 10;
+  };
+  page.save = [&drawn](const PageContext&, const PageValues& values, SaveEffects&) {
+    drawn.follower = values.at("follower").number;
+    return true;
+  };
+  page.onMove = [](const PageContext&, const std::string& slider, PageValues& values) {
+    if (slider != "lead") return;
+    ControlValue& lead = values["lead"];
+    const double step = lead.number - lead.exact.value_or(lead.number);
+    lead.exact = lead.number;
+    ControlValue& follower = values["follower"];
+    follower.exact = follower.exact.value_or(follower.number) + step / 2;
+    follower.number = static_cast<int>(*follower.exact);
+    values.markChanged("follower");
+  };
+  // Dark while the lead stands above the middle.
+  page.onDraw = [&drawn](const PageContext&, const std::string&, const PageValues& values, int, int) {
+    ++drawn.paints;
+    drawn.leadSeen = values.at("lead").number;
+    Drawing drawing;
+    drawing.background = drawn.leadSeen > 64 ? 0x000000 : 0xFFFFFF;
+    return drawing;
+  };
+  return page;
+}
+
+TEST_F(PageMachinery, ADrawnAreaPaintsWhatTheControlsHoldAndALinkedSliderKeepsItsFractions) {
+  Drawn drawn;
+  PageRequest request;
+  request.documentKind = userDocument;
+  panel().buildDescribedPage(pageNameOnly, request, drawnPage(drawn));
+  settle(20);
+  auto* area = dynamic_cast<DrawnArea*>(panel().pageControl("area"));
+  auto* lead = control<wxSlider>("lead");
+  auto* follower = control<wxSlider>("follower");
+  ASSERT_TRUE(area && lead && follower);
+  EXPECT_TRUE(area->IsShownOnScreen());
+  EXPECT_GT(drawn.paints, 0) << "painted as it is shown";
+  EXPECT_EQ(drawn.leadSeen, 10);
+  EXPECT_FALSE(okEnabled());
+
+  auto slide = [&](int value) {
+    lead->SetValue(value);
+    notify(lead, wxEVT_SLIDER);
+    settle(20);
+  };
+  slide(11);
+  EXPECT_EQ(follower->GetValue(), 10) << "half a step";
+  slide(12);
+  EXPECT_EQ(follower->GetValue(), 11) << "the half kept from the last move";
+  EXPECT_TRUE(okEnabled());
+
+  const int paints = drawn.paints;
+  slide(100);
+  EXPECT_GT(drawn.paints, paints) << "painted again after the move";
+  EXPECT_EQ(drawn.leadSeen, 100);
+  EXPECT_EQ(follower->GetValue(), 55);
+  const wxImage picture = area->snapshot().ConvertToImage();
+  EXPECT_EQ(picture.GetRed(10, 10), 0) << "the drawing the page described";
+  press(frame->okButton);
+  EXPECT_EQ(drawn.follower, 55) << "a slider the page moved is saved as shown";
 }
 }  // namespace
