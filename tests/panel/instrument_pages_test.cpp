@@ -305,7 +305,8 @@ TEST_F(InstrumentPages, TheTuningSpinKeepsTheSumWithinTheEngineRange) {
   for (const Case& c : cases)
     for (PanelPageType type : {pageSf2Synth, pageVstiOutput}) {
       user().finetune = c.user;
-      const ControlSpec& tuning = spec(open(type), "finetuning");
+      const Opened opened = open(type);
+      const ControlSpec& tuning = spec(opened, "finetuning");
       EXPECT_EQ(tuning.min, c.min) << type << " user " << c.user;
       EXPECT_EQ(tuning.max, c.max) << type << " user " << c.user;
       EXPECT_TRUE(tuning.live) << "heard at once";

@@ -695,7 +695,10 @@ TEST_F(PageFillSave, AnEventMovedOnThePageTakesItsPlaceInTime) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // A fresh score each case.
+    TavuSolution* previous = currentSolution;
     cloneSolution();
+    freeSolution(previous);
     lockEngine();
     SystemRecord* system =
         insertSystemRecord(currentSolution->score->systems, currentSolution->score->order, nullptr, -1);
