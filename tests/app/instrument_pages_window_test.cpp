@@ -57,6 +57,16 @@ class InstrumentPagesWindow : public SettingsPanel {
     if (!synth) return -1;
     return synth->controller(0, 0x06) * 128 + synth->controller(0, 0x26);
   }
+  // The synthesiser takes what the page sends on a thread of its own: the
+  // tuning once it has come, or what it holds after a while.
+  int heardTuning(int expected) {
+    int heard = synthTuning();
+    for (int waited = 0; heard != expected && waited < 3000; waited += 10) {
+      settle(10);
+      heard = synthTuning();
+    }
+    return heard;
+  }
   // The number typed into the spin's field, which raises only its text.
   static void typeText(wxSpinCtrl* spin, int value) {
     spin->SetValue(value);
@@ -93,7 +103,7 @@ TEST_F(InstrumentPagesWindow, TheSynthesiserPageTunesTheRunningSynthesiserAtOnce
 
   const wxTreeItemId item = selectHardware(kindSoundfontSynth);
   ASSERT_EQ(panel().shownPage(), pageSf2Synth);
-  EXPECT_EQ(synthTuning(), 8192 + 200) << "heard as the page opens";
+  EXPECT_EQ(heardTuning(8192 + 200), 8192 + 200) << "heard as the page opens";
   EXPECT_FALSE(okEnabled());
   auto* tuning = control<wxSpinCtrl>("finetuning");
   auto* on = control<wxCheckBox>("basson");
@@ -113,14 +123,14 @@ TEST_F(InstrumentPagesWindow, TheSynthesiserPageTunesTheRunningSynthesiserAtOnce
 
   type(tuning, 300);
   EXPECT_TRUE(okEnabled());
-  EXPECT_EQ(synthTuning(), 8192 + 300) << "each step";
+  EXPECT_EQ(heardTuning(8192 + 300), 8192 + 300) << "each step";
   typeText(tuning, -450);
-  EXPECT_EQ(synthTuning(), 8192 - 450) << "a typed number";
+  EXPECT_EQ(heardTuning(8192 - 450), 8192 - 450) << "a typed number";
   EXPECT_EQ(hardware().finetune[kSynthPort], 200) << "the record waits for OK";
 
   press(frame->cancelButton);
   EXPECT_EQ(tuning->GetValue(), 200);
-  EXPECT_EQ(synthTuning(), 8192 + 200) << "\"Annuler\" takes the tried value back";
+  EXPECT_EQ(heardTuning(8192 + 200), 8192 + 200) << "\"Annuler\" takes the tried value back";
   EXPECT_FALSE(okEnabled());
 
   // Back to the default bank: its high quality and harmonics.

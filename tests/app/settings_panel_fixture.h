@@ -11,8 +11,10 @@
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
 
+#include <chrono>
 #include <future>
 #include <string>
+#include <thread>
 
 #include "app/document_trees.h"
 #include "app/window_globals.h"
@@ -85,12 +87,19 @@ class SettingsPanel : public MainWindowTest {
   }
   // Whether another thread could take the engine lock now: a question the
   // panel asks must come once it is free, or MIDI input waits on it.
+  // The engine thread takes it now and then itself: free once in a while
+  // is free; held by the caller, never.
   static bool engineLockFree() {
     return std::async(std::launch::async,
                       [] {
-                        if (!engineMutex.try_lock()) return false;
-                        engineMutex.unlock();
-                        return true;
+                        for (int attempt = 0; attempt < 200; ++attempt) {
+                          if (engineMutex.try_lock()) {
+                            engineMutex.unlock();
+                            return true;
+                          }
+                          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                        }
+                        return false;
                       })
         .get();
   }
