@@ -69,6 +69,12 @@ void learnPitch(int pitch) {
   pitchLearnField->SetValue(
       wxString::FromUTF8(formatNote(pitch, user->nomnote, user->transpose, user->offsetprog, true, true)));
 }
+
+// The open mixer shows what the engine set; no event, so the page neither
+// changes nor writes the volume back.
+void followVolume(wxSlider* slider, int volume) {
+  if (slider && slider->GetValue() != volume) slider->SetValue(volume);
+}
 }  // namespace
 
 void tavuDurmelin::drainEngineMessages() {
@@ -114,11 +120,16 @@ void tavuDurmelin::drainEngineMessages() {
         break;
       }
       case GUI_CHANNEL_VOLUME: {
+        if (channel < 0 || channel >= 16) break;
         const int volume = currentSolution->user->trackVolume[channel];
+        followVolume(mixerSliderCtrls[channel], volume);
         setStatusMessage(
             wxString::Format(tr("Volume %s = %d"), wxString::FromUTF8(formatTrackName(channel)), volume).utf8_string());
         break;
       }
+      case GUI_MASTER_VOLUME:
+        followVolume(masterSliderCtrl, currentSolution->user->maitre);
+        break;
       case GUI_KEY_MARK:
         monitor.setKeyMarkIn(pitch, channel, message.data2);
         break;

@@ -12,6 +12,7 @@
 #include "panel/instrument_pages.h"
 #include "panel/midi_options_pages.h"
 #include "panel/midi_port_pages.h"
+#include "panel/mixer_pages.h"
 #include "panel/musical_parameters_page.h"
 #include "panel/score_document_pages.h"
 #include "panel/score_item_pages.h"
@@ -80,6 +81,10 @@ PageDescription describePage(PanelPageType type, const PageContext& context) {
       return equaliserCompressorPage();
     case pageCurveTable:
       return curveTablePage();
+    case pageMixer:
+      return mixerPage();
+    case pageTrackNames:
+      return trackNamesPage();
     default:
       return {};
   }

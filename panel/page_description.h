@@ -96,6 +96,8 @@ struct PageContext {
   bool pickedInDialog = false;
   // What the page's controls show, while onSlide runs; null otherwise.
   const PageValues* shown = nullptr;
+  // The fill that opens the page, not one of "Annuler" or after OK.
+  bool fresh = false;
   const ChoiceList& list(ChoiceListId id) const { return (*choices)[id]; }
 };
 

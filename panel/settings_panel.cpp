@@ -36,9 +36,12 @@
 #include "engine/solution.h"
 #include "engine/status_message.h"
 #include "panel/drawn_area.h"
+#include "panel/mixer_pages.h"
 
 wxTextCtrl* pitchLearnField = nullptr;
 bool pitchLearnActive = false;
+std::array<wxSlider*, 16> mixerSliderCtrls{};
+wxSlider* masterSliderCtrl = nullptr;
 
 namespace {
 wxString tr(const std::string& id) { return wxGetTranslation(wxString::FromUTF8(id)); }
@@ -97,8 +100,14 @@ tavuPanel::tavuPanel(wxWindow* parent, wxWindowID id)
 
 tavuPanel::~tavuPanel() {
   // The pump must not write into a field that goes with the panel.
+  forgetPumpedControls();
+}
+
+void tavuPanel::forgetPumpedControls() {
   pitchLearnField = nullptr;
   pitchLearnActive = false;
+  mixerSliderCtrls.fill(nullptr);
+  masterSliderCtrl = nullptr;
 }
 
 void tavuPanel::openPage(PanelPageType type, const wxTreeItemId& item, tavuTree* tree) {
@@ -106,8 +115,7 @@ void tavuPanel::openPage(PanelPageType type, const wxTreeItemId& item, tavuTree*
   pageDirty = false;
   pageItem = item;
   pageTree = tree;
-  pitchLearnField = nullptr;
-  pitchLearnActive = false;
+  forgetPumpedControls();
   learnDefault = false;
   pageType = type;
   Hide();
@@ -143,6 +151,11 @@ void tavuPanel::buildDescribedPage(PanelPageType type, const PageRequest& reques
   createControls();
   showNotices(page_.notices);
   if (!page_.pitchField.empty()) pitchLearnField = dynamic_cast<wxTextCtrl*>(pageControl(page_.pitchField));
+  if (type == pageMixer) {
+    for (int track = 0; track < kMixerTracks; ++track)
+      mixerSliderCtrls[track] = dynamic_cast<wxSlider*>(pageControl(mixerSliderName(track)));
+    masterSliderCtrl = dynamic_cast<wxSlider*>(pageControl(kMasterSlider));
+  }
   refillPage();
   layOutPage();
 }
@@ -418,8 +431,9 @@ void tavuPanel::showNotices(const std::vector<PageNotice>& notices) {
     wxMessageBox(wxString::FromUTF8(notice.message), wxString::FromUTF8(notice.caption), wxOK | wxICON_WARNING, this);
 }
 
-void tavuPanel::fillPage(bool) {
+void tavuPanel::fillPage(bool fresh) {
   pageBuilt = false;
+  context_.fresh = fresh;
   if (pageType <= pageNone || pageType >= kPanelPageTypes) {
     clearPage();
     wxLogError("Error type panel %d", static_cast<int>(pageType));
@@ -550,8 +564,7 @@ void tavuPanel::reloadPage() {
 }
 
 void tavuPanel::clearPage() {
-  pitchLearnField = nullptr;
-  pitchLearnActive = false;
+  forgetPumpedControls();
   clearPageControls();
   Refresh();
   // A page left dirty goes without its change: nothing may save it now.
@@ -561,6 +574,8 @@ void tavuPanel::clearPage() {
 
 void tavuPanel::clearPageControls() {
   pitchLearnField = nullptr;
+  mixerSliderCtrls.fill(nullptr);
+  masterSliderCtrl = nullptr;
   pageBuilt = false;
   page_ = {};
   controls_.clear();
@@ -803,5 +818,24 @@ void installSettingsPanelPages() {
   pages.builders[pageVoices] = buildScorePageOf<pageVoices>;
   pages.builders[pageStaves] = buildScorePageOf<pageStaves>;
   pages.builders[pageScoreInfo] = buildScorePageOf<pageScoreInfo>;
+  pages.builders[pageMixer] = [](const PageRequest& request) {
+    PageRequest user = request;
+    user.record = currentSolution ? currentSolution->user.get() : nullptr;
+    user.documentKind = userDocument;
+    if (user.record) buildPageOf<pageMixer>(user);
+  };
+  // The names of the document whose tree shows the item.
+  pages.builders[pageTrackNames] = [](const PageRequest& request) {
+    PageRequest names = request;
+    TavuSolution* solution = currentSolution;
+    names.record = !solution                                    ? nullptr
+                   : request.documentKind == scoreDocument      ? static_cast<void*>(solution->score.get())
+                   : request.documentKind == translatorDocument ? static_cast<void*>(solution->translator.get())
+                                                                : nullptr;
+    if (names.record)
+      buildPageOf<pageTrackNames>(names);
+    else if (tavuPanel* panel = settingsPanel)
+      panel->clearPage();
+  };
   installPanelPages(pages);
 }

@@ -5,9 +5,11 @@
 
 #include <wx/filepicker.h>
 #include <wx/scrolwin.h>
+#include <wx/slider.h>
 #include <wx/textctrl.h>
 #include <wx/treebase.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -65,6 +67,8 @@ class tavuPanel : public wxScrolledWindow {
  private:
   bool savePage();
   void clearPageControls();
+  // The pump writes into no control of a page that is gone.
+  void forgetPumpedControls();
   void createControls();
   wxArrayString listEntries(const ControlSpec& spec) const;
   void layOutPage();
@@ -129,6 +133,10 @@ class tavuPanel : public wxScrolledWindow {
 // are written into while `pitchLearnActive`; GUI thread.
 extern wxTextCtrl* pitchLearnField;
 extern bool pitchLearnActive;
+// The mixer page's sliders while it is shown, which the pump moves when the
+// engine changes a volume; GUI thread.
+extern std::array<wxSlider*, 16> mixerSliderCtrls;
+extern wxSlider* masterSliderCtrl;
 
 // Routes the tree dispatch to the panel's pages.
 void installSettingsPanelPages();
