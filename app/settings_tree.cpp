@@ -299,6 +299,21 @@ bool tavuTree::isWithin(const wxTreeItemId& item, const wxTreeItemId& ancestor) 
   return false;
 }
 
+namespace {
+wxTreeItemId findItemUnder(const tavuTree& tree, const wxTreeItemId& from, int kind, const void* record) {
+  if (tree.getItemKind(from) == kind && tree.getItemRecord(from) == record) return from;
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId child = tree.GetFirstChild(from, cookie); child.IsOk(); child = tree.GetNextChild(from, cookie))
+    if (const wxTreeItemId found = findItemUnder(tree, child, kind, record); found.IsOk()) return found;
+  return {};
+}
+}  // namespace
+
+wxTreeItemId tavuTree::findItem(int kind, const void* record) const {
+  const wxTreeItemId root = GetRootItem();
+  return root.IsOk() ? findItemUnder(*this, root, kind, record) : wxTreeItemId();
+}
+
 void tavuTree::setRootItemText(const wxString& text) {
   const wxTreeItemId root = GetRootItem();
   if (root.IsOk() && GetItemText(root) != text) SetItemText(root, text);

@@ -10,10 +10,12 @@
 #include "panel/degree_names_page.h"
 #include "panel/effects_page.h"
 #include "panel/instrument_pages.h"
+#include "panel/joystick_pages.h"
 #include "panel/midi_options_pages.h"
 #include "panel/midi_port_pages.h"
 #include "panel/mixer_pages.h"
 #include "panel/musical_parameters_page.h"
+#include "panel/presets_page.h"
 #include "panel/score_document_pages.h"
 #include "panel/score_item_pages.h"
 #include "panel/selector_pages.h"
@@ -85,6 +87,14 @@ PageDescription describePage(PanelPageType type, const PageContext& context) {
       return mixerPage();
     case pageTrackNames:
       return trackNamesPage();
+    case pageJoystickDll:
+      return joystickDllPage();
+    case pageJoystickVelocity:
+      return joystickVelocityPage();
+    case pageJoystickAxis:
+      return joystickAxisPage(context);
+    case pagePresets:
+      return presetsPage();
     default:
       return {};
   }

@@ -94,6 +94,10 @@ struct PageContext {
   // In onPick: the path came from the file dialog, not typed into the
   // picker's text.
   bool pickedInDialog = false;
+  // In onButton: set when the button replaced records that the page's tree
+  // shows; the tree is then built again, the page's item selected anew and
+  // the page filled. Null outside a button's hook.
+  bool* rebuildTree = nullptr;
   // What the page's controls show, while onSlide runs; null otherwise.
   const PageValues* shown = nullptr;
   // The fill that opens the page, not one of "Annuler" or after OK.

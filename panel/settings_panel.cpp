@@ -32,6 +32,7 @@
 #include "engine/hardware_startup.h"
 #include "engine/midi/port_numbers.h"
 #include "engine/records/document_kind.h"
+#include "engine/records/materiel.h"
 #include "engine/records/partition.h"
 #include "engine/solution.h"
 #include "engine/status_message.h"
@@ -686,11 +687,16 @@ void tavuPanel::onPageButton(wxCommandEvent& event) {
   if (!page_.onButton) return;
   PageValues values = readValues();
   std::string notice;
+  bool rebuild = false;
   context_.helpMessage = &notice;
+  context_.rebuildTree = &rebuild;
   const bool changed = page_.onButton(context_, button->GetName().utf8_string(), values);
   context_.helpMessage = nullptr;
+  context_.rebuildTree = nullptr;
   if (!notice.empty() && helpTextCtrl) helpTextCtrl->SetValue(tr(notice.c_str()));
   showNotices(values.notices());
+  // Once the button's event is over: the page and its button go with it.
+  if (rebuild) CallAfter(&tavuPanel::rebuildPageTree);
   if (!changed) return;
   // What the button set counts as set by the user when the page is saved.
   for (const auto& [name, value] : values.all())
@@ -699,6 +705,27 @@ void tavuPanel::onPageButton(wxCommandEvent& event) {
   applyValues(values);
   pageBuilt = true;
   markPageDirty();
+}
+
+void tavuPanel::rebuildPageTree() {
+  tavuTree* tree = pageTree;
+  tavuDurmelin* frame = mainFrame;
+  if (!tree || !frame || !pageItem.IsOk()) return;
+  const int kind = tree->getItemKind(pageItem);
+  const void* record = tree->getItemRecord(pageItem);
+  if (auto* hardware = dynamic_cast<tavuTreeHardware*>(tree))
+    hardware->buildHardwareTree();
+  else if (auto* user = dynamic_cast<tavuTreeUser*>(tree))
+    user->buildUserTree();
+  else if (auto* translator = dynamic_cast<tavuTreeMapper*>(tree))
+    translator->buildTranslatorTree();
+  else
+    return;
+  const wxTreeItemId item = tree->findItem(kind, record);
+  if (item.IsOk()) tree->SelectItem(item);
+  // The selection's event may not come for an item the tree selected as
+  // it was built.
+  if (frame->selectedTree != tree || frame->selectedItem != item) frame->reshowTreeSelection(*tree);
 }
 
 void tavuPanel::onFilePicked(wxFileDirPickerEvent& event) {
@@ -758,6 +785,20 @@ void buildHardwarePageOf(const PageRequest& request) {
     panel->clearPage();
 }
 
+// A joystick or one of its axes: the page edits the entry the item's
+// number names.
+template <PanelPageType Type, int Entries>
+void buildHardwareEntryPageOf(const PageRequest& request) {
+  PageRequest hardware = request;
+  hardware.record = currentSolution ? currentSolution->hardware.get() : nullptr;
+  hardware.index = request.extra;
+  hardware.documentKind = hardwareDocument;
+  if (hardware.record && request.extra >= 0 && request.extra < Entries)
+    buildPageOf<Type>(hardware);
+  else if (tavuPanel* panel = settingsPanel)
+    panel->clearPage();
+}
+
 // An instrument slot of the hardware tree: the page edits the slot its
 // item's number names.
 void buildVstiOutputPage(const PageRequest& request) {
@@ -787,6 +828,16 @@ void installSettingsPanelPages() {
   pages.builders[pageMidiProcessor] = buildPageOf<pageMidiProcessor>;
   pages.builders[pageSf2Synth] = buildHardwarePageOf<pageSf2Synth, false>;
   pages.builders[pageVstiOutput] = buildVstiOutputPage;
+  pages.builders[pageJoystickDll] = buildHardwarePageOf<pageJoystickDll, false>;
+  pages.builders[pageJoystickVelocity] = buildHardwareEntryPageOf<pageJoystickVelocity, 2>;
+  pages.builders[pageJoystickAxis] = buildHardwareEntryPageOf<pageJoystickAxis, kJoystickAxes>;
+  // The list is the item's record; the tree's document is the one it marks.
+  pages.builders[pagePresets] = [](const PageRequest& request) {
+    if (request.record)
+      buildPageOf<pagePresets>(request);
+    else if (tavuPanel* panel = settingsPanel)
+      panel->clearPage();
+  };
   pages.builders[pageReverbChorus] = buildHardwarePageOf<pageReverbChorus, false>;
   pages.builders[pageEqualiserCompressor] = buildHardwarePageOf<pageEqualiserCompressor, false>;
   pages.builders[pageCurveTable] = [](const PageRequest& request) {

@@ -89,6 +89,8 @@ class tavuPanel : public wxScrolledWindow {
   SystemRecord* systemOfEvent(const ScoreEvent* event) const;
   void emptyMeasuresOfMovedEvent(const ScoreEvent* event);
   void reselectMovedEvent();
+  // After a button replaced what the page's tree shows.
+  void rebuildPageTree();
 
   void onControlChanged(wxCommandEvent& event);
   void onPageCheckbox(wxCommandEvent& event);
