@@ -87,6 +87,8 @@ TEST_F(UserPages, TheLanguagePageHandsOverTheStoredNumberAndRebuildsTheProgramme
 }
 
 TEST_F(UserPages, NotationSizeIsShownHalvedAndTheGraphicFlagsInverted) {
+  user().fontsizenote = 20;
+  EXPECT_EQ(open(pageNotation).values.at("cbTailleSolfege").number, 10);
   user().fontsizenote = 31;
   Opened page = open(pageNotation);
   EXPECT_EQ(page.values.at("cbTailleSolfege").number, 15);
