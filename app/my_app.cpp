@@ -64,4 +64,9 @@ MyApp& application() { return static_cast<MyApp&>(*wxTheApp); }
 
 bool setLanguage(int language) { return application().setLanguage(language); }
 
-int getAppLanguage() { return application().getLanguage(); }
+int getAppLanguage() {
+  // Without the program's application object (a test of the pages alone)
+  // the texts are in the system's language.
+  const auto* app = dynamic_cast<const MyApp*>(wxTheApp);
+  return app ? app->getLanguage() : wxUILocale::GetSystemLanguage();
+}

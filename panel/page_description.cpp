@@ -20,6 +20,7 @@
 #include "panel/score_item_pages.h"
 #include "panel/selector_pages.h"
 #include "panel/structure_pages.h"
+#include "panel/user_pages.h"
 
 PageDescription describePage(PanelPageType type, const PageContext& context) {
   switch (type) {
@@ -95,6 +96,22 @@ PageDescription describePage(PanelPageType type, const PageContext& context) {
       return joystickAxisPage(context);
     case pagePresets:
       return presetsPage();
+    case pageLanguage:
+      return languagePage();
+    case pageNotation:
+      return notationPage();
+    case pageScoreColours:
+      return scoreColoursPage();
+    case pageInterpretation:
+      return interpretationPage();
+    case pageTrackHandling:
+      return trackHandlingPage();
+    case pagePlayingParameters:
+      return playingParametersPage();
+    case pageTempo:
+      return tempoPage();
+    case pageTransposition:
+      return transpositionPage();
     default:
       return {};
   }

@@ -34,6 +34,7 @@ enum class ControlKind {
   list,     // a list of several choices; the page fills its entries
   button,   // acts through the page's button hook
   drawing,  // an area painted from the page's `onDraw`
+  colour,   // a colour picker; its value is the colour's CSS text
 };
 
 struct ControlSpec {
@@ -115,6 +116,9 @@ struct SaveEffects {
   // An event the save moved within its system's table: the items of that
   // table are renumbered, and the event is selected again.
   const ScoreEvent* movedEvent = nullptr;
+  // The stored language number to install and keep, once the engine lock
+  // is free: the texts built from then on follow it.
+  std::optional<int> language;
 };
 
 // What a drawn area shows, in its own pixels from its top left corner.

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/config_store.h"
 #include "app/document_files.h"
 #include "app/document_trees.h"
 #include "app/item_labels.h"
@@ -31,6 +32,7 @@
 #include "engine/engine_locks.h"
 #include "engine/hardware_startup.h"
 #include "engine/midi/port_numbers.h"
+#include "engine/records/colour.h"
 #include "engine/records/document_kind.h"
 #include "engine/records/materiel.h"
 #include "engine/records/partition.h"
@@ -89,6 +91,7 @@ tavuPanel::tavuPanel(wxWindow* parent, wxWindowID id)
   Bind(wxEVT_RADIOBOX, &tavuPanel::onControlChanged, this, 2026, 2064);
   // Pickers of any id: the page's description says what a path brings.
   Bind(wxEVT_FILEPICKER_CHANGED, &tavuPanel::onFilePicked, this);
+  Bind(wxEVT_COLOURPICKER_CHANGED, &tavuPanel::onColourChanged, this);
   Bind(wxEVT_LISTBOX, &tavuPanel::onControlChanged, this, 2026, 2064);
   // Sliders and buttons of any id: the page's description says what they do.
   Bind(wxEVT_SLIDER, &tavuPanel::onSliderScrolled, this);
@@ -243,6 +246,10 @@ void tavuPanel::createControls() {
         });
         break;
       }
+      case ControlKind::colour:
+        control = new wxColourPickerCtrl(this, spec.id, *wxBLACK, wxDefaultPosition, wxDefaultSize,
+                                         wxCLRP_DEFAULT_STYLE, wxDefaultValidator, name);
+        break;
       case ControlKind::radio: {
         const wxArrayString shown = listEntries(spec);
         // Every entry in one row.
@@ -346,6 +353,9 @@ void tavuPanel::applyValues(const PageValues& values) {
         exact_.erase(name);
     } else if (auto* picker = dynamic_cast<wxFilePickerCtrl*>(control)) {
       picker->SetPath(wxString::FromUTF8(value.text));
+    } else if (auto* colour = dynamic_cast<wxColourPickerCtrl*>(control)) {
+      const Colour shown = colourFromString(value.text);
+      if (shown.set) colour->SetColour(wxColour(shown.red, shown.green, shown.blue));
     } else if (auto* label = dynamic_cast<wxStaticText*>(control)) {
       // A name written by a fill, shown as it stands.
       if (label->GetLabelText() != wxString::FromUTF8(value.text)) label->SetLabelText(wxString::FromUTF8(value.text));
@@ -392,7 +402,10 @@ PageValues tavuPanel::readValues() const {
       if (const auto exact = exact_.find(name); exact != exact_.end()) value.exact = exact->second;
     } else if (auto* picker = dynamic_cast<wxFilePickerCtrl*>(control))
       value.text = picker->GetPath().utf8_string();
-    else if (auto* label = dynamic_cast<wxStaticText*>(control))
+    else if (auto* colour = dynamic_cast<wxColourPickerCtrl*>(control)) {
+      const wxColour picked = colour->GetColour();
+      value.text = colourToString({true, picked.Red(), picked.Green(), picked.Blue()});
+    } else if (auto* label = dynamic_cast<wxStaticText*>(control))
       value.text = label->GetLabelText().utf8_string();
     else if (auto* list = dynamic_cast<wxListBox*>(control)) {
       for (unsigned i = 0; i < list->GetCount(); ++i) value.items.push_back(list->GetString(i).utf8_string());
@@ -467,6 +480,12 @@ void tavuPanel::savePageLocked() {
   unlockEngine(false, 0, false);
   finishFill();
   reselectMovedEvent();
+  // The configuration file is written outside the lock.
+  if (const std::optional<int> language = std::exchange(savedLanguage_, std::nullopt))
+    if (tavuDurmelin* frame = mainFrame; frame && frame->configStore) {
+      chooseLanguage(*frame->configStore, *language);
+      frame->configStore->Flush();
+    }
   // No question while the lock is held: MIDI input would wait for it.
   if (hardwareChanged) {
     hardwareChanged = false;
@@ -495,6 +514,7 @@ bool tavuPanel::savePage() {
   }
   fillPage(false);
   applySaveEffects(effects);
+  if (effects.language) savedLanguage_ = effects.language;
   emptyMeasuresOfMovedEvent(effects.movedEvent);
   TavuSolution* solution = currentSolution;
   tavuDurmelin* frame = mainFrame;
@@ -748,6 +768,14 @@ void tavuPanel::onFilePicked(wxFileDirPickerEvent& event) {
   showControlHelp(picker);
 }
 
+void tavuPanel::onColourChanged(wxColourPickerEvent& event) {
+  event.Skip();
+  auto* picker = dynamic_cast<wxColourPickerCtrl*>(event.GetEventObject());
+  if (!picker || !pageBuilt || pageControl(picker->GetName().utf8_string()) != picker) return;
+  changed_.insert(picker->GetName().utf8_string());
+  markPageDirty();
+}
+
 void tavuPanel::onControlFocus(wxFocusEvent& event) {
   auto* control = dynamic_cast<wxWindow*>(event.GetEventObject());
   showControlHelp(control);
@@ -795,6 +823,18 @@ void buildHardwareEntryPageOf(const PageRequest& request) {
   hardware.documentKind = hardwareDocument;
   if (hardware.record && request.extra >= 0 && request.extra < Entries)
     buildPageOf<Type>(hardware);
+  else if (tavuPanel* panel = settingsPanel)
+    panel->clearPage();
+}
+
+// The user's pages edit the current user record, whichever item opened them.
+template <PanelPageType Type>
+void buildUserPageOf(const PageRequest& request) {
+  PageRequest user = request;
+  user.record = currentSolution ? currentSolution->user.get() : nullptr;
+  user.documentKind = userDocument;
+  if (user.record)
+    buildPageOf<Type>(user);
   else if (tavuPanel* panel = settingsPanel)
     panel->clearPage();
 }
@@ -865,6 +905,14 @@ void installSettingsPanelPages() {
     translator.documentKind = translatorDocument;
     if (translator.record) buildPageOf<pageDegrees>(translator);
   };
+  pages.builders[pageLanguage] = buildUserPageOf<pageLanguage>;
+  pages.builders[pageNotation] = buildUserPageOf<pageNotation>;
+  pages.builders[pageScoreColours] = buildUserPageOf<pageScoreColours>;
+  pages.builders[pageInterpretation] = buildUserPageOf<pageInterpretation>;
+  pages.builders[pageTrackHandling] = buildUserPageOf<pageTrackHandling>;
+  pages.builders[pagePlayingParameters] = buildUserPageOf<pagePlayingParameters>;
+  pages.builders[pageTempo] = buildUserPageOf<pageTempo>;
+  pages.builders[pageTransposition] = buildUserPageOf<pageTransposition>;
   pages.builders[pageSystemsOrder] = buildScorePageOf<pageSystemsOrder>;
   pages.builders[pageVoices] = buildScorePageOf<pageVoices>;
   pages.builders[pageStaves] = buildScorePageOf<pageStaves>;

@@ -3,6 +3,7 @@
 // from the page's description, filled from its record under the engine
 // lock, saved back on OK and refilled on "Annuler".
 
+#include <wx/clrpicker.h>
 #include <wx/filepicker.h>
 #include <wx/scrolwin.h>
 #include <wx/slider.h>
@@ -98,6 +99,7 @@ class tavuPanel : public wxScrolledWindow {
   void onLiveSpin(wxCommandEvent& event);
   void onPageButton(wxCommandEvent& event);
   void onFilePicked(wxFileDirPickerEvent& event);
+  void onColourChanged(wxColourPickerEvent& event);
   void onControlFocus(wxFocusEvent& event);
 
   wxDECLARE_ABSTRACT_CLASS(tavuPanel);
@@ -129,6 +131,8 @@ class tavuPanel : public wxScrolledWindow {
   std::vector<std::pair<std::string, int>> fillLiveValues_;
   // The picker whose file dialog chose the path being reported.
   wxFilePickerCtrl* dialogPick_ = nullptr;
+  // The language a save chose, installed once the engine lock is let go.
+  std::optional<int> savedLanguage_;
 };
 
 // The pitch field of the page shown, which notes played on the MIDI input

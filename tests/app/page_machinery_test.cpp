@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
+#include <wx/clrpicker.h>
 #include <wx/combobox.h>
 #include <wx/filepicker.h>
 #include <wx/listbox.h>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/records/colour.h"
 #include "engine/records/document_kind.h"
 #include "panel/drawn_area.h"
 #include "panel/settings_panel.h"
@@ -23,7 +25,7 @@
 
 namespace {
 struct EveryValue {
-  std::string text = "line", lines = "one\ntwo", path = "/tmp/tune.mid";
+  std::string text = "line", lines = "one\ntwo", path = "/tmp/tune.mid", colour = "rgb(10, 20, 30)";
   int box = 1, three = 2, spin = 7, mode = 1, own = 2, radio = 1, slider = 90;
   std::vector<int> picks = {0, 2};
   int pressed = 0;
@@ -67,9 +69,10 @@ PageDescription everyKindPage() {
                    slider,
                    file,
                    spec("list", 2036, ControlKind::list),
-                   button};
+                   button,
+                   spec("colour", 2199, ControlKind::colour)};
   page.grids.push_back({4, 2, false, {{"text", "lines", "box", "three"}, {"spin", "mode", "own", "radio"}}});
-  page.grids.push_back({4, 2, true, {{"slider", "file", "list", "press"}}});
+  page.grids.push_back({4, 2, true, {{"slider", "file", "list", "press"}, {"colour", "", "", ""}}});
   auto record = [](const PageContext& context) -> EveryValue& { return *static_cast<EveryValue*>(context.record); };
   page.fill = [record](const PageContext& context, PageValues& values) {
     const EveryValue& r = record(context);
@@ -86,6 +89,7 @@ PageDescription everyKindPage() {
     values["file"].text = r.path;
     values["list"].items = kOwnEntries;
     values["list"].picks = r.picks;
+    values["colour"].text = r.colour;
   };
   page.save = [record](const PageContext& context, const PageValues& values, SaveEffects&) {
     EveryValue& r = record(context);
@@ -100,6 +104,7 @@ PageDescription everyKindPage() {
     r.slider = values.at("slider").number;
     r.path = values.at("file").text;
     r.picks = values.at("list").picks;
+    r.colour = values.at("colour").text;
     return true;
   };
   page.onButton = [record](const PageContext& context, const std::string& button, PageValues& values) {
@@ -138,6 +143,8 @@ class PageMachinery : public SettingsPanel {
     wxArrayInt picks;
     control<wxListBox>("list")->GetSelections(picks);
     seen.picks.assign(picks.begin(), picks.end());
+    const wxColour colour = control<wxColourPickerCtrl>("colour")->GetColour();
+    seen.colour = colourToString({true, colour.Red(), colour.Green(), colour.Blue()});
     return seen;
   }
 };
@@ -154,6 +161,7 @@ void expectSame(const EveryValue& a, const EveryValue& b) {
   EXPECT_EQ(a.slider, b.slider);
   EXPECT_EQ(a.path, b.path);
   EXPECT_EQ(a.picks, b.picks);
+  EXPECT_EQ(a.colour, b.colour);
 }
 
 template <typename Control>
@@ -185,6 +193,12 @@ TEST_F(PageMachinery, EachKindShowsTheRecordAndGivesBackWhatTheUserChanged) {
   wanted.slider = 12;
   wanted.path = "/tmp/other.mid";
   wanted.picks = {1};
+  wanted.colour = "rgb(200, 100, 50)";
+  auto* colour = control<wxColourPickerCtrl>("colour");
+  colour->SetColour(wxColour(200, 100, 50));
+  wxColourPickerEvent picked(colour, colour->GetId(), colour->GetColour());
+  colour->ProcessWindowEvent(picked);
+  EXPECT_TRUE(okEnabled()) << "a picked colour is a change";
   control<wxTextCtrl>("text")->SetValue(wanted.text);
   control<wxTextCtrl>("lines")->SetValue(wanted.lines);
   control<wxCheckBox>("box")->SetValue(false);
