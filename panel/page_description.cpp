@@ -10,6 +10,7 @@
 #include "panel/degree_names_page.h"
 #include "panel/effects_page.h"
 #include "panel/instrument_pages.h"
+#include "panel/keyboard_pages.h"
 #include "panel/midi_options_pages.h"
 #include "panel/midi_port_pages.h"
 #include "panel/musical_parameters_page.h"
@@ -80,6 +81,12 @@ PageDescription describePage(PanelPageType type, const PageContext& context) {
       return equaliserCompressorPage();
     case pageCurveTable:
       return curveTablePage();
+    case pageComputerKey:
+      return computerKeyPage();
+    case pageComputerKeyboard:
+      return computerKeyboardPage();
+    case pageKeyboardBalance:
+      return keyboardBalancePage();
     default:
       return {};
   }

@@ -91,6 +91,10 @@ struct PageContext {
   // Where a button's hook says why it did less than asked (a message id,
   // shown in the help area); null outside a button's hook.
   std::string* helpMessage = nullptr;
+  // Set by a button's hook that replaced part of the page's document itself,
+  // under the engine lock: the document is marked changed, its tree built
+  // again and the page's item shown afresh. Null outside a button's hook.
+  bool* documentReplaced = nullptr;
   // In onPick: the path came from the file dialog, not typed into the
   // picker's text.
   bool pickedInDialog = false;
@@ -156,6 +160,11 @@ struct PageDescription {
   std::function<Drawing(const PageContext&, const std::string& area, const PageValues&, int width, int height)> onDraw;
   // A file picker of the page chose a path: what the page shows for it.
   std::function<void(const PageContext&, const std::string& picker, PageValues&)> onPick;
+  // A note was written into the page's pitch field (GUI thread, outside
+  // the lock): true when the page changed. Drawings are asked again.
+  std::function<bool(const PageContext&)> onLearn;
+  // Its pitch field learns as long as the page is shown, focused or not.
+  bool learnAlways = false;
   bool relabelAfterFill = false;    // its pitch field shows in the item's label
   std::vector<PageNotice> notices;  // shown as the page is built, before its fill
   std::string pitchField;           // where notes played on the MIDI input go

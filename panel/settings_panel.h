@@ -91,6 +91,8 @@ class tavuPanel : public wxScrolledWindow {
   void onSliderScrolled(wxCommandEvent& event);
   void onLiveSpin(wxCommandEvent& event);
   void onPageButton(wxCommandEvent& event);
+  // After a button replaced part of the page's document.
+  void showReplacedDocument();
   void onFilePicked(wxFileDirPickerEvent& event);
   void onControlFocus(wxFocusEvent& event);
 
