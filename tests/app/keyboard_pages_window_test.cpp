@@ -148,7 +148,7 @@ TEST_F(KeyboardPagesWindow, AnImportReplacesTheListAndOkKeepsItsValues) {
   // A file that cannot be read changes nothing.
   chooser->answers.push_back(wxString(home.file("missing.xml")));
   press(control<wxButton>(kImportShortcutsButton));
-  EXPECT_GE(log->count(wxLOG_Error, kImportFailed), 1);
+  EXPECT_GE(log->count(wxLOG_Error, wxGetTranslation(kImportFailed).utf8_string()), 1);
   ASSERT_EQ(hardware().shortcuts.count(), held);
   EXPECT_EQ(hardware().shortcuts.at(held - 1), &old);
   EXPECT_EQ(hardware().veloamplifier, 120);
