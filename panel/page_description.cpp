@@ -11,6 +11,7 @@
 #include "panel/effects_page.h"
 #include "panel/instrument_pages.h"
 #include "panel/joystick_pages.h"
+#include "panel/keyboard_pages.h"
 #include "panel/midi_options_pages.h"
 #include "panel/midi_port_pages.h"
 #include "panel/mixer_pages.h"
@@ -112,6 +113,12 @@ PageDescription describePage(PanelPageType type, const PageContext& context) {
       return tempoPage();
     case pageTransposition:
       return transpositionPage();
+    case pageComputerKey:
+      return computerKeyPage();
+    case pageComputerKeyboard:
+      return computerKeyboardPage();
+    case pageKeyboardBalance:
+      return keyboardBalancePage();
     default:
       return {};
   }

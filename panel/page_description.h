@@ -92,13 +92,13 @@ struct PageContext {
   // Where a button's hook says why it did less than asked (a message id,
   // shown in the help area); null outside a button's hook.
   std::string* helpMessage = nullptr;
+  // Set by a button's hook that replaced part of the page's document itself,
+  // under the engine lock: the document is marked changed, its tree built
+  // again and the page's item shown afresh. Null outside a button's hook.
+  bool* documentReplaced = nullptr;
   // In onPick: the path came from the file dialog, not typed into the
   // picker's text.
   bool pickedInDialog = false;
-  // In onButton: set when the button replaced records that the page's tree
-  // shows; the tree is then built again, the page's item selected anew and
-  // the page filled. Null outside a button's hook.
-  bool* rebuildTree = nullptr;
   // What the page's controls show, while onSlide runs; null otherwise.
   const PageValues* shown = nullptr;
   // The fill that opens the page, not one of "Annuler" or after OK.
@@ -166,6 +166,11 @@ struct PageDescription {
   std::function<Drawing(const PageContext&, const std::string& area, const PageValues&, int width, int height)> onDraw;
   // A file picker of the page chose a path: what the page shows for it.
   std::function<void(const PageContext&, const std::string& picker, PageValues&)> onPick;
+  // A note was written into the page's pitch field (GUI thread, outside
+  // the lock): true when the page changed. Drawings are asked again.
+  std::function<bool(const PageContext&)> onLearn;
+  // Its pitch field learns as long as the page is shown, focused or not.
+  bool learnAlways = false;
   bool relabelAfterFill = false;    // its pitch field shows in the item's label
   std::vector<PageNotice> notices;  // shown as the page is built, before its fill
   std::string pitchField;           // where notes played on the MIDI input go

@@ -56,21 +56,10 @@ bool importPresets(const PageContext& context) {
     wxLogError("%s", wxGetTranslation("Impossible d'importer le fichier de reglages"));
     return false;
   }
-  TavuSolution* solution = currentSolution;
-  tavuDurmelin* frame = mainFrame;
   lockEngine();
   *listOf(context) = std::move(*loaded);
-  if (solution)
-    if (std::uint8_t* modified = documentModified(*solution, context.documentKind)) *modified = 1;
   unlockEngine(false, 0, false);
   if (tavuDialogProg* chooser = programmeDialog) chooser->rebuildProgrammeTree();
-  if (frame) {
-    frame->updateUndoHistory(true, true, context.documentKind);
-    updateTabTitles(*frame->notebook);
-    frame->markDocumentChanged(true);
-    pageDirty = false;
-    frame->enableDocumentCommands();
-  }
   return true;
 }
 
@@ -92,7 +81,7 @@ PageDescription presetsPage() {
   page.grids = {{3, 5, true, {{"", kExport, kImport}}, {}, {0}}};
   page.onButton = [](const PageContext& context, const std::string& button, PageValues&) {
     if (button == kExport) exportPresets(context);
-    if (button == kImport && importPresets(context) && context.rebuildTree) *context.rebuildTree = true;
+    if (button == kImport && importPresets(context) && context.documentReplaced) *context.documentReplaced = true;
     return false;
   };
   return page;

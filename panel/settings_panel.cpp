@@ -3,6 +3,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/event.h>
 #include <wx/filepicker.h>
 #include <wx/listbox.h>
 #include <wx/log.h>
@@ -97,7 +98,7 @@ tavuPanel::tavuPanel(wxWindow* parent, wxWindowID id)
   Bind(wxEVT_SLIDER, &tavuPanel::onSliderScrolled, this);
   Bind(wxEVT_BUTTON, &tavuPanel::onPageButton, this);
   // The boxes that open or close other controls of their page.
-  Bind(wxEVT_CHECKBOX, &tavuPanel::onPageCheckbox, this, 2076, 2197);
+  Bind(wxEVT_CHECKBOX, &tavuPanel::onPageCheckbox, this, 2076, 2198);
   // A choice that switches other controls, as a box does.
   for (int id : {2166, 2171}) Bind(wxEVT_TEXT, &tavuPanel::onPageCheckbox, this, id);
 }
@@ -160,6 +161,15 @@ void tavuPanel::buildDescribedPage(PanelPageType type, const PageRequest& reques
       mixerSliderCtrls[track] = dynamic_cast<wxSlider*>(pageControl(mixerSliderName(track)));
     masterSliderCtrl = dynamic_cast<wxSlider*>(pageControl(kMasterSlider));
   }
+  learnDefault = page_.learnAlways;
+  if (pitchLearnField && page_.onLearn)
+    pitchLearnField->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+      event.Skip();
+      if (!pageBuilt || !page_.onLearn) return;
+      if (page_.onLearn(context_)) markPageDirty();
+      showControlHelp(pitchLearnField);
+      refreshDrawings();
+    });
   refillPage();
   layOutPage();
 }
@@ -707,16 +717,16 @@ void tavuPanel::onPageButton(wxCommandEvent& event) {
   if (!page_.onButton) return;
   PageValues values = readValues();
   std::string notice;
-  bool rebuild = false;
+  bool replaced = false;
   context_.helpMessage = &notice;
-  context_.rebuildTree = &rebuild;
+  context_.documentReplaced = &replaced;
   const bool changed = page_.onButton(context_, button->GetName().utf8_string(), values);
   context_.helpMessage = nullptr;
-  context_.rebuildTree = nullptr;
+  context_.documentReplaced = nullptr;
   if (!notice.empty() && helpTextCtrl) helpTextCtrl->SetValue(tr(notice.c_str()));
   showNotices(values.notices());
-  // Once the button's event is over: the page and its button go with it.
-  if (rebuild) CallAfter(&tavuPanel::rebuildPageTree);
+  if (replaced) return showReplacedDocument();
+  refreshDrawings();
   if (!changed) return;
   // What the button set counts as set by the user when the page is saved.
   for (const auto& [name, value] : values.all())
@@ -727,10 +737,22 @@ void tavuPanel::onPageButton(wxCommandEvent& event) {
   markPageDirty();
 }
 
-void tavuPanel::rebuildPageTree() {
-  tavuTree* tree = pageTree;
+void tavuPanel::showReplacedDocument() {
+  TavuSolution* solution = currentSolution;
   tavuDurmelin* frame = mainFrame;
-  if (!tree || !frame || !pageItem.IsOk()) return;
+  if (!solution || !frame) return;
+  if (std::uint8_t* modified = documentModified(*solution, pageKind)) *modified = 1;
+  frame->updateUndoHistory(true, true, pageKind);
+  updateTabTitles(*frame->notebook);
+  frame->markDocumentChanged(true);
+  enableOkAndCancel(false);
+  pageDirty = false;
+  frame->enableDocumentCommands();
+  // The items point at the records that went: the tree is built again now.
+  // The page, whose button is still handling its event, is built again
+  // once that is over.
+  tavuTree* tree = pageTree;
+  if (!tree || !pageItem.IsOk()) return;
   const int kind = tree->getItemKind(pageItem);
   const void* record = tree->getItemRecord(pageItem);
   if (auto* hardware = dynamic_cast<tavuTreeHardware*>(tree))
@@ -739,13 +761,18 @@ void tavuPanel::rebuildPageTree() {
     user->buildUserTree();
   else if (auto* translator = dynamic_cast<tavuTreeMapper*>(tree))
     translator->buildTranslatorTree();
-  else
-    return;
-  const wxTreeItemId item = tree->findItem(kind, record);
-  if (item.IsOk()) tree->SelectItem(item);
-  // The selection's event may not come for an item the tree selected as
-  // it was built.
-  if (frame->selectedTree != tree || frame->selectedItem != item) frame->reshowTreeSelection(*tree);
+  else if (auto* score = dynamic_cast<tavuTreeScore*>(tree))
+    score->buildScoreTree();
+  if (const wxTreeItemId item = tree->findItem(kind, record); item.IsOk()) {
+    // Shown below once this button's event is over, not from the event.
+    wxEventBlocker quiet(tree);
+    tree->SelectItem(item);
+  }
+  const wxWindowID id = tree->GetId();
+  frame->CallAfter([id] {
+    tavuDurmelin* now = mainFrame;
+    if (auto* found = now ? dynamic_cast<tavuTree*>(now->FindWindow(id)) : nullptr) now->reshowTreeSelection(*found);
+  });
 }
 
 void tavuPanel::onFilePicked(wxFileDirPickerEvent& event) {
@@ -883,6 +910,17 @@ void installSettingsPanelPages() {
   pages.builders[pageCurveTable] = [](const PageRequest& request) {
     if (request.record)
       buildPageOf<pageCurveTable>(request);
+    else if (tavuPanel* panel = settingsPanel)
+      panel->clearPage();
+  };
+  pages.builders[pageComputerKey] = buildPageOf<pageComputerKey>;
+  pages.builders[pageComputerKeyboard] = buildHardwarePageOf<pageComputerKeyboard, false>;
+  // A balance learns from the MIDI-in device its item names.
+  pages.builders[pageKeyboardBalance] = [](const PageRequest& request) {
+    PageRequest balance = request;
+    balance.index = request.extra;
+    if (request.record && request.extra >= 0 && request.extra < kMidiInPorts)
+      buildPageOf<pageKeyboardBalance>(balance);
     else if (tavuPanel* panel = settingsPanel)
       panel->clearPage();
   };

@@ -91,13 +91,14 @@ class tavuPanel : public wxScrolledWindow {
   void emptyMeasuresOfMovedEvent(const ScoreEvent* event);
   void reselectMovedEvent();
   // After a button replaced what the page's tree shows.
-  void rebuildPageTree();
 
   void onControlChanged(wxCommandEvent& event);
   void onPageCheckbox(wxCommandEvent& event);
   void onSliderScrolled(wxCommandEvent& event);
   void onLiveSpin(wxCommandEvent& event);
   void onPageButton(wxCommandEvent& event);
+  // After a button replaced part of the page's document.
+  void showReplacedDocument();
   void onFilePicked(wxFileDirPickerEvent& event);
   void onColourChanged(wxColourPickerEvent& event);
   void onControlFocus(wxFocusEvent& event);

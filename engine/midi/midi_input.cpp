@@ -30,10 +30,16 @@
 #include "engine/midi/output_ports.h"
 #include "engine/midi/processors.h"
 #include "engine/numeric_helpers.h"
+#include "engine/records/filled.h"
 #include "engine/score/score_marks.h"
 #include "engine/solution.h"
 #include "engine/status_message.h"
 #include "platform/midi/midi_bytes.h"
+
+std::array<LiveInt, kMidiInDevices> lastInputNotePitch = filled<kMidiInDevices>(LiveInt(-1));
+std::array<LiveInt, kMidiInDevices> lastInputNoteVelocity{};
+std::array<LiveInt, kMidiInDevices> lastInputNoteChannel{};
+std::array<LiveInt, kMidiInDevices> inputNoteCount{};
 
 namespace pm = platform::midi;
 

@@ -6,10 +6,12 @@
 // processors, then hands notes, programme changes and pedals to the engine
 // thread.
 
+#include <array>
 #include <atomic>
 #include <string>
 
 #include "engine/midi/midi_msg.h"
+#include "engine/records/live_value.h"
 #include "platform/midi/midi_ports.h"
 
 constexpr int kMidiInDevices = 5;
@@ -18,6 +20,16 @@ constexpr int kOwnSourcesDevice = 5;
 extern std::atomic<bool> midiInputEnabled;
 extern std::atomic<bool> masterVolumeSysexEnabled;
 extern std::atomic<bool> masterAutoAdjust;
+
+// The last note-on each MIDI-in device played, as its processors left it
+// and before its balances and curves: what a balance is learnt from.
+// Written by the input callbacks, read by the GUI thread without a lock;
+// the pitch is -1 until a note came. The count, written last, tells a new
+// note from the one seen before.
+extern std::array<LiveInt, kMidiInDevices> lastInputNotePitch;
+extern std::array<LiveInt, kMidiInDevices> lastInputNoteVelocity;
+extern std::array<LiveInt, kMidiInDevices> lastInputNoteChannel;
+extern std::array<LiveInt, kMidiInDevices> inputNoteCount;
 
 // Any thread; device 0-5.
 void onMidiIn(int device, const platform::midi::MidiInput& input);

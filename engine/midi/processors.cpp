@@ -114,6 +114,12 @@ MidiMsg applyProcessor(MidiMsg msg, ProcessorRecord& p, int port) {
 MidiMsg applyInputProcessors(MidiMsg msg, int device) {
   return applyList(msg, &TavuMateriel::inputProcessors, device, [&](MidiMsg m) {
     int pitch = midiMsgData1(m);
+    if (device >= 0 && device < kMidiInDevices) {
+      lastInputNotePitch[device] = pitch;
+      lastInputNoteVelocity[device] = midiMsgData2(m);
+      lastInputNoteChannel[device] = midiMsgChannel(m);
+      inputNoteCount[device] = inputNoteCount[device] + 1;
+    }
     return applyInputCurves(applyKeyboardBalances(midiMsgData2(m), pitch, midiMsgChannel(m), device), pitch);
   });
 }

@@ -30,14 +30,14 @@ class PresetsPage : public SolutionTest {
   }
   ~PresetsPage() override { installFileChooser(nullptr); }
 
-  // The page's button pressed on `list`; whether it asked for its tree.
+  // The page's button pressed on `list`; whether it replaced the list.
   bool press(PresetList& list, int documentKind, const std::string& button) {
     const PageContext context{&list, 0, documentKind, &choices};
     const PageDescription page = describePage(pagePresets, context);
     PageValues values;
     bool rebuild = false;
     PageContext pressed = context;
-    pressed.rebuildTree = &rebuild;
+    pressed.documentReplaced = &rebuild;
     EXPECT_FALSE(page.onButton(pressed, button, values)) << "the page shows nothing that changes";
     return rebuild;
   }
@@ -97,12 +97,12 @@ TEST_F(PresetsPage, AnExportedListComesBackWhenImported) {
   PresetList& progs = user().progs;
   addSet(progs, "Ancien", {7});
   chooser->answers = {wxString::FromUTF8(file)};
+  // The panel marks the document and shows its tree again (the window
+  // test sees it); the page asks for it.
   EXPECT_TRUE(press(progs, userDocument, "importPresets"));
   EXPECT_FALSE(chooser->asked.back().save);
   EXPECT_EQ(describe(progs), exported);
   EXPECT_EQ(describe(port), exported) << "the exported list stays";
-  EXPECT_EQ(user().modified, 1);
-  EXPECT_EQ(hardware().modified, 0);
 }
 
 TEST_F(PresetsPage, AFailedOrCancelledImportChangesNothing) {

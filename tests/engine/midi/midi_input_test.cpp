@@ -304,3 +304,37 @@ TEST_F(MidiInput, AnUnpluggedKeyboardLetsGoOfWhatItHeld) {
   runEngine();
   EXPECT_EQ(sentTo(0), std::vector<MidiMsg>{makeMidiMsg(0x80, 72, 0)});
 }
+
+// What a balance page learns from: the note-on of each device as its
+// balance receives it, the balance's own stretch not applied yet.
+TEST_F(MidiInput, EachDeviceKeepsItsLastNoteBeforeItsBalances) {
+  const int pads = loopback->addDevice(platform::midi::Direction::input, "Pads");
+  ASSERT_TRUE(openMidiInPort(1, pads, 0, false, 0));
+  BalanceRecord* balance = hardware().balanceLists[0].insert(nullptr, -1);
+  balance->minimum[60] = 20;
+  balance->maximum[60] = 80;
+  for (int device = 0; device < kMidiInDevices; ++device) lastInputNotePitch[device] = -1;
+  const int counted = inputNoteCount[0];
+  inject(makeMidiMsg(0x93, 60, 50));
+  EXPECT_EQ(inputNoteCount[0], counted + 1);
+  EXPECT_EQ(lastInputNotePitch[0], 60);
+  EXPECT_EQ(lastInputNoteVelocity[0], 50) << "the velocity as received, not stretched";
+  EXPECT_EQ(lastInputNoteChannel[0], 3);
+  EXPECT_EQ(lastInputNotePitch[1], -1) << "another device played nothing";
+  runEngine();
+
+  loopback->injectNow(pads, {0x90, 72, 90});
+  EXPECT_EQ(lastInputNotePitch[1], 72);
+  EXPECT_EQ(lastInputNoteVelocity[1], 90);
+  EXPECT_EQ(lastInputNotePitch[0], 60) << "the keyboard's note stays its own";
+  runEngine();
+
+  // A note-off and a controller are no notes played.
+  inject(makeMidiMsg(0x80, 61, 30));
+  inject(makeMidiMsg(0x90, 62, 0));
+  inject(makeMidiMsg(0xB0, 64, 127));
+  EXPECT_EQ(lastInputNotePitch[0], 60);
+  EXPECT_EQ(lastInputNoteVelocity[0], 50);
+  EXPECT_EQ(inputNoteCount[0], counted + 1);
+  runEngine();
+}
