@@ -67,6 +67,7 @@ bool setLanguage(int language) { return application().setLanguage(language); }
 int getAppLanguage() {
   // Without the program's application object (a test of the pages alone)
   // the texts are in the system's language.
-  const auto* app = dynamic_cast<const MyApp*>(wxTheApp);
+  // The instance, not wxTheApp, which is cast to a window application.
+  const auto* app = dynamic_cast<const MyApp*>(wxAppConsole::GetInstance());
   return app ? app->getLanguage() : wxUILocale::GetSystemLanguage();
 }

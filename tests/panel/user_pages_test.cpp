@@ -174,7 +174,8 @@ TEST_F(UserPages, FineTuningStaysWithinEveryPortsRange) {
 
   // With every port at 0 the whole range is the engine's.
   hardware().finetune = {};
-  const ControlSpec& open0 = open(pagePlayingParameters).spec("finetuning");
+  const auto opened = open(pagePlayingParameters);
+  const ControlSpec& open0 = opened.spec("finetuning");
   EXPECT_EQ(open0.max, 8191);
   EXPECT_EQ(open0.min, -8192);
 }
