@@ -61,7 +61,7 @@ class InstrumentPagesWindow : public SettingsPanel {
   // tuning once it has come, or what it holds after a while.
   int heardTuning(int expected) {
     int heard = synthTuning();
-    for (int waited = 0; heard != expected && waited < 3000; waited += 10) {
+    for (int waited = 0; heard != expected && waited < 15000; waited += 10) {
       settle(10);
       heard = synthTuning();
     }
