@@ -816,67 +816,47 @@ void buildPageOf(const PageRequest& request) {
   if (tavuPanel* panel = settingsPanel) panel->buildDescribedPage(Type, request);
 }
 
-// The pages of the score as a whole edit the loaded score, whichever of its
-// items opened them.
+// The page edits `record` of the document `kind`, whichever item opened it;
+// with nothing to edit the panel shows no page.
 template <PanelPageType Type>
-void buildScorePageOf(const PageRequest& request) {
-  PageRequest score = request;
-  score.record = currentSolution ? currentSolution->score.get() : nullptr;
-  score.documentKind = scoreDocument;
-  if (score.record) buildPageOf<Type>(score);
-}
-
-// A heading or a port of the hardware tree: the page edits the hardware
-// record, a port page the port the item's number names.
-template <PanelPageType Type, bool Port>
-void buildHardwarePageOf(const PageRequest& request) {
-  PageRequest hardware = request;
-  hardware.record = currentSolution ? currentSolution->hardware.get() : nullptr;
-  hardware.index = Port ? request.extra : 0;
-  hardware.documentKind = hardwareDocument;
-  if (hardware.record && (!Port || (request.extra >= 0 && request.extra < kMidiOutDevices)))
-    buildPageOf<Type>(hardware);
+void buildOn(PageRequest request, void* record, int kind) {
+  request.record = record;
+  request.documentKind = kind;
+  if (record)
+    buildPageOf<Type>(request);
   else if (tavuPanel* panel = settingsPanel)
     panel->clearPage();
 }
 
-// A joystick or one of its axes: the page edits the entry the item's
+void* loadedScore() { return currentSolution ? currentSolution->score.get() : nullptr; }
+void* loadedUser() { return currentSolution ? currentSolution->user.get() : nullptr; }
+void* loadedHardware() { return currentSolution ? currentSolution->hardware.get() : nullptr; }
+
+template <PanelPageType Type>
+void buildScorePageOf(const PageRequest& request) {
+  buildOn<Type>(request, loadedScore(), scoreDocument);
+}
+
+template <PanelPageType Type>
+void buildUserPageOf(const PageRequest& request) {
+  buildOn<Type>(request, loadedUser(), userDocument);
+}
+
+// A heading of the hardware tree.
+template <PanelPageType Type>
+void buildHardwarePageOf(const PageRequest& request) {
+  PageRequest heading = request;
+  heading.index = 0;
+  buildOn<Type>(heading, loadedHardware(), hardwareDocument);
+}
+
+// A port, slot, joystick or axis: the entry of the hardware its item's
 // number names.
 template <PanelPageType Type, int Entries>
 void buildHardwareEntryPageOf(const PageRequest& request) {
-  PageRequest hardware = request;
-  hardware.record = currentSolution ? currentSolution->hardware.get() : nullptr;
-  hardware.index = request.extra;
-  hardware.documentKind = hardwareDocument;
-  if (hardware.record && request.extra >= 0 && request.extra < Entries)
-    buildPageOf<Type>(hardware);
-  else if (tavuPanel* panel = settingsPanel)
-    panel->clearPage();
-}
-
-// The user's pages edit the current user record, whichever item opened them.
-template <PanelPageType Type>
-void buildUserPageOf(const PageRequest& request) {
-  PageRequest user = request;
-  user.record = currentSolution ? currentSolution->user.get() : nullptr;
-  user.documentKind = userDocument;
-  if (user.record)
-    buildPageOf<Type>(user);
-  else if (tavuPanel* panel = settingsPanel)
-    panel->clearPage();
-}
-
-// An instrument slot of the hardware tree: the page edits the slot its
-// item's number names.
-void buildVstiOutputPage(const PageRequest& request) {
-  PageRequest hardware = request;
-  hardware.record = currentSolution ? currentSolution->hardware.get() : nullptr;
-  hardware.index = request.extra;
-  hardware.documentKind = hardwareDocument;
-  if (hardware.record && request.extra >= 0 && request.extra < kVstInstruments)
-    buildPageOf<pageVstiOutput>(hardware);
-  else if (tavuPanel* panel = settingsPanel)
-    panel->clearPage();
+  PageRequest entry = request;
+  entry.index = request.extra;
+  buildOn<Type>(entry, request.extra >= 0 && request.extra < Entries ? loadedHardware() : nullptr, hardwareDocument);
 }
 }  // namespace
 
@@ -885,17 +865,17 @@ void installSettingsPanelPages() {
   pages.clearPage = [] {
     if (tavuPanel* panel = settingsPanel) panel->clearPage();
   };
-  pages.builders[pageMidiIn] = buildHardwarePageOf<pageMidiIn, true>;
-  pages.builders[pageMidiOut] = buildHardwarePageOf<pageMidiOut, true>;
-  pages.builders[pageDefaultChannels] = buildHardwarePageOf<pageDefaultChannels, false>;
-  pages.builders[pageMidiThru] = buildHardwarePageOf<pageMidiThru, false>;
-  pages.builders[pageAudioInterface] = buildHardwarePageOf<pageAudioInterface, false>;
-  pages.builders[pageAudioInstrument] = buildHardwarePageOf<pageAudioInstrument, false>;
-  pages.builders[pageMidiOptions] = buildHardwarePageOf<pageMidiOptions, false>;
+  pages.builders[pageMidiIn] = buildHardwareEntryPageOf<pageMidiIn, kMidiOutDevices>;
+  pages.builders[pageMidiOut] = buildHardwareEntryPageOf<pageMidiOut, kMidiOutDevices>;
+  pages.builders[pageDefaultChannels] = buildHardwarePageOf<pageDefaultChannels>;
+  pages.builders[pageMidiThru] = buildHardwarePageOf<pageMidiThru>;
+  pages.builders[pageAudioInterface] = buildHardwarePageOf<pageAudioInterface>;
+  pages.builders[pageAudioInstrument] = buildHardwarePageOf<pageAudioInstrument>;
+  pages.builders[pageMidiOptions] = buildHardwarePageOf<pageMidiOptions>;
   pages.builders[pageMidiProcessor] = buildPageOf<pageMidiProcessor>;
-  pages.builders[pageSf2Synth] = buildHardwarePageOf<pageSf2Synth, false>;
-  pages.builders[pageVstiOutput] = buildVstiOutputPage;
-  pages.builders[pageJoystickDll] = buildHardwarePageOf<pageJoystickDll, false>;
+  pages.builders[pageSf2Synth] = buildHardwarePageOf<pageSf2Synth>;
+  pages.builders[pageVstiOutput] = buildHardwareEntryPageOf<pageVstiOutput, kVstInstruments>;
+  pages.builders[pageJoystickDll] = buildHardwarePageOf<pageJoystickDll>;
   pages.builders[pageJoystickVelocity] = buildHardwareEntryPageOf<pageJoystickVelocity, 2>;
   pages.builders[pageJoystickAxis] = buildHardwareEntryPageOf<pageJoystickAxis, kJoystickAxes>;
   // The list is the item's record; the tree's document is the one it marks.
@@ -905,8 +885,8 @@ void installSettingsPanelPages() {
     else if (tavuPanel* panel = settingsPanel)
       panel->clearPage();
   };
-  pages.builders[pageReverbChorus] = buildHardwarePageOf<pageReverbChorus, false>;
-  pages.builders[pageEqualiserCompressor] = buildHardwarePageOf<pageEqualiserCompressor, false>;
+  pages.builders[pageReverbChorus] = buildHardwarePageOf<pageReverbChorus>;
+  pages.builders[pageEqualiserCompressor] = buildHardwarePageOf<pageEqualiserCompressor>;
   pages.builders[pageCurveTable] = [](const PageRequest& request) {
     if (request.record)
       buildPageOf<pageCurveTable>(request);
@@ -914,7 +894,7 @@ void installSettingsPanelPages() {
       panel->clearPage();
   };
   pages.builders[pageComputerKey] = buildPageOf<pageComputerKey>;
-  pages.builders[pageComputerKeyboard] = buildHardwarePageOf<pageComputerKeyboard, false>;
+  pages.builders[pageComputerKeyboard] = buildHardwarePageOf<pageComputerKeyboard>;
   // A balance learns from the MIDI-in device its item names.
   pages.builders[pageKeyboardBalance] = [](const PageRequest& request) {
     PageRequest balance = request;
@@ -938,10 +918,7 @@ void installSettingsPanelPages() {
   pages.builders[pageMusicalParameters] = buildPageOf<pageMusicalParameters>;
   // The list belongs to the translator whichever tree shows its item.
   pages.builders[pageDegrees] = [](const PageRequest& request) {
-    PageRequest translator = request;
-    translator.record = currentSolution ? currentSolution->translator.get() : nullptr;
-    translator.documentKind = translatorDocument;
-    if (translator.record) buildPageOf<pageDegrees>(translator);
+    buildOn<pageDegrees>(request, currentSolution ? currentSolution->translator.get() : nullptr, translatorDocument);
   };
   pages.builders[pageLanguage] = buildUserPageOf<pageLanguage>;
   pages.builders[pageNotation] = buildUserPageOf<pageNotation>;
@@ -955,24 +932,15 @@ void installSettingsPanelPages() {
   pages.builders[pageVoices] = buildScorePageOf<pageVoices>;
   pages.builders[pageStaves] = buildScorePageOf<pageStaves>;
   pages.builders[pageScoreInfo] = buildScorePageOf<pageScoreInfo>;
-  pages.builders[pageMixer] = [](const PageRequest& request) {
-    PageRequest user = request;
-    user.record = currentSolution ? currentSolution->user.get() : nullptr;
-    user.documentKind = userDocument;
-    if (user.record) buildPageOf<pageMixer>(user);
-  };
+  pages.builders[pageMixer] = buildUserPageOf<pageMixer>;
   // The names of the document whose tree shows the item.
   pages.builders[pageTrackNames] = [](const PageRequest& request) {
-    PageRequest names = request;
     TavuSolution* solution = currentSolution;
-    names.record = !solution                                    ? nullptr
-                   : request.documentKind == scoreDocument      ? static_cast<void*>(solution->score.get())
-                   : request.documentKind == translatorDocument ? static_cast<void*>(solution->translator.get())
-                                                                : nullptr;
-    if (names.record)
-      buildPageOf<pageTrackNames>(names);
-    else if (tavuPanel* panel = settingsPanel)
-      panel->clearPage();
+    void* names = !solution                                    ? nullptr
+                  : request.documentKind == scoreDocument      ? static_cast<void*>(solution->score.get())
+                  : request.documentKind == translatorDocument ? static_cast<void*>(solution->translator.get())
+                                                               : nullptr;
+    buildOn<pageTrackNames>(request, names, request.documentKind);
   };
   installPanelPages(pages);
 }
