@@ -20,6 +20,7 @@
 #include "engine/interpreter/tuning_application.h"
 #include "engine/jack_server_stop.h"
 #include "engine/midi/gui_message_ring.h"
+#include "engine/midi/key_mark_table.h"
 #include "engine/midi/midi_input.h"
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"
@@ -68,6 +69,13 @@ void learnPitch(int pitch) {
   if (!pitchLearnField || !pitchLearnActive || !user) return;
   pitchLearnField->SetValue(
       wxString::FromUTF8(formatNote(pitch, user->nomnote, user->transpose, user->offsetprog, true, true)));
+}
+
+void showKeyMarks(tavuClavier& monitor) {
+  keyMarkTable.take([&monitor](KeyMarkTable::Side side, int channel, int pitch, int look) {
+    side == KeyMarkTable::marked ? monitor.setKeyMarkIn(pitch, channel, look)
+                                 : monitor.setKeyMarkOut(pitch, channel, look);
+  });
 }
 
 // The open mixer shows what the engine set; no event, so the page neither
@@ -130,11 +138,8 @@ void tavuDurmelin::drainEngineMessages() {
       case GUI_MASTER_VOLUME:
         followVolume(masterSliderCtrl, currentSolution->user->maitre);
         break;
-      case GUI_KEY_MARK:
-        monitor.setKeyMarkIn(pitch, channel, message.data2);
-        break;
-      case GUI_KEY_UNMARK:
-        monitor.setKeyMarkOut(pitch, channel, message.data2);
+      case GUI_KEY_MARKS:
+        showKeyMarks(monitor);
         break;
       case GUI_KEYBOARD_PICTURE:
         monitor.redrawKeyboard(false);
@@ -188,6 +193,8 @@ void tavuDurmelin::drainEngineMessages() {
         break;
     }
   }
+  // Marks whose message a full ring dropped are shown all the same.
+  showKeyMarks(monitor);
 }
 
 void tavuDurmelin::countActivity(int code) {

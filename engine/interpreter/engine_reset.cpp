@@ -8,6 +8,7 @@
 #include "engine/interpreter/velocity_curves.h"
 #include "engine/midi/channel_messages.h"
 #include "engine/midi/gui_message_ring.h"
+#include "engine/midi/key_mark_table.h"
 #include "engine/score/score_play.h"
 #include "engine/solution.h"
 #include "engine/status_message.h"
@@ -34,6 +35,7 @@ void resetEngineAfterReload() {
     playSequenceStep(user.listesequence, *sequence, 0, 0, 0, 0, 0);
     break;
   }
+  keyMarkTable.clear();
   pushGuiMessage(0, GUI_KEYBOARD_RESET, -1, -1);
   for (const Selecteur* trigger : {&user.allnoteoff, &user.taptempo, &user.transposedown, &user.transposeup})
     markSelecteurKeys(*trigger, true, 1, 0);

@@ -1,6 +1,7 @@
 #include "engine/interpreter/key_marks.h"
 
 #include "engine/midi/gui_message_ring.h"
+#include "engine/midi/key_mark_table.h"
 #include "engine/numeric_helpers.h"
 #include "engine/solution.h"
 
@@ -9,8 +10,9 @@ void postMonitorKeyMark(int pitch, int channel, int sign, int colour, bool on, b
   if (pitch < 0 || pitch > 127) return;
   colour = clampInt(colour, 0, 4);
   int look = (colour == 4 || sign == -1 || !on) ? 0 : (((colour + 1) & 15) | (sign << 4));
-  MidiMsg msg = makeMidiMsg((on ? 0x90 : 0x80) | (channel & 15), pitch, look & 0x7F);
-  pushGuiMessage(msg, mark ? GUI_KEY_MARK : GUI_KEY_UNMARK, -1, -1);
+  keyMarkTable.set(mark ? KeyMarkTable::marked : KeyMarkTable::unmarked, channel, pitch, look);
+  // One message tells the window of every mark written until it reads them.
+  if (keyMarkTable.claimMessage() && !pushGuiMessage(0, GUI_KEY_MARKS, -1, -1)) keyMarkTable.releaseMessage();
 }
 
 namespace {

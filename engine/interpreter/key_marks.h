@@ -1,12 +1,12 @@
 #pragma once
-// The marks that the monitor's keyboard draws on trigger keys, posted to
-// the window message ring as styles, cells and documents become current.
+// The marks that the monitor's keyboard draws on trigger keys, written as
+// styles, cells and documents become current.
 
 #include "engine/records/translateur.h"
 
-// A mark message: a note-on (shown) or note-off (cleared) on the key, whose
-// data 2 carries the look; code GUI_KEY_MARK when `mark`, else
-// GUI_KEY_UNMARK.
+// A mark on the key, shown (`on`) or cleared, in the monitor's layer of
+// trigger marks when `mark`, else in the layer released notes clear; the
+// window learns of it through the key mark table.
 void postMonitorKeyMark(int pitch, int channel, int sign, int colour, bool on, bool mark);
 // The selecteur's own note and the notes of its trigger chords, moved by
 // `transposition`.

@@ -15,8 +15,7 @@ enum GuiMessageCode : int {
   GUI_TRIGGER = 2,
   GUI_CHANNEL_VOLUME = 3,
   GUI_MASTER_VOLUME = 4,
-  GUI_KEY_MARK = 5,
-  GUI_KEY_UNMARK = 6,
+  GUI_KEY_MARKS = 5,  // the key mark table changed
   GUI_KEYBOARD_PICTURE = 7,
   GUI_KEYBOARD_RESET = 8,
   GUI_SHOW_SCORE = 9,

@@ -24,7 +24,9 @@
 #include "engine/interpreter/note_names.h"
 #include "engine/interpreter/tempo_state.h"
 #include "engine/interpreter/tuning_application.h"
+#include "engine/interpreter/key_marks.h"
 #include "engine/midi/gui_message_ring.h"
+#include "engine/midi/key_mark_table.h"
 #include "engine/midi/midi_input.h"
 #include "engine/neighbours.h"
 #include "engine/records/document_kind.h"
@@ -116,7 +118,8 @@ TEST_F(WindowPump, TheEngineInputReachesTheMonitorThroughTheRing) {
 TEST_F(WindowPump, MessagesForAHiddenMonitorAreDroppedButMarksStay) {
   monitorWindow->Hide();
   push(GUI_MIDI_IN, makeMidiMsg(0x90, 60, 90));
-  push(GUI_KEY_MARK, makeMidiMsg(0x90, 61, 0x23));
+  keyMarkTable.set(KeyMarkTable::marked, 0, 61, 0x23);
+  push(GUI_KEY_MARKS);
   frame->drainEngineMessages();
   EXPECT_EQ(inNotes(), 0);
   EXPECT_EQ(monitorWindow->inMarkSign[0][61], 2);
@@ -126,6 +129,26 @@ TEST_F(WindowPump, MessagesForAHiddenMonitorAreDroppedButMarksStay) {
   push(GUI_MIDI_OUT, makeMidiMsg(0xB0, 123, 0));
   frame->drainEngineMessages();
   EXPECT_FALSE(frame->monitorDirty);
+}
+
+TEST_F(WindowPump, MarksAFullRingCouldNotTellAreShownAtTheNextDrain) {
+  while (pushGuiMessage(0, GUI_TICK, -1, -1)) {
+  }
+  // Marks written while the ring is full, the last one for each key wins.
+  postMonitorKeyMark(62, 3, 1, 2, true, true);
+  postMonitorKeyMark(64, 3, 1, 2, true, true);
+  postMonitorKeyMark(62, 3, 1, 2, false, true);
+  frame->drainEngineMessages();
+  EXPECT_EQ(monitorWindow->inMarkSign[3][64], 1);
+  EXPECT_EQ(monitorWindow->inMarkColour[3][64], 2);
+  EXPECT_EQ(monitorWindow->inMarkSign[3][62], -1);
+  // And a mark written after the drain reaches the window by its message.
+  postMonitorKeyMark(65, 3, 1, 2, true, true);
+  GuiMessage message;
+  ASSERT_TRUE(popGuiMessage(message));
+  EXPECT_EQ(message.code, GUI_KEY_MARKS);
+  frame->drainEngineMessages();
+  EXPECT_EQ(monitorWindow->inMarkSign[3][65], 1);
 }
 
 TEST_F(WindowPump, TheActivityMarkShowsTriggersThenTraffic) {

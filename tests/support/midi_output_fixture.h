@@ -64,6 +64,7 @@ class MidiOutputTest : public testing::Test {
     delayedSendTable.clear();
     pendingNoteTable.reset();
     midiInRing.clearHeldInputKeys();
+    keyMarkTable.clear();
     drainGuiMessages();
   }
 

@@ -4,12 +4,15 @@
 #include <vector>
 
 #include "engine/midi/gui_message_ring.h"
+#include "engine/midi/key_mark_table.h"
 #include "engine/midi/midi_in_ring.h"
 
 inline std::vector<GuiMessage> drainGuiMessages() {
   std::vector<GuiMessage> drained;
   GuiMessage message;
   while (popGuiMessage(message)) drained.push_back(message);
+  // As the window does: marks written from now on are told again.
+  keyMarkTable.releaseMessage();
   return drained;
 }
 

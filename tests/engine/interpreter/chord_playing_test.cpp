@@ -6,6 +6,7 @@
 
 #include "engine/interpreter/key_marks.h"
 #include "engine/interpreter/tuning_application.h"
+#include "engine/midi/key_mark_table.h"
 #include "tests/support/midi_input_fixture.h"
 
 namespace {
@@ -78,13 +79,16 @@ TEST_F(ChordPlaying, NotesLastWithTheirKeyOrUntilTheChordStops) {
   EXPECT_EQ(chord.listenote.at(1)->heldPitch, 64);
   EXPECT_TRUE(releasePendingNotes(1, 48, 64, 0, 0, 0));
   EXPECT_EQ(sentTo(0).back(), makeMidiMsg(0x80, 60, 64));
+  const int held = chord.listenote.at(1)->heldChannel;
+  keyMarkTable.set(KeyMarkTable::unmarked, held, 64, 0x14);
   drainGuiMessages();
   stopChord(&chord);
   EXPECT_EQ(chord.playing, 0);
   EXPECT_EQ(sentTo(0).back(), makeMidiMsg(0x80, 64, 100));
+  EXPECT_EQ(keyMarkTable.look(KeyMarkTable::unmarked, held, 64), 0) << "the held key's mark is cleared";
   auto shown = drainGuiMessages();
-  EXPECT_EQ(shown.back().code, GUI_KEY_UNMARK);
-  EXPECT_EQ(shown.back().data1, 64);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back().code, GUI_KEY_MARKS);
   loopback->clearSent();
   stopChord(&chord);
   EXPECT_TRUE(sentTo(0).empty()) << "a chord that is not playing is left alone";
@@ -144,30 +148,32 @@ TEST_F(ChordPlaying, KeyMarksCarryTheNotesLook) {
   invisible.pitch = 62;
   invisible.colour = 4;
   trigger.listechord.insert(nullptr, -1)->listenote.insert(&invisible, -1);
+  keyMarkTable.set(KeyMarkTable::marked, 2, 60, 0x14);
+  keyMarkTable.set(KeyMarkTable::unmarked, 0, 63, 0x14);
+  drainGuiMessages();
   markSelecteurKeys(trigger, true, 1, 0);
   postMonitorKeyMark(60, 2, -1, 1, true, true);
   postMonitorKeyMark(63, 0, 2, 1, false, false);
   auto shown = drainGuiMessages();
-  ASSERT_EQ(shown.size(), 4u);
-  EXPECT_EQ(shown[0].data2, 0x14);
-  EXPECT_EQ(shown[0].code, GUI_KEY_MARK);
-  EXPECT_EQ(shown[1].data2, 0) << "colour 4 draws nothing";
-  EXPECT_EQ(shown[2].data2, 0) << "no sign, nothing drawn";
-  EXPECT_EQ(shown[3].code, GUI_KEY_UNMARK);
-  EXPECT_EQ(shown[3].kind, kindNoteOff);
+  ASSERT_EQ(shown.size(), 1u) << "one message for the marks written together";
+  EXPECT_EQ(shown[0].code, GUI_KEY_MARKS);
+  EXPECT_EQ(keyMarkTable.look(KeyMarkTable::marked, 0, 61), 0x14);
+  EXPECT_EQ(keyMarkTable.look(KeyMarkTable::marked, 0, 62), 0) << "colour 4 draws nothing";
+  EXPECT_EQ(keyMarkTable.look(KeyMarkTable::marked, 2, 60), 0) << "no sign, nothing drawn";
+  EXPECT_EQ(keyMarkTable.look(KeyMarkTable::unmarked, 0, 63), 0);
 
   CellList cells;
   cells.insert(nullptr, -1)->selecteur.note.pitch = 60;
   SequenceList sequences;
-  sequences.insert(nullptr, -1)->selecteur.note.pitch = 60;
+  sequences.insert(nullptr, -1)->selecteur.note.pitch = 64;
   user().transposeselecteur = 1;
   user().transpose = 3;
   markCellListKeys(cells, true);
   markSequenceListKeys(sequences, true);
-  shown = drainGuiMessages();
-  ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[0].data1, 63);
-  EXPECT_EQ(shown[1].data1, 60);
+  EXPECT_NE(keyMarkTable.look(KeyMarkTable::marked, 0, 63), 0) << "a cell's key moves with the transposition";
+  EXPECT_EQ(keyMarkTable.look(KeyMarkTable::marked, 0, 60), 0);
+  EXPECT_NE(keyMarkTable.look(KeyMarkTable::marked, 0, 64), 0) << "a sequence's key does not";
+  drainGuiMessages();
 
   // A pedal or programme trigger, or a key transposed past the keyboard,
   // lights no key.

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "engine/interpreter/engine_reset.h"
+#include "engine/midi/key_mark_table.h"
 #include "tests/support/midi_input_fixture.h"
 
 namespace {
@@ -274,9 +275,12 @@ TEST_F(Selectors, TheResetAfterAReloadEntersTheDefaults) {
   addTriggered<SequenceRecord>(user().listesequence, 36, {60})->defaut = 0;
   addTriggered<SequenceRecord>(user().listesequence, 37, {61, 62})->defaut = 1;
   user().keyOffset = 5;
+  keyMarkTable.set(KeyMarkTable::marked, 5, 100, 0x14);  // a trigger of the documents before
   drainGuiMessages();
   loopback->clearSent();
   resetEngineAfterReload();
+  EXPECT_EQ(keyMarkTable.look(KeyMarkTable::marked, 5, 100), 0);
+  EXPECT_NE(keyMarkTable.look(KeyMarkTable::marked, 0, 36), 0);
   EXPECT_EQ(t.currentStyle, 0);
   std::vector<MidiMsg> notes;
   for (MidiMsg m : sentTo(0))
@@ -290,6 +294,31 @@ TEST_F(Selectors, TheResetAfterAReloadEntersTheDefaults) {
   EXPECT_EQ(shown.back().code, GUI_SCORE_RESYNC);
   EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [](const GuiMessage& m) { return m.code == GUI_KEYBOARD_RESET; }),
             1);
+}
+
+TEST_F(Selectors, AStyleChangeTellsTheWindowOnceAndShowsOnlyTheNewStyleKeys) {
+  TavuTranslateur& t = *currentSolution->translator;
+  for (int s = 0; s < 2; ++s) {
+    StyleRecord* style = t.listestyle.insert(nullptr, -1);
+    style->selecteur.note.pitch = 20 + s;
+    for (int c = 0; c < 128; ++c) {
+      CellRecord* cell = style->listecellule.insert(nullptr, -1);
+      cell->selecteur.note.pitch = c;
+      cell->selecteur.note.params.chan.effective = s;  // each style's keys on a channel of its own
+    }
+  }
+  switchToStyle(0, 0, 0, 0);
+  drainGuiMessages();
+  // Quick changes between two window drains: the first tells the window,
+  // the others find it told.
+  for (int style : {1, 0, 1}) switchToStyle(style, 0, 0, 0);
+  auto shown = drainGuiMessages();
+  EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [](const GuiMessage& m) { return m.code == GUI_KEY_MARKS; }),
+            1);
+  for (int pitch : {0, 64, 127}) {
+    EXPECT_EQ(keyMarkTable.look(KeyMarkTable::marked, 0, pitch), 0) << pitch;
+    EXPECT_NE(keyMarkTable.look(KeyMarkTable::marked, 1, pitch), 0) << pitch;
+  }
 }
 
 class RandomGestures : public Selectors, public testing::WithParamInterface<unsigned> {};
