@@ -124,6 +124,8 @@ wxBEGIN_EVENT_TABLE(tavuScore, tavuRaccourci)
   EVT_MENU(ID_SCORE_VOLUME_UP, tavuScore::onVolumeUp)
   EVT_MENU(ID_SCORE_ALL_NOTES_OFF, tavuScore::onAllNotesOff)
   EVT_MENU(ID_SCORE_COMMAND_SUMMARY, tavuScore::onCommandSummary)
+  EVT_MENU(wxID_HELP, tavuScore::onHelp)
+  EVT_MENU(wxID_ABOUT, tavuScore::onAbout)
   EVT_MOTION(tavuScore::onMotion)
   EVT_LEFT_DOWN(tavuScore::onLeftDown)
   EVT_RIGHT_DOWN(tavuScore::onRightDown)
@@ -152,6 +154,14 @@ void tavuScore::onOpenScore(wxCommandEvent& event) {
 
 void tavuScore::onRecentFile(wxCommandEvent& event) {
   if (tavuDurmelin* frame = mainFrame) frame->onRecentFile(event);
+}
+
+void tavuScore::onHelp(wxCommandEvent& event) {
+  if (tavuDurmelin* frame = mainFrame) frame->onHelp(event);
+}
+
+void tavuScore::onAbout(wxCommandEvent& event) {
+  if (tavuDurmelin* frame = mainFrame) frame->onAbout(event);
 }
 
 void tavuScore::onShowMainWindow(wxCommandEvent&) {
