@@ -34,8 +34,6 @@ class tavuScore : public tavuRaccourci {
   void onQuit(wxCommandEvent& event);
   void onOpenScore(wxCommandEvent& event);
   void onRecentFile(wxCommandEvent& event);
-  void onHelp(wxCommandEvent& event);
-  void onAbout(wxCommandEvent& event);
   void onShowMainWindow(wxCommandEvent& event);
   void onSettingsShortcut(wxCommandEvent& event);
   void onGoToSystem(wxCommandEvent& event);

@@ -96,6 +96,8 @@ wxTreeCtrl* documentTree(int documentKind) {
 }
 }  // namespace
 
+// Help and About are left to the main window, the parent, where the menu
+// command goes next with the same ids.
 // clang-format off
 wxBEGIN_EVENT_TABLE(tavuScore, tavuRaccourci)
   EVT_KEY_DOWN(tavuScore::onScoreKeyDown)
@@ -124,8 +126,6 @@ wxBEGIN_EVENT_TABLE(tavuScore, tavuRaccourci)
   EVT_MENU(ID_SCORE_VOLUME_UP, tavuScore::onVolumeUp)
   EVT_MENU(ID_SCORE_ALL_NOTES_OFF, tavuScore::onAllNotesOff)
   EVT_MENU(ID_SCORE_COMMAND_SUMMARY, tavuScore::onCommandSummary)
-  EVT_MENU(wxID_HELP, tavuScore::onHelp)
-  EVT_MENU(wxID_ABOUT, tavuScore::onAbout)
   EVT_MOTION(tavuScore::onMotion)
   EVT_LEFT_DOWN(tavuScore::onLeftDown)
   EVT_RIGHT_DOWN(tavuScore::onRightDown)
@@ -154,14 +154,6 @@ void tavuScore::onOpenScore(wxCommandEvent& event) {
 
 void tavuScore::onRecentFile(wxCommandEvent& event) {
   if (tavuDurmelin* frame = mainFrame) frame->onRecentFile(event);
-}
-
-void tavuScore::onHelp(wxCommandEvent& event) {
-  if (tavuDurmelin* frame = mainFrame) frame->onHelp(event);
-}
-
-void tavuScore::onAbout(wxCommandEvent& event) {
-  if (tavuDurmelin* frame = mainFrame) frame->onAbout(event);
 }
 
 void tavuScore::onShowMainWindow(wxCommandEvent&) {

@@ -135,6 +135,8 @@ struct StartupCase {
   bool downloadOpened;
 };
 
+void PrintTo(const StartupCase& row, std::ostream* out) { *out << row.name; }
+
 class StartupUpdateCheck : public MainWindowTest, public testing::WithParamInterface<StartupCase> {
  protected:
   TestSite site;
