@@ -31,15 +31,14 @@ void tavuDurmelin::onCheckUpdate(wxCommandEvent&) { checkForUpdateInteractive(th
 
 namespace {
 wxString aboutText() {
-  return wxString::Format("%s %d.%d.%s\n\n%s\n\n%s\n\n%s\n%s\n%s\n%s\n%s", tr("Sorvalinte"), kVersionMajor,
-                          kVersionMinor, kVersionBuildText, webSiteAddress(),
-                          tr("Une nouvelle forme d'instrument pour jouer de la musique ensemble."),
-                          tr("Sons de piano\t: TimGM6mb, Tim Brechbill (paquet Debian timgm6mb-soundfont)"),
-                          tr("Audio / SF2\t: PortAudio, JACK, FluidSynth, libsndfile, libsamplerate, libopenmpt, "
-                             "SoundTouch"),
-                          tr("Effets FX\t\t: FreeVerb de STK (The Synthesis ToolKit), chorus de Sorvalinte"),
-                          tr("VSTe\t\t: hote de Sorvalinte pour les greffons Linux de type VST2"),
-                          tr("GUI\t\t: wxWidgets 3.2"));
+  return wxString::Format(
+      "%s %d.%d.%s\n\n%s\n\n%s\n\n%s\n%s\n%s\n%s\n%s", tr("Sorvalinte"), kVersionMajor, kVersionMinor,
+      kVersionBuildText, webSiteAddress(), tr("Une nouvelle forme d'instrument pour jouer de la musique ensemble."),
+      tr("Sons de piano\t: TimGM6mb, Tim Brechbill (paquet Debian timgm6mb-soundfont)"),
+      tr("Audio / SF2\t: PortAudio, JACK, FluidSynth, libsndfile, libsamplerate, libopenmpt, "
+         "SoundTouch"),
+      tr("Effets FX\t\t: FreeVerb de STK (The Synthesis ToolKit), chorus de Sorvalinte"),
+      tr("VSTe\t\t: hote de Sorvalinte pour les greffons Linux de type VST2"), tr("GUI\t\t: wxWidgets 3.2"));
 }
 }  // namespace
 

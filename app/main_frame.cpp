@@ -27,8 +27,8 @@
 #include "app/startup_checks.h"
 #include "app/stored_sash.h"
 #include "app/tab_titles.h"
-#include "app/update_check.h"
 #include "app/translate.h"
+#include "app/update_check.h"
 #include "app/window_globals.h"
 #include "app/window_titles.h"
 #include "documents/user_data_folder.h"
@@ -172,7 +172,7 @@ void tavuDurmelin::showSplash() {
     if (!picture.LoadFile(wxFileName(userDataFolder(), "splash.jpg").GetFullPath(), wxBITMAP_TYPE_JPEG)) return;
   }
   splash = new wxSplashScreen(wxBitmap(picture), wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT, 1500, nullptr, wxID_ANY,
-                     wxDefaultPosition, wxDefaultSize, wxSIMPLE_BORDER | wxSTAY_ON_TOP);
+                              wxDefaultPosition, wxDefaultSize, wxSIMPLE_BORDER | wxSTAY_ON_TOP);
   wxYield();
 }
 

@@ -167,21 +167,18 @@ TEST_P(StartupUpdateCheck, FollowsTheCalendarAndTheOption) {
       EXPECT_EQ(asked.message, tr("Une mise a jour est disponible sur Internet").utf8_string());
     }
   }
-  EXPECT_EQ(site.browser.opened,
-            row.downloadOpened ? std::vector<std::string>{server.address() + "download/pcmaj.php"}
-                               : std::vector<std::string>{});
+  EXPECT_EQ(site.browser.opened, row.downloadOpened ? std::vector<std::string>{server.address() + "download/pcmaj.php"}
+                                                    : std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Days, StartupUpdateCheck,
     testing::Values(StartupCase{"firstStartStoresTodayOnly", true, -1, "20009", wxID_OK, false, false, false},
                     StartupCase{"twentyNineDaysDoNothing", true, 29, "20009", wxID_OK, false, false, false},
-                    StartupCase{"thirtyDaysAskAndOkOpensTheDownloadPage", true, 30, "20009", wxID_OK, true, true,
-                                true},
+                    StartupCase{"thirtyDaysAskAndOkOpensTheDownloadPage", true, 30, "20009", wxID_OK, true, true, true},
                     StartupCase{"thirtyDaysAskAndCancelOpensNothing", true, 30, "20009", wxID_CANCEL, true, true,
                                 false},
-                    StartupCase{"thirtyDaysWithNoNewerBuildAskNothing", true, 30, "20008", wxID_OK, true, false,
-                                false},
+                    StartupCase{"thirtyDaysWithNoNewerBuildAskNothing", true, 30, "20008", wxID_OK, true, false, false},
                     StartupCase{"optionOffDoesNothing", false, 40, "20009", wxID_OK, false, false, false}),
     [](const testing::TestParamInfo<StartupCase>& info) { return std::string(info.param.name); });
 
@@ -198,8 +195,9 @@ TEST_F(HelpMenu, WebPagesOpenInTheBrowserOrSayWhyNot) {
   runCommand(*frame, ID_WEB_FORUM);
   runCommand(*frame, ID_WEB_FAQ);
   runCommand(*frame, ID_CHECK_UPDATE);
-  EXPECT_EQ(site.browser.opened, (std::vector<std::string>{address, address + "smf/index.php",
-                                                          address + "support/faq.php", address + "download/pcmaj.php"}));
+  EXPECT_EQ(site.browser.opened,
+            (std::vector<std::string>{address, address + "smf/index.php", address + "support/faq.php",
+                                      address + "download/pcmaj.php"}));
   EXPECT_TRUE(dialogs.asked().empty());
 
   site.browser.starts = false;
