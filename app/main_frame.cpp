@@ -1,9 +1,9 @@
 #include "app/main_frame.h"
 
 #include <wx/app.h>
-#include <wx/datetime.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/splash.h>
@@ -13,11 +13,11 @@
 #include <wx/utils.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 
 #include "app/config_store.h"
 #include "app/document_trees.h"
+#include "app/help_book.h"
 #include "app/my_app.h"
 #include "app/performance_windows.h"
 #include "app/pictures.h"
@@ -28,6 +28,7 @@
 #include "app/stored_sash.h"
 #include "app/tab_titles.h"
 #include "app/translate.h"
+#include "app/update_check.h"
 #include "app/window_globals.h"
 #include "app/window_titles.h"
 #include "documents/user_data_folder.h"
@@ -92,6 +93,8 @@ tavuDurmelin::tavuDurmelin(const wxString& title)
   if (markRunStart(userDataFolder())) skipVstPluginsAtNextStart();
   showSplash();
   chooseLanguage(*configStore, 0);
+  helpController = std::make_unique<HelpBook>(this);
+  helpController->open(languageFolder(programFolder, getAppLanguage()));
   mainFrame = this;
   std::srand(platform::nowMs());
   buildCommands();
@@ -168,8 +171,8 @@ void tavuDurmelin::showSplash() {
     wxLogNull quiet;  // no picture, no splash
     if (!picture.LoadFile(wxFileName(userDataFolder(), "splash.jpg").GetFullPath(), wxBITMAP_TYPE_JPEG)) return;
   }
-  new wxSplashScreen(wxBitmap(picture), wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT, 1500, nullptr, wxID_ANY,
-                     wxDefaultPosition, wxDefaultSize, wxSIMPLE_BORDER | wxSTAY_ON_TOP);
+  splash = new wxSplashScreen(wxBitmap(picture), wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT, 1500, nullptr, wxID_ANY,
+                              wxDefaultPosition, wxDefaultSize, wxSIMPLE_BORDER | wxSTAY_ON_TOP);
   wxYield();
 }
 
@@ -239,11 +242,11 @@ void tavuDurmelin::createTrees() {
 void tavuDurmelin::detectUpdates() {
   const bool detect = configStore->ReadBool("info/detectversion", true);
   GetMenuBar()->Check(ID_DETECT_UPDATES, detect);
-  if (!detect) return;
-  const long today = static_cast<long>(std::floor(wxDateTime::Now().GetJDN() - 2400000.5));
-  long last = 0;
-  if (!configStore->Read("info/monthlastdetect", &last) || last + 30 <= today)
-    configStore->Write("info/monthlastdetect", today);
+  if (!detect || !isUpdateCheckDue(*configStore, todayDayNumber()) || !isUpdateAvailable()) return;
+  if (splash) splash->Close(true);
+  if (wxMessageBox(tr("Une mise a jour est disponible sur Internet"), tr("Nouvelle version"),
+                   wxOK | wxCANCEL | wxICON_INFORMATION, this) == wxOK)
+    checkForUpdateInteractive(this);
 }
 
 void tavuDurmelin::placeWindow() {

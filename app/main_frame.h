@@ -10,8 +10,10 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/splash.h>
 #include <wx/splitter.h>
 #include <wx/toolbar.h>
+#include <wx/weakref.h>
 
 #include <array>
 #include <functional>
@@ -23,6 +25,8 @@
 #include "engine/event_thread.h"
 #include "engine/records/filled.h"
 #include "platform/clock/clock.h"
+
+class HelpBook;
 
 // Command identifiers of the main window besides the toolkit's own.
 enum MainCommand : int {
@@ -138,6 +142,15 @@ class tavuDurmelin : public wxFrame {
   // Also the score window's commands.
   void onOpenScore(wxCommandEvent& event);
   void onRecentFile(wxCommandEvent& event);
+  void onHelp(wxCommandEvent& event);
+  void onAbout(wxCommandEvent& event);
+  // The Help menu's web pages and update check.
+  void onWebHome(wxCommandEvent& event);
+  void onWebForum(wxCommandEvent& event);
+  void onWebFaq(wxCommandEvent& event);
+  void onCheckUpdate(wxCommandEvent& event);
+  // The help book's viewer; the close lets it go with its window.
+  std::unique_ptr<HelpBook> helpController;
 
   // The item shown last, for the edit commands; see showTreeItem.
   wxTreeItemId selectedItem, selectedParent, selectedGrandparent, selectedGreatGrandparent;
@@ -258,6 +271,8 @@ class tavuDurmelin : public wxFrame {
  private:
   void makeFolders();
   void showSplash();
+  // Until it closes itself.
+  wxWeakRef<wxSplashScreen> splash;
   void buildCommands();
   void buildMenus();
   void buildToolBar();

@@ -7,6 +7,7 @@
 
 #include "app/config_store.h"
 #include "app/document_files.h"
+#include "app/help_book.h"
 #include "app/main_frame.h"
 #include "app/panel_pages.h"
 #include "app/performance_windows.h"
@@ -65,6 +66,7 @@ void tavuDurmelin::onClose(wxCloseEvent& event) {
     clearPage();
     writeConfiguration();
     freeClipboardItem();
+    helpController.reset();
     clipboardKind = -1;
     clipboardRecord = nullptr;
     {

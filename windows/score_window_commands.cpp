@@ -96,6 +96,8 @@ wxTreeCtrl* documentTree(int documentKind) {
 }
 }  // namespace
 
+// Help and About are left to the main window, the parent, where the menu
+// command goes next with the same ids.
 // clang-format off
 wxBEGIN_EVENT_TABLE(tavuScore, tavuRaccourci)
   EVT_KEY_DOWN(tavuScore::onScoreKeyDown)
