@@ -105,6 +105,7 @@ tavuDurmelin::tavuDurmelin(const wxString& title)
     if (tavuDialogProg* chooser = programmeDialog) chooser->rebuildProgrammeTree();
   };
   addControlSurfaceServices(services.windows);
+  addVstWindowServices(services.windows);
   installNeighbours(services);
   initMidiEngine();
   startClockThread();
@@ -116,6 +117,8 @@ tavuDurmelin::tavuDurmelin(const wxString& title)
   // What the start-up wrote survives a crash from here on.
   configStore->Flush();
   placeWindow();
+  createVstWindows();
+  showVstWindows(configStore->ReadBool("view/vst", true));
   placeControlSurface();
   placeScoreWindow();
   requireAllowedPlugins(readAllowedPlugins(*configStore));
