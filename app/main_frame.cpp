@@ -108,6 +108,7 @@ tavuDurmelin::tavuDurmelin(const wxString& title)
     if (tavuDialogProg* chooser = programmeDialog) chooser->rebuildProgrammeTree();
   };
   addControlSurfaceServices(services.windows);
+  addVstWindowServices(services.windows);
   installNeighbours(services);
   initMidiEngine();
   startClockThread();
@@ -119,6 +120,8 @@ tavuDurmelin::tavuDurmelin(const wxString& title)
   // What the start-up wrote survives a crash from here on.
   configStore->Flush();
   placeWindow();
+  createVstWindows();
+  showVstWindows(configStore->ReadBool("view/vst", true));
   placeControlSurface();
   placeScoreWindow();
   requireAllowedPlugins(readAllowedPlugins(*configStore));

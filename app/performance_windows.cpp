@@ -4,11 +4,13 @@
 
 #include "app/main_frame.h"
 #include "app/screen_clamps.h"
+#include "app/translate.h"
 #include "app/window_globals.h"
 #include "engine/engine_locks.h"
 #include "windows/control_surface.h"
 #include "windows/monitor.h"
 #include "windows/score_window.h"
+#include "windows/vst_frame.h"
 
 namespace {
 void showWindow(wxFrame* window, bool show, int margin) {
@@ -55,6 +57,22 @@ bool openJoystick(int j) {
 void reloadSurface() {
   if (tavuSouris* surface = controlSurfaceWindow) surface->reloadControlSurfaceLocked();
 }
+
+wxString vstTitlePrefix(VstSlot slot) {
+  if (slot < kVstInstruments) return wxString::Format(tr("VST instrument %d :"), slot + 1);
+  return tr(slot == kInputVstEffectSlot ? "VST effet instrument audio :" : "VST effet sortie audio :");
+}
+
+tavuVst* vstWindowOf(int slot) { return slot >= 0 && slot < kVstSlots ? vstWindows[slot].get() : nullptr; }
+
+// The hardware start runs on the GUI thread, inside the engine lock.
+void openVstEditor(int slot) {
+  if (tavuVst* window = vstWindowOf(slot)) window->openEditor();
+}
+
+void setVstEditorOpen(int slot, bool open) {
+  if (tavuVst* window = vstWindowOf(slot)) window->setEditorOpen(open);
+}
 }  // namespace
 
 void createMonitorWindow() { monitorWindow = new tavuClavier(mainFrame); }
@@ -62,6 +80,30 @@ void createMonitorWindow() { monitorWindow = new tavuClavier(mainFrame); }
 void createMouseWindow() { controlSurfaceWindow = new tavuSouris(mainFrame); }
 
 void createScoreWindow() { scoreWindow = new tavuScore(mainFrame); }
+
+void createVstWindows() {
+  for (VstSlot slot = 0; slot < kVstSlots; ++slot)
+    vstWindows[slot] = new tavuVst(mainFrame, slot, vstTitlePrefix(slot));
+}
+
+tavuVst* firstVstWindow() {
+  for (auto& window : vstWindows)
+    if (tavuVst* vst = window) return vst;
+  return nullptr;
+}
+
+void showVstWindows(bool show) {
+  for (auto& window : vstWindows)
+    if (tavuVst* vst = window) vst->setWanted(show);
+  // Raising presents the frame on GTK: a hidden one would show.
+  tavuVst* first = firstVstWindow();
+  if (show && first && first->IsShown()) first->Raise();
+}
+
+void destroyVstWindows() {
+  for (auto& window : vstWindows)
+    if (tavuVst* vst = window.exchange(nullptr)) vst->Close(true);
+}
 
 void showScoreWindow(bool show) { showWindow(scoreWindow, show, 10); }
 
@@ -89,6 +131,7 @@ void forgetPerformanceWindows() {
   forgetSurface();
   monitorWindow = nullptr;
   scoreWindow = nullptr;
+  for (auto& window : vstWindows) window = nullptr;
 }
 
 void addControlSurfaceServices(WindowServices& windows) {
@@ -99,4 +142,9 @@ void addControlSurfaceServices(WindowServices& windows) {
   windows.clearJoysticks = clearJoysticks;
   windows.openJoystick = openJoystick;
   windows.reloadControlSurfaceLocked = reloadSurface;
+}
+
+void addVstWindowServices(WindowServices& windows) {
+  windows.openEditor = openVstEditor;
+  windows.setEditorOpen = setVstEditorOpen;
 }

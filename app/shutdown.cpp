@@ -21,6 +21,7 @@
 #include "windows/control_surface.h"
 #include "windows/monitor.h"
 #include "windows/score_window.h"
+#include "windows/vst_frame.h"
 
 namespace {
 // User, score, translator, hardware: the order of the question and of its
@@ -73,6 +74,7 @@ void tavuDurmelin::onClose(wxCloseEvent& event) {
       wxLogNull quiet;  // what the closes report no longer reaches anyone
       destroyMouseWindow();
       destroyScoreWindow();
+      destroyVstWindows();
       destroyMonitorWindow();
       closeAllPorts();
       // Threads of the engine's own that static destruction must not meet.
@@ -108,6 +110,7 @@ void tavuDurmelin::writeConfiguration() {
   config.Write("view/keyboard", monitor && monitor->IsShown());
   config.Write("view/mouse", surface && surface->IsShown());
   config.Write("view/score", score && score->IsShown());
+  if (tavuVst* firstVst = firstVstWindow()) config.Write("view/vst", firstVst->IsShown());
   config.Write("log/verbose", menus.IsChecked(ID_COLLECT_LOGS));
   config.Write("view/pad", notebook->GetSelection());
   config.Write("fic/solution", solutionFileName);

@@ -64,6 +64,8 @@ void tavuDurmelin::onViewWindow(wxCommandEvent& event) {
       return showMouseSurface(true);
     case ID_VIEW_SCORE:
       return showScoreWindow(true);
+    case ID_VIEW_VST:
+      return showVstWindows(true);
     default:
       break;
   }

@@ -10,4 +10,5 @@ Published<tavuTreeHardware> hardwareTreeCtrl;
 Published<tavuClavier> monitorWindow;
 Published<tavuSouris> controlSurfaceWindow;
 Published<tavuScore> scoreWindow;
+std::array<Published<tavuVst>, kVstSlots> vstWindows;
 Published<tavuDialogProg> programmeDialog;

@@ -5,6 +5,9 @@
 #include <wx/textctrl.h>
 #include <wx/window.h>
 
+#include <array>
+
+#include "engine/audio/vst_slots.h"
 #include "engine/published_pointer.h"
 
 class tavuDurmelin;
@@ -15,6 +18,7 @@ class tavuTreeHardware;
 class tavuClavier;
 class tavuSouris;
 class tavuScore;
+class tavuVst;
 class tavuDialogProg;
 class tavuPanel;
 
@@ -28,4 +32,6 @@ extern Published<tavuTreeHardware> hardwareTreeCtrl;
 extern Published<tavuClavier> monitorWindow;
 extern Published<tavuSouris> controlSurfaceWindow;
 extern Published<tavuScore> scoreWindow;
+// By VST slot.
+extern std::array<Published<tavuVst>, kVstSlots> vstWindows;
 extern Published<tavuDialogProg> programmeDialog;

@@ -193,12 +193,16 @@ bool embedVstEditor(unsigned long parent, VstSlot slot, int& width, int& height,
     wxLogVerbose(wxGetTranslation("le VST %d ,'a pas d'interface utilsateur"), slot);
     return false;
   }
-  if (!plugin->openEditor(parent) || !plugin->editorSize(width, height)) {
+  if (parent == 0 || !plugin->openEditor(parent) || !plugin->editorSize(width, height)) {
     wxLogError(wxGetTranslation("Erreur ouverture interface utilisateur VST %d (err%d)"), slot, -1);
     return false;
   }
   name = plugin->info().name;
   return true;
+}
+
+void closeVstEditor(VstSlot slot) {
+  if (Plugin* plugin = vstHandleOfSlot(slot)) plugin->closeEditor();
 }
 
 bool loadVstSettingsFromEditor(const std::string& file, VstSlot slot) {

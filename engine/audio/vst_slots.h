@@ -18,6 +18,7 @@ class Plugin;
 using VstSlot = int;
 constexpr VstSlot kInputVstEffectSlot = 5;
 constexpr VstSlot kOutputVstEffectSlot = 6;
+constexpr int kVstSlots = 7;
 
 // Inside the engine lock, after the audio output opened. The start delay
 // is not slept here: every instrument opens first, then
@@ -48,8 +49,10 @@ platform::plugins::Plugin* vstHandleOfSlot(VstSlot slot);
 // a slot that has thrown since the last call. The render thread only marks
 // a plug-in failed; this is where the user hears of it.
 void reportFailedVstPlugins();
-// GUI thread: the slot's editor opened into an X11 window.
+// GUI thread: the slot's editor opened into an X11 window (none, 0, fails
+// as a refused embedding does), and closed again before that window goes.
 bool embedVstEditor(unsigned long parent, VstSlot slot, int& width, int& height, std::string& name);
+void closeVstEditor(VstSlot slot);
 bool loadVstSettingsFromEditor(const std::string& file, VstSlot slot);
 bool saveVstSettingsFromEditor(const std::string& file, VstSlot slot);
 

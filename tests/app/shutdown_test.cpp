@@ -68,7 +68,8 @@ TEST_F(Shutdown, YesStopsEverythingAndEndsTheMainLoop) {
   EXPECT_EQ(stored->Read("fic/user", ""), dataFolder() + "/default.tvu");
   EXPECT_EQ(stored->Read("fic/mapper", ""), dataFolder() + "/default.tvt");
   EXPECT_TRUE(stored->Exists("fic/score"));
-  EXPECT_FALSE(stored->Exists("view/vst")) << "no plug-in editor window, no entry";
+  ASSERT_TRUE(stored->Exists("view/vst"));
+  EXPECT_FALSE(stored->ReadBool("view/vst", true)) << "no plug-in loaded: the first editor frame is hidden";
 }
 
 // Without a window manager no window can be minimised: this one says it is.

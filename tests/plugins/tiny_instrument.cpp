@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -23,8 +24,10 @@ constexpr int kGain = 0;
 constexpr int kPrograms = 4;
 constexpr int kParameters = 2;
 constexpr int kMaxBlockEvents = 1024;
-constexpr std::int16_t kEditorWidth = 200;
-constexpr std::int16_t kEditorHeight = 100;
+
+// The size every instance's editor reports and opens at; a test sets it.
+std::atomic<std::int16_t> editorWidth{200};
+std::atomic<std::int16_t> editorHeight{100};
 
 // The events the block processed last came with.
 TinyEvent lastEvents[kMaxBlockEvents];
@@ -81,6 +84,7 @@ class TinyInstrument final : public tiny::TinyPlugin {
         setChunk(index == 1, ptr, value);
         return 1;
       case abi::effEditGetRect:
+        rect_ = {0, 0, editorHeight, editorWidth};
         *static_cast<abi::EditorRect**>(ptr) = &rect_;
         return 1;
       case abi::effEditOpen:
@@ -190,7 +194,10 @@ class TinyInstrument final : public tiny::TinyPlugin {
     if (display_) return 1;
     display_ = XOpenDisplay(nullptr);
     if (!display_) return 0;
-    window_ = XCreateSimpleWindow(display_, parent, 0, 0, kEditorWidth, kEditorHeight, 0, 0, 0);
+    // X has no empty windows: an editor that reports none still shows a pixel.
+    const unsigned width = std::max<int>(editorWidth, 1);
+    const unsigned height = std::max<int>(editorHeight, 1);
+    window_ = XCreateSimpleWindow(display_, parent, 0, 0, width, height, 0, 0, 0);
     XMapWindow(display_, window_);
     XSync(display_, False);
     return 1;
@@ -208,7 +215,7 @@ class TinyInstrument final : public tiny::TinyPlugin {
   TinyEvent pending_[kMaxBlockEvents];
   int pendingCount_ = 0;
   std::vector<char> chunk_;
-  abi::EditorRect rect_ = {0, 0, kEditorHeight, kEditorWidth};
+  abi::EditorRect rect_ = {};
   Display* display_ = nullptr;
   Window window_ = 0;
 };
@@ -220,4 +227,9 @@ TINY_EXPORT abi::Effect* VSTPluginMain(abi::HostCallback host) { return (new Tin
 TINY_EXPORT int tinyInstrumentLastEvents(TinyEvent* events, int capacity) {
   std::copy(lastEvents, lastEvents + std::clamp(capacity, 0, lastEventCount), events);
   return lastEventCount;
+}
+
+TINY_EXPORT void tinyInstrumentEditorSize(int width, int height) {
+  editorWidth = static_cast<std::int16_t>(std::clamp(width, 0, 4000));
+  editorHeight = static_cast<std::int16_t>(std::clamp(height, 0, 4000));
 }

@@ -62,3 +62,9 @@ inline constexpr char kTinyPluginHostAnswers[] = "tinyPluginHostAnswers";
 // that processes, between blocks.
 using TinyInstrumentLastEvents = int (*)(TinyEvent* events, int capacity);
 inline constexpr char kTinyInstrumentLastEvents[] = "tinyInstrumentLastEvents";
+
+// The tiny instrument: the size, in pixels, that every instance's editor
+// reports and opens at from now on (200 x 100 until set). An editor of
+// 0 x 0 reports no size and opens a window of one pixel. Any thread.
+using TinyInstrumentEditorSize = void (*)(int width, int height);
+inline constexpr char kTinyInstrumentEditorSize[] = "tinyInstrumentEditorSize";

@@ -253,12 +253,17 @@ TEST_F(VstSlots, TheEditorEmbedsIntoAWindow) {
   ASSERT_TRUE(openVstInstrument(0, SORV_TINY_INSTRUMENT, 0, true, 127, 0));
   int width = 0, height = 0;
   std::string name;
+  LogCapture log;
+  // A window the display cannot name (a Wayland one) is no parent.
+  EXPECT_FALSE(embedVstEditor(0, 0, width, height, name));
+  EXPECT_EQ(log.count(wxLOG_Error, "Erreur ouverture interface utilisateur VST 0 (err-1)"), 1);
   ASSERT_TRUE(embedVstEditor(parent, 0, width, height, name));
   EXPECT_EQ(width, 200);
   EXPECT_EQ(height, 100);
   EXPECT_EQ(name, "Tiny instrument");
   EXPECT_EQ(children(), 1u);
-  LogCapture log;
+  closeVstEditor(0);
+  EXPECT_EQ(children(), 0u) << "closed before its parent goes";
   ASSERT_TRUE(openOutputVstEffect(SORV_TINY_EFFECT, ""));
   EXPECT_FALSE(embedVstEditor(parent, kOutputVstEffectSlot, width, height, name));
   EXPECT_EQ(log.count(wxLOG_Info, "pas d'interface"), 1);
