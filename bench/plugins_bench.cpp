@@ -2,7 +2,10 @@
 // instrument: eight tiny instruments in a mixer as the engine holds them,
 // beside eight more driven by a bare host of a few lines with the same
 // events, and a re-pitched input beside bare SoundTouch re-pitching the
-// same tone by the same interval.
+// same tone by the same interval. And the delay from a played note's input
+// to its first sound, through the engine's instrument slot and through a
+// bare host giving the note at its frame, over the offline device with the
+// inputs' moments made up.
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -19,6 +22,10 @@
 
 #include "bench/compare_blocks.h"
 #include "bench/mixer_rig.h"
+#include "bench/offline_output.h"
+#include "bench/onset_delays.h"
+#include "engine/audio/vst_slots.h"
+#include "platform/midi/midi_ports.h"
 #include "platform/plugins/plugin.h"
 #include "platform/plugins/plugin_audio.h"
 #include "platform/plugins/plugin_interface.h"
@@ -33,7 +40,7 @@ namespace sound = platform::sound;
 using platform::plugins::Plugin;
 
 constexpr int kBlockFrames = 64;
-constexpr int kSampleRate = 48000;
+constexpr int kSampleRate = OfflineOutput::kSampleRate;
 constexpr const char* kInstrument = SORV_TINY_INSTRUMENT;
 constexpr int kInstances = 8;
 
@@ -84,13 +91,16 @@ std::intptr_t bareHostCallback(abi::Effect*, std::int32_t opcode, std::int32_t, 
 // a time and rendered into planar buffers.
 class BareInstrument {
  public:
-  BareInstrument() : library_(dlopen(kInstrument, RTLD_NOW | RTLD_LOCAL)) {
+  explicit BareInstrument(int blockFrames = kBlockFrames)
+      : library_(dlopen(kInstrument, RTLD_NOW | RTLD_LOCAL)),
+        blockFrames_(blockFrames),
+        planar_{std::vector<float>(blockFrames), std::vector<float>(blockFrames)} {
     auto entry = library_ ? reinterpret_cast<abi::EntryPoint>(dlsym(library_, abi::kEntryPoint)) : nullptr;
     effect_ = entry ? entry(bareHostCallback) : nullptr;
     if (!effect_) return;
     dispatch(abi::effOpen);
     dispatch(abi::effSetSampleRate, 0, nullptr, kSampleRate);
-    dispatch(abi::effSetBlockSize, kBlockFrames);
+    dispatch(abi::effSetBlockSize, blockFrames_);
     dispatch(abi::effMainsChanged, 1);
     dispatch(abi::effStartProcess);
     event_.type = abi::kMidiEventType;
@@ -110,11 +120,13 @@ class BareInstrument {
   BareInstrument& operator=(const BareInstrument&) = delete;
 
   bool ready() const { return effect_ != nullptr; }
-  void send(std::uint32_t message) {
+  // For the next block, at `frame` of it.
+  void send(std::uint32_t message, int frame = 0) {
+    event_.deltaFrames = frame;
     for (int b = 0; b < 3; ++b) event_.midiData[b] = static_cast<char>(message >> (8 * b) & 0xff);
     dispatch(abi::effProcessEvents, 0, &events_);
   }
-  void render() { effect_->processReplacing(effect_, nullptr, outputs_.data(), kBlockFrames); }
+  void render() { effect_->processReplacing(effect_, nullptr, outputs_.data(), blockFrames_); }
   const float* left() const { return planar_[0].data(); }
   const float* right() const { return planar_[1].data(); }
 
@@ -127,7 +139,8 @@ class BareInstrument {
   abi::Effect* effect_ = nullptr;
   abi::MidiEvent event_ = {};
   abi::EventList<1> events_ = {};
-  std::array<std::array<float, kBlockFrames>, 2> planar_{};
+  int blockFrames_;
+  std::array<std::vector<float>, 2> planar_;
   std::array<float*, 2> outputs_{planar_[0].data(), planar_[1].data()};
 };
 
@@ -236,9 +249,57 @@ void audioInstrumentBlock(benchmark::State& state) {
   compareBlocks(state, renderOurs, renderBare, "pitch_shift", "soundtouch");
 }
 
+// A note and its release for each iteration; the time is our delay.
+void pluginOnsetDelay(benchmark::State& state) {
+  const int period = static_cast<int>(state.range(0));
+  OfflineOutput output(period);
+  if (!output.open() || !openVstInstrument(0, kInstrument, 0, true, 127, 0))
+    return state.SkipWithError("the engine's instrument slot does not open the tiny instrument");
+  BareInstrument bare(period);
+  if (!bare.ready()) return state.SkipWithError("a bare dlopen of the tiny instrument gives no effect");
+  const std::uint32_t note = 0x90 | 69 << 8 | 100 << 16, release = 0x80 | 69 << 8;
+  OnsetDelays delays(period);
+  std::vector<float> bareBlock(2 * static_cast<std::size_t>(period));
+  output.pull(4 * period);
+  for (auto _ : state) {
+    const int place = delays.nextPlace();
+    // Ours: the input came in the period just rendered, as the engine
+    // hands a note over while the next one renders.
+    const std::int64_t input = output.framesRendered() - period + place;
+    {
+      platform::midi::AnswerScope answering(output.momentOfFrame(input));
+      sendToVstInstrument(note, 0);
+    }
+    std::int64_t onset = -1;
+    for (int block = 0; block < 4 && onset < 0; ++block) {
+      const std::int64_t start = output.framesRendered();
+      if (std::int64_t at = firstSoundingFrame(output.pull(period)); at >= 0) onset = start + at;
+    }
+    if (onset < 0) return state.SkipWithError("the slot's note was never heard");
+    delays.addOurs(onset - input);
+    state.SetIterationTime(static_cast<double>(onset - input) / kSampleRate);
+    sendToVstInstrument(release, 0);
+    output.pull(4 * period);
+    // The floor: the note at its frame a period after its input.
+    bare.send(note, place);
+    std::int64_t bareOnset = -1;
+    for (int block = 0; block < 4 && bareOnset < 0; ++block) {
+      bare.render();
+      for (int i = 0; i < period; ++i) bareBlock[2 * i] = bare.left()[i];
+      if (std::int64_t at = firstSoundingFrame(bareBlock); at >= 0) bareOnset = block * period + at;
+    }
+    if (bareOnset < 0) return state.SkipWithError("the bare note was never heard");
+    delays.addFloor(period + bareOnset - place);
+    bare.send(release);
+    for (int block = 0; block < 4; ++block) bare.render();
+  }
+  delays.report(state);
+}
+
 // The time is ours per block; each iteration times a batch of each side,
 // so a fixed count keeps the run short.
 BENCHMARK(pluginHostBlock)->UseManualTime()->Iterations(2000);
 BENCHMARK(audioInstrumentBlock)->UseManualTime()->Iterations(3000);
+BENCHMARK(pluginOnsetDelay)->ArgName("period")->Arg(256)->Arg(1024)->UseManualTime()->Iterations(500);
 
 }  // namespace

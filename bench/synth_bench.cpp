@@ -1,7 +1,10 @@
 // Cost of a 64-frame output block at 48 kHz from what plays into the output
 // mixer through the offline device: the synthesiser port given the same
 // events every block as a bare FluidSynth with the same font and settings,
-// and a tracker module beside a bare libopenmpt reading the same file.
+// and a tracker module beside a bare libopenmpt reading the same file. And
+// the delay from a played note's input to its first sound, through the
+// port and through a bare FluidSynth client that renders up to each
+// note's frame, over the offline device with the inputs' moments made up.
 
 #include <benchmark/benchmark.h>
 #include <fluidsynth.h>
@@ -17,17 +20,17 @@
 #include <vector>
 
 #include "bench/compare_blocks.h"
+#include "bench/offline_output.h"
+#include "bench/onset_delays.h"
 #include "engine/audio/audio_output.h"
 #include "engine/audio/background_playback.h"
 #include "engine/audio/synth_port.h"
-#include "platform/sound/offline_audio.h"
+#include "platform/midi/midi_ports.h"
 
 namespace {
 
-namespace sound = platform::sound;
-
 constexpr int kBlockFrames = 64;
-constexpr int kSampleRate = 48000;
+constexpr int kSampleRate = OfflineOutput::kSampleRate;
 const std::string kFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 const std::string kModule = "/usr/share/games/tecnoballz/musics/area1-game.mod";
 
@@ -82,34 +85,6 @@ class PatternCursor {
   std::size_t at_ = 0;
 };
 
-// The engine's output opened on the default device of an offline backend,
-// at full volume, and closed with the object.
-class OfflineOutput {
- public:
-  OfflineOutput() {
-    auto owned = std::make_unique<sound::OfflineAudio>(kSampleRate, kBlockFrames, 20);
-    offline_ = owned.get();
-    offline_->addDevice(sound::DeviceRole::systemDefault, "Default");
-    sound::installAudioBackend(std::move(owned));
-    AudioInputRows none{};
-    none.inputChannel.fill(-1);
-    open_ = initAudio(0, -1, 0, false, none, 127, 127);
-  }
-  ~OfflineOutput() {
-    resetAudioOutput();
-    sound::installAudioBackend(nullptr);
-  }
-  OfflineOutput(const OfflineOutput&) = delete;
-  OfflineOutput& operator=(const OfflineOutput&) = delete;
-
-  bool open() const { return open_; }
-  void renderBlock() { benchmark::DoNotOptimize(offline_->pull(kBlockFrames).data()); }
-
- private:
-  sound::OfflineAudio* offline_ = nullptr;
-  bool open_ = false;
-};
-
 // A synthesiser made as the port makes its own, without the engine.
 class BareFluid {
  public:
@@ -155,9 +130,11 @@ class BareFluid {
     }
   }
   void renderBlock() {
-    fluid_synth_write_float(synth_, kBlockFrames, block_.data(), 0, 2, block_.data(), 1, 2);
+    render(block_.data(), kBlockFrames);
     benchmark::DoNotOptimize(block_.data());
   }
+  // Interleaved stereo.
+  void render(float* stereo, int frames) { fluid_synth_write_float(synth_, frames, stereo, 0, 2, stereo, 1, 2); }
 
  private:
   fluid_settings_t* settings_;
@@ -167,7 +144,7 @@ class BareFluid {
 };
 
 void synthPortBlock(benchmark::State& state) {
-  OfflineOutput output;
+  OfflineOutput output(kBlockFrames);
   resetSynthPort();
   // Harmonics level 0: no shadow voices, the same notes as the bare side.
   if (!output.open() || !openSynthPort(kFont, 0, 0, 0, 127) || soundfontPresetCount() == 0) {
@@ -200,7 +177,7 @@ void synthPortBlock(benchmark::State& state) {
 }
 
 void moduleBlock(benchmark::State& state) {
-  OfflineOutput output;
+  OfflineOutput output(kBlockFrames);
   if (!output.open() || !playModuleFile(kModule, 127, -1)) {
     state.SkipWithError(("the module does not play: " + kModule).c_str());
     return;
@@ -221,11 +198,63 @@ void moduleBlock(benchmark::State& state) {
       "module", "openmpt");
 }
 
+// A note, then all sound off until both sides are silent again, for each
+// iteration; the time is our delay.
+void synthOnsetDelay(benchmark::State& state) {
+  const int period = static_cast<int>(state.range(0));
+  OfflineOutput output(period);
+  resetSynthPort();
+  if (!output.open() || !openSynthPort(kFont, 0, 0, 0, 127) || soundfontPresetCount() == 0)
+    return state.SkipWithError(("the synthesiser port does not open with " + kFont).c_str());
+  BareFluid bare;
+  if (!bare.ready()) return state.SkipWithError(("FluidSynth cannot load " + kFont).c_str());
+  const MidiMsg note = makeMidiMsg(0x90, 60, 100), silence = makeMidiMsg(0xB0, 120, 0);
+  OnsetDelays delays(period);
+  std::vector<float> bareBlock(2 * static_cast<std::size_t>(period));
+  output.pull(4 * period);
+  for (auto _ : state) {
+    const int place = delays.nextPlace();
+    // Ours: the input came in the period just rendered, as the engine
+    // hands a note over while the next one renders.
+    const std::int64_t input = output.framesRendered() - period + place;
+    {
+      platform::midi::AnswerScope answering(output.momentOfFrame(input));
+      sendToSynthPort(note);
+    }
+    std::int64_t onset = -1;
+    for (int block = 0; block < 4 && onset < 0; ++block) {
+      const std::int64_t start = output.framesRendered();
+      if (std::int64_t at = firstSoundingFrame(output.pull(period)); at >= 0) onset = start + at;
+    }
+    if (onset < 0) return state.SkipWithError("the port's note was never heard");
+    delays.addOurs(onset - input);
+    state.SetIterationTime(static_cast<double>(onset - input) / OfflineOutput::kSampleRate);
+    sendToSynthPort(silence);
+    output.pull(2 * period);
+    // The floor: the same place, rendered up to the note's frame a period
+    // after its input.
+    bare.render(bareBlock.data(), place);
+    bare.send(note);
+    bare.render(bareBlock.data() + 2 * place, period - place);
+    std::int64_t bareOnset = firstSoundingFrame(bareBlock);
+    for (int block = 1; block < 4 && bareOnset < 0; ++block) {
+      bare.render(bareBlock.data(), period);
+      if (std::int64_t at = firstSoundingFrame(bareBlock); at >= 0) bareOnset = block * period + at;
+    }
+    if (bareOnset < 0) return state.SkipWithError("the bare note was never heard");
+    delays.addFloor(period + bareOnset - place);
+    bare.send(silence);
+    for (int block = 0; block < 2; ++block) bare.render(bareBlock.data(), period);
+  }
+  delays.report(state);
+}
+
 // The time is ours per block; each iteration times a batch of each side,
 // so a fixed count keeps the run short.
 BENCHMARK(synthPortBlock)->UseManualTime()->Iterations(3000);
 // 900 batches of 64 blocks are 77 s of the 84 s module: both sides play
 // music throughout, never the silence after its end.
 BENCHMARK(moduleBlock)->UseManualTime()->Iterations(900);
+BENCHMARK(synthOnsetDelay)->ArgName("period")->Arg(256)->Arg(1024)->UseManualTime()->Iterations(500);
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/midi/output_ports.h"
 #include "engine/midi/port_numbers.h"
 #include "engine/midi/processors.h"
+#include "platform/midi/midi_ports.h"
 
 namespace sound = platform::sound;
 
@@ -310,7 +311,11 @@ MidiMsg sendToSynthPort(MidiMsg msg) {
 
 void sendToSynth(MidiMsg msg) {
   std::lock_guard lock(synthMutex);
-  if (state.synth) translate(msg);
+  if (!state.synth) return;
+  // What a played note sets off keeps its place in the period it came in.
+  state.synth->answer(platform::midi::answeredArrival());
+  translate(msg);
+  state.synth->answer(0);
 }
 
 void sendSynthFineTuning(int value) {

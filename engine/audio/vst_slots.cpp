@@ -16,6 +16,7 @@
 #include "engine/midi/port_numbers.h"
 #include "engine/midi/processors.h"
 #include "platform/clock/clock.h"
+#include "platform/midi/midi_ports.h"
 #include "platform/plugins/plugin.h"
 #include "platform/plugins/plugin_audio.h"
 #include "platform/sound/level_source.h"
@@ -164,7 +165,8 @@ MidiMsg sendToVstInstrument(MidiMsg msg, VstSlot slot) {
       return out;
     }
   }
-  instrument.plugin->queueMidi(out);
+  // A note played from an input keeps its place in the period it came in.
+  instrument.plugin->queueMidi(out, platform::midi::answeredArrival());
   return out;
 }
 

@@ -11,8 +11,12 @@
 #include <thread>
 
 #include "platform/plugins/plugin_interface.h"
+#include "platform/sound/render_clock.h"
+#include "platform/thread/render_gate.h"
 
 namespace platform::plugins {
+
+namespace sound = platform::sound;
 
 namespace {
 
@@ -21,6 +25,11 @@ constexpr std::size_t kMidiQueueCapacity = 1024;
 // Anything more cannot be a plug-in's real channel count, and would only
 // size the buffers from garbage.
 constexpr int kMaxChannels = 64;
+
+struct TimedMessage {
+  std::uint32_t message;
+  MicroTime arrivedUs;  // of the input it answers; 0: none
+};
 
 // Bounded, lock-free, for any number of producers and one consumer (after
 // D. Vyukov's bounded queue): a producer claims a cell by advancing the
@@ -34,7 +43,7 @@ class MidiQueue {
   }
 
   // Any thread; never blocks.
-  bool push(std::uint32_t message) {
+  bool push(const TimedMessage& message) {
     std::size_t position = written_.load(std::memory_order_relaxed);
     for (;;) {
       Cell& cell = cells_[position & (kMidiQueueCapacity - 1)];
@@ -50,21 +59,24 @@ class MidiQueue {
     }
   }
 
-  // The render thread; never blocks.
-  bool pop(std::uint32_t& message) {
-    Cell& cell = cells_[read_ & (kMidiQueueCapacity - 1)];
+  // The render thread; never blocks: the oldest message, left in the queue.
+  bool peek(TimedMessage& message) const {
+    const Cell& cell = cells_[read_ & (kMidiQueueCapacity - 1)];
     if (cell.sequence.load(std::memory_order_acquire) != read_ + 1) return false;
     message = cell.message;
-    cell.sequence.store(read_ + kMidiQueueCapacity, std::memory_order_release);
-    ++read_;
     return true;
+  }
+  // The render thread, after a peek that found one: takes it out.
+  void drop() {
+    cells_[read_ & (kMidiQueueCapacity - 1)].sequence.store(read_ + kMidiQueueCapacity, std::memory_order_release);
+    ++read_;
   }
 
  private:
   static_assert((kMidiQueueCapacity & (kMidiQueueCapacity - 1)) == 0, "positions are masked");
   struct Cell {
     std::atomic<std::size_t> sequence;
-    std::uint32_t message;
+    TimedMessage message;
   };
   Cell cells_[kMidiQueueCapacity];
   alignas(64) std::atomic<std::size_t> written_{0};
@@ -101,44 +113,6 @@ std::intptr_t hostCallback(abi::Effect* effect, std::int32_t opcode, std::int32_
   }
 }
 
-// Between the control calls and the blocks: a control call raises `busy`,
-// then waits for `rendering` to drop; a block raises `rendering`, then backs
-// off if `busy` is up. Both sides store before they load, sequentially
-// consistent, so at least one of them sees the other.
-struct Gate {
-  std::mutex controlCalls;
-  std::atomic<bool> busy{false};
-  std::atomic<bool> rendering{false};
-
-  // Render thread; never waits: whether the block may call the plug-in, in
-  // which case leaveBlock() follows.
-  bool enterBlock() {
-    if (busy.load()) return false;
-    rendering.store(true);
-    if (!busy.load()) return true;
-    rendering.store(false);
-    return false;
-  }
-  void leaveBlock() { rendering.store(false); }
-};
-
-// Control threads: holds the render back for one call into the plug-in, and
-// keeps other control threads out of it.
-class ControlCall {
- public:
-  explicit ControlCall(Gate& gate) : lock_(gate.controlCalls), gate_(gate) {
-    gate_.busy.store(true);
-    while (gate_.rendering.load()) std::this_thread::yield();
-  }
-  ~ControlCall() { gate_.busy.store(false); }
-  ControlCall(const ControlCall&) = delete;
-  ControlCall& operator=(const ControlCall&) = delete;
-
- private:
-  std::lock_guard<std::mutex> lock_;
-  Gate& gate_;
-};
-
 std::string fileName(const std::string& path) {
   const auto slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -153,7 +127,7 @@ struct Plugin::State {
   HostAnswers host;
   bool instrument = false;
   bool editorOpen = false;
-  Gate gate;
+  RenderGate gate;
 
   // Raised once a call into the plug-in has thrown; `failure`, written just
   // before, says where and what.
@@ -201,8 +175,8 @@ struct Plugin::State {
   }
 
   void allocateBuffers();
-  void processPiece(float* stereo, int frames);
-  void deliverMidi();
+  void processPiece(float* stereo, int from, int frames);
+  void deliverMidi(int from, int frames);
 };
 
 void Plugin::State::allocateBuffers() {
@@ -380,16 +354,25 @@ void Plugin::setChunk(bool program, const std::vector<std::uint8_t>& data) {
   state_->dispatch(abi::effSetChunk, program ? 1 : 0, static_cast<std::intptr_t>(copy.size()), copy.data());
 }
 
-bool Plugin::queueMidi(std::uint32_t message) { return state_->midi.push(message); }
+bool Plugin::queueMidi(std::uint32_t message, MicroTime arrivedUs) { return state_->midi.push({message, arrivedUs}); }
 
-// Render thread.
-void Plugin::State::deliverMidi() {
+// Render thread: the messages due in the piece of `frames` frames that
+// starts `from` frames into the block, in the order queued. One that
+// answers an input goes a period after the input's frame: at the piece's
+// start when that is past, in a later piece when it has not come yet (and
+// what was queued after it waits too).
+void Plugin::State::deliverMidi(int from, int frames) {
   int count = 0;
-  std::uint32_t message = 0;
-  while (count < kMaxEventsPerBlock && midi.pop(message)) {
+  std::int64_t earliest = 0;
+  TimedMessage next{};
+  while (count < kMaxEventsPerBlock && midi.peek(next)) {
+    const std::int64_t at = next.arrivedUs ? sound::answerFrame(next.arrivedUs) - from : 0;
+    if (at >= frames) break;
+    midi.drop();
+    earliest = std::max(earliest, at);
     abi::MidiEvent& event = events[count++];
-    event.deltaFrames = 0;
-    for (int i = 0; i < 3; ++i) event.midiData[i] = static_cast<char>((message >> (8 * i)) & 0xff);
+    event.deltaFrames = static_cast<std::int32_t>(earliest);
+    for (int i = 0; i < 3; ++i) event.midiData[i] = static_cast<char>((next.message >> (8 * i)) & 0xff);
   }
   if (count == 0) return;
   eventList.numEvents = count;
@@ -397,8 +380,8 @@ void Plugin::State::deliverMidi() {
 }
 
 // Render thread.
-void Plugin::State::processPiece(float* stereo, int frames) {
-  deliverMidi();
+void Plugin::State::processPiece(float* stereo, int from, int frames) {
+  deliverMidi(from, frames);
   const int numInputs = info.numInputs;
   const int numOutputs = info.numOutputs;
   const auto size = static_cast<std::size_t>(frames) * sizeof(float);
@@ -440,7 +423,7 @@ void Plugin::process(float* stereo, int frames) {
   }
   onRenderThread = true;
   for (int at = 0; at < frames; at += state.host.maxBlockFrames)
-    state.processPiece(stereo + 2 * at, std::min(state.host.maxBlockFrames, frames - at));
+    state.processPiece(stereo + 2 * at, at, std::min(state.host.maxBlockFrames, frames - at));
   onRenderThread = false;
   state.gate.leaveBlock();
 }

@@ -2,7 +2,7 @@
 // A plug-in instrument or effect loaded from a shared library that exports
 // the plug-in entry point. Its settings change between two blocks of the
 // render, never while it processes; MIDI for it is queued from any thread
-// and delivered at the start of the next block.
+// and delivered with the block it is due in.
 //
 // A plug-in that throws out of any call fails: it is never called again
 // (not even to close it), an instrument gives silence from then on and an
@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/clock/clock.h"
 
 namespace platform::plugins {
 
@@ -59,9 +61,12 @@ class Plugin {
   void setChunk(bool program, const std::vector<std::uint8_t>& data);
 
   // Any thread, never blocks: a MIDI short message (status in bits 0-7,
-  // data 1 in 8-15, data 2 in 16-23) for the start of the next block. False
-  // when the queue is full.
-  bool queueMidi(std::uint32_t message);
+  // data 1 in 8-15, data 2 in 16-23), in the order queued. One that answers
+  // an input that arrived at `arrivedUs` (steady clock) goes at the frame a
+  // period after the input's own, as the render clock places it; one with
+  // no moment (0) at the start of the next block. False when the queue is
+  // full.
+  bool queueMidi(std::uint32_t message, MicroTime arrivedUs = 0);
 
   // Render thread: `frames` (at most the maximum) interleaved stereo frames,
   // processed in place for an effect, written for an instrument. While the

@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/sound/render_clock.h"
 #include "platform/sound/spsc_ring.h"
 
 namespace platform::sound {
@@ -205,8 +206,10 @@ Mixer::~Mixer() {
 
 void Mixer::render(float* out, int frames) {
   state_->applyCommands();
-  for (int done = 0; done < frames; done += kMaxBlockFrames)
+  for (int done = 0; done < frames; done += kMaxBlockFrames) {
+    if (done > 0) advanceRenderClock(kMaxBlockFrames);
     state_->mix(out + 2 * done, std::min(frames - done, kMaxBlockFrames));
+  }
 }
 
 MixerHandle Mixer::addSource(std::unique_ptr<SoundSource> source) {

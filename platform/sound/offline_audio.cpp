@@ -1,10 +1,13 @@
 #include "platform/sound/offline_audio.h"
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <utility>
+
+#include "platform/sound/render_clock.h"
 
 namespace platform::sound {
 
@@ -45,6 +48,8 @@ class OfflineDevice final : public AudioDevice {
   bool start(std::string&) override {
     std::lock_guard lock(state_->mutex);
     running_ = true;
+    origin_ = steadyMicros();
+    rendered_ = 0;
     return true;
   }
   void stop() override {
@@ -55,6 +60,12 @@ class OfflineDevice final : public AudioDevice {
 
   // With the state's mutex held.
   bool running() const { return running_; }
+  // Frames follow one another at the rate from the start, whenever the test
+  // pulls them.
+  MicroTime momentOfFrame(std::int64_t frame) const {
+    return origin_ + std::llround(static_cast<double>(frame) * 1e6 / state_->sampleRate);
+  }
+  std::int64_t rendered() const { return rendered_; }
   void pull(int frames, std::vector<float>& out) {
     const int blockFrames = state_->blockFrames;
     std::vector<float> samples(blockFrames);
@@ -70,7 +81,9 @@ class OfflineDevice final : public AudioDevice {
       }
       float* stereo = out.data() + 2 * static_cast<std::size_t>(done);
       std::fill_n(stereo, 2 * length, 0.0f);
+      setRenderClock({momentOfFrame(rendered_), state_->sampleRate, blockFrames});
       if (render_) render_(stereo, length);
+      rendered_ += length;
     }
   }
 
@@ -80,6 +93,8 @@ class OfflineDevice final : public AudioDevice {
   const RenderBlock render_;
   const InputBlock input_;
   bool running_ = false;
+  MicroTime origin_ = 0;
+  std::int64_t rendered_ = 0;
 };
 
 }  // namespace
@@ -133,6 +148,16 @@ void OfflineAudio::feedInput(int channel, const std::vector<float>& samples) {
 bool OfflineAudio::running() const {
   std::lock_guard lock(state_->mutex);
   return state_->latest && state_->latest->running();
+}
+
+MicroTime OfflineAudio::momentOfFrame(std::int64_t frame) const {
+  std::lock_guard lock(state_->mutex);
+  return state_->latest ? state_->latest->momentOfFrame(frame) : 0;
+}
+
+std::int64_t OfflineAudio::framesRendered() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->latest ? state_->latest->rendered() : 0;
 }
 
 DeviceRequest OfflineAudio::lastRequest() const {

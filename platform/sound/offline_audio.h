@@ -3,10 +3,12 @@
 // open device renders only when a test pulls a block, with input fed from
 // test buffers.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/clock/clock.h"
 #include "platform/sound/audio_device.h"
 
 namespace platform::sound {
@@ -29,6 +31,12 @@ class OfflineAudio final : public AudioBackend {
   // Queues samples for an input channel; the next pulls deliver them.
   void feedInput(int channel, const std::vector<float>& samples);
   bool running() const;
+  // The steady-clock moment the device opened last gives frame `frame`
+  // (counted from its start) as it renders it: the frames follow one another
+  // at the rate from the start, whenever they are pulled. 0 when none runs.
+  MicroTime momentOfFrame(std::int64_t frame) const;
+  // Frames it has rendered since its start.
+  std::int64_t framesRendered() const;
   // The request the device opened last was made with.
   DeviceRequest lastRequest() const;
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/jack/server_stop.h"
+#include "platform/sound/render_clock.h"
 
 namespace platform::sound {
 
@@ -142,6 +143,8 @@ class PortAudioDevice final : public AudioDevice {
     device.lastFrames_.store(static_cast<int>(frames), std::memory_order_relaxed);
     auto* const* in = static_cast<const float* const*>(input);
     auto* const* out = static_cast<float* const*>(output);
+    // Called at the start of its period: this is the moment of its first frame.
+    setRenderClock({steadyMicros(), device.sampleRate(), static_cast<int>(frames)});
     for (unsigned long done = 0; done < frames;) {
       int count = static_cast<int>(std::min(frames - done, kChunkFrames));
       for (int channel : device.inputs_) device.input_(channel, in[channel] + done, count);
@@ -157,6 +160,7 @@ class PortAudioDevice final : public AudioDevice {
         for (int i = 0; i < count; ++i) samples[i] = stereo[2 * i + side];
       }
       done += count;
+      advanceRenderClock(count);
     }
     return paContinue;
   }

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "platform/sound/fluid_instance.h"
+#include "platform/sound/render_clock.h"
 
 namespace platform::sound {
 
@@ -115,21 +116,54 @@ std::unique_ptr<SoundfontSynth> SoundfontSynth::create(double sampleRate, int mi
   return std::unique_ptr<SoundfontSynth>(new SoundfontSynth(std::move(fluid)));
 }
 
-SoundfontSynth::SoundfontSynth(std::unique_ptr<FluidInstance> fluid) : fluid_(std::move(fluid)) {}
+// Room for the sends of several blocks while the render is held back.
+constexpr std::size_t kQueuedSends = 4096;
+
+SoundfontSynth::SoundfontSynth(std::unique_ptr<FluidInstance> fluid) : fluid_(std::move(fluid)), queue_(kQueuedSends) {}
 SoundfontSynth::~SoundfontSynth() = default;
 
-void SoundfontSynth::render(float* out, int frames) { fluid_->render(out, frames); }
+// Render thread. Each send waits for its frame; what follows it in the
+// queue waits with it, so the order sent is the order heard.
+void SoundfontSynth::render(float* out, int frames) {
+  int done = 0;
+  Send next{};
+  while (queue_.peek(next)) {
+    const std::int64_t due = answerFrame(next.arrivedUs);
+    if (due >= frames) break;
+    if (due > done) {
+      fluid_->render(out + 2 * done, static_cast<int>(due) - done);
+      done = static_cast<int>(due);
+    }
+    if (!gate_.enterBlock()) break;
+    apply(next);
+    gate_.leaveBlock();
+    queue_.pop(next);
+    applied_.fetch_add(1, std::memory_order_release);
+  }
+  fluid_->render(out + 2 * done, frames - done);
+}
 
 bool SoundfontSynth::loadFont(const std::string& path, SoundfontInfo& info, std::string& error) {
-  if (!fluid_->loadFont(path, error)) return false;
+  {
+    ControlCall call(gate_);
+    if (!fluid_->loadFont(path, error)) return false;
+  }
   readSoundfontInfo(path, info);
   return true;
 }
 
-void SoundfontSynth::unloadFont() { fluid_->unloadFont(); }
-bool SoundfontSynth::hasFont() const { return fluid_->font() != nullptr; }
+void SoundfontSynth::unloadFont() {
+  ControlCall call(gate_);
+  fluid_->unloadFont();
+}
+
+bool SoundfontSynth::hasFont() const {
+  ControlCall call(gate_);
+  return fluid_->font() != nullptr;
+}
 
 bool SoundfontSynth::hasPreset(int channel, int programme) const {
+  ControlCall call(gate_);
   fluid_sfont_t* font = fluid_->font();
   if (!font) return false;
   int fontId = 0, bank = 0, current = 0;
@@ -137,32 +171,81 @@ bool SoundfontSynth::hasPreset(int channel, int programme) const {
   return fluid_sfont_get_preset(font, bank, programme) || fluid_sfont_get_preset(font, 0, programme);
 }
 
-void SoundfontSynth::noteOn(int channel, int key, int velocity) {
-  if (velocity > 0)
-    fluid_synth_noteon(fluid_->synth(), channel, key, velocity);
-  else
-    fluid_synth_noteoff(fluid_->synth(), channel, key);
+void SoundfontSynth::answer(MicroTime arrivedUs) {
+  std::lock_guard lock(sendMutex_);
+  answering_ = arrivedUs;
 }
 
-void SoundfontSynth::programChange(int channel, int programme) {
-  fluid_synth_program_change(fluid_->synth(), channel, programme);
+void SoundfontSynth::send(Send::Kind kind, int channel, int first, int second) {
+  std::lock_guard lock(sendMutex_);
+  const Send sent{kind, static_cast<std::uint8_t>(channel), static_cast<std::int16_t>(first),
+                  static_cast<std::int16_t>(second), answering_};
+  // Only a render stalled for good fills the queue: what is sent then takes
+  // effect at once rather than never.
+  const bool behindQueued = queued_ != applied_.load(std::memory_order_acquire);
+  if ((sent.arrivedUs != 0 || behindQueued) && queue_.push(sent)) {
+    ++queued_;
+    return;
+  }
+  ControlCall call(gate_);
+  apply(sent);
 }
-void SoundfontSynth::channelPressure(int channel, int value) {
-  fluid_synth_channel_pressure(fluid_->synth(), channel, value);
+
+void SoundfontSynth::apply(const Send& send) {
+  fluid_synth_t* synth = fluid_->synth();
+  const int channel = send.channel;
+  switch (send.kind) {
+    case Send::noteOn:
+      if (send.second > 0)
+        fluid_synth_noteon(synth, channel, send.first, send.second);
+      else
+        fluid_synth_noteoff(synth, channel, send.first);
+      break;
+    case Send::programChange:
+      fluid_synth_program_change(synth, channel, send.first);
+      break;
+    case Send::channelPressure:
+      fluid_synth_channel_pressure(synth, channel, send.first);
+      break;
+    case Send::pitchBend:
+      fluid_synth_pitch_bend(synth, channel, send.first);
+      break;
+    case Send::bankSelect:
+      fluid_synth_bank_select(synth, channel, send.first);
+      break;
+    case Send::controlChange:
+      fluid_synth_cc(synth, channel, send.first, send.second);
+      break;
+    case Send::allSoundOff:
+      fluid_synth_all_sounds_off(synth, channel);
+      break;
+    case Send::allNotesOff:
+      fluid_synth_all_notes_off(synth, channel);
+      break;
+    case Send::resetControllers:
+      fluid_synth_cc(synth, channel, 121, 0);
+      break;
+    case Send::pitchBendRange:
+      fluid_synth_pitch_wheel_sens(synth, channel, send.first);
+      break;
+  }
 }
-void SoundfontSynth::pitchBend(int channel, int value) { fluid_synth_pitch_bend(fluid_->synth(), channel, value); }
-void SoundfontSynth::bankSelect(int channel, int bank) { fluid_synth_bank_select(fluid_->synth(), channel, bank); }
+
+void SoundfontSynth::noteOn(int channel, int key, int velocity) { send(Send::noteOn, channel, key, velocity); }
+void SoundfontSynth::programChange(int channel, int programme) { send(Send::programChange, channel, programme); }
+void SoundfontSynth::channelPressure(int channel, int value) { send(Send::channelPressure, channel, value); }
+void SoundfontSynth::pitchBend(int channel, int value) { send(Send::pitchBend, channel, value); }
+void SoundfontSynth::bankSelect(int channel, int bank) { send(Send::bankSelect, channel, bank); }
 void SoundfontSynth::controlChange(int channel, int number, int value) {
-  fluid_synth_cc(fluid_->synth(), channel, number, value);
+  send(Send::controlChange, channel, number, value);
 }
-void SoundfontSynth::allSoundOff(int channel) { fluid_synth_all_sounds_off(fluid_->synth(), channel); }
-void SoundfontSynth::allNotesOff(int channel) { fluid_synth_all_notes_off(fluid_->synth(), channel); }
-void SoundfontSynth::resetControllers(int channel) { fluid_synth_cc(fluid_->synth(), channel, 121, 0); }
-void SoundfontSynth::setPitchBendRange(int channel, int semitones) {
-  fluid_synth_pitch_wheel_sens(fluid_->synth(), channel, semitones);
-}
+void SoundfontSynth::allSoundOff(int channel) { send(Send::allSoundOff, channel); }
+void SoundfontSynth::allNotesOff(int channel) { send(Send::allNotesOff, channel); }
+void SoundfontSynth::resetControllers(int channel) { send(Send::resetControllers, channel); }
+void SoundfontSynth::setPitchBendRange(int channel, int semitones) { send(Send::pitchBendRange, channel, semitones); }
 
 std::vector<SoundingNote> SoundfontSynth::soundingNotes() const {
+  ControlCall call(gate_);
   std::array<fluid_voice_t*, 256> voices{};
   fluid_synth_get_voicelist(fluid_->synth(), voices.data(), static_cast<int>(voices.size()), -1);
   std::vector<SoundingNote> notes;
@@ -180,12 +263,14 @@ std::vector<SoundingNote> SoundfontSynth::soundingNotes() const {
 }
 
 int SoundfontSynth::programme(int channel) const {
+  ControlCall call(gate_);
   int fontId = 0, bank = 0, programme = 0;
   fluid_synth_get_program(fluid_->synth(), channel, &fontId, &bank, &programme);
   return programme;
 }
 
 int SoundfontSynth::controller(int channel, int number) const {
+  ControlCall call(gate_);
   int value = 0;
   fluid_synth_get_cc(fluid_->synth(), channel, number, &value);
   return value;

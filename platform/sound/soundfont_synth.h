@@ -1,14 +1,21 @@
 #pragma once
 // A SoundFont synthesiser with numbered MIDI channels, rendered as a source
-// of the mixer. Its control calls may come from any thread, serialised by
-// the library; the render thread only renders.
+// of the mixer. Its control calls may come from any thread. A send that
+// answers an input waits in a queue for the render, which renders up to its
+// frame and applies it there; the render never waits for a control call,
+// and leaves the queue for the next block while one is under way.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/clock/clock.h"
 #include "platform/sound/sound_source.h"
+#include "platform/sound/spsc_ring.h"
+#include "platform/thread/render_gate.h"
 
 namespace platform::sound {
 
@@ -57,6 +64,12 @@ class SoundfontSynth final : public SoundSource {
   // in the channel's bank, or in bank 0 where the synthesiser falls back.
   bool hasPreset(int channel, int programme) const;
 
+  // The sends that follow, until the next call, answer an input that
+  // arrived at `arrivedUs` (steady clock): each sounds a period after the
+  // input's own frame, as the render clock places it. 0: they have no
+  // moment, and take effect at once, or behind those still waiting.
+  void answer(MicroTime arrivedUs);
+
   void noteOn(int channel, int key, int velocity);  // velocity 0 releases
   void programChange(int channel, int programme);
   void channelPressure(int channel, int value);
@@ -74,8 +87,37 @@ class SoundfontSynth final : public SoundSource {
   int programme(int channel) const;
 
  private:
+  struct Send {
+    enum Kind : std::uint8_t {
+      noteOn,
+      programChange,
+      channelPressure,
+      pitchBend,
+      bankSelect,
+      controlChange,
+      allSoundOff,
+      allNotesOff,
+      resetControllers,
+      pitchBendRange,
+    };
+    Kind kind;
+    std::uint8_t channel;
+    std::int16_t first, second;
+    MicroTime arrivedUs;
+  };
+
   explicit SoundfontSynth(std::unique_ptr<FluidInstance> fluid);
+  void send(Send::Kind kind, int channel, int first = 0, int second = 0);
+  void apply(const Send& send);  // into the library
+
   std::unique_ptr<FluidInstance> fluid_;
+  // Keeps the render out of the library while a control thread is in it.
+  mutable RenderGate gate_;
+  std::mutex sendMutex_;  // the control threads' side of the queue
+  MicroTime answering_ = 0;
+  SpscRing<Send> queue_;
+  std::uint64_t queued_ = 0;               // under sendMutex_
+  std::atomic<std::uint64_t> applied_{0};  // by the render, of those queued
 };
 
 }  // namespace platform::sound

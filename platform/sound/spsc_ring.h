@@ -46,6 +46,13 @@ class SpscRing {
     return count;
   }
   bool pop(T& item) { return pop(&item, 1) == 1; }
+  // Consumer thread; real-time safe: the oldest item, left in the ring.
+  bool peek(T& item) const {
+    const std::size_t read = read_.load(std::memory_order_relaxed);
+    if (written_.load(std::memory_order_acquire) == read) return false;
+    copyOut(&item, 1, read);
+    return true;
+  }
 
   // Consumer thread: whether the producer has left anything.
   bool empty() const { return written_.load(std::memory_order_acquire) == read_.load(std::memory_order_relaxed); }

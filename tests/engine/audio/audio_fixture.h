@@ -32,8 +32,8 @@ class ConstantSource final : public platform::sound::SoundSource {
 // output it served is closed with it.
 class ScopedOfflineAudio {
  public:
-  explicit ScopedOfflineAudio(double sampleRate = 48000, double minBufferMs = 20) {
-    auto owned = std::make_unique<platform::sound::OfflineAudio>(sampleRate, 64, minBufferMs);
+  explicit ScopedOfflineAudio(double sampleRate = 48000, double minBufferMs = 20, int blockFrames = 64) {
+    auto owned = std::make_unique<platform::sound::OfflineAudio>(sampleRate, blockFrames, minBufferMs);
     offline = owned.get();
     offline->addDevice(platform::sound::DeviceRole::lowLatency, "Studio");
     offline->addDevice(platform::sound::DeviceRole::systemDefault, "Default");

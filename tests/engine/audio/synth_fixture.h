@@ -26,7 +26,7 @@ inline std::vector<TinyPreset> everyProgramme() {
 
 class SynthPortTest : public MidiOutputTest {
  protected:
-  SynthPortTest() {
+  explicit SynthPortTest(int blockFrames = 64) : audio{kRate, 20, blockFrames} {
     writeTinySoundfont(fullFont, everyProgramme(), "Sines", "nobody", "for the tests");
     writeTinySoundfont(sparseFont, {{0, 0}, {0, 5}, {0, 100}});
   }
@@ -52,7 +52,7 @@ class SynthPortTest : public MidiOutputTest {
   static int controller(int channel, int number) { return synthStream()->controller(channel, number); }
   std::vector<float> pull(double seconds) { return audio.offline->pull(static_cast<int>(seconds * kRate)); }
 
-  ScopedOfflineAudio audio{kRate};
+  ScopedOfflineAudio audio;
   TempFolder folder;
   std::string fullFont = folder.file("full.sf2");
   std::string sparseFont = folder.file("sparse.sf2");

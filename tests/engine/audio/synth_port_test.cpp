@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/midi/channel_messages.h"
+#include "platform/midi/midi_ports.h"
 #include "tests/engine/audio/synth_fixture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/tone_measure.h"
@@ -271,7 +272,9 @@ TEST_F(SynthPortTest, OpeningReportsTheFontAndWhatFails) {
 // Senders on several threads at once, the render on another: under the
 // thread sanitizer, any table or call left unguarded shows as a race. The
 // senders wait for a render now and then, as players do: a synthesiser
-// whose render stalls for good drops what it is sent.
+// whose render stalls for good drops what it is sent. The first sender
+// plays as from an input, so that its sends wait for their frames in the
+// render while the others' go straight in.
 TEST_F(SynthPortTest, SendsFromSeveralThreadsKeepThePortConsistent) {
   ASSERT_TRUE(open());
   std::atomic<bool> done{false};
@@ -284,10 +287,12 @@ TEST_F(SynthPortTest, SendsFromSeveralThreadsKeepThePortConsistent) {
   });
   std::vector<std::thread> senders;
   for (int channel = 0; channel < 3; ++channel) {
-    senders.emplace_back([channel, &renders] {
+    senders.emplace_back([this, channel, &renders] {
       for (int round = 0; round < 200; ++round) {
         if (round % 10 == 0)
           for (int seen = renders; renders == seen;) std::this_thread::yield();
+        platform::MicroTime now = audio.offline->momentOfFrame(audio.offline->framesRendered());
+        platform::midi::AnswerScope answering(channel == 0 ? now : 0);
         int pitch = 40 + round % 40;
         sendToSynthPort(makeMidiMsg(0x90 | channel, pitch, 100));
         sendToSynthPort(makeMidiMsg(0xB0 | channel, 64, round % 2 ? 127 : 0));

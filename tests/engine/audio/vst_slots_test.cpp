@@ -19,6 +19,7 @@
 #include "platform/plugins/plugin.h"
 #include "platform/sound/mixer.h"
 #include "tests/engine/audio/synth_fixture.h"
+#include "tests/engine/audio/tiny_instrument_probe.h"
 #include "tests/plugins/tiny_fault.h"
 #include "tests/plugins/tiny_plugin_probes.h"
 #include "tests/support/log_capture.h"
@@ -50,12 +51,8 @@ class VstSlots : public SynthPortTest {
   }
   // The events the tiny instrument got with the block it processed last.
   static std::vector<std::uint32_t> lastEvents() {
-    void* library = dlopen(SORV_TINY_INSTRUMENT, RTLD_NOW | RTLD_NOLOAD);
-    auto probe = reinterpret_cast<TinyInstrumentLastEvents>(dlsym(library, kTinyInstrumentLastEvents));
     std::vector<std::uint32_t> messages;
-    TinyEvent events[64];
-    for (int i = 0, count = probe(events, 64); i < count && i < 64; ++i) messages.push_back(events[i].message);
-    dlclose(library);
+    for (const TinyEvent& event : tinyInstrumentLastEvents()) messages.push_back(event.message);
     return messages;
   }
 };

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/sound/render_clock.h"
 #include "tests/platform/sound/mixer_churn.h"
 
 namespace {
@@ -123,6 +124,36 @@ TEST_P(MixerGains, EachSourceIsHeardThroughItsGains) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, MixerGains, testing::ValuesIn(kGainCases),
                          [](const testing::TestParamInfo<GainCase>& info) { return std::string(info.param.name); });
+
+// Keeps the moment the render clock gave each of its renders.
+class ClockReader final : public SoundSource {
+ public:
+  explicit ClockReader(std::vector<platform::MicroTime>& seen) : seen_(seen) {}
+  int channels() const override { return 2; }
+  void render(float* out, int frames) override {
+    seen_.push_back(platform::sound::renderClock().frameUs);
+    std::fill_n(out, 2 * frames, 0.0f);
+  }
+
+ private:
+  std::vector<platform::MicroTime>& seen_;
+};
+
+// A block longer than the mixer takes at once is mixed in pieces, each
+// rendered at its own moment: what a source places by the clock lands on
+// the frame it is due, in whichever piece.
+TEST(Mixer, EachPieceOfALongBlockIsRenderedAtItsMoment) {
+  constexpr double kRate = 48000;
+  constexpr platform::MicroTime kStart = 5'000'000;
+  std::vector<platform::MicroTime> seen;
+  Mixer mixer;
+  mixer.addSource(std::make_unique<ClockReader>(seen));
+  platform::sound::setRenderClock({kStart, kRate, 2 * Mixer::kMaxBlockFrames + 5});
+  renderFrames(mixer, 2 * Mixer::kMaxBlockFrames + 5);
+  const auto piece = std::llround(Mixer::kMaxBlockFrames * 1e6 / kRate);
+  EXPECT_EQ(seen, (std::vector<platform::MicroTime>{kStart, kStart + piece, kStart + 2 * piece}));
+  platform::sound::setRenderClock({});
+}
 
 TEST(Mixer, ARemovedSourceIsNoLongerHeard) {
   Mixer mixer;

@@ -1,0 +1,32 @@
+#pragma once
+// Where the render thread stands in time: the steady-clock moment of the
+// frame it renders next, the rate and the device's period. The device sets
+// it before each block it renders; a source that plays what answers an
+// input places it a period after the input's own frame, as the MIDI output
+// does, so that the delay is the same wherever in its period the input came.
+
+#include <cstdint>
+
+#include "platform/clock/clock.h"
+
+namespace platform::sound {
+
+struct RenderClock {
+  MicroTime frameUs = 0;  // 0: the device keeps no time, and nothing is placed
+  double sampleRate = 0;
+  int periodFrames = 0;
+};
+
+// Render thread; never blocks.
+void setRenderClock(const RenderClock& clock);
+// Moves the moment `frames` frames on, as a render split in pieces does
+// before each piece after the first.
+void advanceRenderClock(int frames);
+const RenderClock& renderClock();
+
+// Render thread: the frame, counted from the next one rendered, at which
+// what answers an input that arrived at `arrivedUs` is due; negative when
+// due before it. 0 when there is no moment (`arrivedUs` 0) or no clock.
+std::int64_t answerFrame(MicroTime arrivedUs);
+
+}  // namespace platform::sound

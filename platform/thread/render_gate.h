@@ -1,0 +1,48 @@
+#pragma once
+// Between control calls into a library and the render thread that calls the
+// same library: a control call raises `busy`, then waits for `rendering` to
+// drop; a block raises `rendering`, then backs off if `busy` is up. Both
+// sides store before they load, sequentially consistent, so at least one of
+// them sees the other. The render thread never waits.
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+
+struct RenderGate {
+  std::mutex controlCalls;
+  std::atomic<bool> busy{false};
+  std::atomic<bool> rendering{false};
+
+  // Render thread; never waits: whether the block may call the library, in
+  // which case leaveBlock() follows.
+  bool enterBlock() {
+    if (busy.load()) return false;
+    rendering.store(true);
+    if (!busy.load()) return true;
+    rendering.store(false);
+    return false;
+  }
+  void leaveBlock() { rendering.store(false); }
+};
+
+// Control threads: holds the render back for one call into the library, and
+// keeps other control threads out of it.
+class ControlCall {
+ public:
+  explicit ControlCall(RenderGate& gate) : lock_(gate.controlCalls), gate_(gate) {
+    gate_.busy.store(true);
+    while (gate_.rendering.load()) std::this_thread::yield();
+  }
+  ~ControlCall() { gate_.busy.store(false); }
+  ControlCall(const ControlCall&) = delete;
+  ControlCall& operator=(const ControlCall&) = delete;
+
+ private:
+  std::lock_guard<std::mutex> lock_;
+  RenderGate& gate_;
+};
+
+}  // namespace platform
