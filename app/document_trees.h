@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "app/score_tree_labels.h"
 #include "app/settings_tree.h"
 #include "engine/records/materiel.h"
 #include "engine/records/utilisateur.h"
@@ -59,4 +60,7 @@ class tavuTreeScore : public tavuTree {
  private:
   // The Mesures folder of a system's item; none when it does not show.
   wxTreeItemId measureFolderOf(const SystemRecord* system) const;
+
+  // Kept from one opening to the next, brought up to date at each.
+  ScoreTreeLabels labels_;
 };

@@ -5,6 +5,7 @@
 
 #include <iterator>
 
+#include "app/score_tree_labels.h"
 #include "app/settings_tree.h"
 #include "app/translate.h"
 #include "app/tree_item_kinds.h"
@@ -14,16 +15,16 @@
 #include "engine/midi/midi_out_ports.h"
 #include "engine/solution.h"
 
-namespace {
-wxString utf8(const std::string& text) { return wxString::FromUTF8(text); }
-
 // Without a document the labels read the defaults, so a half-built
 // solution never leaves an item blank or crashes a relabel.
-const TavuUtilisateur& userDocument() {
+const TavuUtilisateur& labelUserDocument() {
   static const TavuUtilisateur none;
   const TavuSolution* solution = currentSolution;
   return solution && solution->user ? *solution->user : none;
 }
+
+namespace {
+wxString utf8(const std::string& text) { return wxString::FromUTF8(text); }
 
 const TavuMateriel& hardwareDocument() {
   static const TavuMateriel none;
@@ -49,38 +50,32 @@ int triggerShift(const TavuUtilisateur& user) {
 }
 
 wxString singleNote(int pitch, int shift) {
-  const TavuUtilisateur& user = userDocument();
+  const TavuUtilisateur& user = labelUserDocument();
   return utf8(formatNote(pitch, user.nomnote, shift, user.offsetprog, true, true));
 }
 
 wxString chordNotes(const ChordRecord& chord, int shift) {
   std::string notes;
-  formatChordNotes(notes, chord, userDocument().nomnote, shift);
+  formatChordNotes(notes, chord, labelUserDocument().nomnote, shift);
   return utf8(notes);
 }
 
 wxString chordLabel(const ChordRecord& chord, int kind) {
-  const TavuUtilisateur& user = userDocument();
+  const TavuUtilisateur& user = labelUserDocument();
   const int shift = chord.exempt && !user.transposeselecteur ? 0 : user.transpose.load();
   return nameOr(chord.name, kind) + chordNotes(chord, shift);
 }
 
 wxString noteLabel(const NoteRecord& note) {
-  const TavuUtilisateur& user = userDocument();
+  const TavuUtilisateur& user = labelUserDocument();
   const int shift = note.exempt && !user.transposeselecteur ? 0 : user.transpose.load() + user.keyOffset;
   return singleNote(note.pitch, shift);
 }
 
 wxString selectorLabel(const Selecteur& selecteur) {
   const wxString note =
-      selecteur.note.pitch < 0 ? wxString() : singleNote(selecteur.note.pitch, triggerShift(userDocument()));
+      selecteur.note.pitch < 0 ? wxString() : singleNote(selecteur.note.pitch, triggerShift(labelUserDocument()));
   return switchedOff(wxString::Format("%s %s", nameOr(selecteur.name, kindSelector), note), selecteur.actif);
-}
-
-wxString scoreEventLabel(const ScoreEvent& event) {
-  return wxString::Format(tr("temps%d.%d duree%d.%d %s %s %s"), event.nrUnite + 1, event.nrTick, event.nbUnite,
-                          event.nbTick, utf8(formatTrackName(event.params.track.effective)), utf8(event.chord.name),
-                          chordNotes(event.chord, userDocument().transpose.load()));
 }
 
 wxString shortcutLabel(const ShortcutRecord& shortcut) {
@@ -89,8 +84,8 @@ wxString shortcutLabel(const ShortcutRecord& shortcut) {
   const bool velocityOffset = shortcut.shiftlockvelo != SHIFT_LOCK_NONE;
   wxString text;
   if (shortcut.pitch >= 0)
-    text = wxString::Format("%s / v=%d : %s", singleNote(shortcut.pitch, triggerShift(userDocument())), shortcut.velo,
-                            key);
+    text = wxString::Format("%s / v=%d : %s", singleNote(shortcut.pitch, triggerShift(labelUserDocument())),
+                            shortcut.velo, key);
   else if (pitchOffset && velocityOffset)
     text = wxString::Format("P%+d V%+d : %s", shortcut.shiftlockpitch, shortcut.shiftlockvelo, key);
   else if (pitchOffset)
@@ -204,7 +199,7 @@ wxString makeTreeItemLabel(const void* record, std::intptr_t index, int kind, in
     case kindSystem:
       return recordName<SystemRecord>(record, kind);
     case kindScoreEvent:
-      return scoreEventLabel(*static_cast<const ScoreEvent*>(record));
+      return ScoreTreeLabels().event(*static_cast<const ScoreEvent*>(record));
     case kindNamedProgrammeSet:
       return recordName<ProgrammeSet>(record, kind);
     case kindSliderFolder:
@@ -224,8 +219,7 @@ wxString makeTreeItemLabel(const void* record, std::intptr_t index, int kind, in
       return tr(treeItemKindInfo(kind).word);
     case kindMeasure: {
       const auto* system = reinterpret_cast<const SystemRecord*>(index);
-      if (!system) return {};
-      return wxString::Format(tr("Mesure %d (%d)"), extra + 1, system->offsetMesure + extra + 1);
+      return system ? ScoreTreeLabels().measure(*system, extra) : wxString();
     }
     case kindHardwareRoot:
       return rootLabel(&TavuSolution::filehardware);

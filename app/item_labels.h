@@ -8,7 +8,12 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/records/utilisateur.h"
+
 class tavuTree;
+
+// The user document the labels read; its defaults while none is loaded.
+const TavuUtilisateur& labelUserDocument();
 
 // Empty for the headings, whose texts the builders set.
 wxString makeTreeItemLabel(const void* record, std::intptr_t index, int kind, int extra);

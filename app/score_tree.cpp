@@ -31,6 +31,43 @@ wxTreeItemId childWithRecord(const tavuTree& tree, const wxTreeItemId& parent, c
   return {};
 }
 
+// The first event of `measure` or of a later one. The table is in time
+// order, so a measure's events are one run.
+int measureStart(const ScoreEventList& table, int measure) {
+  int first = 0, count = table.count();
+  while (count > 0) {
+    const int half = count / 2;
+    if (table.at(first + half)->nrMesure < measure) {
+      first += half + 1;
+      count -= half + 1;
+    } else {
+      count = half;
+    }
+  }
+  return first;
+}
+
+// Each event is a record of its own, kilobytes from the next: the filling
+// asks for the lines it reads a few events ahead, and for the notes of the
+// next event once its list has come, so that they arrive while the items
+// of the events before are made.
+constexpr int kEventsAhead = 4;
+
+void prefetchEvent(const ScoreEvent& event) {
+  const NoteList& notes = event.chord.listenote;
+  __builtin_prefetch(&event.chord.name);
+  __builtin_prefetch(&notes);
+  // The list's count, at its end.
+  __builtin_prefetch(reinterpret_cast<const char*>(&notes + 1) - 1);
+  __builtin_prefetch(&event.params.track);
+  __builtin_prefetch(&event.nrMesure);
+  __builtin_prefetch(&event.selectionne);
+}
+
+void prefetchNotes(const ScoreEvent& event) {
+  for (const NoteRecord* note : event.chord.listenote) __builtin_prefetch(&note->pitch);
+}
+
 // A measure whose events are made again at its next opening.
 void resetMeasureItem(tavuTree& tree, const wxTreeItemId& measureItem) {
   tree.Collapse(measureItem);
@@ -47,16 +84,20 @@ void selectAndShow(wxTreeCtrl& tree, const wxTreeItemId& item) {
 
 void tavuTreeScore::addMeasuresLazily(const wxTreeItemId& folder, SystemRecord* system) {
   if (!folder.IsOk() || !system || GetChildrenCount(folder, false)) return;
-  for (int measure = 0; measure < system->nbMesure; ++measure) addMeasureItem(folder, &system->events, measure, system);
+  labels_.update();
+  for (int measure = 0; measure < system->nbMesure; ++measure)
+    addMeasureItem(folder, &system->events, measure, system, labels_);
 }
 
 void tavuTreeScore::addMeasureEventsLazily(const wxTreeItemId& measureItem, ScoreEventList* table, int measure) {
   if (!measureItem.IsOk() || !table || GetChildrenCount(measureItem, false)) return;
+  labels_.update();
   // The events the compiler inserted are not the player's to edit.
-  for (int i = 0; i < table->count(); ++i) {
+  for (int i = measureStart(*table, measure); i < table->count() && table->at(i)->nrMesure == measure; ++i) {
+    if (const ScoreEvent* ahead = table->at(i + kEventsAhead)) prefetchEvent(*ahead);
+    if (const ScoreEvent* next = table->at(i + 1)) prefetchNotes(*next);
     ScoreEvent* event = table->at(i);
-    if (event->nrMesure == measure && event->selectionne)
-      addScoreEventItem(TreePlace::under(measureItem), event, table, i);
+    if (event->selectionne) addScoreEventItem(TreePlace::under(measureItem), event, table, i, labels_);
   }
 }
 
@@ -95,8 +136,9 @@ void tavuTreeScore::syncScoreTreeMeasures(const wxTreeItemId& folder, SystemReco
   if (!folder.IsOk() || !system) return;
   int items = static_cast<int>(GetChildrenCount(folder, false));
   if (items == 0) return;
+  labels_.update();
   for (int measure = items; measure < system->nbMesure; ++measure)
-    addMeasureItem(folder, &system->events, measure, system);
+    addMeasureItem(folder, &system->events, measure, system, labels_);
   for (; items > system->nbMesure; --items) removeItem(GetLastChild(folder));
 
   int measure = 0;
@@ -110,12 +152,9 @@ void tavuTreeScore::syncMeasureEvents(const wxTreeItemId& measureItem, ScoreEven
   const int items = static_cast<int>(GetChildrenCount(measureItem, false));
   if (items == 0) return;
 
-  // The table is in time order, so the measure's events are one run; the
-  // inserted ones in it are skipped, as the filling skips them.
-  int i = 0;
-  while (i < table->count() && table->at(i)->nrMesure < measure) ++i;
+  // The inserted events are skipped, as the filling skips them.
   int own = 0;
-  for (; i < table->count() && table->at(i)->nrMesure == measure; ++i)
+  for (int i = measureStart(*table, measure); i < table->count() && table->at(i)->nrMesure == measure; ++i)
     if (table->at(i)->selectionne) ++own;
 
   bool inStep = own == items;

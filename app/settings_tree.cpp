@@ -1,6 +1,7 @@
 #include "app/settings_tree.h"
 
 #include "app/item_labels.h"
+#include "app/score_tree_labels.h"
 #include "app/tree_item_kinds.h"
 
 tavuTree::tavuTree(wxWindow* parent, wxWindowID id)
@@ -31,18 +32,24 @@ std::intptr_t tavuTree::getItemIndex(const wxTreeItemId& item) const {
   return d ? d->index : 0;
 }
 
-wxTreeItemId tavuTree::appendTreeItem(const wxTreeItemId& parent, int extra, const void* record, std::intptr_t index,
-                                      int kind) {
+wxTreeItemId tavuTree::placeItem(TreePlace at, const wxString& label, int extra, const void* record,
+                                 std::intptr_t index, int kind) {
   // The label goes in with the item: setting it afterwards measures the
   // text at once, which a score's thousands of events cannot afford.
-  return AppendItem(parent, makeTreeItemLabel(record, index, kind, extra), -1, -1,
-                    new tavuTreeData(kind, extra, record, index));
+  auto* data = new tavuTreeData(kind, extra, record, index);
+  return at.insert ? InsertItem(GetItemParent(at.item), at.item, label, -1, -1, data)
+                   : AppendItem(at.item, label, -1, -1, data);
+}
+
+wxTreeItemId tavuTree::appendTreeItem(const wxTreeItemId& parent, int extra, const void* record, std::intptr_t index,
+                                      int kind) {
+  return placeItem(TreePlace::under(parent), makeTreeItemLabel(record, index, kind, extra), extra, record, index, kind);
 }
 
 wxTreeItemId tavuTree::insertTreeItem(const wxTreeItemId& sibling, int extra, const void* record, std::intptr_t index,
                                       int kind) {
-  return InsertItem(GetItemParent(sibling), sibling, makeTreeItemLabel(record, index, kind, extra), -1, -1,
-                    new tavuTreeData(kind, extra, record, index));
+  return placeItem(TreePlace::after(sibling), makeTreeItemLabel(record, index, kind, extra), extra, record, index,
+                   kind);
 }
 
 wxTreeItemId tavuTree::addHeadingItem(const wxTreeItemId& parent, int kind, const wxString& text, int extra) {
@@ -54,9 +61,13 @@ wxTreeItemId tavuTree::addHeadingItem(const wxTreeItemId& parent, int kind, cons
 }
 
 wxTreeItemId tavuTree::addElement(TreePlace at, int kind, const void* record, std::intptr_t index, int extra) {
-  if (!record) return {};
-  const wxTreeItemId item = at.insert ? insertTreeItem(at.item, extra, record, index, kind)
-                                      : appendTreeItem(at.item, extra, record, index, kind);
+  return record ? addElement(at, kind, record, index, extra, makeTreeItemLabel(record, index, kind, extra))
+                : wxTreeItemId();
+}
+
+wxTreeItemId tavuTree::addElement(TreePlace at, int kind, const void* record, std::intptr_t index, int extra,
+                                  const wxString& label) {
+  const wxTreeItemId item = placeItem(at, label, extra, record, index, kind);
   const TreeItemKindInfo& info = treeItemKindInfo(kind);
   if (info.bold) SetItemBold(item);
   if (info.colour.IsOk()) SetItemTextColour(item, info.colour);
@@ -171,7 +182,13 @@ wxTreeItemId tavuTree::addSystemItem(TreePlace at, SystemRecord* system, SystemL
 }
 
 wxTreeItemId tavuTree::addScoreEventItem(TreePlace at, ScoreEvent* event, ScoreEventList* table, int position) {
-  return addElement(at, kindScoreEvent, event, indexOf(table), position);
+  ScoreTreeLabels labels;
+  return addScoreEventItem(at, event, table, position, labels);
+}
+
+wxTreeItemId tavuTree::addScoreEventItem(TreePlace at, ScoreEvent* event, ScoreEventList* table, int position,
+                                         ScoreTreeLabels& labels) {
+  return event ? addElement(at, kindScoreEvent, event, indexOf(table), position, labels.event(*event)) : wxTreeItemId();
 }
 
 wxTreeItemId tavuTree::addNamedProgrammeSetItem(TreePlace at, ProgrammeSet* set, PresetList* list) {
@@ -187,8 +204,10 @@ wxTreeItemId tavuTree::addShortcutItem(TreePlace at, ShortcutRecord* shortcut, S
 }
 
 wxTreeItemId tavuTree::addMeasureItem(const wxTreeItemId& parent, ScoreEventList* table, int measure,
-                                      SystemRecord* system) {
-  return addElement(TreePlace::under(parent), kindMeasure, table, indexOf(system), measure);
+                                      SystemRecord* system, ScoreTreeLabels& labels) {
+  if (!table) return {};
+  return addElement(TreePlace::under(parent), kindMeasure, table, indexOf(system), measure,
+                    system ? labels.measure(*system, measure) : wxString());
 }
 
 wxTreeItemId tavuTree::addMeasureListItem(const wxTreeItemId& parent, ScoreEventList* table, SystemRecord* system) {

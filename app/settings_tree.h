@@ -14,6 +14,8 @@
 #include "engine/records/shortcut.h"
 #include "engine/records/translateur.h"
 
+class ScoreTreeLabels;
+
 // The payload of every item; never changed once made.
 class tavuTreeData : public wxTreeItemData {
  public:
@@ -78,9 +80,13 @@ class tavuTree : public wxTreeCtrl {
   wxTreeItemId addStyleItem(TreePlace at, StyleRecord* style, StyleList* list);
   wxTreeItemId addSystemItem(TreePlace at, SystemRecord* system, SystemList* list);
   wxTreeItemId addScoreEventItem(TreePlace at, ScoreEvent* event, ScoreEventList* table, int position);
+  // The same with labels made many at a time.
+  wxTreeItemId addScoreEventItem(TreePlace at, ScoreEvent* event, ScoreEventList* table, int position,
+                                 ScoreTreeLabels& labels);
   wxTreeItemId addNamedProgrammeSetItem(TreePlace at, ProgrammeSet* set, PresetList* list);
   wxTreeItemId addShortcutItem(TreePlace at, ShortcutRecord* shortcut, ShortcutList* list);
-  wxTreeItemId addMeasureItem(const wxTreeItemId& parent, ScoreEventList* table, int measure, SystemRecord* system);
+  wxTreeItemId addMeasureItem(const wxTreeItemId& parent, ScoreEventList* table, int measure, SystemRecord* system,
+                              ScoreTreeLabels& labels);
   wxTreeItemId addMeasureListItem(const wxTreeItemId& parent, ScoreEventList* table, SystemRecord* system);
 
   // Folders, with one element per entry of their list.
@@ -135,5 +141,9 @@ class tavuTree : public wxTreeCtrl {
 
  private:
   wxTreeItemId addElement(TreePlace at, int kind, const void* record, std::intptr_t index, int extra);
+  wxTreeItemId addElement(TreePlace at, int kind, const void* record, std::intptr_t index, int extra,
+                          const wxString& label);
+  wxTreeItemId placeItem(TreePlace at, const wxString& label, int extra, const void* record, std::intptr_t index,
+                         int kind);
   const tavuTreeData* data(const wxTreeItemId& item) const;
 };

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <numeric>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -217,7 +217,9 @@ void join(std::string& target, const std::string& text, std::string_view separat
 // quadratic in the file's events.
 class ScoreBuilder final : public SmfVisitor {
  public:
-  ScoreBuilder(TavuPartition& score, SystemRecord& target) : score_(score), target_(target) {}
+  ScoreBuilder(TavuPartition& score, SystemRecord& target) : score_(score), target_(target) {
+    starts_.reserve(ScoreEventList::kCapacity);
+  }
 
   void header(int trackCount) override {
     for (int t = 0; t < std::min(trackCount, kTracks); ++t) score_.voice[t] = 0;
@@ -227,7 +229,12 @@ class ScoreBuilder final : public SmfVisitor {
   // The score has 16 tracks: the chunks past the 16th share the last.
   void track(int chunk) override {
     chunk_ = chunk;
-    track_ = std::min(chunk, kTracks - 1);
+    const int track = std::min(chunk, kTracks - 1);
+    // A note-off ends only a note of its own track: the holders of the
+    // track before are done with, their room kept for the next.
+    if (track != track_)
+      for (Ids& held : holders_) held.clear();
+    track_ = track;
   }
 
   void channelMessage(MidiMsg message, std::int64_t tick) override {
@@ -286,17 +293,23 @@ class ScoreBuilder final : public SmfVisitor {
   // Moves the events into the system in time order; equal events keep the
   // order their start's events had before the lengths came.
   void finish() {
-    std::vector<int> rank(events_.size());
+    // Every imported event has a start, so the list's order is by start,
+    // then by length; the keys sort without a visit to the records.
+    struct Key {
+      int start, length, rank, id;
+      bool operator<(const Key& other) const {
+        return std::tie(start, length, rank) < std::tie(other.start, other.length, other.rank);
+      }
+    };
+    std::vector<Key> order(events_.size());
     for (const auto& [start, placed] : starts_)
-      for (std::size_t at = 0; at < placed.size(); ++at) rank[placed[at]] = static_cast<int>(at);
-    std::vector<int> order(events_.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-      if (int byStart = compareScoreEventStart(event(a), event(b))) return byStart < 0;
-      if (int byLength = compareScoreEventLength(event(a), event(b))) return byLength < 0;
-      return rank[a] < rank[b];
-    });
-    for (int id : order) {
+      for (std::size_t at = 0; at < placed.size(); ++at) {
+        const int id = placed[at];
+        order[id] = {start, events_[id]->duration, static_cast<int>(at), id};
+      }
+    std::sort(order.begin(), order.end());
+    for (const Key& key : order) {
+      const int id = key.id;
       events_[id]->nrEvenement = target_.events.count();
       target_.events.insertAt(std::move(events_[id]), target_.events.count());
     }
@@ -324,7 +337,7 @@ class ScoreBuilder final : public SmfVisitor {
   void notice(Notice n) { ++notices_[n]; }
   ScoreEvent& event(int id) const { return *events_[id]; }
   int startOf(int id) const { return events_[id]->start; }
-  Ids& holders(PitchCode pitch, int channel) { return holders_[(track_ * 16 + channel) * 128 + pitch]; }
+  Ids& holders(PitchCode pitch, int channel) { return holders_[channel * 128 + pitch]; }
 
   // A new event of the current track, made at a tick (`source` -1) or split
   // off `source`; -1 when the system is full.
@@ -482,9 +495,10 @@ class ScoreBuilder final : public SmfVisitor {
   std::unordered_map<int, Ids> starts_;
   // Per track, the events made at a tick, by start.
   std::array<Ids, kTracks> tracks_;
-  // Per track, channel and pitch, the events that hold such a note, in the
-  // track's order: by start, each split right after the event it left.
-  std::unordered_map<int, Ids> holders_;
+  // Per channel and pitch, the current track's events that hold such a
+  // note, in the track's order: by start, each split right after the event
+  // it left.
+  std::vector<Ids> holders_ = std::vector<Ids>(16 * 128);
   std::array<int, kNoticeCount> notices_{};
 };
 

@@ -388,6 +388,8 @@ TEST_F(ItemLabels, TheTranslatedTextsSpeakTheLanguage) {
       {"curseur", "slider"},
       {"Curseurs", "Sliders"},
       {"Mesure %d (%d)", "Bar %d (%d)"},
+      {"temps%d.%d duree%d.%d %s %s %s", "beat %d.%d, length %d.%d: %s %s %s"},
+      {"Piste %d", "Track %d"},
       {"Port in %s", "Input %s"},
       {"raccourci", "shortcut"},
       {"(Instrument audio)", "(Audio instrument)"},
@@ -405,6 +407,13 @@ TEST_F(ItemLabels, TheTranslatedTextsSpeakTheLanguage) {
   system.offsetMesure = 4;
   const ShortcutRecord noKey, noteKey{.key = 'A', .modifier = 0, .pitch = 60, .velo = 90};
   hardware().midiInDevice[0] = 0;
+  ScoreEvent event;
+  event.nrUnite = 1;
+  event.nrTick = 120;
+  event.nbUnite = 1;
+  event.nbTick = 240;
+  event.params.track.effective = 3;
+  event.chord = chordOf("", {60});
   struct Case {
     const char* what;
     int kind;
@@ -418,6 +427,7 @@ TEST_F(ItemLabels, TheTranslatedTextsSpeakTheLanguage) {
       {"a name, never translated", kindSlider, &named, 0, -1, "curseur"},
       {"a folder", kindSliderFolder, &slider, 0, -1, "Sliders"},
       {"a measure", kindMeasure, &system.events, indexOf(&system), 1, "Bar 2 (6)"},
+      {"an event", kindScoreEvent, &event, 0, 0, "beat 2.120, length 1.240: Track 4   Do5"},
       {"a port", kindMidiInPort, &hardware().midiInDevice[0], 0, 0, "Input Keyboard"},
       {"a key without anything", kindShortcut, &noKey, 0, -1, "shortcut"},
       {"a switched-off instrument", kindAudioInstrument, nullptr, 0, -1, "(Audio instrument)"},

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "app/document_trees.h"
+#include "app/item_labels.h"
 #include "app/tree_item_kinds.h"
+#include "engine/interpreter/note_names.h"
 #include "engine/neighbours.h"
 #include "engine/score/score_marks.h"
 #include "engine/score/score_recompile.h"
@@ -254,6 +256,57 @@ TEST_F(ScoreTreeTest, MeasureWithSeveralEventsListsThemInTableOrder) {
   const wxTreeItemId item = openMeasure(0, 0);
   EXPECT_EQ(records(item), (std::vector<const void*>{&event(0, 0), &event(0, 1)}));
   EXPECT_EQ(extras(item), (std::vector<int>{0, 1}));
+}
+
+struct RelabelCase {
+  const char* name;
+  std::function<void(ScoreTreeTest&)> change;
+};
+
+// The tree keeps the texts its labels are made of from one opening to the
+// next: a measure filled again after a change reads as a label made afresh.
+TEST_F(ScoreTreeTest, ReopenedMeasuresShowWhatChangedSinceTheLastOpening) {
+  const std::vector<RelabelCase> cases = {
+      {"a transposition", [](ScoreTreeTest&) { currentSolution->user->transpose = 2; }},
+      {"the notation", [](ScoreTreeTest&) { currentSolution->user->nomnote = kLetterStyle; }},
+      {"a translator's track name", [](ScoreTreeTest&) { currentSolution->translator->trackNames[0] = "Basse"; }},
+      {"a score's track name", [](ScoreTreeTest& t) { t.score().trackNames[0] = "Chant"; }},
+      {"a chord's name", [](ScoreTreeTest& t) { t.event(0, 0).chord.name = "Do majeur"; }},
+      {"a measure's place", [](ScoreTreeTest& t) { t.system(0).offsetMesure = 6; }},
+  };
+  for (const RelabelCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    startOver();
+    buildScore();
+    openTree();
+    // The measure's item, then its events'.
+    auto items = [&] {
+      std::vector<wxTreeItemId> shown{measure(0, 0)};
+      for (const wxTreeItemId& e : children(shown[0])) shown.push_back(e);
+      return shown;
+    };
+    auto texts = [&] {
+      std::vector<wxString> shown;
+      for (const wxTreeItemId& i : items()) shown.push_back(tree->GetItemText(i));
+      return shown;
+    };
+    auto fresh = [&] {
+      std::vector<wxString> made;
+      for (const wxTreeItemId& i : items()) made.push_back(refreshItemLabel(*tree, i));
+      return made;
+    };
+    openMeasure(0, 0);
+    ASSERT_EQ(items().size(), 3u);
+    EXPECT_EQ(texts(), fresh());
+    const std::vector<wxString> before = texts();
+
+    c.change(*this);
+    tree->removeChildren(measuresOf(0));
+    openMeasure(0, 0);
+    ASSERT_EQ(items().size(), 3u);
+    EXPECT_EQ(texts(), fresh());
+    EXPECT_NE(texts(), before);
+  }
 }
 
 TEST_F(ScoreTreeTest, EventGetsItsChordOnce) {

@@ -203,6 +203,15 @@ TEST_F(MidiFileImportTest, EventsOfEqualStartAndLengthStandInTheOrderTheImportPl
 
 // A note-off ends the note of its pitch and channel in the latest event of
 // its track that holds one, even a note already ended.
+// Chunks 16 and 17, which share the last track: a note-on in the one, its
+// note-off in the other.
+SmfBytes noteAcrossTheSharedLastTrack() {
+  std::vector<SmfBytes> chunks(15);
+  chunks.push_back(smfNoteOn(0, 60));
+  chunks.push_back(smfNoteOff(96, 60));
+  return smfFile(1, 96, chunks);
+}
+
 TEST_F(MidiFileImportTest, ANoteOffEndsTheLatestNoteOfItsPitchAndChannel) {
   using Notes = std::vector<std::pair<int, int>>;  // pitch, channel
   using Event = std::tuple<int, int, Notes>;       // start, duration
@@ -234,6 +243,7 @@ TEST_F(MidiFileImportTest, ANoteOffEndsTheLatestNoteOfItsPitchAndChannel) {
       {"not a note of another track",
        smfFile(1, 96, {smfNoteOn(0, 60), smfJoined({smfNoteOff(96, 60), smfNoteOn(0, 62), smfNoteOff(96, 62)})}),
        {{0, 0, {{60, 0}}}, {960, 960, {{62, 0}}}}},
+      {"a note of the chunk before on the same track", noteAcrossTheSharedLastTrack(), {{0, 960, {{60, 0}}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
