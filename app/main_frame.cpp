@@ -31,6 +31,7 @@
 #include "app/update_check.h"
 #include "app/window_globals.h"
 #include "app/window_titles.h"
+#include "documents/preset_lists_xml.h"
 #include "documents/user_data_folder.h"
 #include "engine/audio/plugin_trust.h"
 #include "engine/engine_locks.h"
@@ -138,8 +139,13 @@ tavuDurmelin::tavuDurmelin(const wxString& title)
   fileHistory->UseMenu(fileMenu);
   fileHistory->UseMenu(scoreWindow->fileMenu);
   fileHistory->Load(*configStore);
+  loadBeginnerListXml(wxFileName(userDataFolder(), tr("debutant.xml")).GetFullPath().utf8_string());
   startEventProcessor();
   updateEditMenu();
+  if (configStore->ReadBool("view/intro", true))
+    runAssistant(0);
+  else if (configStore->ReadBool("view/beginner", true))
+    runAssistant(1);
 }
 
 tavuDurmelin::~tavuDurmelin() {

@@ -152,6 +152,16 @@ class tavuDurmelin : public wxFrame {
   // The help book's viewer; the close lets it go with its window.
   std::unique_ptr<HelpBook> helpController;
 
+  void onAssistant(wxCommandEvent& event);
+  void onExamples(wxCommandEvent& event);
+
+  // The first-run assistant (0) or the examples (1), then the score window
+  // brought to the front, whether finished or cancelled.
+  void runAssistant(int mode);
+  // What the next start opens: "view/intro", "view/beginner".
+  void setIntroViewFlag(bool value);
+  void setBeginnerViewFlag(bool value);
+
   // The item shown last, for the edit commands; see showTreeItem.
   wxTreeItemId selectedItem, selectedParent, selectedGrandparent, selectedGreatGrandparent;
   tavuTree* selectedTree = nullptr;
@@ -182,6 +192,9 @@ class tavuDurmelin : public wxFrame {
   bool saveSolutionAndReport();
   bool saveHardwareDocument();
   bool saveUserDocument();
+  // The question before a modified document is replaced, Yes saving it;
+  // false stops the command.
+  bool saveBeforeReplacing(int kind);
   void addToFileHistory(const wxString& path);
   void markDocumentChanged(bool solutionModified);
   // The commands that would lose a settings page's unapplied change.
@@ -313,7 +326,6 @@ class tavuDurmelin : public wxFrame {
   // The question before changes are replaced, Yes saving them; false stops
   // the command.
   bool askToSaveBeforeReplacing(const std::function<bool()>& modified, const std::function<void()>& save);
-  bool saveBeforeReplacing(int kind);
   // One Edit entry's label from its format, in the menu and as the tool's
   // help, and its state in both.
   void setEditEntry(int id, const char* format, const char* name, bool enable);

@@ -17,6 +17,7 @@
 #include "engine/audio/synth_port.h"
 #include "engine/audio/vst_slots.h"
 #include "engine/clock_thread.h"
+#include "engine/default_banks.h"
 #include "engine/engine_locks.h"
 #include "engine/interpreter/tuning_application.h"
 #include "engine/interpreter/velocity_curves.h"
@@ -178,7 +179,7 @@ void openVstInstruments(Failures& failures, SkippedPlugins& skipped) {
 void openSynthesiser(Failures& failures) {
   const TavuMateriel& hw = hardware();
   if (!hw.porton[kSynthPort]) return;
-  const std::string font = hw.bassmidisf2.empty() ? kDefaultSoundfont : hw.bassmidisf2;
+  const std::string font = hw.bassmidisf2.empty() ? defaultBankFor(hw.hqsf2 != 0) : hw.bassmidisf2;
   // Without harmonics the level is 0 for this start only: the document keeps
   // its own for the next save.
   const int harmonics = hw.hqsf2 ? hw.bassvolsustain : 0;

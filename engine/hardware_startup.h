@@ -25,5 +25,6 @@ void skipVstPluginsAtNextStart();
 // A port that has just opened: its tuning, its fine tuning and its channels.
 void initOutputChannels(int port);
 
-// The font of a hardware document that names none.
+// The standard font of a hardware document that names none (the
+// high-quality one is chosen by defaultBankFor).
 constexpr const char* kDefaultSoundfont = "/usr/share/sounds/sf2/TimGM6mb.sf2";

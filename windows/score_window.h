@@ -35,6 +35,9 @@ class tavuScore : public tavuRaccourci {
   void onOpenScore(wxCommandEvent& event);
   void onRecentFile(wxCommandEvent& event);
   void onShowMainWindow(wxCommandEvent& event);
+  // The main window's assistant and examples.
+  void onAssistant(wxCommandEvent& event);
+  void onExamples(wxCommandEvent& event);
   void onSettingsShortcut(wxCommandEvent& event);
   void onGoToSystem(wxCommandEvent& event);
   void onScoreCommand(wxCommandEvent& event);

@@ -104,6 +104,8 @@ wxBEGIN_EVENT_TABLE(tavuScore, tavuRaccourci)
   EVT_MENU(wxID_EXIT, tavuScore::onQuit)
   EVT_MENU(wxID_OPEN, tavuScore::onOpenScore)
   EVT_MENU(ID_SCORE_MAIN_WINDOW, tavuScore::onShowMainWindow)
+  EVT_MENU(ID_SCORE_EXAMPLES, tavuScore::onExamples)
+  EVT_MENU(ID_SCORE_ASSISTANT, tavuScore::onAssistant)
   EVT_MENU(ID_SCORE_NOTATION, tavuScore::onSettingsShortcut)
   EVT_MENU(ID_SCORE_COLOURS, tavuScore::onSettingsShortcut)
   EVT_MENU(ID_SCORE_PLAY_MODES, tavuScore::onSettingsShortcut)
@@ -154,6 +156,14 @@ void tavuScore::onOpenScore(wxCommandEvent& event) {
 
 void tavuScore::onRecentFile(wxCommandEvent& event) {
   if (tavuDurmelin* frame = mainFrame) frame->onRecentFile(event);
+}
+
+void tavuScore::onAssistant(wxCommandEvent&) {
+  if (tavuDurmelin* frame = mainFrame) frame->runAssistant(0);
+}
+
+void tavuScore::onExamples(wxCommandEvent&) {
+  if (tavuDurmelin* frame = mainFrame) frame->runAssistant(1);
 }
 
 void tavuScore::onShowMainWindow(wxCommandEvent&) {

@@ -49,7 +49,6 @@ std::atomic<bool> masterAutoAdjust{true};
 
 namespace {
 constexpr std::size_t kSysexCapacity = 4096;
-constexpr std::uint32_t kStartupSilenceMs = 500;
 
 struct MidiInPort {
   std::atomic<pm::MidiInHandle> handle{0};

@@ -17,6 +17,9 @@
 constexpr int kMidiInDevices = 5;
 constexpr int kOwnSourcesDevice = 5;
 
+// After a start-up the MIDI layer ends its silence with an all-notes-off,
+// which also drops the notes still waiting to sound.
+inline constexpr std::uint32_t kStartupSilenceMs = 500;
 extern std::atomic<bool> midiInputEnabled;
 extern std::atomic<bool> masterVolumeSysexEnabled;
 extern std::atomic<bool> masterAutoAdjust;

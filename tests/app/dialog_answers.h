@@ -2,6 +2,7 @@
 // Answers the program's modal dialogs in place of a user, in order, and
 // keeps what each asked.
 
+#include <wx/dialog.h>
 #include <wx/modalhook.h>
 
 #include <deque>
@@ -14,6 +15,9 @@ class DialogAnswers : public wxModalDialogHook {
   struct Answer {
     int code;            // what ShowModal returns: wxID_YES, wxID_OK, wxID_CANCEL...; wxID_NONE shows it
     int selection = -1;  // the choice made in a choice dialog
+    // When set, the dialog is shown and this works it from inside its modal
+    // loop; a dialog still open afterwards is cancelled.
+    std::function<void(wxDialog&)> drive = nullptr;
   };
   struct Asked {
     std::string title;

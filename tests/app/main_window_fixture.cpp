@@ -65,3 +65,10 @@ void MainWindowTest::storeConfig(const std::function<void(wxConfigBase&)>& write
   write(config);
   config.Flush();
 }
+
+void MainWindowTest::skipAssistantAtStart() const {
+  storeConfig([](wxConfigBase& config) {
+    for (const char* flag : {"view/intro", "view/beginner"})
+      if (!config.Exists(flag)) config.Write(flag, false);
+  });
+}

@@ -24,6 +24,7 @@ class MainWindowTest : public testing::Test {
   // The main window as the program makes it, shown.
   template <typename Window = tavuDurmelin>
   tavuDurmelin* open() {
+    if (!runsAssistantAtStart) skipAssistantAtStart();
     frame = new Window("Sorvalinte");
     return show();
   }
@@ -40,6 +41,11 @@ class MainWindowTest : public testing::Test {
   std::unique_ptr<wxFileConfig> storedConfig() const;
   // A configuration file written before the program starts.
   void storeConfig(const std::function<void(wxConfigBase&)>& write) const;
+
+  // A start runs the assistant only for the tests that ask for it: the
+  // configuration says it has run, unless it says otherwise already.
+  bool runsAssistantAtStart = false;
+  void skipAssistantAtStart() const;
 
   TempFolder home;
   DialogAnswers dialogs;
