@@ -142,10 +142,13 @@ tavuDurmelin::tavuDurmelin(const wxString& title)
   loadBeginnerListXml(wxFileName(userDataFolder(), tr("debutant.xml")).GetFullPath().utf8_string());
   startEventProcessor();
   updateEditMenu();
-  if (configStore->ReadBool("view/intro", true))
-    runAssistant(0);
-  else if (configStore->ReadBool("view/beginner", true))
-    runAssistant(1);
+  const bool intro = configStore->ReadBool("view/intro", true);
+  if (intro || configStore->ReadBool("view/beginner", true)) {
+    runAssistant(intro ? 0 : 1);
+    // The main window shows itself after this: the score it left comes
+    // forward once the pump runs.
+    pushGuiMessage(0, GUI_SHOW_SCORE, -1, -1);
+  }
 }
 
 tavuDurmelin::~tavuDurmelin() {

@@ -23,6 +23,7 @@
 #include "platform/midi/midi_ports.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/tiny_soundfont.h"
+#include "tests/support/x_display.h"
 #include "windows/score_window.h"
 #include "windows/score_window_ids.h"
 
@@ -431,6 +432,20 @@ TEST_F(AssistantTest, AFirstStartRunsTheAssistantAndTheScoreWindowOpensTheExampl
   ASSERT_FALSE(dialogs.asked().empty());
   EXPECT_EQ(dialogs.asked().front().title, "Sorvalinte");
   EXPECT_FALSE(flag("view/intro"));
+  // The main window shows itself after the assistant: the score window
+  // comes forward above it all the same.
+  Display* display = openTestDisplay();
+  ASSERT_TRUE(display);
+  bool scoreAbove = false;
+  for (int i = 0; i < 100 && !scoreAbove; ++i) {
+    settle(10);
+    const std::vector<wxString> titles = stackedTitles(display);
+    const auto score = std::find(titles.rbegin(), titles.rend(), scoreWindow->GetTitle());
+    const auto main = std::find(titles.rbegin(), titles.rend(), frame->GetTitle());
+    scoreAbove = score != titles.rend() && main != titles.rend() && score < main;
+  }
+  XCloseDisplay(display);
+  EXPECT_TRUE(scoreAbove);
 
   dialogs.give({wxID_NONE, -1, [&](wxDialog& dialog) {
                   examples = dynamic_cast<tavuWizard&>(dialog).examplesMode;

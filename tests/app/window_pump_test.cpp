@@ -343,31 +343,6 @@ TEST_F(WindowPump, ATranspositionRelabelsTheNotesOfTheThreeTrees) {
   }
 }
 
-// The titles of the display's top-level windows, from the bottom of the
-// stack to its top.
-std::vector<wxString> stackedTitles(Display* display) {
-  const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
-  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-  Window root, parent, *children = nullptr;
-  unsigned count = 0;
-  std::vector<wxString> titles;
-  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return titles;
-  for (unsigned i = 0; i < count; ++i) {
-    Atom type;
-    int format;
-    unsigned long items, left;
-    unsigned char* text = nullptr;
-    if (XGetWindowProperty(display, children[i], name, 0, 1024, False, utf8, &type, &format, &items, &left, &text) ==
-            Success &&
-        text) {
-      titles.push_back(wxString::FromUTF8(reinterpret_cast<const char*>(text), items));
-      XFree(text);
-    }
-  }
-  if (children) XFree(children);
-  return titles;
-}
-
 TEST_F(WindowPump, TheShowScoreMessageRaisesTheScoreWindowAboveTheOthers) {
   Display* display = openTestDisplay();
   ASSERT_TRUE(display);
