@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/records/utilisateur.h"
+#include "engine/score/event_touch.h"
 #include "engine/score/score_marks.h"
 #include "engine/score/score_position.h"
 #include "engine/score/system_times.h"
@@ -124,6 +125,10 @@ int lastWithNotes(const std::vector<ChainEvent>& events) {
   return -1;
 }
 
+// Events read ahead of the compile at a time: their lines stay well inside
+// the cache.
+constexpr int kTouchedEvents = 64;
+
 void compileEvents(SystemRecord& system, const ItemParams* parent, UsedChannels& used, int systemIndex) {
   resetSystemCompile();
   inheritItemParams(&system.params, parent);
@@ -133,7 +138,14 @@ void compileEvents(SystemRecord& system, const ItemParams* parent, UsedChannels&
     times->system = &system;
     times->events.resize(system.events.count());
   }
+  int touchedUpTo = 0;
   for (int i = 0; i < system.events.count();) {
+    if (i >= touchedUpTo) {
+      touchedUpTo = i + kTouchedEvents;
+      for (int k = i; k < touchedUpTo; ++k) touchCompiledEvent(system.events.at(k));
+      // Apart: the notes' addresses are in the cache only now.
+      for (int k = i; k < touchedUpTo; ++k) touchEventNotes(system.events.at(k));
+    }
     ScoreEvent& event = *system.events.at(i);
     int next = compileScoreEvent(event, i, &system.params, used, systemIndex, system, system.imported != 0);
     // Read while the event is still in the cache; one sent back to an
@@ -469,6 +481,13 @@ bool chainVoiceEvents(int voice) {
     } else if (event->trackVoice == voice) {
       event->nrIndex = -1;
       event->premierNrIndex = 0;
+    }
+    // Inside a system the step is the next entry; only the step out of it
+    // asks the play order.
+    if (at.eventIndex + 1 < static_cast<int>(times->events.size())) {
+      ++at.eventIndex;
+      atSystemEnd = times->lastWithNotes <= at.eventIndex;
+      continue;
     }
     bool systemChanged = false;
     SystemRecord* left = system;
