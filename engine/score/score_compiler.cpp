@@ -118,13 +118,6 @@ void resetSystemCompile() {
   compile.pendingIndex = -1;
 }
 
-// The last event with a note, -1 none.
-int lastWithNotes(const std::vector<ChainEvent>& events) {
-  for (int i = static_cast<int>(events.size()) - 1; i >= 0; --i)
-    if (events[i].noteCount > 0) return i;
-  return -1;
-}
-
 // Events read ahead of the compile at a time: their lines stay well inside
 // the cache.
 constexpr int kTouchedEvents = 64;
@@ -153,7 +146,7 @@ void compileEvents(SystemRecord& system, const ItemParams* parent, UsedChannels&
     if (times && next == i + 1) readChainEvent(event, times->events[i]);
     i = next;
   }
-  if (times) times->lastWithNotes = lastWithNotes(times->events);
+  if (times) summariseSystemTimes(*times);
   system.imported = 0;
 }
 
@@ -482,10 +475,14 @@ bool chainVoiceEvents(int voice) {
       event->nrIndex = -1;
       event->premierNrIndex = 0;
     }
-    // Inside a system the step is the next entry; only the step out of it
-    // asks the play order.
-    if (at.eventIndex + 1 < static_cast<int>(times->events.size())) {
-      ++at.eventIndex;
+    // Inside a system the step goes to the next entry of the voice, or to
+    // the last, past entries it would leave alone; only the step out of the
+    // system asks the play order.
+    const int last = static_cast<int>(times->events.size()) - 1;
+    if (at.eventIndex < last) {
+      int next = at.eventIndex + 1;
+      while (next < last && !(times->voices[next] & voiceBits(voice))) ++next;
+      at.eventIndex = next;
       atSystemEnd = times->lastWithNotes <= at.eventIndex;
       continue;
     }

@@ -34,14 +34,24 @@ void readChainEvent(const ScoreEvent& event, ChainEvent& entry) {
   entry.arretAffichageSynthese = event.arretAffichageSynthese;
 }
 
+void summariseSystemTimes(SystemTimes& times) {
+  auto bit = [](int voice, unsigned shift) {
+    return voice >= 0 && voice < 4 ? static_cast<std::uint8_t>(1u << (voice + shift)) : std::uint8_t{0};
+  };
+  times.voices.resize(times.events.size());
+  times.lastWithNotes = -1;
+  for (std::size_t i = 0; i < times.events.size(); ++i) {
+    const ChainEvent& entry = times.events[i];
+    times.voices[i] = bit(entry.playedBy, 0) | bit(entry.trackVoice, 4);
+    if (entry.noteCount > 0) times.lastWithNotes = static_cast<int>(i);
+  }
+}
+
 void readSystemTimes(SystemRecord& system, SystemTimes& times) {
   times.system = &system;
   times.events.resize(system.events.count());
-  times.lastWithNotes = -1;
-  for (int i = 0; i < system.events.count(); ++i) {
-    readChainEvent(*system.events.at(i), times.events[i]);
-    if (times.events[i].noteCount > 0) times.lastWithNotes = i;
-  }
+  for (int i = 0; i < system.events.count(); ++i) readChainEvent(*system.events.at(i), times.events[i]);
+  summariseSystemTimes(times);
 }
 
 void writeSystemTimes(const SystemTimes& times) {

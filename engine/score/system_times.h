@@ -48,11 +48,19 @@ struct ChainEvent {
 struct SystemTimes {
   SystemRecord* system = nullptr;
   std::vector<ChainEvent> events;  // in the system's list order
-  int lastWithNotes = -1;          // the last event with a note, -1 none
+  // Per entry, bit v: voice v may stop on it; bit 4 + v: its track is voice
+  // v's. A walk skips what is not its voice's without reading the entries.
+  std::vector<std::uint8_t> voices;
+  int lastWithNotes = -1;  // the last event with a note, -1 none
 };
+
+// The bits of SystemTimes::voices that concern `voice` (0-3).
+constexpr std::uint8_t voiceBits(int voice) { return static_cast<std::uint8_t>((1u << voice) | (16u << voice)); }
 
 // The entry of one compiled event of the loaded score.
 void readChainEvent(const ScoreEvent& event, ChainEvent& entry);
+// The voices and the last event with a note, once every entry is read.
+void summariseSystemTimes(SystemTimes& times);
 // Every event of `system` read into `times`, keeping its storage.
 void readSystemTimes(SystemRecord& system, SystemTimes& times);
 // What the chaining writes, from `times` back into its system's events.

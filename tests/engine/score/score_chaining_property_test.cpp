@@ -248,6 +248,9 @@ TEST_F(ScoreChaining, EveryChainedFieldIsThatOfTheStraightforwardWalk) {
       SCOPED_TRACE(edit);
       makeOurs.edit(*ours);
       makeTheirs.edit(*theirs);
+      // A track turned down leaves its voice's events unplayed but still
+      // the voice's, and their groups undone.
+      user().trackVolume[edit % 2] = edit % 3 == 0 ? 1 : 64;
       compareChainings(ours, theirs);
     }
   }
