@@ -28,6 +28,7 @@
 #include "documents/translator_document.h"
 #include "engine/document_loads.h"
 #include "engine/engine_locks.h"
+#include "engine/score/score_recompile.h"
 #include "engine/solution.h"
 #include "tests/documents/full_score_document.h"
 #include "tests/documents/full_translator.h"
@@ -155,10 +156,11 @@ void loadScore(benchmark::State& state) {
 
 // The longest time another thread waited for the processors' mutex, as the
 // MIDI input does, while the engine loaded the score (the recompile of the
-// new score included), beside the whole load.
+// new score included), beside the whole load and beside one recompile of
+// the loaded score, which is all the wait should hold.
 void scoreLoadHoldsTheEngine(benchmark::State& state) {
   DocumentFiles files(kScore, state.range(0) == 1);
-  std::vector<double> heldMs, loadMs;
+  std::vector<double> heldMs, loadMs, recompileMs;
   for (auto _ : state) {
     std::atomic<bool> loading{true};
     double longestWait = 0;
@@ -177,12 +179,20 @@ void scoreLoadHoldsTheEngine(benchmark::State& state) {
     input.join();
     heldMs.push_back(longestWait);
     state.SetIterationTime(loadMs.back() / 1000.0);
+    state.PauseTiming();
+    start = std::chrono::steady_clock::now();
+    recompileScore(0);
+    recompileMs.push_back(msSince(start));
+    state.ResumeTiming();
   }
   std::sort(heldMs.begin(), heldMs.end());
   std::sort(loadMs.begin(), loadMs.end());
   state.counters["load_median_ms"] = percentile(loadMs, 0.5);
   state.counters["input_wait_median_ms"] = percentile(heldMs, 0.5);
   state.counters["input_wait_max_ms"] = heldMs.back();
+  std::sort(recompileMs.begin(), recompileMs.end());
+  state.counters["recompile_median_ms"] = percentile(recompileMs, 0.5);
+  state.counters["wait_to_recompile"] = percentile(heldMs, 0.5) / percentile(recompileMs, 0.5);
 }
 
 BENCHMARK(loadTranslator)->Arg(1)->Arg(0)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);

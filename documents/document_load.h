@@ -29,20 +29,28 @@ OpenedDocument openDocumentFile(const std::string& path, const std::string& elem
 // Whether a document kind honours the root's `include`.
 enum class Overlay { never, allowed };
 
-// Installs an opened document in `record`: for no file a default record;
-// otherwise `read(element, record, documentFolder)` fills a default record,
-// or with `include` 1 and Overlay::allowed a copy of the current one, which
-// is installed when `read` returns true. False leaves `record` untouched.
+// Reads an opened document into a new record: for no file a default
+// record; otherwise `read(element, record, documentFolder)` fills a default
+// record, or with `include` 1 and Overlay::allowed a copy of `current`.
+// Null when the file could not be read or `read` returned false. Touches no
+// loaded record but `current`, which it only copies.
+template <typename Record, typename Read>
+std::unique_ptr<Record> readDocumentRecord(const OpenedDocument& opened, Overlay overlay, const Record* current,
+                                           CloneFunction<Record> clone, Read&& read) {
+  if (opened.noFile) return clone(nullptr);
+  if (!opened.xml) return nullptr;
+  std::unique_ptr<Record> fresh = clone(overlay == Overlay::allowed && opened.overlay ? current : nullptr);
+  if (!read(*opened.element, *fresh, opened.folder)) return nullptr;
+  return fresh;
+}
+
+// Installs an opened document in `record`, read as readDocumentRecord does
+// over the record itself. False leaves `record` untouched.
 template <typename Record, typename Read>
 bool installDocumentRecord(const OpenedDocument& opened, Overlay overlay, std::unique_ptr<Record>& record,
                            CloneFunction<Record> clone, Read&& read) {
-  if (opened.noFile) {
-    record = clone(nullptr);
-    return true;
-  }
-  if (!opened.xml) return false;
-  std::unique_ptr<Record> fresh = clone(overlay == Overlay::allowed && opened.overlay ? record.get() : nullptr);
-  if (!read(*opened.element, *fresh, opened.folder)) return false;
+  std::unique_ptr<Record> fresh = readDocumentRecord(opened, overlay, record.get(), clone, read);
+  if (!fresh) return false;
   record = std::move(fresh);
   return true;
 }

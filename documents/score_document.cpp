@@ -227,13 +227,20 @@ bool savePartitionXml(bool plainXml) {
 
 OpenedDocument openPartitionFile(const std::string& path) { return openDocumentFile(path, partitionElement().name); }
 
+std::unique_ptr<TavuPartition> readPartition(const OpenedDocument& opened, const TavuPartition* current) {
+  return readDocumentRecord(opened, Overlay::allowed, current, clonePartition,
+                            [](const wxXmlNode& element, TavuPartition& score, const std::string& folder) {
+                              readElement(&element, partitionElement(), score, ElementContext{folder});
+                              return true;
+                            });
+}
+
 bool installPartition(const OpenedDocument& opened) {
   if (!currentSolution) return false;
-  return installDocumentRecord(opened, Overlay::allowed, currentSolution->score, clonePartition,
-                               [](const wxXmlNode& element, TavuPartition& score, const std::string& folder) {
-                                 readElement(&element, partitionElement(), score, ElementContext{folder});
-                                 return true;
-                               });
+  std::unique_ptr<TavuPartition> score = readPartition(opened, currentSolution->score.get());
+  if (!score) return false;
+  currentSolution->score = std::move(score);
+  return true;
 }
 
 bool loadPartitionXml(const std::string& path) { return installPartition(openPartitionFile(path)); }

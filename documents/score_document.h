@@ -36,7 +36,9 @@ bool savePartitionXml(bool plainXml);
 // untouched, when the file is missing, damaged, hostile or holds no score.
 // Runs on the GUI thread inside the engine lock pair.
 bool loadPartitionXml(const std::string& path);
-// The two halves of that load: reading and parsing the file, which needs no
-// lock, and filling and installing the score, inside the lock.
+// The halves of that load: reading and parsing the file, and filling a new
+// score from it, which need no lock (the copy of `current` that a file with
+// `include` 1 is read over aside); then installing it, inside the lock.
 OpenedDocument openPartitionFile(const std::string& path);
+std::unique_ptr<TavuPartition> readPartition(const OpenedDocument& opened, const TavuPartition* current);
 bool installPartition(const OpenedDocument& opened);

@@ -9,6 +9,13 @@
 #include "engine/solution.h"
 
 namespace {
+// The engine lock pair released with nothing done on resuming.
+void releaseEngine() {
+  engineMutex.unlock();
+  scoreMutex.unlock();
+  processorMutex.unlock();
+}
+
 template <typename Install>
 bool underEngineLock(Install&& install) {
   lockEngine();
@@ -37,15 +44,30 @@ bool loadUserLocked(const std::string& path) {
   return loadDocument(path, openUtilisateurFile, installUtilisateur, &TavuSolution::fileuser);
 }
 
+// The engine waits for the swap and the recompile only: the new score is
+// read while it runs, and the old one freed after it resumed.
 bool loadScoreLocked(const std::string& path) {
-  return loadDocument(
-      path, openPartitionFile,
-      [](const OpenedDocument& opened) {
-        bool loaded = installPartition(opened);
-        if (currentSolution->score) currentSolution->score->treeRebuildPending = 1;
-        return loaded;
-      },
-      &TavuSolution::filescore);
+  OpenedDocument opened = openPartitionFile(path);
+  // A file read over the current score reads over a copy of it, made while
+  // the engine cannot change it.
+  std::unique_ptr<TavuPartition> current;
+  if (opened.xml && opened.overlay) {
+    lockEngine();
+    if (currentSolution) current = clonePartition(currentSolution->score.get());
+    releaseEngine();
+  }
+  std::unique_ptr<TavuPartition> score = !opened.overlay || current ? readPartition(opened, current.get()) : nullptr;
+  current.reset();
+  return underEngineLock([&] {
+    if (!currentSolution) return false;
+    bool loaded = score != nullptr;
+    if (loaded) {
+      std::swap(currentSolution->score, score);
+      currentSolution->filescore = path;
+    }
+    if (currentSolution->score) currentSolution->score->treeRebuildPending = 1;
+    return loaded;
+  });
 }
 
 // A new score record asks for its tree already.

@@ -51,9 +51,12 @@ void pickOwnOrInherited(int own, int inherited, int& effective) { effective = ow
 
 void inheritItemParams(ItemParams* child, const ItemParams* parent) {
   if (!child || !parent) return;
-  for (ParamPair ItemParams::*pair :
-       {&ItemParams::chan, &ItemParams::vol, &ItemParams::randomvol, &ItemParams::randomdelay, &ItemParams::track})
-    pickOwnOrInherited((child->*pair).own, (parent->*pair).effective, (child->*pair).effective);
+  // Spelt out: every event and note of a score passes here at each compile.
+  pickOwnOrInherited(child->chan.own, parent->chan.effective, child->chan.effective);
+  pickOwnOrInherited(child->vol.own, parent->vol.effective, child->vol.effective);
+  pickOwnOrInherited(child->randomvol.own, parent->randomvol.effective, child->randomvol.effective);
+  pickOwnOrInherited(child->randomdelay.own, parent->randomdelay.effective, child->randomdelay.effective);
+  pickOwnOrInherited(child->track.own, parent->track.effective, child->track.effective);
 }
 
 void inheritNoteParams(NoteRecord* note, const ItemParams* parent, int holder, int curveSource, UsedChannels& used) {

@@ -11,8 +11,10 @@
 #include <string>
 
 #include "engine/records/utilisateur.h"
+#include "engine/score/event_touch.h"
 #include "engine/score/score_marks.h"
 #include "engine/score/score_position.h"
+#include "engine/score/system_times.h"
 #include "engine/solution.h"
 
 namespace {
@@ -46,11 +48,14 @@ CompileState compile;
 struct VoiceChain {
   ScorePosition cursor;
   int groupCounter = 0;
-  ScoreEvent* previousHead = nullptr;
+  ChainEvent* previousHead = nullptr;
   bool previousHeadInSystem = false;  // else its group ended its system
   std::int64_t slurUntil = -1;
 };
 std::array<VoiceChain, 4> chains;
+// Filled by the compile of each system, at its index in the score; kept
+// from one compile to the next for their storage.
+std::array<SystemTimes, kMaxSystems> systemTimes;
 
 // 4/4 at a quarter note a second: what a score without a usable tempo is
 // counted in.
@@ -113,12 +118,35 @@ void resetSystemCompile() {
   compile.pendingIndex = -1;
 }
 
+// Events read ahead of the compile at a time: their lines stay well inside
+// the cache.
+constexpr int kTouchedEvents = 64;
+
 void compileEvents(SystemRecord& system, const ItemParams* parent, UsedChannels& used, int systemIndex) {
   resetSystemCompile();
   inheritItemParams(&system.params, parent);
   compileTempoMarker(&system.tuning.tempo, nullptr);
-  for (int i = 0; i < system.events.count();)
-    i = compileScoreEvent(*system.events.at(i), i, &system.params, used, systemIndex, system, system.imported != 0);
+  SystemTimes* times = systemIndex >= 0 && systemIndex < kMaxSystems ? &systemTimes[systemIndex] : nullptr;
+  if (times) {
+    times->system = &system;
+    times->events.resize(system.events.count());
+  }
+  int touchedUpTo = 0;
+  for (int i = 0; i < system.events.count();) {
+    if (i >= touchedUpTo) {
+      touchedUpTo = i + kTouchedEvents;
+      for (int k = i; k < touchedUpTo; ++k) touchCompiledEvent(system.events.at(k));
+      // Apart: the notes' addresses are in the cache only now.
+      for (int k = i; k < touchedUpTo; ++k) touchEventNotes(system.events.at(k));
+    }
+    ScoreEvent& event = *system.events.at(i);
+    int next = compileScoreEvent(event, i, &system.params, used, systemIndex, system, system.imported != 0);
+    // Read while the event is still in the cache; one sent back to an
+    // earlier event is compiled, and read, again.
+    if (times && next == i + 1) readChainEvent(event, times->events[i]);
+    i = next;
+  }
+  if (times) summariseSystemTimes(*times);
   system.imported = 0;
 }
 
@@ -144,16 +172,21 @@ void readMarks(ScoreEvent& event, TavuPartition* score) {
   if (!glyphs.empty()) score->markPresent[2] = 1;
 }
 
-bool belongsToVoice(const ScoreEvent& event, int voice) {
-  TavuPartition* score = loadedScore();
-  int track = event.params.track.effective;
-  return score && track >= 0 && track < 16 && score->voice[track] == voice;
+// The chain entries of the system at a play-order entry, read again when
+// that system is not the one its compile filled them from.
+SystemTimes& timesAt(const TavuPartition& score, int orderIndex) {
+  int index = score.order.system[orderIndex];
+  SystemTimes& times = systemTimes[index];
+  SystemRecord* system = score.systems.at(index);
+  if (times.system != system || static_cast<int>(times.events.size()) != system->events.count())
+    readSystemTimes(*system, times);
+  return times;
 }
 
 // The end rule of a group member, against the head's length.
-void applyEndRule(ScoreEvent& event, const SystemRecord& system, int voice, bool atSystemEnd, bool sameDuration) {
+void applyEndRule(ChainEvent& event, const SystemTimes& times, int voice, bool atSystemEnd, bool sameDuration) {
   int endTick = 0;
-  int gap = overlapGap(system, event.nrEvenement, voice, atSystemEnd, endTick);
+  int gap = overlapGap(times, event.nrEvenement, voice, atSystemEnd, endTick);
   if (sameDuration && gap == 0) {
     TavuUtilisateur* user = currentSolution ? currentSolution->user.get() : nullptr;
     event.isOff = user && user->noteononly ? 0 : 1;
@@ -162,13 +195,12 @@ void applyEndRule(ScoreEvent& event, const SystemRecord& system, int voice, bool
     event.arretAffichageSynthese = event.arret;
   } else {
     event.isOff = 0;
-    event.arret = legatoEnd(system, event.nrEvenement, voice, atSystemEnd);
+    event.arret = legatoEnd(times, event.nrEvenement, voice, atSystemEnd);
     event.nbTickSynthese = sameDuration ? gap : event.nbTickEvenement;
     event.arretAffichageSynthese = sameDuration ? endTick : event.arret;
   }
-  const TempoRecord& tempo = compiledBeat(event.chord.tuning.tempo);
   event.nbDebordementMesureSynthese =
-      clampToInt((Wide{event.nrTickDebutMesure} + event.nbTickSynthese) / (Wide{tempo.beatsPerMeasure} * kUnitTicks));
+      clampToInt((Wide{event.nrTickDebutMesure} + event.nbTickSynthese) / (Wide{event.beatsPerMeasure} * kUnitTicks));
 }
 
 }  // namespace
@@ -349,36 +381,38 @@ void compileSystem(SystemRecord& system, const ItemParams* parent, UsedChannels&
   }
 }
 
-int overlapGap(const SystemRecord& system, int eventIndex, int voice, bool atSystemEnd, int& endTick) {
-  const ScoreEvent* event = system.events.at(eventIndex);
-  if (!event) return 0;
-  Wide end = Wide{event->start} + event->duration;
+int overlapGap(const SystemTimes& times, int eventIndex, int voice, bool atSystemEnd, int& endTick) {
+  const auto& events = times.events;
+  const int count = static_cast<int>(events.size());
+  if (eventIndex < 0 || eventIndex >= count) return 0;
+  const ChainEvent& event = events[eventIndex];
+  Wide end = Wide{event.start} + event.duration;
   endTick = clampToInt(end);
   if (atSystemEnd) return 0;
   Wide earliest = end;
   // The list is in time order: the first such event is the earliest.
-  for (int i = eventIndex + 1; i < system.events.count() && system.events.at(i)->start < end; ++i) {
-    const ScoreEvent* later = system.events.at(i);
-    if (later->start > event->start && isScoreEventPlayable(voice, later)) {
-      earliest = later->start;
+  for (int i = eventIndex + 1; i < count && events[i].start < end; ++i) {
+    if (events[i].start > event.start && events[i].playedBy == voice) {
+      earliest = events[i].start;
       break;
     }
   }
   if (earliest == end) return 0;
   endTick = clampToInt(earliest);
-  return clampToInt((earliest - event->start) * 24 / compiledBeat(event->chord.tuning.tempo).beatLength);
+  return clampToInt((earliest - event.start) * 24 / event.beatLength);
 }
 
-int legatoEnd(const SystemRecord& system, int eventIndex, int voice, bool atSystemEnd) {
-  const ScoreEvent* event = system.events.at(eventIndex);
-  if (!event) return 0;
-  Wide end = Wide{event->start} + event->duration;
-  for (int i = eventIndex + 1; i < system.events.count() && system.events.at(i)->start <= end; ++i) {
-    const ScoreEvent* later = system.events.at(i);
-    bool meets = later->start == end || Wide{later->start} + later->duration == end;
-    if (meets && !atSystemEnd && isScoreEventPlayable(voice, later)) return endRule(end);
+int legatoEnd(const SystemTimes& times, int eventIndex, int voice, bool atSystemEnd) {
+  const auto& events = times.events;
+  const int count = static_cast<int>(events.size());
+  if (eventIndex < 0 || eventIndex >= count) return 0;
+  const ChainEvent& event = events[eventIndex];
+  Wide end = Wide{event.start} + event.duration;
+  for (int i = eventIndex + 1; i < count && events[i].start <= end; ++i) {
+    bool meets = events[i].start == end || Wide{events[i].start} + events[i].duration == end;
+    if (meets && !atSystemEnd && events[i].playedBy == voice) return endRule(end);
   }
-  return event->nbTickEvenement;
+  return event.nbTickEvenement;
 }
 
 bool chainVoiceEvents(int voice) {
@@ -388,12 +422,12 @@ bool chainVoiceEvents(int voice) {
   ScorePosition& at = chain.cursor;
   ScoreEventFlags flags;
   SystemRecord* system = nullptr;
-  ScoreEvent* event = getScoreEvent(at.orderIndex, at.eventIndex, &system, flags);
-  if (!event || flags.outOfRange) return false;
+  if (!getScoreEvent(at.orderIndex, at.eventIndex, &system, flags) || flags.outOfRange) return false;
+  SystemTimes* times = &timesAt(*score, at.orderIndex);
 
-  std::array<ScoreEvent*, kMaxGroupMembers> members{};
+  std::array<ChainEvent*, kMaxGroupMembers> members{};
   int memberCount = 0, notes = 0;
-  ScoreEvent* head = nullptr;
+  ChainEvent* head = nullptr;
   bool systemChangedSinceHead = false;
   bool atSystemEnd = flags.systemEnd;
   auto completeGroup = [&] {
@@ -401,19 +435,20 @@ bool chainVoiceEvents(int voice) {
     if (head) ++chain.groupCounter;
   };
   for (;;) {
-    if (isScoreEventPlayable(voice, event)) {
+    ChainEvent* event = &times->events[at.eventIndex];
+    if (event->playedBy == voice) {
       score->voiceActive[voice] = 1;
       if (head && (event->start != head->start || systemChangedSinceHead || memberCount == kMaxGroupMembers)) {
         completeGroup();
         return true;
       }
       event->nrIndex = chain.groupCounter;
-      notes += event->chord.listenote.count();
+      notes += event->noteCount;
       members[memberCount++] = event;
       if (!head) {
         head = event;
         event->premierNrIndex = 1;
-        if (ScoreEvent* previous = chain.previousHead) {
+        if (ChainEvent* previous = chain.previousHead) {
           if (chain.previousHeadInSystem) previous->debutPremierNrIndexSuivant = event->start;
           if (event->nrTick == 0) {
             event->tempoPoint = 1;
@@ -435,14 +470,25 @@ bool chainVoiceEvents(int voice) {
       if (event->start < chain.slurUntil) head->markFlags |= kUnderSlur;
       bool sameDuration = true;
       for (int i = 0; i < memberCount; ++i) sameDuration = sameDuration && members[i]->duration == head->duration;
-      applyEndRule(*event, *system, voice, atSystemEnd, sameDuration);
-    } else if (belongsToVoice(*event, voice)) {
+      applyEndRule(*event, *times, voice, atSystemEnd, sameDuration);
+    } else if (event->trackVoice == voice) {
       event->nrIndex = -1;
       event->premierNrIndex = 0;
     }
-    bool noMoreNotes = false, systemChanged = false;
+    // Inside a system the step goes to the next entry of the voice, or to
+    // the last, past entries it would leave alone; only the step out of the
+    // system asks the play order.
+    const int last = static_cast<int>(times->events.size()) - 1;
+    if (at.eventIndex < last) {
+      int next = at.eventIndex + 1;
+      while (next < last && !(times->voices[next] & voiceBits(voice))) ++next;
+      at.eventIndex = next;
+      atSystemEnd = times->lastWithNotes <= at.eventIndex;
+      continue;
+    }
+    bool systemChanged = false;
     SystemRecord* left = system;
-    bool inside = nextScoreEvent(at.eventIndex, at.orderIndex, noMoreNotes, systemChanged);
+    bool inside = stepScoreEvent(at.eventIndex, at.orderIndex, systemChanged);
     if (systemChanged) {
       if (chain.previousHead && left) chain.previousHead->debutPremierNrIndexSuivant = left->dateFin;
       chain.previousHeadInSystem = false;
@@ -453,12 +499,12 @@ bool chainVoiceEvents(int voice) {
       completeGroup();
       return false;
     }
-    atSystemEnd = noMoreNotes;
-    event = getScoreEvent(at.orderIndex, at.eventIndex, &system, flags);
-    if (!event) {
+    if (!getScoreEvent(at.orderIndex, at.eventIndex, &system, flags)) {
       completeGroup();
       return false;
     }
+    times = &timesAt(*score, at.orderIndex);
+    atSystemEnd = times->lastWithNotes <= at.eventIndex;
   }
 }
 
@@ -477,6 +523,8 @@ void compileScore(UsedChannels& used) {
   score->markPresent = {};
   compile.unusableTempoReported = false;
   compile.tempo = &score->tuning.tempo;
+  // Entries of an earlier score are never taken for this one's.
+  for (SystemTimes& times : systemTimes) times.system = nullptr;
   inheritItemParams(&score->params, &user->params);
   score->tuning.tempo.actif = 1;
   compileTempoMarker(&score->tuning.tempo, nullptr);
@@ -500,6 +548,8 @@ void chainScoreVoices() {
     }
     if (score->voiceActive[voice]) ++score->activeVoiceCount;
   }
+  for (int i = 0; i < score->systems.count(); ++i)
+    if (systemTimes[i].system == score->systems.at(i)) writeSystemTimes(systemTimes[i]);
 }
 
 void resetScoreCompile() { compile = {}; }

@@ -10,6 +10,7 @@
 
 #include "engine/records/partition.h"
 #include "engine/score/item_inheritance.h"
+#include "engine/score/system_times.h"
 
 // Processes one tempo record in the running compile: an inactive one takes
 // the tempo in force, an active one becomes it, a change of signature off
@@ -23,23 +24,25 @@ int compileScoreEvent(ScoreEvent& event, int index, const ItemParams* parent, Us
                       SystemRecord& system, bool imported);
 void compileSystem(SystemRecord& system, const ItemParams* parent, UsedChannels& used, int systemIndex);
 
-// Forms the next group of simultaneous notes of a voice; true when one was
-// completed and more events follow.
+// Forms the next group of simultaneous notes of a voice in the chain
+// entries of the systems, which chainScoreVoices writes back into the
+// events; true when one was completed and more events follow.
 bool chainVoiceEvents(int voice);
 bool chainVoiceEventsIfPlayed(int voice);
 // How the notes of the event at `eventIndex` end for `voice`: minus the
 // tick at which a legato successor takes over, else its length in unit
-// ticks.
-int legatoEnd(const SystemRecord& system, int eventIndex, int voice, bool atSystemEnd);
+// ticks. Both read the event and the later ones in the chain entries of
+// their system.
+int legatoEnd(const SystemTimes& times, int eventIndex, int voice, bool atSystemEnd);
 // Unit ticks up to the next later event of the voice that starts inside
 // this one, or 0; `endTick` receives that start (or this event's end).
-int overlapGap(const SystemRecord& system, int eventIndex, int voice, bool atSystemEnd, int& endTick);
+int overlapGap(const SystemTimes& times, int eventIndex, int voice, bool atSystemEnd, int& endTick);
 
 // The compile of the loaded score: its compiled fields reset, its tempo
 // and block applied, then every system in list order.
 void compileScore(UsedChannels& used);
-// Every voice chained from the start of the score; voices left active are
-// counted in the score's activeVoiceCount.
+// Every voice chained from the start of the score, as the last compileScore
+// left it; voices left active are counted in the score's activeVoiceCount.
 void chainScoreVoices();
 // Forgets the tempo in force, as a new recompile does.
 void resetScoreCompile();

@@ -138,11 +138,16 @@ bool previousScoreEvent(int& eventIndex, int& orderIndex, bool& systemChanged) {
   return true;
 }
 
-bool isScoreEventPlayable(int voice, const ScoreEvent* event) {
+int playingVoice(const ScoreEvent* event) {
   TavuPartition* score = loadedScore();
-  if (!event || !score || !currentSolution->user) return false;
+  if (!event || !score || !currentSolution->user) return kNoVoice;
   int track = eventTrack(*event);
-  return track >= 0 && score->voice[track] == voice && sounds(*event) && currentSolution->user->trackVolume[track] >= 2;
+  bool played = track >= 0 && sounds(*event) && currentSolution->user->trackVolume[track] >= 2;
+  return played ? score->voice[track] : kNoVoice;
+}
+
+bool isScoreEventPlayable(int voice, const ScoreEvent* event) {
+  return voice != kNoVoice && playingVoice(event) == voice;
 }
 
 bool isPlayableHead(int voice, const ScoreEvent* event) {
@@ -170,9 +175,8 @@ void alignScoreVoices(std::array<bool, 4> voices, ScorePosition at, ScoreVoicePo
 }
 
 bool isScoreEventVoiceA(const ScoreEvent* event) {
-  for (int voice = 0; voice < 4; ++voice)
-    if (isScoreEventPlayable(voice, event)) return true;
-  return false;
+  int voice = playingVoice(event);
+  return voice >= 0 && voice < 4;
 }
 
 bool isScoreEventVoiceB(const ScoreEvent* event) {

@@ -5,6 +5,7 @@
 // Any thread that holds the score; nothing here locks or allocates.
 
 #include <array>
+#include <climits>
 #include <cstdint>
 
 #include "engine/records/partition.h"
@@ -38,6 +39,10 @@ bool previousScoreEvent(int& eventIndex, int& orderIndex, bool& systemChanged);
 
 // Whether a voice may stop on the event.
 bool isScoreEventPlayable(int voice, const ScoreEvent* event);
+// The one voice that may stop on the event (that of its track), or
+// kNoVoice.
+inline constexpr int kNoVoice = INT_MIN;
+int playingVoice(const ScoreEvent* event);
 // A group head that the voice may play.
 bool isPlayableHead(int voice, const ScoreEvent* event);
 using ScoreVoicePositions = std::array<ScorePosition, 4>;

@@ -98,6 +98,31 @@ TEST(DocumentLoads, AFileIsReadAndParsedBeforeTheEngineIsPaused) {
   }
 }
 
+// Filling the score from the file logs what it refuses, here a play order
+// longer than the score allows; plain, or over the current score, which
+// keeps what the file does not give.
+TEST(DocumentLoads, AScoreIsFilledFromItsFileBeforeTheEngineIsPaused) {
+  std::string items;
+  for (int i = 0; i <= kMaxSystems; ++i) items += R"(<item system="0"/>)";
+  const std::string score =
+      "<score><listesystem><system/></listesystem><ordersystem>" + items + "</ordersystem></score>";
+  TempFolder folder;
+  for (bool overlay : {false, true}) {
+    SCOPED_TRACE(overlay ? "overlay" : "plain");
+    const std::string path = folder.file("long order.tvp");
+    writeFile(path, documentText(score, overlay));
+    ScopedSolution solution;
+    ResumeSteps steps;
+    currentSolution->score->composer = "kept";
+    InputFreeWhileLogging log;
+    ASSERT_TRUE(loadScoreLocked(path));
+    ASSERT_FALSE(log.inputFree.empty()) << "the overflow is logged";
+    for (bool free : log.inputFree) EXPECT_TRUE(free);
+    EXPECT_EQ(currentSolution->score->composer, overlay ? "kept" : "");
+    EXPECT_EQ(steps.recompiles, 1);
+  }
+}
+
 TEST(DocumentLoads, EveryLoadResumesRecompiledAndResetAndNamesOnlyAFileItLoaded) {
   TempFolder folder;
   const std::string good = folder.file("good.doc");

@@ -474,7 +474,9 @@ TEST_F(ScoreCompiler, WithoutATempoInForceASystemCompilesInFourFour) {
   EXPECT_EQ(overlapping.nrTick, 240);
   EXPECT_EQ(system.nbMesure, 2);
   int endTick = 0;
-  EXPECT_EQ(overlapGap(system, event.nrEvenement, 0, false, endTick), 240);
+  SystemTimes times;
+  readSystemTimes(system, times);
+  EXPECT_EQ(overlapGap(times, event.nrEvenement, 0, false, endTick), 240);
   EXPECT_EQ(endTick, 6000);
 }
 

@@ -1,0 +1,67 @@
+#pragma once
+// What the chaining of the voices reads and writes of every event of a
+// system, packed in one array apart from the events. The events are about
+// 2 kB each and lie apart in memory: four walks over them, each waiting on
+// memory at every event of its voice, cost more than the compile itself.
+// The compile fills the array as it passes each event, the four walks and
+// their look-aheads for overlaps and legato successors work on it, and one
+// pass writes what they wrote back into the events.
+//
+// The thread that holds the engine lock pair; one compile at a time.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/records/partition.h"
+#include "engine/score/score_position.h"
+
+struct ChainEvent {
+  // Read from the compiled event.
+  int start = 0;
+  int duration = 0;
+  int playedBy = kNoVoice;    // the voice that may stop on it
+  int trackVoice = kNoVoice;  // the voice of its track, played or not
+  int nrEvenement = 0;
+  int nrTick = 0;
+  int nrTickDebutMesure = 0;
+  int nbTickEvenement = 0;
+  int slurTicks = 0;
+  int noteCount = 0;
+  int beatLength = 0;  // of the compiled beat
+  int beatsPerMeasure = 0;
+  std::uint8_t gracenote = 0;
+  // Written by the chaining; they start as the event holds them.
+  std::uint8_t premierNrIndex = 0;
+  std::uint8_t tempoPoint = 0;
+  std::uint8_t markFlags = 0;
+  std::uint8_t hasGraceNote = 0;
+  std::uint8_t isOff = 0;
+  int nrIndex = 0;
+  int debutPremierNrIndexSuivant = 0;
+  int arret = 0;
+  int nbNote = 0;
+  int nbTickSynthese = 0;
+  int nbDebordementMesureSynthese = 0;
+  int arretAffichageSynthese = 0;
+};
+
+struct SystemTimes {
+  SystemRecord* system = nullptr;
+  std::vector<ChainEvent> events;  // in the system's list order
+  // Per entry, bit v: voice v may stop on it; bit 4 + v: its track is voice
+  // v's. A walk skips what is not its voice's without reading the entries.
+  std::vector<std::uint8_t> voices;
+  int lastWithNotes = -1;  // the last event with a note, -1 none
+};
+
+// The bits of SystemTimes::voices that concern `voice` (0-3).
+constexpr std::uint8_t voiceBits(int voice) { return static_cast<std::uint8_t>((1u << voice) | (16u << voice)); }
+
+// The entry of one compiled event of the loaded score.
+void readChainEvent(const ScoreEvent& event, ChainEvent& entry);
+// The voices and the last event with a note, once every entry is read.
+void summariseSystemTimes(SystemTimes& times);
+// Every event of `system` read into `times`, keeping its storage.
+void readSystemTimes(SystemRecord& system, SystemTimes& times);
+// What the chaining writes, from `times` back into its system's events.
+void writeSystemTimes(const SystemTimes& times);
