@@ -1,7 +1,8 @@
 // Frames from a keyboard client's note to a synthesiser client's, over a
 // private JACK server: through the engine's direct play on the JACK
 // backend, and through a bare thru client as the floor. The keyboard plays
-// both at once, at random 1-10 ms intervals and at any frame of a period.
+// both at once, at random 1-10 ms intervals and at any frame of a period,
+// with the engine's MIDI clock output on or off.
 
 #include <benchmark/benchmark.h>
 #include <jack/jack.h>
@@ -12,6 +13,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -19,6 +23,8 @@
 
 #include "bench/installed_backend.h"
 #include "bench/percentiles.h"
+#include "engine/clock_thread.h"
+#include "engine/midi/midi_clock_output.h"
 #include "platform/midi/jack_midi_backend.h"
 #include "tests/support/jack_server.h"
 #include "tests/support/stage_engine.h"
@@ -264,38 +270,42 @@ bool warmUp(Sender& sender, Receiver& receiver) {
   return false;
 }
 
-bool sameNote(const Note& a, const Note& b) {
-  auto isOn = [](const Note& note) { return (note.bytes[0] & 0xF0) == 0x90 && note.bytes[2] != 0; };
-  return a.bytes[1] == b.bytes[1] && isOn(a) == isOn(b);
-}
-
 // What reached one port of the receiver, against what the keyboard played.
 struct PathResult {
   std::vector<std::int64_t> sortedDelays;  // frames
   std::size_t lost = 0;                    // played, never received
-  std::size_t stray = 0;                   // received, never played
+  std::size_t implausible = 0;             // received, no note played a plausible time before
 };
 
-// Each received note is paired with the next played note of the same key
-// and kind, a few notes ahead at most (pitches repeat only every 96).
-PathResult compare(const Sender& sender, std::size_t played, const Receiver& receiver, Receiver::Path path) {
-  constexpr std::size_t kLookAhead = 8;
+// Each received note is paired with the earliest note of the same key and
+// kind played at most `window` frames before it and not paired yet; the
+// played ones older than that were lost. A note of a key comes again only
+// after 95 others, a tenth of a second at least: the pairing finds its way
+// again after any loss.
+PathResult compare(const Sender& sender, std::size_t played, const Receiver& receiver, Receiver::Path path,
+                   jack_nframes_t window) {
+  auto keyOf = [](const Note& note) {
+    bool on = (note.bytes[0] & 0xF0) == 0x90 && note.bytes[2] != 0;
+    return note.bytes[1] * 2 + (on ? 1 : 0);
+  };
+  std::map<int, std::deque<std::size_t>> unpaired;  // played notes by key, in order
+  for (std::size_t i = 0; i < played; ++i) unpaired[keyOf(sender.note(i))].push_back(i);
   PathResult result;
-  std::size_t next = 0;
   for (std::size_t i = 0; i < receiver.count(path); ++i) {
     const Note& got = receiver.note(path, i);
-    std::size_t match = next;
-    while (match < played && match < next + kLookAhead && !sameNote(sender.note(match), got)) ++match;
-    if (match == played || match == next + kLookAhead ||
-        static_cast<std::int32_t>(got.frame - sender.note(match).frame) < 0) {
-      ++result.stray;
+    std::deque<std::size_t>& candidates = unpaired[keyOf(got)];
+    auto delayOf = [&](std::size_t sent) { return static_cast<std::int32_t>(got.frame - sender.note(sent).frame); };
+    for (; !candidates.empty() && delayOf(candidates.front()) > static_cast<std::int32_t>(window);
+         candidates.pop_front())
+      ++result.lost;
+    if (candidates.empty() || delayOf(candidates.front()) < 0) {
+      ++result.implausible;
       continue;
     }
-    result.lost += match - next;
-    result.sortedDelays.push_back(static_cast<std::int32_t>(got.frame - sender.note(match).frame));
-    next = match + 1;
+    result.sortedDelays.push_back(delayOf(candidates.front()));
+    candidates.pop_front();
   }
-  result.lost += played - next;
+  for (const auto& [key, candidates] : unpaired) result.lost += candidates.size();
   std::sort(result.sortedDelays.begin(), result.sortedDelays.end());
   return result;
 }
@@ -305,15 +315,45 @@ void reportPath(benchmark::State& state, const std::string& prefix, const PathRe
   state.counters[prefix + "p50_frames"] = static_cast<double>(percentile(delays, 0.5));
   state.counters[prefix + "p99_frames"] = static_cast<double>(percentile(delays, 0.99));
   state.counters[prefix + "spread_frames"] = static_cast<double>(percentile(delays, 0.99) - percentile(delays, 0.01));
+  state.counters[prefix + "max_spread_frames"] = static_cast<double>(delays.back() - delays.front());
+  // Later than the median by more than rounding: a cycle missed.
+  auto late = delays.end() - std::upper_bound(delays.begin(), delays.end(), percentile(delays, 0.5) + 2);
+  state.counters[prefix + "late_notes"] = static_cast<double>(late);
   state.counters[prefix + "lost_notes"] = static_cast<double>(result.lost);
-  state.counters[prefix + "stray_notes"] = static_cast<double>(result.stray);
+  state.counters[prefix + "implausible_notes"] = static_cast<double>(result.implausible);
 }
 
-// One iteration plays the whole performance of state.range(0) pairs; its
-// time is the engine's median delay.
+// The engine's clock thread, sending the MIDI clock to the open outputs
+// once a tempo is set.
+class ClockOutput {
+ public:
+  ClockOutput() {
+    clockThread = &clock_;
+    clock_.setClockPeriod(currentSolution->hardware->clockresolution);
+    running_ = clock_.run();
+  }
+  // 120 beats a minute. The thread stops the clock as it starts: called
+  // some time after, as a player sets a tempo.
+  void setTempo() { setMidiClock(false, true, 500); }
+  ~ClockOutput() {
+    clock_.stop();
+    clockThread = nullptr;
+  }
+  ClockOutput(const ClockOutput&) = delete;
+  ClockOutput& operator=(const ClockOutput&) = delete;
+  bool running() const { return running_ && clockOutputEnabled.load(); }
+
+ private:
+  tavuTimer clock_;
+  bool running_ = false;
+};
+
+// One iteration plays the whole performance of state.range(0) pairs over a
+// server of state.range(1) frames a period, the clock output on when
+// state.range(2) is 1; its time is the engine's median delay.
 void directPlayOverJack(benchmark::State& state) {
   if (!JackServer::installed()) return state.SkipWithError("jackd is not installed");
-  JackServer server;
+  JackServer server(static_cast<int>(state.range(1)));
   if (!server.waitReady()) return state.SkipWithError("jackd did not come up");
   InstalledBackend<platform::midi::JackMidiBackend> backend;
   Receiver receiver;
@@ -328,9 +368,18 @@ void directPlayOverJack(benchmark::State& state) {
   if (!engine.start(findDevice(platform::midi::Direction::input, "bench-sender:out"),
                     findDevice(platform::midi::Direction::output, Receiver::portName(Receiver::engine))))
     return state.SkipWithError("the engine did not start on the JACK devices");
+  std::unique_ptr<ClockOutput> clock;
+  if (state.range(2) != 0) clock = std::make_unique<ClockOutput>();
   if (!warmUp(sender, receiver)) return state.SkipWithError("the keyboard's notes never arrived");
+  if (clock) {
+    clock->setTempo();
+    if (!clock->running()) return state.SkipWithError("the clock output did not start");
+  }
 
   const jack_nframes_t rate = sender.sampleRate();
+  // Longer than any answer of a live instrument, shorter than a key's
+  // return.
+  const jack_nframes_t window = rate / 20;
   const std::size_t played = 2 * static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
     receiver.clear();
@@ -338,19 +387,28 @@ void directPlayOverJack(benchmark::State& state) {
     sender.play(performance(played / 2, rate));
     while (!sender.done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the last notes' way through
-    PathResult engineResult = compare(sender, played, receiver, Receiver::engine);
-    PathResult floorResult = compare(sender, played, receiver, Receiver::thru);
+    PathResult engineResult = compare(sender, played, receiver, Receiver::engine, window);
+    PathResult floorResult = compare(sender, played, receiver, Receiver::thru, window);
     if (engineResult.sortedDelays.empty() || floorResult.sortedDelays.empty())
       return state.SkipWithError("no note came through");
     state.SetIterationTime(static_cast<double>(percentile(engineResult.sortedDelays, 0.5)) / rate);
     reportPath(state, "", engineResult);
     reportPath(state, "floor_", floorResult);
     state.counters["xruns"] = sender.xruns() - xrunsBefore;
+    // The floor passes a note on in its own cycle: the engine's delay
+    // beyond it, in periods.
+    state.counters["p50_beyond_floor_periods"] =
+        static_cast<double>(percentile(engineResult.sortedDelays, 0.5) - percentile(floorResult.sortedDelays, 0.5)) /
+        static_cast<double>(backend->periodFrames());
   }
   state.counters["period_frames"] = backend->periodFrames();
   state.counters["longest_cycle_us"] = backend->takeLongestCycleMicros();
 }
 
-BENCHMARK(directPlayOverJack)->ArgName("pairs")->Arg(2000)->Iterations(1)->UseManualTime();
+BENCHMARK(directPlayOverJack)
+    ->ArgNames({"pairs", "period", "clock"})
+    ->ArgsProduct({{2000}, {256, 1024}, {0, 1}})
+    ->Iterations(1)
+    ->UseManualTime();
 
 }  // namespace

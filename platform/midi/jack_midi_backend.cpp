@@ -10,13 +10,16 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "platform/jack/ring_record.h"
 #include "platform/jack/server_stop.h"
 #include "platform/midi/device_registry.h"
+#include "platform/midi/jack_output_queue.h"
 #include "platform/midi/midi_ports.h"
 #include "platform/thread/realtime_priority.h"
 
@@ -29,20 +32,14 @@ constexpr int kPorts = 32;
 // About twenty thousand short messages: what arrives while a document load
 // holds the engine, or what a stalled server leaves waiting.
 constexpr std::size_t kInputRingBytes = 256 * 1024;
-constexpr std::size_t kOutputRingBytes = 64 * 1024;
-// Longest wait of a system-exclusive send for room in a full output queue.
-constexpr auto kLongSendPatience = std::chrono::milliseconds(200);
+// Longest wait of a closing output for what was sent last to go out.
+constexpr auto kClosePatience = std::chrono::milliseconds(200);
 
 struct InputHeader {
   jack_nframes_t frame;
   std::uint16_t length;
   std::uint8_t slot;
   std::uint8_t generation;
-};
-
-struct OutputHeader {
-  jack_nframes_t frame;  // when it was sent
-  std::uint32_t length;
 };
 
 // A release (a note-off, or a pedal lifted) by its key: per channel the 128
@@ -55,15 +52,6 @@ int releaseKey(const jack_midi_data_t* bytes, std::size_t size) {
   if (kind == 0xB0 && bytes[1] >= 64 && bytes[1] <= 69 && bytes[2] < 64)
     return channel * kReleaseKeysPerChannel + 128 + bytes[1] - 64;
   return -1;
-}
-
-// True when `ring` holds a whole record behind a header of type Header.
-template <typename Header>
-bool peekRecord(jack_ringbuffer_t* ring, Header& header) {
-  std::size_t available = jack_ringbuffer_read_space(ring);
-  if (available < sizeof header) return false;
-  jack_ringbuffer_peek(ring, reinterpret_cast<char*>(&header), sizeof header);
-  return available >= sizeof header + header.length;
 }
 
 void raiseToMax(std::atomic<std::uint32_t>& value, std::uint32_t candidate) {
@@ -88,7 +76,7 @@ struct JackMidiBackend::Connection {
   struct OutputPort {
     std::atomic<bool> taken{false};
     std::atomic<jack_port_t*> port{nullptr};
-    jack_ringbuffer_t* ring = nullptr;
+    std::unique_ptr<JackOutputQueue> queue;  // made before the port is published
   };
 
   jack_client_t* client = nullptr;
@@ -171,6 +159,9 @@ struct JackMidiBackend::Connection {
     client = jack_client_open(kClientName, JackNoStartServer, nullptr);
     if (!client) return false;
     ownPrefix = std::string(jack_get_client_name(client)) + ":";
+    framesPerMicro = jack_get_sample_rate(client) / 1e6;
+    // Until the first cycle runs.
+    anchor(jack_frame_time(client), steadyMicros());
     inputRing = jack_ringbuffer_create(kInputRingBytes);
     jack_ringbuffer_mlock(inputRing);
     sem_init(&inputArrived, 0, 0);
@@ -188,9 +179,15 @@ struct JackMidiBackend::Connection {
     std::int64_t start = steadyMicros();
     connection.inProcess.store(true);
     jack_nframes_t cycleStart = jack_last_frame_time(connection.client);
+    connection.anchor(cycleStart, start);
     connection.readInputs(frames, cycleStart);
-    for (OutputPort& out : connection.outputs)
-      if (jack_port_t* port = out.port.load()) connection.writeOutput(out, port, frames, cycleStart);
+    for (OutputPort& out : connection.outputs) {
+      if (jack_port_t* port = out.port.load()) {
+        void* buffer = jack_port_get_buffer(port, frames);
+        jack_midi_clear_buffer(buffer);
+        out.queue->writeCycle(buffer, cycleStart, frames);
+      }
+    }
     connection.inProcess.store(false);
     raiseToMax(connection.longestCycleMicros, static_cast<std::uint32_t>(steadyMicros() - start));
     return 0;
@@ -260,42 +257,38 @@ struct JackMidiBackend::Connection {
     return any;
   }
 
-  // Each message goes out one period after it was sent, in the order sent;
-  // one sent too long ago for that goes at the start of the cycle.
-  void writeOutput(OutputPort& out, jack_port_t* port, jack_nframes_t frames, jack_nframes_t cycleStart) {
-    void* buffer = jack_port_get_buffer(port, frames);
-    jack_midi_clear_buffer(buffer);
-    std::size_t capacity = jack_midi_max_event_size(buffer);
-    jack_nframes_t earliest = 0;
-    OutputHeader header;
-    while (peekRecord(out.ring, header)) {
-      auto offset = static_cast<std::int32_t>(header.frame + frames - cycleStart);
-      if (offset >= static_cast<std::int32_t>(frames)) break;
-      jack_nframes_t at = std::max(earliest, static_cast<jack_nframes_t>(std::max(offset, 0)));
-      jack_midi_data_t* data = jack_midi_event_reserve(buffer, at, header.length);
-      if (!data) {
-        // No room left in this cycle's buffer: the next cycle takes it, unless
-        // no cycle ever could.
-        if (header.length <= capacity) break;
-        countDroppedMessages();
-        jack_ringbuffer_read_advance(out.ring, sizeof header + header.length);
-        continue;
-      }
-      jack_ringbuffer_read_advance(out.ring, sizeof header);
-      jack_ringbuffer_read(out.ring, reinterpret_cast<char*>(data), header.length);
-      earliest = at;
-    }
+  // The steady clock against the frames: the frame our latest cycle began
+  // on, with the low half of the steady microsecond it began. Inputs, their
+  // answers and every other send map through it alike, so what the clock
+  // thread sends and what answers an input share one time base.
+  std::atomic<std::uint64_t> cycleAnchor{0};
+  double framesPerMicro = 0;  // set as the client opens
+  // JACK's process thread; never waits.
+  void anchor(jack_nframes_t frame, MicroTime at) {
+    cycleAnchor.store(std::uint64_t{frame} << 32 | static_cast<std::uint32_t>(at), std::memory_order_release);
   }
-
-  // JACK's clock and the steady one, both monotonic, may count from
-  // different origins.
-  MicroTime jackToSteady() const { return steadyMicros() - static_cast<MicroTime>(jack_get_time()); }
+  struct Anchor {
+    jack_nframes_t frame;
+    MicroTime at;
+  };
+  // Any thread. The anchor keeps its microsecond modulo 2^32, some 71
+  // minutes: every cycle renews it.
+  Anchor lastAnchor() const {
+    std::uint64_t packed = cycleAnchor.load(std::memory_order_acquire);
+    MicroTime now = steadyMicros();
+    auto sinceAnchor = static_cast<std::uint32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(packed));
+    return {static_cast<jack_nframes_t>(packed >> 32), now - sinceAnchor};
+  }
   MicroTime frameMicros(jack_nframes_t frame) const {
-    return static_cast<MicroTime>(jack_frames_to_time(client, frame)) + jackToSteady();
+    Anchor anchor = lastAnchor();
+    return anchor.at + std::llround(static_cast<std::int32_t>(frame - anchor.frame) / framesPerMicro);
   }
   jack_nframes_t microsFrame(MicroTime steady) const {
-    return jack_time_to_frames(client, static_cast<jack_time_t>(steady - jackToSteady()));
+    Anchor anchor = lastAnchor();
+    return anchor.frame +
+           static_cast<jack_nframes_t>(std::llround(static_cast<double>(steady - anchor.at) * framesPerMicro));
   }
+  jack_nframes_t nowFrame() const { return microsFrame(steadyMicros()); }
 
   // Hands each input message over as soon as its cycle has read it, with
   // the moment of its frame, which its answers are timed from.
@@ -303,7 +296,7 @@ struct JackMidiBackend::Connection {
     std::vector<std::uint8_t> bytes(kInputRingBytes);
     while (!stopping.load()) {
       InputHeader header;
-      if (!peekRecord(inputRing, header)) {
+      if (!jack::peekRecord(inputRing, header)) {
         sem_wait(&inputArrived);
         continue;
       }
@@ -426,14 +419,13 @@ class JackOutput final : public MidiOutputDevice {
     auto& out = connection_->outputs[slot_];
     // What was sent last (the silence of a close) still goes out, unless
     // the server has stopped taking it.
-    auto giveUp = std::chrono::steady_clock::now() + kLongSendPatience;
-    while (jack_ringbuffer_read_space(out.ring) > 0 && std::chrono::steady_clock::now() < giveUp)
+    auto giveUp = std::chrono::steady_clock::now() + kClosePatience;
+    while (!out.queue->empty() && std::chrono::steady_clock::now() < giveUp)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     jack_port_t* port = out.port.exchange(nullptr);
     connection_->waitForCycleEnd();
     if (!connection_->serverStopped.load()) jack_port_unregister(connection_->client, port);
-    jack_ringbuffer_free(out.ring);
-    out.ring = nullptr;
+    out.queue.reset();
     out.taken.store(false);
   }
 
@@ -442,32 +434,29 @@ class JackOutput final : public MidiOutputDevice {
     // Once the server has stopped, what is sent goes nowhere, as down an
     // unplugged cable: the user has been told once, not at every note.
     if (connection_->serverStopped.load()) return kMidiOk;
-    jack_ringbuffer_t* ring = connection_->outputs[slot_].ring;
     // An answer leaves a period after the frame of what it answers, however
-    // long the engine took to hand it over (or its cycle to run).
+    // long the engine took to hand it over (or its cycle to run); anything
+    // else a period after it was sent.
     MicroTime answered = answeredArrival();
-    OutputHeader header{answered ? connection_->answerFrame(answered) : jack_frame_time(connection_->client),
-                        static_cast<std::uint32_t>(length)};
-    std::size_t needed = sizeof header + length;
-    if (length == 0 || needed >= kOutputRingBytes) return kMidiError;
-    auto giveUp = std::chrono::steady_clock::now() + kLongSendPatience;
-    while (jack_ringbuffer_write_space(ring) < needed) {
-      if (length <= 3 || std::chrono::steady_clock::now() > giveUp) {
-        countDroppedMessages();
-        return kMidiError;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    jack_nframes_t frame = answered ? connection_->answerFrame(answered) : connection_->nowFrame();
+    // A real-time message (a clock tick) may go between any two others and
+    // keeps its own frame. The others keep the order they were sent in: a
+    // note-off sent after its note-on never leaves before it, even when the
+    // note-on answers an input stamped later than the moment of the send.
+    if (length != 1 || bytes[0] < 0xF8) {
+      if (sentBefore_ && static_cast<std::int32_t>(frame - lastFrame_) < 0) frame = lastFrame_;
+      lastFrame_ = frame;
+      sentBefore_ = true;
     }
-    // The bytes follow the header: the process callback takes a record only
-    // once it is whole.
-    jack_ringbuffer_write(ring, reinterpret_cast<const char*>(&header), sizeof header);
-    jack_ringbuffer_write(ring, reinterpret_cast<const char*>(bytes), length);
-    return kMidiOk;
+    return connection_->outputs[slot_].queue->push(frame, bytes, length);
   }
 
  private:
   std::shared_ptr<JackMidiBackend::Connection> connection_;
   int slot_;
+  // The frame of the latest message that was not a real-time one.
+  jack_nframes_t lastFrame_ = 0;
+  bool sentBefore_ = false;
 };
 
 }  // namespace
@@ -550,8 +539,7 @@ MidiResult JackMidiBackend::openOutput(int index, std::unique_ptr<MidiOutputDevi
   if (!port) return kMidiError;
   auto& out = server.outputs[slot];
   out.taken.store(true);
-  out.ring = jack_ringbuffer_create(kOutputRingBytes);
-  jack_ringbuffer_mlock(out.ring);
+  out.queue = std::make_unique<JackOutputQueue>();
   out.port.store(port);
   device = std::make_unique<JackOutput>(impl_->connection, slot);
   return kMidiOk;

@@ -10,7 +10,8 @@
 // moment of its frame. Output leaves exactly one period after it was sent,
 // or, for an answer to an input, one period after that input's frame:
 // every note has the same delay and keeps the spacing it was played with,
-// however long the engine took to answer, within the period.
+// however long the engine took to answer, within the period. A clock tick
+// keeps its own frame among the other messages, which keep their order.
 //
 // A server that stops (or drops the client) is let go: its devices send
 // nowhere and close without a call to it, and the next listing or open

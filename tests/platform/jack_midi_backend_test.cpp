@@ -3,6 +3,8 @@
 
 #include "platform/midi/jack_midi_backend.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -86,6 +88,116 @@ TEST_F(JackMidiTest, MessagesComeOutOnePeriodLaterKeepingTheirFramesAndOrder) {
   std::vector<JackPeer::Event> played = keyboard.play(score);
   ASSERT_TRUE(synth.waitReceived(played.size()));
   expectOnePeriodLater(played, synth.received(), 3);
+}
+
+// Every message the layer receives goes back out a millisecond later, as
+// an engine's answer, with a message that answers nothing sent just before
+// or just after it: a tick of the clock's, or the release of a note-on
+// answered, as a timer would send it.
+struct AnsweringThru {
+  enum Aside { tickBefore, tickAfter, releaseAfter };
+  MidiOutHandle out = 0;
+  std::atomic<Aside> aside{tickBefore};  // set by the test while the thru runs
+  static void forward(void* self, const MidiInput& input) {
+    auto& thru = *static_cast<AnsweringThru*>(self);
+    const Aside aside = thru.aside.load();
+    std::this_thread::sleep_for(1ms);
+    if (aside == tickBefore) thru.sendAside(0xF8);
+    sendShort(thru.out, input.message);
+    if (aside == tickAfter) thru.sendAside(0xF8);
+    if (aside == releaseAfter && (input.message & 0xF0) == 0x90) thru.sendAside(0x80 | (input.message & 0xFF0F));
+  }
+  void sendAside(std::uint32_t message) const {
+    AnswerScope noInput(0);
+    sendShort(out, message);
+  }
+};
+
+// A keyboard and a synth, and between them the layer's thru. The period is
+// long enough for a loaded machine's threads to answer within it.
+class JackMidiOutputOrder : public JackMidiFixture {
+ protected:
+  void SetUp() override {
+    periodFrames = 1024;
+    JackMidiFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    keyboard = std::make_unique<JackPeer>("peer-keyboard");
+    synth = std::make_unique<JackPeer>("peer-synth");
+    ASSERT_TRUE(keyboard->ok() && synth->ok());
+    ASSERT_EQ(openOutput(findDevice(Direction::output, synth->inName()), thru.out), kMidiOk);
+    ASSERT_EQ(openInput(findDevice(Direction::input, keyboard->outName()), &AnsweringThru::forward, &thru, in),
+              kMidiOk);
+    ASSERT_EQ(startInput(in), kMidiOk);
+    ASSERT_TRUE(keyboard->reaches(*synth)) << "nothing crossed the server";
+  }
+  void TearDown() override {
+    if (in) {
+      EXPECT_EQ(closeInput(in), kMidiOk);
+    }
+    if (thru.out) {
+      EXPECT_EQ(closeOutput(thru.out), kMidiOk);
+    }
+    keyboard.reset();
+    synth.reset();
+    JackMidiFixture::TearDown();
+  }
+
+  // Notes on the first frames of a cycle, whose answers are due before
+  // anything sent after their cycle began, or on its last frames, due after
+  // most of it; each released anywhere in a later cycle.
+  std::vector<JackPeer::Event> playNotes(bool lateInCycle) {
+    jack_nframes_t period = backend->periodFrames();
+    std::vector<JackPeer::Event> score;
+    for (jack_nframes_t cycle = 0; cycle < 24; ++cycle) {
+      auto pitch = static_cast<std::uint8_t>(30 + cycle);
+      jack_nframes_t offset = lateInCycle ? period - 1 - cycle % 4 : cycle % 4;
+      score.push_back(note(2 * cycle * period + offset, 0x90, pitch));
+      score.push_back(note(2 * cycle * period + period + 37 * cycle % period, 0x80, pitch));
+    }
+    return keyboard->play(score);
+  }
+  // What the synth heard, once it has heard `count` messages.
+  std::vector<JackPeer::Event> heard(std::size_t count) {
+    EXPECT_TRUE(synth->waitReceived(count)) << synth->received().size() << " of " << count << " heard";
+    return synth->received();
+  }
+  static std::vector<JackPeer::Event> only(const std::vector<JackPeer::Event>& events, bool ticks) {
+    std::vector<JackPeer::Event> kept;
+    for (const JackPeer::Event& event : events)
+      if ((event.bytes[0] == 0xF8) == ticks) kept.push_back(event);
+    return kept;
+  }
+
+  std::unique_ptr<JackPeer> keyboard;
+  std::unique_ptr<JackPeer> synth;
+  AnsweringThru thru;
+  MidiInHandle in = 0;
+};
+
+TEST_F(JackMidiOutputOrder, AnswersAreNotHeldBackByTicksSentBeforeThem) {
+  // Each tick sent a millisecond into the cycle of an input on one of its
+  // first frames, whose answer is due before the tick.
+  std::vector<JackPeer::Event> played = playNotes(false);
+  std::vector<JackPeer::Event> events = heard(2 * played.size());
+  expectOnePeriodLater(played, only(events, false), 3);
+  EXPECT_EQ(only(events, true).size(), played.size()) << "every tick heard";
+}
+
+TEST_F(JackMidiOutputOrder, ATickSentAfterAnAnswerKeepsItsOwnFrame) {
+  thru.aside = AnsweringThru::tickAfter;
+  std::vector<JackPeer::Event> played = playNotes(true);
+  std::vector<JackPeer::Event> events = heard(2 * played.size());
+  std::vector<JackPeer::Event> notes = only(events, false), ticks = only(events, true);
+  expectOnePeriodLater(played, notes, 3);
+  ASSERT_EQ(ticks.size(), notes.size());
+  // The k-th tick followed the k-th answer. Sent a millisecond into the
+  // cycle of a note-on on one of its last frames, it goes first unless the
+  // machine held the answer up for nearly a period; never does it wait for
+  // the note's frame.
+  std::size_t ticksBeforeTheirNote = 0;
+  for (std::size_t i = 0; i < notes.size(); i += 2)
+    ticksBeforeTheirNote += static_cast<std::int32_t>(notes[i].frame - ticks[i].frame) > 0 ? 1 : 0;
+  EXPECT_GT(ticksBeforeTheirNote, notes.size() / 4) << "of " << notes.size() / 2;
 }
 
 TEST_F(JackMidiTest, DevicesKeepTheirNumbersAndNamesAsOtherPortsComeAndGo) {
@@ -241,4 +353,19 @@ TEST_F(JackMidiTest, AServerThatDiesIsLetGoAtOnceAndOneThatComesBackIsJoinedAgai
   EXPECT_EQ(closeInput(in), kMidiOk);
   EXPECT_EQ(closeOutput(thru.out), kMidiOk);
   EXPECT_EQ(notices.count(), 1);
+}
+
+TEST_F(JackMidiOutputOrder, AReleaseSentAfterItsAnsweredNoteOnNeverLeavesBeforeIt) {
+  thru.aside = AnsweringThru::releaseAfter;
+  std::vector<JackPeer::Event> played = playNotes(true);
+  // Each note-on, due late in its cycle, is followed at once by a release
+  // stamped with the moment it was sent, which lies before the note-on's
+  // frame: it waits for the note-on all the same.
+  std::vector<JackPeer::Event> events = heard(played.size() + played.size() / 2);
+  for (std::size_t i = 0; i < played.size(); i += 2) {
+    auto first = std::find_if(events.begin(), events.end(),
+                              [&](const JackPeer::Event& event) { return event.bytes[1] == played[i].bytes[1]; });
+    ASSERT_NE(first, events.end());
+    EXPECT_EQ(first->bytes[0], 0x90) << "key " << int{played[i].bytes[1]} << " released before it was pressed";
+  }
 }

@@ -17,7 +17,7 @@ class JackMidiFixture : public testing::Test {
  protected:
   void SetUp() override {
     if (!JackServer::installed()) GTEST_SKIP() << "jackd is not installed: no JACK server to test against";
-    server = std::make_unique<JackServer>();
+    server = std::make_unique<JackServer>(periodFrames);
     ASSERT_TRUE(server->waitReady()) << "jackd did not come up";
     auto owned = std::make_unique<platform::midi::JackMidiBackend>();
     ASSERT_TRUE(owned->ok());
@@ -49,6 +49,8 @@ class JackMidiFixture : public testing::Test {
     }
   }
 
+  // A fixture whose tests need more room to schedule sets it before SetUp.
+  int periodFrames = 256;
   std::unique_ptr<JackServer> server;
   platform::midi::JackMidiBackend* backend = nullptr;
 };
