@@ -16,6 +16,7 @@
 #include "engine/hardware_startup.h"
 #include "engine/solution.h"
 #include "platform/sound/soundfont_synth.h"
+#include "tools/installed_root.h"
 
 namespace {
 using platform::sound::SoundfontPreset;
@@ -176,18 +177,6 @@ std::unique_ptr<TavuUtilisateur> defaultUtilisateur() {
   addKeyRange(user->voice[1], kLowestPianoKey, kMiddleC - 1);
   return user;
 }
-
-// The document writers save the records of currentSolution.
-class InstalledRoot {
- public:
-  explicit InstalledRoot(TavuSolution* root) : previous_(currentSolution.exchange(root)) {}
-  ~InstalledRoot() { currentSolution = previous_; }
-  InstalledRoot(const InstalledRoot&) = delete;
-  InstalledRoot& operator=(const InstalledRoot&) = delete;
-
- private:
-  TavuSolution* previous_;
-};
 }  // namespace
 
 bool writeDefaultDocuments(const std::string& folder) {

@@ -22,6 +22,7 @@
 #include "app/assistant_pictures.h"
 #include "documents/score_document.h"
 #include "engine/solution.h"
+#include "tools/installed_root.h"
 
 namespace {
 constexpr int kQuarter = 960;  // ticks
@@ -67,18 +68,6 @@ const Example kExamples[] = {
       {64, 1.5},
       {62, 0.5},
       {62, 2}}},
-};
-
-// The document writers save the records of currentSolution.
-class InstalledRoot {
- public:
-  explicit InstalledRoot(TavuSolution* root) : previous_(currentSolution.exchange(root)) {}
-  ~InstalledRoot() { currentSolution = previous_; }
-  InstalledRoot(const InstalledRoot&) = delete;
-  InstalledRoot& operator=(const InstalledRoot&) = delete;
-
- private:
-  TavuSolution* previous_;
 };
 
 std::unique_ptr<TavuPartition> melodyScore(const Example& example) {
