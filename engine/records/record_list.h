@@ -5,10 +5,10 @@
 // function (so a copied list never shares a record); assigning one keeps the
 // target's armedIndex.
 
-#include <array>
 #include <memory>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 template <typename T>
 using CloneFunction = std::unique_ptr<T> (*)(const T* source);
@@ -56,60 +56,50 @@ class RecordList : public std::conditional_t<Mode == Armed::no, NoArmedIndex, Ar
   }
   // A list moved from is empty, and arms nothing.
   RecordList(RecordList&& source) noexcept
-      : Base(std::exchange(static_cast<Base&>(source), Base())),
-        entries_(std::move(source.entries_)),
-        count_(std::exchange(source.count_, 0)) {}
+      : Base(std::exchange(static_cast<Base&>(source), Base())), entries_(std::exchange(source.entries_, {})) {}
   RecordList& operator=(RecordList&& source) noexcept {
     if (this != &source) {
       Base::operator=(std::exchange(static_cast<Base&>(source), Base()));
-      entries_ = std::move(source.entries_);
-      count_ = std::exchange(source.count_, 0);
+      entries_ = std::exchange(source.entries_, {});
     }
     return *this;
   }
 
-  int count() const { return count_; }
-  bool empty() const { return count_ == 0; }
+  int count() const { return static_cast<int>(entries_.size()); }
+  bool empty() const { return entries_.empty(); }
   // The entry at `index`, or null outside 0..count-1.
-  T* at(int index) const { return index >= 0 && index < count_ ? entries_[index].get() : nullptr; }
+  T* at(int index) const { return index >= 0 && index < count() ? entries_[index].get() : nullptr; }
 
   // Inserts a clone of `source` (the defaults when null) after `position`;
   // -1 appends, a position past the end appends. Refused (null) when the
   // list is full or the place would be `limit` or beyond.
   T* insert(const T* source, int position, int limit = Capacity) {
     if (position < -1) return nullptr;
-    int index = position == -1 ? count_ : position + 1;
+    int index = position == -1 ? count() : position + 1;
     if (!canInsertAt(index, limit)) return nullptr;
     return insertAt(Clone(source), index);
   }
 
   // Whether insertAt would take a record at `index`.
   bool canInsertAt(int index, int limit = Capacity) const {
-    return index >= 0 && count_ < Capacity && index < limit && index < Capacity;
+    return index >= 0 && count() < Capacity && index < limit && index < Capacity;
   }
   // Takes `record` at `index` (lowered to the count), moving the entries
   // from there up by one; the caller checked canInsertAt.
   T* insertAt(std::unique_ptr<T> record, int index) {
-    if (index > count_) index = count_;
-    for (int i = count_; i > index; --i) entries_[i] = std::move(entries_[i - 1]);
-    entries_[index] = std::move(record);
-    ++count_;
-    return entries_[index].get();
+    if (index > count()) index = count();
+    return entries_.insert(entries_.begin() + index, std::move(record))->get();
   }
 
   void swap(int a, int b) { std::swap(entries_[a], entries_[b]); }
 
   // Frees the entry and closes the gap; an index outside the list does nothing.
   void remove(int index) {
-    if (index < 0 || index >= count_) return;
-    for (int i = index; i + 1 < count_; ++i) entries_[i] = std::move(entries_[i + 1]);
-    entries_[--count_].reset();
+    if (index < 0 || index >= count()) return;
+    entries_.erase(entries_.begin() + index);
   }
 
-  void clear() {
-    for (int i = 0; i < count_; ++i) entries_[i].reset();
-    count_ = 0;
-  }
+  void clear() { entries_.clear(); }
 
   // Range over the entries in use, as record pointers.
   class Iterator {
@@ -126,14 +116,14 @@ class RecordList : public std::conditional_t<Mode == Armed::no, NoArmedIndex, Ar
     const std::unique_ptr<T>* at_;
   };
   Iterator begin() const { return Iterator(entries_.data()); }
-  Iterator end() const { return Iterator(entries_.data() + count_); }
+  Iterator end() const { return Iterator(entries_.data() + entries_.size()); }
 
  private:
   void cloneEntries(const RecordList& source) {
-    for (int i = 0; i < source.count_; ++i) entries_[i] = Clone(source.entries_[i].get());
-    count_ = source.count_;
+    entries_.reserve(source.entries_.size());
+    for (const auto& entry : source.entries_) entries_.push_back(Clone(entry.get()));
   }
 
-  std::array<std::unique_ptr<T>, Capacity> entries_{};
-  int count_ = 0;
+  // Grown as entries come: a record with many lists stays small.
+  std::vector<std::unique_ptr<T>> entries_;
 };
