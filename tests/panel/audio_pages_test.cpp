@@ -19,6 +19,7 @@
 #include "engine/records/document_kind.h"
 #include "panel/page_description.h"
 #include "platform/sound/offline_audio.h"
+#include "tests/panel/opened_page.h"
 #include "tests/support/solution_fixture.h"
 #include "tests/support/temp_folder.h"
 
@@ -50,27 +51,15 @@ class AudioPages : public SolutionTest {
     requireAllowedPlugins(std::nullopt);
   }
 
-  struct Opened {
-    PageContext context;
-    PageDescription page;
-    PageValues values;
-  };
-  Opened open(PanelPageType type) {
-    Opened opened;
-    opened.context = {&hardware(), 0, hardwareDocument, &choices};
-    opened.page = describePage(type, opened.context);
-    opened.values = fillPageValues(opened.page, opened.context);
-    return opened;
-  }
+  using Opened = OpenedPage;
+  Opened open(PanelPageType type) { return openPage(type, {&hardware(), 0, hardwareDocument, &choices}); }
   // A check box or the device choice changed, as the panel reports it.
   static void check(const Opened& opened, PageValues& values, const std::string& name) {
     values.markChanged(name);
     opened.page.onCheck(opened.context, values);
   }
   static void save(const Opened& opened, const PageValues& values) {
-    SaveEffects effects;
-    EXPECT_TRUE(opened.page.save(opened.context, values, effects));
-    EXPECT_TRUE(effects.hardwareChanged) << "the devices follow only after a restart";
+    EXPECT_TRUE(savePage(opened, values).hardwareChanged) << "the devices follow only after a restart";
   }
   std::string makeFile(const std::string& name) {
     const std::string path = folder.file(name);

@@ -16,6 +16,7 @@
 #include "engine/audio/plugin_trust.h"
 #include "engine/midi/port_numbers.h"
 #include "engine/records/document_kind.h"
+#include "tests/panel/opened_page.h"
 #include "tests/support/solution_fixture.h"
 #include "tests/support/temp_folder.h"
 
@@ -28,23 +29,11 @@ class InstrumentPages : public SolutionTest {
     std::ofstream(plugin) << "plugin";
   }
 
-  struct Opened {
-    PageContext context;
-    PageDescription page;
-    PageValues values;
-  };
+  using Opened = OpenedPage;
   Opened open(PanelPageType type, int slot = 0) {
-    Opened opened;
-    opened.context = {&hardware(), slot, hardwareDocument, &choices};
-    opened.page = describePage(type, opened.context);
-    opened.values = fillPageValues(opened.page, opened.context);
-    return opened;
+    return openPage(type, {&hardware(), slot, hardwareDocument, &choices});
   }
-  static SaveEffects save(const Opened& opened, const PageValues& values) {
-    SaveEffects effects;
-    EXPECT_TRUE(opened.page.save(opened.context, values, effects));
-    return effects;
-  }
+  static SaveEffects save(const Opened& opened, const PageValues& values) { return savePage(opened, values); }
   // The user ticks or unticks a box of the page.
   static void tick(const Opened& opened, PageValues& values, const std::string& box, bool ticked) {
     values[box].number = ticked;

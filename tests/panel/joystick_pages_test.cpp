@@ -15,6 +15,7 @@
 
 #include "engine/audio/plugin_trust.h"
 #include "engine/records/document_kind.h"
+#include "tests/panel/opened_page.h"
 #include "tests/support/solution_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/windows/test_joysticks.h"
@@ -28,23 +29,11 @@ class JoystickPages : public SolutionTest {
   }
   ~JoystickPages() override { installJoystickDevices(nullptr); }
 
-  struct Opened {
-    PageContext context;
-    PageDescription page;
-    PageValues values;
-  };
+  using Opened = OpenedPage;
   Opened open(PanelPageType type, int entry = 0) {
-    Opened opened;
-    opened.context = {&hardware(), entry, hardwareDocument, &choices};
-    opened.page = describePage(type, opened.context);
-    opened.values = fillPageValues(opened.page, opened.context);
-    return opened;
+    return openPage(type, {&hardware(), entry, hardwareDocument, &choices});
   }
-  static SaveEffects save(const Opened& opened, const PageValues& values) {
-    SaveEffects effects;
-    EXPECT_TRUE(opened.page.save(opened.context, values, effects));
-    return effects;
-  }
+  static SaveEffects save(const Opened& opened, const PageValues& values) { return savePage(opened, values); }
   static void set(PageValues& values, const std::string& name, int number) {
     values[name].number = number;
     values.markChanged(name);

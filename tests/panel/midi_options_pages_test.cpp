@@ -16,6 +16,7 @@
 #include "engine/records/document_kind.h"
 #include "engine/records/materiel.h"
 #include "panel/page_description.h"
+#include "tests/panel/opened_page.h"
 #include "tests/support/solution_fixture.h"
 
 namespace {
@@ -27,26 +28,14 @@ class MidiOptionsPages : public SolutionTest {
   }
   ~MidiOptionsPages() override { resetMidiOptions(); }
 
-  struct Opened {
-    PageContext context;
-    PageDescription page;
-    PageValues values;
-  };
+  using Opened = OpenedPage;
   Opened open(PanelPageType type, void* record, std::intptr_t record2 = 0) {
-    Opened opened;
-    opened.context = {record, record2, hardwareDocument, &choices};
-    opened.page = describePage(type, opened.context);
-    opened.values = fillPageValues(opened.page, opened.context);
-    return opened;
+    return openPage(type, {record, record2, hardwareDocument, &choices});
   }
   Opened openProcessor(ProcessorRecord* processor, ProcessorList& list) {
     return open(pageMidiProcessor, processor, reinterpret_cast<std::intptr_t>(&list));
   }
-  SaveEffects save(const Opened& opened, const PageValues& values) {
-    SaveEffects effects;
-    EXPECT_TRUE(opened.page.save(opened.context, values, effects));
-    return effects;
-  }
+  static SaveEffects save(const Opened& opened, const PageValues& values) { return savePage(opened, values); }
   // The user's change of one control, then OK.
   template <typename Change>
   SaveEffects change(const Opened& opened, const std::string& name, Change&& edit) {

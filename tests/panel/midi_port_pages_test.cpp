@@ -22,6 +22,7 @@
 #include "platform/midi/loopback_midi.h"
 #include "platform/midi/midi_bytes.h"
 #include "platform/midi/midi_ports.h"
+#include "tests/panel/opened_page.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/solution_fixture.h"
 
@@ -44,27 +45,16 @@ class MidiPortPages : public SolutionTest {
     for (const char* name : names) loopback->addDevice(direction, name);
   }
 
-  struct Opened {
-    PageContext context;
-    PageDescription page;
-    PageValues values;
+  struct Opened : OpenedPage {
     ChoiceList devices;  // the device list as the page offers it
   };
   Opened open(PanelPageType type, int port = 0) {
-    Opened opened;
-    opened.context = {&hardware(), port, hardwareDocument, &choices};
-    opened.page = describePage(type, opened.context);
-    opened.values = fillPageValues(opened.page, opened.context);
+    Opened opened{openPage(type, {&hardware(), port, hardwareDocument, &choices})};
     if (type == pageMidiIn || type == pageMidiOut)
       opened.devices = opened.values.at(type == pageMidiIn ? "portMidiIn" : "portMidiOut").items;
     return opened;
   }
-  // OK on the page with these values; what the save asks of the panel.
-  SaveEffects save(const Opened& opened, const PageValues& values) {
-    SaveEffects effects;
-    EXPECT_TRUE(opened.page.save(opened.context, values, effects));
-    return effects;
-  }
+  static SaveEffects save(const Opened& opened, const PageValues& values) { return savePage(opened, values); }
   // The user's change of one control, then OK.
   template <typename Change>
   SaveEffects change(const Opened& opened, const std::string& name, Change&& edit) {

@@ -14,6 +14,7 @@
 #include "engine/records/document_kind.h"
 #include "engine/records/materiel.h"
 #include "engine/records/utilisateur.h"
+#include "tests/panel/opened_page.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/solution_fixture.h"
 
@@ -21,10 +22,7 @@ namespace {
 class UserPages : public SolutionTest {
  protected:
   UserPages() : choices(makePanelChoices()) {}
-  struct Opened {
-    PageContext context;
-    PageDescription page;
-    PageValues values;
+  struct Opened : OpenedPage {
     void set(const std::string& name, int number) {
       values[name].number = number;
       values.markChanged(name);
@@ -33,11 +31,7 @@ class UserPages : public SolutionTest {
       values[name].text = text;
       values.markChanged(name);
     }
-    SaveEffects save() {
-      SaveEffects effects;
-      EXPECT_TRUE(page.save(context, values, effects));
-      return effects;
-    }
+    SaveEffects save() { return savePage(*this, values); }
     const ControlSpec& spec(const std::string& name) const {
       const auto found = std::find_if(page.controls.begin(), page.controls.end(),
                                       [&](const ControlSpec& spec) { return spec.name == name; });
@@ -45,13 +39,7 @@ class UserPages : public SolutionTest {
       return *found;
     }
   };
-  Opened open(PanelPageType type) {
-    Opened opened;
-    opened.context = {&user(), 0, userDocument, &choices};
-    opened.page = describePage(type, opened.context);
-    opened.values = fillPageValues(opened.page, opened.context);
-    return opened;
-  }
+  Opened open(PanelPageType type) { return {openPage(type, {&user(), 0, userDocument, &choices})}; }
   void addCurve(const std::string& name) {
     SliderRecord* curve = user().curves.insert(nullptr, user().curves.count());
     ASSERT_NE(curve, nullptr);
