@@ -828,6 +828,12 @@ void buildOn(PageRequest request, void* record, int kind) {
     panel->clearPage();
 }
 
+// The record its item names; with none, no page.
+template <PanelPageType Type>
+void buildItemPageOf(const PageRequest& request) {
+  buildOn<Type>(request, request.record, request.documentKind);
+}
+
 void* loadedScore() { return currentSolution ? currentSolution->score.get() : nullptr; }
 void* loadedUser() { return currentSolution ? currentSolution->user.get() : nullptr; }
 void* loadedHardware() { return currentSolution ? currentSolution->hardware.get() : nullptr; }
@@ -879,30 +885,18 @@ void installSettingsPanelPages() {
   pages.builders[pageJoystickVelocity] = buildHardwareEntryPageOf<pageJoystickVelocity, 2>;
   pages.builders[pageJoystickAxis] = buildHardwareEntryPageOf<pageJoystickAxis, kJoystickAxes>;
   // The list is the item's record; the tree's document is the one it marks.
-  pages.builders[pagePresets] = [](const PageRequest& request) {
-    if (request.record)
-      buildPageOf<pagePresets>(request);
-    else if (tavuPanel* panel = settingsPanel)
-      panel->clearPage();
-  };
+  pages.builders[pagePresets] = buildItemPageOf<pagePresets>;
   pages.builders[pageReverbChorus] = buildHardwarePageOf<pageReverbChorus>;
   pages.builders[pageEqualiserCompressor] = buildHardwarePageOf<pageEqualiserCompressor>;
-  pages.builders[pageCurveTable] = [](const PageRequest& request) {
-    if (request.record)
-      buildPageOf<pageCurveTable>(request);
-    else if (tavuPanel* panel = settingsPanel)
-      panel->clearPage();
-  };
+  pages.builders[pageCurveTable] = buildItemPageOf<pageCurveTable>;
   pages.builders[pageComputerKey] = buildPageOf<pageComputerKey>;
   pages.builders[pageComputerKeyboard] = buildHardwarePageOf<pageComputerKeyboard>;
   // A balance learns from the MIDI-in device its item names.
   pages.builders[pageKeyboardBalance] = [](const PageRequest& request) {
     PageRequest balance = request;
     balance.index = request.extra;
-    if (request.record && request.extra >= 0 && request.extra < kMidiInPorts)
-      buildPageOf<pageKeyboardBalance>(balance);
-    else if (tavuPanel* panel = settingsPanel)
-      panel->clearPage();
+    buildOn<pageKeyboardBalance>(balance, request.extra >= 0 && request.extra < kMidiInPorts ? request.record : nullptr,
+                                 request.documentKind);
   };
   pages.builders[pageNameOnly] = buildPageOf<pageNameOnly>;
   pages.builders[pageChordNote] = buildPageOf<pageChordNote>;
