@@ -12,6 +12,7 @@
 #include "platform/midi/midi_ports.h"
 #include "platform/sound/offline_audio.h"
 #include "tests/app/settle.h"
+#include "tests/support/ring_helpers.h"
 
 MainWindowTest::MainWindowTest() {
   setenv("HOME", home.path().c_str(), 1);
@@ -30,8 +31,10 @@ MainWindowTest::MainWindowTest() {
 
 MainWindowTest::~MainWindowTest() {
   if (mainFrame) close(true);
-  // A test that went wrong leaves no solution to the next.
+  // A test that went wrong leaves no solution to the next, nor window
+  // messages: a ring that is not empty wakes no later window.
   freeSolution(currentSolution.exchange(nullptr));
+  drainGuiMessages();
   platform::midi::installBackend(nullptr);
   platform::sound::installAudioBackend(nullptr);
 }
