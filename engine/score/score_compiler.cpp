@@ -172,17 +172,6 @@ void readMarks(ScoreEvent& event, TavuPartition* score) {
   if (!glyphs.empty()) score->markPresent[2] = 1;
 }
 
-// The chain entries of the system at a play-order entry, read again when
-// that system is not the one its compile filled them from.
-SystemTimes& timesAt(const TavuPartition& score, int orderIndex) {
-  int index = score.order.system[orderIndex];
-  SystemTimes& times = systemTimes[index];
-  SystemRecord* system = score.systems.at(index);
-  if (times.system != system || static_cast<int>(times.events.size()) != system->events.count())
-    readSystemTimes(*system, times);
-  return times;
-}
-
 // The end rule of a group member, against the head's length.
 void applyEndRule(ChainEvent& event, const SystemTimes& times, int voice, bool atSystemEnd, bool sameDuration) {
   int endTick = 0;
@@ -200,10 +189,20 @@ void applyEndRule(ChainEvent& event, const SystemTimes& times, int voice, bool a
     event.arretAffichageSynthese = sameDuration ? endTick : event.arret;
   }
   event.nbDebordementMesureSynthese =
-      clampToInt((Wide{event.nrTickDebutMesure} + event.nbTickSynthese) / (Wide{event.beatsPerMeasure} * kUnitTicks));
+      clampToInt((std::int64_t{event.nrTickDebutMesure} + event.nbTickSynthese) /
+                 (std::int64_t{event.beatsPerMeasure} * kUnitTicks));
 }
 
 }  // namespace
+
+SystemTimes& systemTimesAt(const TavuPartition& score, int orderIndex) {
+  int index = score.order.system[orderIndex];
+  SystemTimes& times = systemTimes[index];
+  SystemRecord* system = score.systems.at(index);
+  if (times.system != system || static_cast<int>(times.events.size()) != system->events.count())
+    readSystemTimes(*system, times);
+  return times;
+}
 
 void compileTempoMarker(TempoRecord* record, ScoreEvent* event) {
   if (!record) record = event ? &event->chord.tuning.tempo : nullptr;
@@ -280,12 +279,14 @@ int compileScoreEvent(ScoreEvent& event, int index, const ItemParams* parent, Us
     beats = (Wide{event.nrMesure} - compile.baseMeasure) * before.beatsPerMeasure + event.nrUnite;
     event.start = clampToInt(Wide{event.nrTick} * beatTicks / kUnitTicks + beats * beatTicks + compile.baseStart);
   } else {
-    Wide units = (Wide{event.start} - compile.baseStart) * 24 / before.beatLength;
-    beats = units / kUnitTicks;
-    Wide measures = beats / before.beatsPerMeasure;
+    // Products of two ints at most: 64 bits hold them, and divide faster.
+    std::int64_t units = (std::int64_t{event.start} - compile.baseStart) * 24 / before.beatLength;
+    std::int64_t wholeBeats = units / kUnitTicks;
+    std::int64_t measures = wholeBeats / before.beatsPerMeasure;
+    beats = wholeBeats;
     event.nrMesure = clampToInt(measures + compile.baseMeasure);
-    event.nrUnite = clampToInt(beats - measures * before.beatsPerMeasure);
-    event.nrTick = clampToInt(units - beats * kUnitTicks);
+    event.nrUnite = clampToInt(wholeBeats - measures * before.beatsPerMeasure);
+    event.nrTick = clampToInt(units - wholeBeats * kUnitTicks);
   }
   event.nrUniteSysteme = clampToInt(beats + compile.baseUnit);
   compileTempoMarker(nullptr, &event);
@@ -294,20 +295,21 @@ int compileScoreEvent(ScoreEvent& event, int index, const ItemParams* parent, Us
   if (musical) {
     event.duration = clampToInt(Wide{event.nbTick} * beatTicks / kUnitTicks + Wide{event.nbUnite} * beatTicks);
   } else {
-    Wide length = Wide{event.duration} * 24 / tempo.beatLength;
+    std::int64_t length = std::int64_t{event.duration} * 24 / tempo.beatLength;
     event.nbUnite = clampToInt(length / kUnitTicks);
-    event.nbTick = clampToInt(length - Wide{event.nbUnite} * kUnitTicks);
+    event.nbTick = clampToInt(length - std::int64_t{event.nbUnite} * kUnitTicks);
   }
 
-  Wide measureLength = Wide{tempo.beatsPerMeasure} * kUnitTicks;
-  event.nbTickEvenement = clampToInt(Wide{event.nbUnite} * kUnitTicks + event.nbTick);
-  event.nrTickDebutMesure = clampToInt(Wide{event.nrUnite} * kUnitTicks + event.nrTick);
+  std::int64_t measureLength = std::int64_t{tempo.beatsPerMeasure} * kUnitTicks;
+  event.nbTickEvenement = clampToInt(std::int64_t{event.nbUnite} * kUnitTicks + event.nbTick);
+  event.nrTickDebutMesure = clampToInt(std::int64_t{event.nrUnite} * kUnitTicks + event.nrTick);
   event.nbDebordementMesureEvenement =
-      clampToInt((Wide{event.nrTickDebutMesure} + event.nbTickEvenement - 1) / measureLength);
+      clampToInt((std::int64_t{event.nrTickDebutMesure} + event.nbTickEvenement - 1) / measureLength);
   event.nbNote = event.chord.listenote.count();
 
-  Wide lastTouched = event.nrMesure + std::max<Wide>(Wide{event.duration} - 1, 0) * 24 /
-                                          (Wide{tempo.beatLength} * kUnitTicks) / tempo.beatsPerMeasure;
+  std::int64_t lastTouched = event.nrMesure + std::max<std::int64_t>(std::int64_t{event.duration} - 1, 0) * 24 /
+                                                  (std::int64_t{tempo.beatLength} * kUnitTicks) /
+                                                  tempo.beatsPerMeasure;
   if (lastTouched > compile.lastMeasure) {
     compile.lastMeasure = clampToInt(lastTouched);
     system.dateFin = clampToInt(
@@ -341,9 +343,17 @@ void compileSystem(SystemRecord& system, const ItemParams* parent, UsedChannels&
   system.nbMesure = clampToInt(Wide{std::max(compile.lastMeasure, 0)} + 1);
   // The layout tables stop at the 256th measure; so do the fillers.
   int laidOut = std::clamp(system.nbMesure, 0, kMaxMeasures);
+  // The compile's entries hold the measures packed; a system past the
+  // entries' table is read from its events.
+  const SystemTimes* times = systemIndex >= 0 && systemIndex < kMaxSystems ? &systemTimes[systemIndex] : nullptr;
   std::bitset<kMaxMeasures> hasEvent;
-  for (const ScoreEvent* event : system.events)
-    if (event->nrMesure >= 0 && event->nrMesure < kMaxMeasures) hasEvent.set(event->nrMesure);
+  auto markMeasure = [&](int measure) {
+    if (measure >= 0 && measure < kMaxMeasures) hasEvent.set(measure);
+  };
+  if (times)
+    for (const ChainEvent& entry : times->events) markMeasure(entry.nrMesure);
+  else
+    for (const ScoreEvent* event : system.events) markMeasure(event->nrMesure);
   TavuUtilisateur* user = currentSolution ? currentSolution->user.get() : nullptr;
   bool slotted = score && systemIndex >= 0 && systemIndex < kMaxSystems &&
                  !(user && user->synthesisgraphical && user->voicegraphical);
@@ -373,11 +383,12 @@ void compileSystem(SystemRecord& system, const ItemParams* parent, UsedChannels&
   auto& starts = layoutOf(*score).measureStart[systemIndex];
   Wide sum = 0;
   int next = 0;  // the first event of a measure at or after the one placed
+  const auto& entries = systemTimes[systemIndex].events;
+  const int count = static_cast<int>(entries.size());
   for (int measure = 0; measure < laidOut; ++measure) {
-    while (next < system.events.count() && system.events.at(next)->nrMesure < measure) ++next;
+    while (next < count && entries[next].nrMesure < measure) ++next;
     starts[measure] = clampToInt(sum);
-    if (next < system.events.count())
-      sum += Wide{compiledBeat(system.events.at(next)->chord.tuning.tempo).beatsPerMeasure} * kUnitTicks;
+    if (next < count) sum += Wide{entries[next].beatsPerMeasure} * kUnitTicks;
   }
 }
 
@@ -386,15 +397,19 @@ int overlapGap(const SystemTimes& times, int eventIndex, int voice, bool atSyste
   const int count = static_cast<int>(events.size());
   if (eventIndex < 0 || eventIndex >= count) return 0;
   const ChainEvent& event = events[eventIndex];
-  Wide end = Wide{event.start} + event.duration;
+  std::int64_t end = std::int64_t{event.start} + event.duration;
   endTick = clampToInt(end);
   if (atSystemEnd) return 0;
-  Wide earliest = end;
-  // The list is in time order: the first such event is the earliest.
-  for (int i = eventIndex + 1; i < count && events[i].start < end; ++i) {
-    if (events[i].start > event.start && events[i].playedBy == voice) {
-      earliest = events[i].start;
-      break;
+  std::int64_t earliest = end;
+  if (times.inTimeOrder && voice == event.playedBy) {
+    earliest = std::min(event.laterStartOfVoice, end);
+  } else {
+    // The list is in time order: the first such event is the earliest.
+    for (int i = eventIndex + 1; i < count && events[i].start < end; ++i) {
+      if (events[i].start > event.start && events[i].playedBy == voice) {
+        earliest = events[i].start;
+        break;
+      }
     }
   }
   if (earliest == end) return 0;
@@ -423,7 +438,7 @@ bool chainVoiceEvents(int voice) {
   ScoreEventFlags flags;
   SystemRecord* system = nullptr;
   if (!getScoreEvent(at.orderIndex, at.eventIndex, &system, flags) || flags.outOfRange) return false;
-  SystemTimes* times = &timesAt(*score, at.orderIndex);
+  SystemTimes* times = &systemTimesAt(*score, at.orderIndex);
 
   std::array<ChainEvent*, kMaxGroupMembers> members{};
   int memberCount = 0, notes = 0;
@@ -503,7 +518,7 @@ bool chainVoiceEvents(int voice) {
       completeGroup();
       return false;
     }
-    times = &timesAt(*score, at.orderIndex);
+    times = &systemTimesAt(*score, at.orderIndex);
     atSystemEnd = times->lastWithNotes <= at.eventIndex;
   }
 }

@@ -29,6 +29,10 @@ void compileSystem(SystemRecord& system, const ItemParams* parent, UsedChannels&
 // events; true when one was completed and more events follow.
 bool chainVoiceEvents(int voice);
 bool chainVoiceEventsIfPlayed(int voice);
+// The chain entries of the system at a valid play-order entry of the loaded
+// score, as its last compile left them, read again when that system is not
+// the one its compile filled them from.
+SystemTimes& systemTimesAt(const TavuPartition& score, int orderIndex);
 // How the notes of the event at `eventIndex` end for `voice`: minus the
 // tick at which a legato successor takes over, else its length in unit
 // ticks. Both read the event and the later ones in the chain entries of

@@ -39,21 +39,21 @@ class LineWalk {
 
   // False when a measure is longer than the width, which must then grow to
   // `longest()`.
-  bool layEntry(int entry, const SystemRecord& system) {
+  bool layEntry(int entry, const SystemRecord& system, const SystemTimes& times) {
     laidOut_[entry] = 0;
     reached_ = 0;
     int cursor = 0;
-    const TempoRecord* tempo = &system.tuning.tempo;
+    std::int64_t units = compiledBeat(system.tuning.tempo).beatsPerMeasure;
     bool lineBreak = false;
     // Each measure is placed once the walk has passed its last event,
     // with that event's tempo and text.
-    for (const ScoreEvent* event : system.events) {
-      if (!placeMeasures(entry, cursor, event->nrMesure, *tempo, lineBreak)) return false;
-      cursor = event->nrMesure;
-      tempo = &event->chord.tuning.tempo;
-      lineBreak = event->name.find('|') != std::string::npos;
+    for (const ChainEvent& event : times.events) {
+      if (!placeMeasures(entry, cursor, event.nrMesure, units, lineBreak)) return false;
+      cursor = event.nrMesure;
+      units = event.beatsPerMeasure;
+      lineBreak = event.lineBreak != 0;
     }
-    if (system.events.count() > 0 && !placeMeasures(entry, cursor, std::int64_t{cursor} + 1, *tempo, lineBreak))
+    if (!times.events.empty() && !placeMeasures(entry, cursor, std::int64_t{cursor} + 1, units, lineBreak))
       return false;
     if (std::max<std::int64_t>(system.nbMesure, reached_) > kMaxMeasures)
       reportTooMany(system, std::max<std::int64_t>(system.nbMesure, reached_));
@@ -66,8 +66,8 @@ class LineWalk {
   int laidOut(int entry) const { return laidOut_[entry]; }
 
  private:
-  bool placeMeasures(int entry, int from, std::int64_t until, const TempoRecord& tempo, bool lineBreak) {
-    const std::int64_t units = compiledBeat(tempo).beatsPerMeasure;
+  // `units` counts the measure's beats.
+  bool placeMeasures(int entry, int from, std::int64_t until, std::int64_t units, bool lineBreak) {
     for (std::int64_t measure = std::max(from, 0); measure < until; ++measure) {
       if (measure >= kMaxMeasures) {
         reached_ = std::max(reached_, until);
@@ -132,12 +132,12 @@ void layOutTimeSignatures(TavuPartition& score, ScoreLayout& layout) {
       shown = own;
     }
     int previousMeasure = 0;
-    for (const ScoreEvent* event : system->events) {
-      int measure = event->nrMesure;
+    for (const ChainEvent& event : systemTimesAt(score, entry).events) {
+      int measure = event.nrMesure;
       if (measure == previousMeasure) continue;
       previousMeasure = measure;
       if (measure <= 0 || measure >= kMaxMeasures) continue;
-      const TempoRecord& tempo = event->chord.tuning.tempo;
+      const TempoRecord& tempo = *event.tempo;
       Signature next = signatureOf(tempo);
       flags[measure] = tempo.display == 1 && next != shown ? 1 : 0;
       if (flags[measure]) shown = next;
@@ -158,9 +158,9 @@ void layOutLineOverflow(TavuPartition& score, ScoreLayout& layout, const LineWal
     auto lineOf = [&](std::int64_t measure) {
       return layout.nrLigne[entry][std::clamp<std::int64_t>(measure, 0, last)];
     };
-    for (const ScoreEvent* event : system->events) {
-      int first = lineOf(event->nrMesure);
-      int reached = lineOf(std::int64_t{event->nrMesure} + event->nbDebordementMesureEvenement);
+    for (const ChainEvent& event : systemTimesAt(score, entry).events) {
+      int first = lineOf(event.nrMesure);
+      int reached = lineOf(std::int64_t{event.nrMesure} + event.nbDebordementMesureEvenement);
       lineCount = std::max({lineCount, first + 1, reached + 1});
       if (reached != first && first + 1 < kMaxLines) layout.Debordement[first + 1] = 1;
     }
@@ -196,7 +196,8 @@ void layoutScore(UsedChannels& used) {
     LineWalk walk(layout, width, tooManyReported);
     bool fits = true;
     for (int entry = 0; entry < entries && fits; ++entry)
-      if (const SystemRecord* system = systemOfEntry(*score, entry)) fits = walk.layEntry(entry, *system);
+      if (const SystemRecord* system = systemOfEntry(*score, entry))
+        fits = walk.layEntry(entry, *system, systemTimesAt(*score, entry));
     if (!fits) {
       width = walk.longest();
       continue;

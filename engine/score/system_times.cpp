@@ -1,5 +1,7 @@
 #include "engine/score/system_times.h"
 
+#include <algorithm>
+
 #include "engine/score/score_compiler.h"
 #include "engine/solution.h"
 
@@ -20,6 +22,10 @@ void readChainEvent(const ScoreEvent& event, ChainEvent& entry) {
   entry.beatLength = beat.beatLength;
   entry.beatsPerMeasure = beat.beatsPerMeasure;
   entry.gracenote = event.gracenote;
+  entry.nrMesure = event.nrMesure;
+  entry.nbDebordementMesureEvenement = event.nbDebordementMesureEvenement;
+  entry.lineBreak = event.name.find('|') != std::string::npos ? 1 : 0;
+  entry.tempo = &event.chord.tuning.tempo;
   entry.premierNrIndex = event.premierNrIndex;
   entry.tempoPoint = event.tempoPoint;
   entry.markFlags = event.markFlags;
@@ -40,10 +46,24 @@ void summariseSystemTimes(SystemTimes& times) {
   };
   times.voices.resize(times.events.size());
   times.lastWithNotes = -1;
-  for (std::size_t i = 0; i < times.events.size(); ++i) {
-    const ChainEvent& entry = times.events[i];
+  times.inTimeOrder = true;
+  // Per voice, walking back: the nearest later start, and the nearest
+  // later one past that.
+  std::int64_t nearest[4], past[4];
+  std::fill(std::begin(nearest), std::end(nearest), kNoLaterStart);
+  std::fill(std::begin(past), std::end(past), kNoLaterStart);
+  for (std::size_t i = times.events.size(); i-- > 0;) {
+    ChainEvent& entry = times.events[i];
+    if (i + 1 < times.events.size() && times.events[i + 1].start < entry.start) times.inTimeOrder = false;
     times.voices[i] = bit(entry.playedBy, 0) | bit(entry.trackVoice, 4);
-    if (entry.noteCount > 0) times.lastWithNotes = static_cast<int>(i);
+    if (entry.noteCount > 0 && times.lastWithNotes < 0) times.lastWithNotes = static_cast<int>(i);
+    const int voice = entry.playedBy;
+    if (voice < 0 || voice >= 4) continue;
+    entry.laterStartOfVoice = nearest[voice] > entry.start ? nearest[voice] : past[voice];
+    if (entry.start < nearest[voice]) {
+      past[voice] = nearest[voice];
+      nearest[voice] = entry.start;
+    }
   }
 }
 

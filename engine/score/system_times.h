@@ -1,14 +1,16 @@
 #pragma once
-// What the chaining of the voices reads and writes of every event of a
-// system, packed in one array apart from the events. The events are about
-// 2 kB each and lie apart in memory: four walks over them, each waiting on
-// memory at every event of its voice, cost more than the compile itself.
-// The compile fills the array as it passes each event, the four walks and
-// their look-aheads for overlaps and legato successors work on it, and one
-// pass writes what they wrote back into the events.
+// What the chaining of the voices and the layout in lines read, and the
+// chaining writes, of every event of a system, packed in one array apart
+// from the events. The events are some hundred bytes each and lie apart in
+// memory: walks over them, each waiting on memory at every event, cost more
+// than the compile itself. The compile fills the array as it passes each
+// event, the layout, the four voice walks and their look-aheads for overlaps
+// and legato successors work on it, and one pass writes what the walks
+// wrote back into the events.
 //
 // The thread that holds the engine lock pair; one compile at a time.
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +32,14 @@ struct ChainEvent {
   int beatLength = 0;  // of the compiled beat
   int beatsPerMeasure = 0;
   std::uint8_t gracenote = 0;
+  // Read by the layout in lines.
+  int nrMesure = 0;
+  int nbDebordementMesureEvenement = 0;
+  std::uint8_t lineBreak = 0;  // its text asks for a new line
+  const TempoRecord* tempo = nullptr;  // the event's own
+  // The start of the first later entry that its voice may stop on and
+  // that starts after it; kNoLaterStart when none.
+  std::int64_t laterStartOfVoice = 0;
   // Written by the chaining; they start as the event holds them.
   std::uint8_t premierNrIndex = 0;
   std::uint8_t tempoPoint = 0;
@@ -45,6 +55,8 @@ struct ChainEvent {
   int arretAffichageSynthese = 0;
 };
 
+constexpr std::int64_t kNoLaterStart = INT64_MAX;
+
 struct SystemTimes {
   SystemRecord* system = nullptr;
   std::vector<ChainEvent> events;  // in the system's list order
@@ -52,6 +64,8 @@ struct SystemTimes {
   // v's. A walk skips what is not its voice's without reading the entries.
   std::vector<std::uint8_t> voices;
   int lastWithNotes = -1;  // the last event with a note, -1 none
+  // Starts never go back; else an entry's later start stands for nothing.
+  bool inTimeOrder = true;
 };
 
 // The bits of SystemTimes::voices that concern `voice` (0-3).
@@ -59,7 +73,8 @@ constexpr std::uint8_t voiceBits(int voice) { return static_cast<std::uint8_t>((
 
 // The entry of one compiled event of the loaded score.
 void readChainEvent(const ScoreEvent& event, ChainEvent& entry);
-// The voices and the last event with a note, once every entry is read.
+// The voices, the later starts and the last event with a note, once every
+// entry is read.
 void summariseSystemTimes(SystemTimes& times);
 // Every event of `system` read into `times`, keeping its storage.
 void readSystemTimes(SystemRecord& system, SystemTimes& times);
