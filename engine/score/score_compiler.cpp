@@ -440,7 +440,9 @@ bool chainVoiceEvents(int voice) {
   if (!getScoreEvent(at.orderIndex, at.eventIndex, &system, flags) || flags.outOfRange) return false;
   SystemTimes* times = &systemTimesAt(*score, at.orderIndex);
 
-  std::array<ChainEvent*, kMaxGroupMembers> members{};
+  // Left unset: only the first memberCount are read, and clearing them
+  // at every group cost more than the group.
+  std::array<ChainEvent*, kMaxGroupMembers> members;
   int memberCount = 0, notes = 0;
   ChainEvent* head = nullptr;
   bool systemChangedSinceHead = false;
