@@ -402,7 +402,7 @@ int overlapGap(const SystemTimes& times, int eventIndex, int voice, bool atSyste
   if (atSystemEnd) return 0;
   std::int64_t earliest = end;
   if (times.inTimeOrder && voice == event.playedBy) {
-    earliest = std::min(event.laterStartOfVoice, end);
+    if (event.hasLaterStart) earliest = std::min<std::int64_t>(event.laterStartOfVoice, end);
   } else {
     // The list is in time order: the first such event is the earliest.
     for (int i = eventIndex + 1; i < count && events[i].start < end; ++i) {

@@ -1,6 +1,6 @@
 #include "engine/score/system_times.h"
 
-#include <algorithm>
+#include <array>
 
 #include "engine/score/score_compiler.h"
 #include "engine/solution.h"
@@ -49,9 +49,11 @@ void summariseSystemTimes(SystemTimes& times) {
   times.inTimeOrder = true;
   // Per voice, walking back: the nearest later start, and the nearest
   // later one past that.
-  std::int64_t nearest[4], past[4];
-  std::fill(std::begin(nearest), std::end(nearest), kNoLaterStart);
-  std::fill(std::begin(past), std::end(past), kNoLaterStart);
+  struct Later {
+    int nearest = 0, past = 0;
+    bool hasNearest = false, hasPast = false;
+  };
+  std::array<Later, 4> later{};
   for (std::size_t i = times.events.size(); i-- > 0;) {
     ChainEvent& entry = times.events[i];
     if (i + 1 < times.events.size() && times.events[i + 1].start < entry.start) times.inTimeOrder = false;
@@ -59,10 +61,15 @@ void summariseSystemTimes(SystemTimes& times) {
     if (entry.noteCount > 0 && times.lastWithNotes < 0) times.lastWithNotes = static_cast<int>(i);
     const int voice = entry.playedBy;
     if (voice < 0 || voice >= 4) continue;
-    entry.laterStartOfVoice = nearest[voice] > entry.start ? nearest[voice] : past[voice];
-    if (entry.start < nearest[voice]) {
-      past[voice] = nearest[voice];
-      nearest[voice] = entry.start;
+    Later& of = later[voice];
+    const bool nearestLater = of.hasNearest && of.nearest > entry.start;
+    entry.hasLaterStart = nearestLater || of.hasPast ? 1 : 0;
+    entry.laterStartOfVoice = nearestLater ? of.nearest : of.past;
+    if (!of.hasNearest || entry.start < of.nearest) {
+      of.past = of.nearest;
+      of.hasPast = of.hasNearest;
+      of.nearest = entry.start;
+      of.hasNearest = true;
     }
   }
 }

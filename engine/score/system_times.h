@@ -10,13 +10,13 @@
 //
 // The thread that holds the engine lock pair; one compile at a time.
 
-#include <climits>
 #include <cstdint>
 #include <vector>
 
 #include "engine/records/partition.h"
 #include "engine/score/score_position.h"
 
+// Bytes after ints, so that an entry wastes nothing on padding.
 struct ChainEvent {
   // Read from the compiled event.
   int start = 0;
@@ -31,21 +31,14 @@ struct ChainEvent {
   int noteCount = 0;
   int beatLength = 0;  // of the compiled beat
   int beatsPerMeasure = 0;
-  std::uint8_t gracenote = 0;
   // Read by the layout in lines.
   int nrMesure = 0;
   int nbDebordementMesureEvenement = 0;
-  std::uint8_t lineBreak = 0;  // its text asks for a new line
   const TempoRecord* tempo = nullptr;  // the event's own
   // The start of the first later entry that its voice may stop on and
-  // that starts after it; kNoLaterStart when none.
-  std::int64_t laterStartOfVoice = 0;
+  // that starts after it, when `hasLaterStart`.
+  int laterStartOfVoice = 0;
   // Written by the chaining; they start as the event holds them.
-  std::uint8_t premierNrIndex = 0;
-  std::uint8_t tempoPoint = 0;
-  std::uint8_t markFlags = 0;
-  std::uint8_t hasGraceNote = 0;
-  std::uint8_t isOff = 0;
   int nrIndex = 0;
   int debutPremierNrIndexSuivant = 0;
   int arret = 0;
@@ -53,9 +46,16 @@ struct ChainEvent {
   int nbTickSynthese = 0;
   int nbDebordementMesureSynthese = 0;
   int arretAffichageSynthese = 0;
+  std::uint8_t premierNrIndex = 0;
+  std::uint8_t tempoPoint = 0;
+  std::uint8_t markFlags = 0;
+  std::uint8_t hasGraceNote = 0;
+  std::uint8_t isOff = 0;
+  // Read from the compiled event.
+  std::uint8_t gracenote = 0;
+  std::uint8_t lineBreak = 0;  // its text asks for a new line
+  std::uint8_t hasLaterStart = 0;
 };
-
-constexpr std::int64_t kNoLaterStart = INT64_MAX;
 
 struct SystemTimes {
   SystemRecord* system = nullptr;
