@@ -4,8 +4,9 @@
 // saving the same file bare in the same run: the ratios show what the checks
 // of a load (size, depth, entities) and the records, and the atomic save
 // with its syncs, cost over the toolkit's own work. And how long a score
-// load keeps the MIDI input waiting: the longest wait of another thread for
-// the processors' mutex while the engine loads the score.
+// load, plain or over the full score, keeps the MIDI input waiting: the
+// longest wait of another thread for the processors' mutex while the engine
+// loads the score.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -155,11 +156,13 @@ void loadScore(benchmark::State& state) {
 }
 
 // The longest time another thread waited for the processors' mutex, as the
-// MIDI input does, while the engine loaded the score (the recompile of the
-// new score included), beside the whole load and beside one recompile of
-// the loaded score, which is all the wait should hold.
-void scoreLoadHoldsTheEngine(benchmark::State& state) {
+// MIDI input does, while the engine loaded a score file (the recompile of
+// the new score included), beside the whole load and beside one recompile
+// of the loaded score, which is all the wait should hold. The file is the
+// full score, or a small one read over the full score loaded.
+void scoreLoadHoldsTheEngine(benchmark::State& state, const std::function<std::string(const DocumentFiles&)>& file) {
   DocumentFiles files(kScore, state.range(0) == 1);
+  const std::string path = file(files);
   std::vector<double> heldMs, loadMs, recompileMs;
   for (auto _ : state) {
     std::atomic<bool> loading{true};
@@ -173,7 +176,7 @@ void scoreLoadHoldsTheEngine(benchmark::State& state) {
       }
     });
     auto start = std::chrono::steady_clock::now();
-    if (!loadScoreLocked(files.path())) state.SkipWithError("the score did not load");
+    if (!loadScoreLocked(path)) state.SkipWithError("the score did not load");
     loadMs.push_back(msSince(start));
     loading = false;
     input.join();
@@ -195,9 +198,33 @@ void scoreLoadHoldsTheEngine(benchmark::State& state) {
   state.counters["wait_to_recompile"] = percentile(heldMs, 0.5) / percentile(recompileMs, 0.5);
 }
 
+void plainScoreLoadHoldsTheEngine(benchmark::State& state) {
+  scoreLoadHoldsTheEngine(state, [](const DocumentFiles& files) { return files.path(); });
+}
+
+// A small file read over the full score loaded from its file: it renames
+// the score and keeps its track assignments, so the score keeps its size
+// and its compile load after load.
+void overlayLoadHoldsTheEngine(benchmark::State& state) {
+  scoreLoadHoldsTheEngine(state, [&state](const DocumentFiles& files) {
+    if (!loadScoreLocked(files.path())) state.SkipWithError("the full score did not load");
+    std::string assignments;
+    const TavuPartition& full = *currentSolution->score;
+    for (int track = 0; track < 16; ++track)
+      for (auto [name, value] : {std::pair{"voice", full.voice[track]}, std::pair{"display", full.display[track]}})
+        if (value >= 0) assignments += " " + (name + std::to_string(track)) + "=\"" + std::to_string(value) + "\"";
+    const std::string overlay = files.file("overlay.tvp");
+    const std::string text = R"(<?xml version="1.0"?><sorvalinte version="2" include="1"><score)" + assignments +
+                             "><name>o</name></score></sorvalinte>";
+    wxFFileOutputStream(overlay).Write(text.data(), text.size());
+    return overlay;
+  });
+}
+
 BENCHMARK(loadTranslator)->Arg(1)->Arg(0)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(saveTranslator)->Arg(1)->Arg(0)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(loadScore)->Arg(1)->Arg(0)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(scoreLoadHoldsTheEngine)->Arg(1)->Arg(0)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(plainScoreLoadHoldsTheEngine)->Arg(1)->Arg(0)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(overlayLoadHoldsTheEngine)->Arg(1)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

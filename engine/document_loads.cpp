@@ -48,20 +48,26 @@ bool loadUserLocked(const std::string& path) {
 // read while it runs, and the old one freed after it resumed.
 bool loadScoreLocked(const std::string& path) {
   OpenedDocument opened = openPartitionFile(path);
-  // A file read over the current score reads over a copy of it, made while
-  // the engine cannot change it.
-  std::unique_ptr<TavuPartition> current;
+  // A file read over the current score is read over a frame of it, taken
+  // while the engine cannot change it; the current systems move into the
+  // new score once the engine is paused again, so no pause copies them.
+  std::unique_ptr<TavuPartition> frame;
+  bool framed = false;
   if (opened.xml && opened.overlay) {
     lockEngine();
-    if (currentSolution) current = clonePartition(currentSolution->score.get());
+    if (currentSolution) {
+      framed = currentSolution->score != nullptr;
+      frame = framed ? clonePartitionFrame(*currentSolution->score) : clonePartition(nullptr);
+    }
     releaseEngine();
   }
-  std::unique_ptr<TavuPartition> score = !opened.overlay || current ? readPartition(opened, current.get()) : nullptr;
-  current.reset();
+  std::unique_ptr<TavuPartition> score = !opened.overlay || frame ? readPartition(opened, frame.get()) : nullptr;
+  frame.reset();
   return underEngineLock([&] {
     if (!currentSolution) return false;
     bool loaded = score != nullptr;
     if (loaded) {
+      if (framed) adoptSystems(*score, *currentSolution->score);
       std::swap(currentSolution->score, score);
       currentSolution->filescore = path;
     }

@@ -14,7 +14,8 @@
 bool loadTranslatorLocked(const std::string& path);
 // Also asks the main window to rebuild the score tree. The new score is
 // filled before the engine pauses and the old one freed after it resumed;
-// a file read over the current score copies it in a pause of its own.
+// a file read over the current score takes all of it but its systems in a
+// short pause of its own, and the systems move in unchanged.
 bool loadScoreLocked(const std::string& path);
 // Replaces the score by one imported from a standard MIDI file, and asks
 // for the score tree too; the root's score file name is the caller's.

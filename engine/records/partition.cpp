@@ -175,3 +175,18 @@ std::unique_ptr<TavuPartition> clonePartition(const TavuPartition* source) {
   clone->tuning.tempo.actif = 1;
   return clone;
 }
+
+std::unique_ptr<TavuPartition> clonePartitionFrame(TavuPartition& source) {
+  // Set aside while the copy is made, the systems are not copied.
+  SystemList systems = std::move(source.systems);
+  std::unique_ptr<TavuPartition> frame = clonePartition(&source);
+  source.systems = std::move(systems);
+  for (int i = 0; i < source.systems.count(); ++i) frame->systems.insert(nullptr, -1);
+  return frame;
+}
+
+void adoptSystems(TavuPartition& score, TavuPartition& source) {
+  const int sourceEnd = source.systems.count() - 1;
+  for (int i = 0; i <= sourceEnd; ++i)
+    score.systems.swapWith(i == sourceEnd ? score.systems.count() - 1 : i, source.systems, i);
+}

@@ -203,3 +203,14 @@ struct TavuPartition {
 // A copy keeps the voices' positions; the voices' flags and the compiled
 // fields start at 0. The defaults hold only the end-marker system.
 std::unique_ptr<TavuPartition> clonePartition(const TavuPartition* source);
+
+// A copy of all but the systems, for a file to be read over at no cost of
+// their events: each system is a stand-in with the defaults, as a read only
+// adds systems before the end marker and never reads the others.
+// adoptSystems then trades the stand-ins for the source's own systems.
+// `source` ends as it was, but holds no systems while the copy is made.
+std::unique_ptr<TavuPartition> clonePartitionFrame(TavuPartition& source);
+// `score` was read over a frame of `source`: its stand-ins take `source`'s
+// systems, which keep their places and the end marker stays last; `source`
+// is left with the stand-ins.
+void adoptSystems(TavuPartition& score, TavuPartition& source);

@@ -92,6 +92,11 @@ class RecordList : public std::conditional_t<Mode == Armed::no, NoArmedIndex, Ar
   }
 
   void swap(int a, int b) { std::swap(entries_[a], entries_[b]); }
+  // Trades the entry at `index` for the one at `otherIndex` in `other`,
+  // records moving by pointer, uncopied.
+  void swapWith(int index, RecordList& other, int otherIndex) {
+    std::swap(entries_[index], other.entries_[otherIndex]);
+  }
 
   // Frees the entry and closes the gap; an index outside the list does nothing.
   void remove(int index) {

@@ -11,11 +11,13 @@
 #include <future>
 #include <thread>
 
+#include "documents/score_document.h"
 #include "engine/engine_locks.h"
 #include "engine/engine_steps.h"
 #include "platform/midi/loopback_midi.h"
 #include "platform/midi/midi_ports.h"
 #include "tests/documents/document_fixtures.h"
+#include "tests/documents/score_fields.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/solution_fixture.h"
 #include "tests/support/stage_engine.h"
@@ -120,6 +122,37 @@ TEST(DocumentLoads, AScoreIsFilledFromItsFileBeforeTheEngineIsPaused) {
     for (bool free : log.inputFree) EXPECT_TRUE(free);
     EXPECT_EQ(currentSolution->score->composer, overlay ? "kept" : "");
     EXPECT_EQ(steps.recompiles, 1);
+  }
+}
+
+// An overlay ends as a read over a copy of the whole score would, but the
+// score's own systems, events and all, move into the new score: no pause
+// copies them.
+TEST(DocumentLoads, AnOverlayKeepsTheScoresOwnSystemsAndEndsAsAReadOverACopy) {
+  const std::string overlays[] = {
+      "<score/>",
+      "<score><name>n</name><listesystem><system><name>added</name><listeevent><event start=\"5\"/></listeevent>"
+      "</system></listesystem><ordersystem><item system=\"3\"/><item system=\"1\"/></ordersystem></score>",
+  };
+  TempFolder folder;
+  for (const std::string& overlay : overlays) {
+    SCOPED_TRACE(overlay);
+    const std::string path = folder.file("overlay.tvp");
+    writeFile(path, documentText(overlay, true));
+    ScopedSolution solution;
+    ResumeSteps steps;
+    currentSolution->score = full_score::make(3, 40);
+    const std::unique_ptr<TavuPartition> expected =
+        readPartition(openPartitionFile(path), currentSolution->score.get());
+    ASSERT_TRUE(expected);
+    std::vector<const SystemRecord*> own;
+    for (const SystemRecord* system : currentSolution->score->systems) own.push_back(system);
+
+    ASSERT_TRUE(loadScoreLocked(path));
+    const SystemList& systems = currentSolution->score->systems;
+    for (std::size_t i = 0; i + 1 < own.size(); ++i) EXPECT_EQ(systems.at(static_cast<int>(i)), own[i]);
+    EXPECT_EQ(systems.at(systems.count() - 1), own.back()) << "the end marker";
+    expectSame(*expected, *currentSolution->score);
   }
 }
 

@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/document_loads.h"
 #include "engine/event_thread.h"
 #include "engine/interpreter/tempo_state.h"
 #include "engine/score/score_commands.h"
@@ -21,6 +23,7 @@
 #include "tests/engine/score/score_builder.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/midi_input_fixture.h"
+#include "tests/support/temp_folder.h"
 
 // Found by the test macros for a type of the engine's.
 bool operator==(ScorePosition a, ScorePosition b) {
@@ -503,6 +506,33 @@ TEST_F(ScorePlay, TheWindowNeverReadsHalfAMove) {
   done = true;
   window.join();
   EXPECT_EQ(torn, 0);
+}
+
+// Overlays load, as the GUI thread loads them, while the engine thread
+// plays the score from the keyboard: under ThreadSanitizer nothing a load
+// reads or moves races with what the play writes into the score (voice
+// positions, chords' held notes). The score keeps its own systems.
+TEST_F(ScorePlay, TheVoicesPlayOnWhileOverlaysLoadOverTheScore) {
+  TempFolder folder;
+  const std::string overlay = folder.file("overlay.tvp");
+  std::ofstream(overlay) << R"(<?xml version="1.0"?><sorvalinte version="2" include="1">)"
+                         << R"(<score voice0="0" display0="0"><name>o</name></score></sorvalinte>)";
+  const SystemRecord* first = score().systems.at(0);
+  loopback->clearSent();
+  tavuThread events;
+  ASSERT_TRUE(events.run());
+  for (int load = 0; load < 30; ++load) {
+    for (int press = 0; press < 10; ++press) {
+      inject(makeMidiMsg(0x90, kVoiceKey, 100));
+      inject(makeMidiMsg(0x80, kVoiceKey, 0));
+    }
+    ASSERT_TRUE(loadScoreLocked(overlay));
+  }
+  while (midiInRing.pendingEntries() > 0) std::this_thread::yield();
+  events.stop();
+  EXPECT_EQ(score().name, "o");
+  EXPECT_EQ(score().systems.at(0), first);
+  EXPECT_FALSE(sentTo(0).empty()) << "the score was played";
 }
 
 TEST_F(ScorePlay, TheFirstPressPlaysAWholeGroupWhateverComesBeforeIt) {
