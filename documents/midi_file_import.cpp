@@ -10,7 +10,6 @@
 #include <fstream>
 #include <string_view>
 #include <tuple>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -218,7 +217,8 @@ void join(std::string& target, const std::string& text, std::string_view separat
 class ScoreBuilder final : public SmfVisitor {
  public:
   ScoreBuilder(TavuPartition& score, SystemRecord& target) : score_(score), target_(target) {
-    starts_.reserve(ScoreEventList::kCapacity);
+    events_.reserve(ScoreEventList::kCapacity);
+    slots_.reserve(ScoreEventList::kCapacity);
   }
 
   void header(int trackCount) override {
@@ -301,15 +301,17 @@ class ScoreBuilder final : public SmfVisitor {
         return std::tie(start, length, rank) < std::tie(other.start, other.length, other.rank);
       }
     };
-    std::vector<Key> order(events_.size());
-    for (const auto& [start, placed] : starts_)
-      for (std::size_t at = 0; at < placed.size(); ++at) {
-        const int id = placed[at];
-        order[id] = {start, events_[id]->duration, static_cast<int>(at), id};
-      }
+    std::vector<Key> order;
+    order.reserve(events_.size());
+    for (const Group& group : groups_) {
+      int rank = 0;
+      for (int id = group.first; id >= 0; id = slots_[id].next)
+        order.push_back({group.start, slots_[id].length, rank++, id});
+    }
     std::sort(order.begin(), order.end());
     for (const Key& key : order) {
       const int id = key.id;
+      events_[id]->duration = key.length;
       events_[id]->nrEvenement = target_.events.count();
       target_.events.insertAt(std::move(events_[id]), target_.events.count());
     }
@@ -336,7 +338,7 @@ class ScoreBuilder final : public SmfVisitor {
 
   void notice(Notice n) { ++notices_[n]; }
   ScoreEvent& event(int id) const { return *events_[id]; }
-  int startOf(int id) const { return events_[id]->start; }
+  int startOf(int id) const { return slots_[id].start; }
   Ids& holders(PitchCode pitch, int channel) { return holders_[channel * 128 + pitch]; }
 
   // A new event of the current track, made at a tick (`source` -1) or split
@@ -349,6 +351,7 @@ class ScoreBuilder final : public SmfVisitor {
     const int id = static_cast<int>(events_.size());
     events_.push_back(cloneScoreEvent(nullptr, start, duration));
     events_.back()->params.track.own = track_;
+    slots_.push_back({start, duration});
     place(id, source);
     return id;
   }
@@ -359,16 +362,48 @@ class ScoreBuilder final : public SmfVisitor {
   // those that have a length. One split off `source` goes right after it,
   // then back past longer events or else on past shorter ones.
   void place(int id, int source) {
-    Ids& placed = starts_[startOf(id)];
-    const int length = event(id).duration;
-    auto lengthAt = [&](std::size_t at) { return event(placed[at]).duration; };
-    std::size_t at = placed.size();
-    if (source >= 0) at = std::find(placed.begin(), placed.end(), source) - placed.begin() + 1;
-    if (source < 0 || length < lengthAt(at - 1))
-      while (at > 0 && lengthAt(at - 1) > length) --at;
+    const int length = slots_[id].length;
+    auto longer = [&](int at) { return at >= 0 && slots_[at].length > length; };
+    int before = source;
+    if (source < 0) {
+      int& group = groupAt(slots_[id].start);
+      const bool first = group < 0;
+      if (first) {
+        group = static_cast<int>(groups_.size());
+        groups_.push_back({slots_[id].start, id, id});
+      }
+      slots_[id].group = group;
+      if (first) return;
+      before = groups_[group].last;
+    } else {
+      slots_[id].group = slots_[source].group;
+    }
+    if (source < 0 || length < slots_[source].length)
+      while (longer(before)) before = slots_[before].prev;
     else
-      while (at < placed.size() && lengthAt(at) < length) ++at;
-    placed.insert(placed.begin() + static_cast<std::ptrdiff_t>(at), id);
+      while (slots_[before].next >= 0 && slots_[slots_[before].next].length < length) before = slots_[before].next;
+    linkAfter(before, id);
+  }
+
+  // Links `id` into its start's events after `before`, first when -1.
+  void linkAfter(int before, int id) {
+    Slot& slot = slots_[id];
+    Group& group = groups_[slot.group];
+    int& next = before < 0 ? group.first : slots_[before].next;
+    slot.prev = before;
+    slot.next = next;
+    (slot.next < 0 ? group.last : slots_[slot.next].prev) = id;
+    next = id;
+  }
+
+  // The group of the events that start at `start`, -1 when there is none
+  // yet: open addressing on the start's Fibonacci hash.
+  int& groupAt(int start) {
+    const std::uint64_t hash = static_cast<std::uint64_t>(static_cast<std::uint32_t>(start)) * 0x9E3779B97F4A7C15u;
+    for (std::size_t at = hash >> (64 - kStartTableBits);; at = (at + 1) % groupTable_.size()) {
+      int& group = groupTable_[at];
+      if (group < 0 || groups_[group].start == start) return group;
+    }
   }
 
   // The current track's event made at `tick`, made when missing; -1 past the
@@ -430,13 +465,15 @@ class ScoreBuilder final : public SmfVisitor {
     Ids& held = holders(pitch, channel);
     auto at = std::partition_point(held.begin(), held.end(), [&](int h) { return startOf(h) <= tick; });
     if (at == held.begin()) return notice(noNoteOnForNoteOff);
-    ScoreEvent& found = event(*--at);
-    NoteList& notes = found.chord.listenote;
+    const int foundId = *--at;
+    NoteList& notes = event(foundId).chord.listenote;
     const int i = firstNoteOf(notes, pitch, channel);
-    const int length = static_cast<int>(tick) - found.start;
-    if (found.duration == 0) found.duration = length;
-    if (length == found.duration) return;
-    const int own = newEvent(found.start, length, *at);
+    const int start = startOf(foundId);
+    const int length = static_cast<int>(tick) - start;
+    int& foundLength = slots_[foundId].length;
+    if (foundLength == 0) foundLength = length;
+    if (length == foundLength) return;
+    const int own = newEvent(start, length, foundId);
     if (own < 0) return;
     addNote(event(own).chord, pitch, channel, notes.at(i)->params.vol.own);
     notes.remove(i);
@@ -491,8 +528,23 @@ class ScoreBuilder final : public SmfVisitor {
   std::array<int, kTracks> noteCount_{};
   bool noNoteYet_ = true;
   std::vector<std::unique_ptr<ScoreEvent>> events_;
-  // Per start, its events in the order they were placed in.
-  std::unordered_map<int, Ids> starts_;
+  // Per event, its start, its length (written into the event at the end)
+  // and its neighbours among the events of its start, in the order they
+  // were placed in; kept apart so that placing visits no event.
+  struct Slot {
+    int start, length;
+    int group = -1, prev = -1, next = -1;
+  };
+  std::vector<Slot> slots_;
+  // The events of one start, as a list linked through their slots.
+  struct Group {
+    int start, first, last;
+  };
+  std::vector<Group> groups_;
+  // Twice the system's capacity, so that a probe ends soon.
+  static constexpr int kStartTableBits = 14;
+  static_assert(1 << kStartTableBits >= 2 * ScoreEventList::kCapacity);
+  std::vector<int> groupTable_ = std::vector<int>(std::size_t{1} << kStartTableBits, -1);
   // Per track, the events made at a tick, by start.
   std::array<Ids, kTracks> tracks_;
   // Per channel and pitch, the current track's events that hold such a
