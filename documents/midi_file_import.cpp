@@ -210,16 +210,15 @@ void join(std::string& target, const std::string& text, std::string_view separat
   target += text;
 }
 
-// Fills the imported system. Events are put in the system's list once, at
-// the end, sorted: inserting each in the list in its place as it is made,
-// and searching the list for each note-off's note, would make an import
-// quadratic in the file's events.
+// Fills the imported system. The events are kept in flat arrays while the
+// file is walked and become score events only at the end, sorted: inserting
+// each in the list in its place as it is made, and searching the list for
+// each note-off's note, would make an import quadratic in the file's
+// events; and a score whose events were allocated in the order of the list
+// is much cheaper to free than one allocated track by track.
 class ScoreBuilder final : public SmfVisitor {
  public:
-  ScoreBuilder(TavuPartition& score, SystemRecord& target) : score_(score), target_(target) {
-    events_.reserve(ScoreEventList::kCapacity);
-    slots_.reserve(ScoreEventList::kCapacity);
-  }
+  ScoreBuilder(TavuPartition& score, SystemRecord& target) : score_(score), target_(target) {}
 
   void header(int trackCount) override {
     for (int t = 0; t < std::min(trackCount, kTracks); ++t) score_.voice[t] = 0;
@@ -258,7 +257,7 @@ class ScoreBuilder final : public SmfVisitor {
         break;
       case 0x01:
       case 0x05:
-        if (ScoreEvent* event = eventAt(tick)) join(event->name, latin1Text(data), " / ");
+        if (std::string* name = nameAt(tick)) join(*name, latin1Text(data), " / ");
         break;
       case 0x02:
         join(score_.copyright, latin1Text(data), " / ");
@@ -271,7 +270,7 @@ class ScoreBuilder final : public SmfVisitor {
           notice(trackNameDropped);
         break;
       case 0x06:
-        if (ScoreEvent* event = eventAt(tick)) join(event->name, latin1Text(data, '(', ')'), " ");
+        if (std::string* name = nameAt(tick)) join(*name, latin1Text(data, '(', ')'), " ");
         break;
       case 0x51:
         setTempo(data, tick);
@@ -290,11 +289,9 @@ class ScoreBuilder final : public SmfVisitor {
     }
   }
 
-  // Moves the events into the system in time order; equal events keep the
+  // Makes the events into the system in time order; equal events keep the
   // order their start's events had before the lengths came.
   void finish() {
-    // Every imported event has a start, so the list's order is by start,
-    // then by length; the keys sort without a visit to the records.
     struct Key {
       int start, length, rank, id;
       bool operator<(const Key& other) const {
@@ -302,20 +299,15 @@ class ScoreBuilder final : public SmfVisitor {
       }
     };
     std::vector<Key> order;
-    order.reserve(events_.size());
+    order.reserve(made_.size());
     for (const Group& group : groups_) {
       int rank = 0;
-      for (int id = group.first; id >= 0; id = slots_[id].next)
-        order.push_back({group.start, slots_[id].length, rank++, id});
+      for (int id = group.first; id >= 0; id = made_[id].next)
+        order.push_back({group.start, made_[id].length, rank++, id});
     }
     std::sort(order.begin(), order.end());
-    for (const Key& key : order) {
-      const int id = key.id;
-      events_[id]->duration = key.length;
-      events_[id]->nrEvenement = target_.events.count();
-      target_.events.insertAt(std::move(events_[id]), target_.events.count());
-    }
-    events_.clear();
+    for (const Key& key : order) target_.events.insertAt(scoreEvent(made_[key.id]), target_.events.count());
+    made_.clear();
     showNoteTracks();
   }
 
@@ -336,22 +328,54 @@ class ScoreBuilder final : public SmfVisitor {
   // Events are numbered in the order they are made.
   using Ids = std::vector<int>;
 
+  // An event as the import keeps it until the end. Its notes are a list
+  // linked through notes_; its name and tempo, once it has them, stand in
+  // names_ and tempos_; it is linked to the other events of its start in
+  // the order they were placed in.
+  struct Made {
+    int start, length, track;
+    int group = -1, prev = -1, next = -1;
+    int firstNote = -1, lastNote = -1, noteCount = 0;
+    int name = -1, tempo = -1;
+  };
+  struct Note {
+    PitchCode pitch;
+    int channel, velocity;
+    int next = -1;
+  };
+  // The events of one start.
+  struct Group {
+    int start, first, last;
+  };
+
   void notice(Notice n) { ++notices_[n]; }
-  ScoreEvent& event(int id) const { return *events_[id]; }
-  int startOf(int id) const { return slots_[id].start; }
+  int startOf(int id) const { return made_[id].start; }
   Ids& holders(PitchCode pitch, int channel) { return holders_[channel * 128 + pitch]; }
+
+  std::unique_ptr<ScoreEvent> scoreEvent(Made& made) const {
+    std::unique_ptr<ScoreEvent> event = cloneScoreEvent(nullptr, made.start, made.length);
+    event->params.track.own = made.track;
+    if (made.name >= 0) event->name = std::move(names_[made.name]);
+    if (made.tempo >= 0) event->chord.tuning.tempo = tempos_[made.tempo];
+    for (int n = made.firstNote; n >= 0; n = notes_[n].next) {
+      NoteRecord* note = event->chord.listenote.insert(nullptr, -1);
+      note->pitch = notes_[n].pitch;
+      note->params.chan.own = notes_[n].channel;
+      note->params.vol.own = notes_[n].velocity;
+    }
+    event->nrEvenement = target_.events.count();
+    return event;
+  }
 
   // A new event of the current track, made at a tick (`source` -1) or split
   // off `source`; -1 when the system is full.
   int newEvent(int start, int duration, int source) {
-    if (events_.size() == static_cast<std::size_t>(ScoreEventList::kCapacity)) {
+    if (made_.size() == static_cast<std::size_t>(ScoreEventList::kCapacity)) {
       notice(systemFull);
       return -1;
     }
-    const int id = static_cast<int>(events_.size());
-    events_.push_back(cloneScoreEvent(nullptr, start, duration));
-    events_.back()->params.track.own = track_;
-    slots_.push_back({start, duration});
+    const int id = static_cast<int>(made_.size());
+    made_.push_back({start, duration, track_});
     place(id, source);
     return id;
   }
@@ -362,37 +386,37 @@ class ScoreBuilder final : public SmfVisitor {
   // those that have a length. One split off `source` goes right after it,
   // then back past longer events or else on past shorter ones.
   void place(int id, int source) {
-    const int length = slots_[id].length;
-    auto longer = [&](int at) { return at >= 0 && slots_[at].length > length; };
+    const int length = made_[id].length;
+    auto longer = [&](int at) { return at >= 0 && made_[at].length > length; };
     int before = source;
     if (source < 0) {
-      int& group = groupAt(slots_[id].start);
+      int& group = groupAt(made_[id].start);
       const bool first = group < 0;
       if (first) {
         group = static_cast<int>(groups_.size());
-        groups_.push_back({slots_[id].start, id, id});
+        groups_.push_back({made_[id].start, id, id});
       }
-      slots_[id].group = group;
+      made_[id].group = group;
       if (first) return;
       before = groups_[group].last;
     } else {
-      slots_[id].group = slots_[source].group;
+      made_[id].group = made_[source].group;
     }
-    if (source < 0 || length < slots_[source].length)
-      while (longer(before)) before = slots_[before].prev;
+    if (source < 0 || length < made_[source].length)
+      while (longer(before)) before = made_[before].prev;
     else
-      while (slots_[before].next >= 0 && slots_[slots_[before].next].length < length) before = slots_[before].next;
+      while (made_[before].next >= 0 && made_[made_[before].next].length < length) before = made_[before].next;
     linkAfter(before, id);
   }
 
   // Links `id` into its start's events after `before`, first when -1.
   void linkAfter(int before, int id) {
-    Slot& slot = slots_[id];
-    Group& group = groups_[slot.group];
-    int& next = before < 0 ? group.first : slots_[before].next;
-    slot.prev = before;
-    slot.next = next;
-    (slot.next < 0 ? group.last : slots_[slot.next].prev) = id;
+    Made& made = made_[id];
+    Group& group = groups_[made.group];
+    int& next = before < 0 ? group.first : made_[before].next;
+    made.prev = before;
+    made.next = next;
+    (made.next < 0 ? group.last : made_[made.next].prev) = id;
     next = id;
   }
 
@@ -420,32 +444,56 @@ class ScoreBuilder final : public SmfVisitor {
     if (id >= 0) made.insert(at, id);
     return id;
   }
-  ScoreEvent* eventAt(std::int64_t tick) {
+  // The name of the event at `tick`, null when there is no such event.
+  std::string* nameAt(std::int64_t tick) {
     const int id = madeAt(tick);
-    return id < 0 ? nullptr : &event(id);
+    if (id < 0) return nullptr;
+    return &extra(made_[id].name, names_);
+  }
+  // The entry of `records` that `index` refers to, added when -1.
+  template <typename T>
+  static T& extra(int& index, std::vector<T>& records) {
+    if (index < 0) {
+      index = static_cast<int>(records.size());
+      records.emplace_back();
+    }
+    return records[index];
   }
 
-  bool addNote(ChordRecord& chord, PitchCode pitch, int channel, int velocity) {
-    NoteRecord* note = chord.listenote.insert(nullptr, -1);
-    if (!note) {
+  bool addNote(int id, PitchCode pitch, int channel, int velocity) {
+    Made& made = made_[id];
+    if (made.noteCount == NoteList::kCapacity) {
       notice(chordFull);
       return false;
     }
-    note->pitch = pitch;
-    note->params.chan.own = channel;
-    note->params.vol.own = velocity;
+    const int n = static_cast<int>(notes_.size());
+    notes_.push_back({pitch, channel, velocity});
+    (made.lastNote < 0 ? made.firstNote : notes_[made.lastNote].next) = n;
+    made.lastNote = n;
+    ++made.noteCount;
     return true;
   }
 
-  static int firstNoteOf(const NoteList& notes, PitchCode pitch, int channel) {
-    for (int i = 0; i < notes.count(); ++i)
-      if (notes.at(i)->pitch == pitch && notes.at(i)->params.chan.own == channel) return i;
+  // The event's first note of that pitch and channel, -1 none; `previous`
+  // the note before it, -1 when it is the first.
+  int firstNoteOf(int id, PitchCode pitch, int channel, int& previous) const {
+    previous = -1;
+    for (int n = made_[id].firstNote; n >= 0; previous = n, n = notes_[n].next)
+      if (notes_[n].pitch == pitch && notes_[n].channel == channel) return n;
     return -1;
+  }
+
+  void removeNote(int id, int note, int previous) {
+    Made& made = made_[id];
+    const int next = notes_[note].next;
+    (previous < 0 ? made.firstNote : notes_[previous].next) = next;
+    if (next < 0) made.lastNote = previous;
+    --made.noteCount;
   }
 
   void openNote(std::int64_t tick, PitchCode pitch, int channel, int velocity) {
     const int id = madeAt(tick);
-    if (id < 0 || !addNote(event(id).chord, pitch, channel, velocity)) return;
+    if (id < 0 || !addNote(id, pitch, channel, velocity)) return;
     pitchSum_[track_] += pitch;
     ++noteCount_[track_];
     // Made at its tick, it comes before the events split off it.
@@ -460,25 +508,24 @@ class ScoreBuilder final : public SmfVisitor {
   // that ends one of its notes; a note that ends at another time moves to an
   // event of its own at the same start.
   void closeNote(std::int64_t tick, PitchCode pitch, int channel) {
-    if (events_.empty()) return notice(noEventForNoteOff);
+    if (made_.empty()) return notice(noEventForNoteOff);
     if (tick > kLastScoreTick) return notice(pastScoreEnd);
     Ids& held = holders(pitch, channel);
     auto at = std::partition_point(held.begin(), held.end(), [&](int h) { return startOf(h) <= tick; });
     if (at == held.begin()) return notice(noNoteOnForNoteOff);
-    const int foundId = *--at;
-    NoteList& notes = event(foundId).chord.listenote;
-    const int i = firstNoteOf(notes, pitch, channel);
-    const int start = startOf(foundId);
+    const int found = *--at;
+    int previous = -1;
+    const int note = firstNoteOf(found, pitch, channel, previous);
+    const int start = startOf(found);
     const int length = static_cast<int>(tick) - start;
-    int& foundLength = slots_[foundId].length;
-    if (foundLength == 0) foundLength = length;
-    if (length == foundLength) return;
-    const int own = newEvent(start, length, foundId);
+    if (made_[found].length == 0) made_[found].length = length;
+    if (length == made_[found].length) return;
+    const int own = newEvent(start, length, found);
     if (own < 0) return;
-    addNote(event(own).chord, pitch, channel, notes.at(i)->params.vol.own);
-    notes.remove(i);
+    addNote(own, pitch, channel, notes_[note].velocity);
+    removeNote(found, note, previous);
     // The split stands right after the event it left, or in its place.
-    if (firstNoteOf(notes, pitch, channel) >= 0)
+    if (firstNoteOf(found, pitch, channel, previous) >= 0)
       held.insert(at + 1, own);
     else
       *at = own;
@@ -493,8 +540,8 @@ class ScoreBuilder final : public SmfVisitor {
       notice(pastScoreEnd);
       return nullptr;
     }
-    ScoreEvent* event = eventAt(tick);
-    return event ? &event->chord.tuning.tempo : &target_.tuning.tempo;
+    const int id = madeAt(tick);
+    return id < 0 ? &target_.tuning.tempo : &extra(made_[id].tempo, tempos_);
   }
 
   void setTempo(std::span<const std::uint8_t> data, std::int64_t tick) {
@@ -527,19 +574,10 @@ class ScoreBuilder final : public SmfVisitor {
   std::array<std::int64_t, kTracks> pitchSum_{};
   std::array<int, kTracks> noteCount_{};
   bool noNoteYet_ = true;
-  std::vector<std::unique_ptr<ScoreEvent>> events_;
-  // Per event, its start, its length (written into the event at the end)
-  // and its neighbours among the events of its start, in the order they
-  // were placed in; kept apart so that placing visits no event.
-  struct Slot {
-    int start, length;
-    int group = -1, prev = -1, next = -1;
-  };
-  std::vector<Slot> slots_;
-  // The events of one start, as a list linked through their slots.
-  struct Group {
-    int start, first, last;
-  };
+  std::vector<Made> made_;
+  std::vector<Note> notes_;
+  std::vector<std::string> names_;
+  std::vector<TempoRecord> tempos_;
   std::vector<Group> groups_;
   // Twice the system's capacity, so that a probe ends soon.
   static constexpr int kStartTableBits = 14;
