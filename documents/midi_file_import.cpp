@@ -306,7 +306,13 @@ class ScoreBuilder final : public SmfVisitor {
         order.push_back({group.start, made_[id].length, rank++, id});
     }
     std::sort(order.begin(), order.end());
-    for (const Key& key : order) target_.events.insertAt(scoreEvent(made_[key.id]), target_.events.count());
+    // All made before the list takes any: its room, allocated after them,
+    // then keeps the freed events from the heap's top until the list itself
+    // goes, instead of the heap being trimmed every few hundred of them.
+    std::vector<std::unique_ptr<ScoreEvent>> events;
+    events.reserve(order.size());
+    for (const Key& key : order) events.push_back(scoreEvent(made_[key.id], static_cast<int>(events.size())));
+    for (std::unique_ptr<ScoreEvent>& event : events) target_.events.insertAt(std::move(event), target_.events.count());
     made_.clear();
     showNoteTracks();
   }
@@ -352,7 +358,7 @@ class ScoreBuilder final : public SmfVisitor {
   int startOf(int id) const { return made_[id].start; }
   Ids& holders(PitchCode pitch, int channel) { return holders_[channel * 128 + pitch]; }
 
-  std::unique_ptr<ScoreEvent> scoreEvent(Made& made) const {
+  std::unique_ptr<ScoreEvent> scoreEvent(Made& made, int index) const {
     std::unique_ptr<ScoreEvent> event = cloneScoreEvent(nullptr, made.start, made.length);
     event->params.track.own = made.track;
     if (made.name >= 0) event->name = std::move(names_[made.name]);
@@ -363,7 +369,7 @@ class ScoreBuilder final : public SmfVisitor {
       note->params.chan.own = notes_[n].channel;
       note->params.vol.own = notes_[n].velocity;
     }
-    event->nrEvenement = target_.events.count();
+    event->nrEvenement = index;
     return event;
   }
 
@@ -430,6 +436,13 @@ class ScoreBuilder final : public SmfVisitor {
     }
   }
 
+  // The first of `ids`, kept by start, that starts at `tick` or later. A
+  // chunk's ticks only grow: mostly none does.
+  Ids::iterator firstStartingFrom(Ids& ids, std::int64_t tick) const {
+    if (ids.empty() || startOf(ids.back()) < tick) return ids.end();
+    return std::partition_point(ids.begin(), ids.end(), [&](int id) { return startOf(id) < tick; });
+  }
+
   // The current track's event made at `tick`, made when missing; -1 past the
   // score's end or when the system is full.
   int madeAt(std::int64_t tick) {
@@ -438,7 +451,7 @@ class ScoreBuilder final : public SmfVisitor {
       return -1;
     }
     Ids& made = tracks_[track_];
-    auto at = std::partition_point(made.begin(), made.end(), [&](int id) { return startOf(id) < tick; });
+    auto at = firstStartingFrom(made, tick);
     if (at != made.end() && startOf(*at) == tick) return *at;
     const int id = newEvent(static_cast<int>(tick), 0, -1);
     if (id >= 0) made.insert(at, id);
@@ -498,7 +511,7 @@ class ScoreBuilder final : public SmfVisitor {
     ++noteCount_[track_];
     // Made at its tick, it comes before the events split off it.
     Ids& held = holders(pitch, channel);
-    auto at = std::partition_point(held.begin(), held.end(), [&](int h) { return startOf(h) < tick; });
+    auto at = firstStartingFrom(held, tick);
     if (at == held.end() || *at != id) held.insert(at, id);
   }
 
@@ -511,7 +524,7 @@ class ScoreBuilder final : public SmfVisitor {
     if (made_.empty()) return notice(noEventForNoteOff);
     if (tick > kLastScoreTick) return notice(pastScoreEnd);
     Ids& held = holders(pitch, channel);
-    auto at = std::partition_point(held.begin(), held.end(), [&](int h) { return startOf(h) <= tick; });
+    auto at = firstStartingFrom(held, tick + 1);
     if (at == held.begin()) return notice(noNoteOnForNoteOff);
     const int found = *--at;
     int previous = -1;
