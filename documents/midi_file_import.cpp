@@ -290,28 +290,30 @@ class ScoreBuilder final : public SmfVisitor {
   }
 
   // Makes the events into the system in time order; equal events keep the
-  // order their start's events had before the lengths came.
+  // order their start's events had before the lengths came. Sorted start by
+  // start: a start's events are few.
   void finish() {
     struct Key {
-      int start, length, rank, id;
-      bool operator<(const Key& other) const {
-        return std::tie(start, length, rank) < std::tie(other.start, other.length, other.rank);
-      }
+      int length, rank, id;
+      bool operator<(const Key& other) const { return std::tie(length, rank) < std::tie(other.length, other.rank); }
     };
-    std::vector<Key> order;
+    std::sort(groups_.begin(), groups_.end(), [](const Group& a, const Group& b) { return a.start < b.start; });
+    std::vector<int> order;
     order.reserve(made_.size());
+    std::vector<Key> keys;
     for (const Group& group : groups_) {
-      int rank = 0;
+      keys.clear();
       for (int id = group.first; id >= 0; id = made_[id].next)
-        order.push_back({group.start, made_[id].length, rank++, id});
+        keys.push_back({made_[id].length, static_cast<int>(keys.size()), id});
+      std::sort(keys.begin(), keys.end());
+      for (const Key& key : keys) order.push_back(key.id);
     }
-    std::sort(order.begin(), order.end());
     // All made before the list takes any: its room, allocated after them,
     // then keeps the freed events from the heap's top until the list itself
     // goes, instead of the heap being trimmed every few hundred of them.
     std::vector<std::unique_ptr<ScoreEvent>> events;
     events.reserve(order.size());
-    for (const Key& key : order) events.push_back(scoreEvent(made_[key.id], static_cast<int>(events.size())));
+    for (int id : order) events.push_back(scoreEvent(made_[id], static_cast<int>(events.size())));
     for (std::unique_ptr<ScoreEvent>& event : events) target_.events.insertAt(std::move(event), target_.events.count());
     made_.clear();
     showNoteTracks();
@@ -437,10 +439,12 @@ class ScoreBuilder final : public SmfVisitor {
   }
 
   // The first of `ids`, kept by start, that starts at `tick` or later. A
-  // chunk's ticks only grow: mostly none does.
+  // chunk's ticks only grow: the last few are tried first.
   Ids::iterator firstStartingFrom(Ids& ids, std::int64_t tick) const {
-    if (ids.empty() || startOf(ids.back()) < tick) return ids.end();
-    return std::partition_point(ids.begin(), ids.end(), [&](int id) { return startOf(id) < tick; });
+    auto at = ids.end();
+    for (int tries = 0; tries < 4 && at != ids.begin(); ++tries, --at)
+      if (startOf(*(at - 1)) < tick) return at;
+    return std::partition_point(ids.begin(), at, [&](int id) { return startOf(id) < tick; });
   }
 
   // The current track's event made at `tick`, made when missing; -1 past the
