@@ -210,12 +210,12 @@ void join(std::string& target, const std::string& text, std::string_view separat
   target += text;
 }
 
-// Fills the imported system. The events are kept in flat arrays while the
+// Fills the imported system. The events are kept in flat records while the
 // file is walked and become score events only at the end, sorted: inserting
 // each in the list in its place as it is made, and searching the list for
 // each note-off's note, would make an import quadratic in the file's
-// events; and a score whose events were allocated in the order of the list
-// is much cheaper to free than one allocated track by track.
+// events; and a note that moves to an event of its own is relinked, not
+// allocated again.
 class ScoreBuilder final : public SmfVisitor {
  public:
   ScoreBuilder(TavuPartition& score, SystemRecord& target) : score_(score), target_(target) {}
@@ -313,7 +313,8 @@ class ScoreBuilder final : public SmfVisitor {
     // goes, instead of the heap being trimmed every few hundred of them.
     std::vector<std::unique_ptr<ScoreEvent>> events;
     events.reserve(order.size());
-    for (int id : order) events.push_back(scoreEvent(made_[id], static_cast<int>(events.size())));
+    for (int id : order)
+      events.push_back(scoreEvent(made_[id], target_.events.count() + static_cast<int>(events.size())));
     for (std::unique_ptr<ScoreEvent>& event : events) target_.events.insertAt(std::move(event), target_.events.count());
     made_.clear();
     showNoteTracks();
@@ -465,16 +466,16 @@ class ScoreBuilder final : public SmfVisitor {
   std::string* nameAt(std::int64_t tick) {
     const int id = madeAt(tick);
     if (id < 0) return nullptr;
-    return &extra(made_[id].name, names_);
+    return &sideEntry(made_[id].name, names_);
   }
-  // The entry of `records` that `index` refers to, added when -1.
+  // The entry of `entries` that `index` refers to, added when -1.
   template <typename T>
-  static T& extra(int& index, std::vector<T>& records) {
+  static T& sideEntry(int& index, std::vector<T>& entries) {
     if (index < 0) {
-      index = static_cast<int>(records.size());
-      records.emplace_back();
+      index = static_cast<int>(entries.size());
+      entries.emplace_back();
     }
-    return records[index];
+    return entries[index];
   }
 
   bool addNote(int id, PitchCode pitch, int channel, int velocity) {
@@ -558,7 +559,7 @@ class ScoreBuilder final : public SmfVisitor {
       return nullptr;
     }
     const int id = madeAt(tick);
-    return id < 0 ? &target_.tuning.tempo : &extra(made_[id].tempo, tempos_);
+    return id < 0 ? &target_.tuning.tempo : &sideEntry(made_[id].tempo, tempos_);
   }
 
   void setTempo(std::span<const std::uint8_t> data, std::int64_t tick) {
