@@ -6,6 +6,11 @@
 // search the whole track for a note it never had. The import's time
 // includes reading the file and freeing the score, as an import frees the
 // score it replaces.
+//
+// A second floor, for the largest file: making and freeing the records the
+// import leaves (as many events, each with as many notes, all of default
+// values, appended to a list that then frees them), which no import can
+// avoid, timed alternately with the same import.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -49,11 +54,32 @@ class CountingVisitor final : public SmfVisitor {
   void metaEvent(int, std::span<const std::uint8_t>, std::int64_t) override { ++events; }
 };
 
-void compareImportAndWalk(benchmark::State& state, const fs::path& file) {
+// The floors the import is set beside.
+enum class Floor { walk, records };
+
+// Per event of the file's imported system, its number of notes.
+std::vector<int> importedNoteCounts(const fs::path& file) {
+  std::vector<int> counts;
+  if (std::unique_ptr<TavuPartition> score = readStandardMidiFile(file.string()))
+    for (const ScoreEvent* event : score->systems.at(0)->events) counts.push_back(event->chord.listenote.count());
+  return counts;
+}
+
+void makeAndFreeRecords(const std::vector<int>& noteCounts) {
+  ScoreEventList events;
+  for (int notes : noteCounts) {
+    ScoreEvent* event = events.insertAt(cloneScoreEvent(nullptr, 0, 0), events.count());
+    for (int n = 0; n < notes; ++n) event->chord.listenote.insert(nullptr, -1);
+  }
+  benchmark::DoNotOptimize(events);
+}
+
+void compareImportAndFloor(benchmark::State& state, const fs::path& file, Floor floor) {
   std::ifstream in(file, std::ios::binary);
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   // What the import passes over is logged at every import.
   wxLogNull quiet;
+  const std::vector<int> noteCounts = floor == Floor::records ? importedNoteCounts(file) : std::vector<int>{};
   int imported = 0;
   std::int64_t walked = 0;
   compareBlocks(
@@ -64,23 +90,31 @@ void compareImportAndWalk(benchmark::State& state, const fs::path& file) {
         imported = score->systems.at(0)->events.count();
       },
       [&] {
+        if (floor == Floor::records) return makeAndFreeRecords(noteCounts);
         CountingVisitor visitor;
         if (!walkStandardMidiFile(bytes, visitor, file.string())) return state.SkipWithError("the walk failed");
         walked = visitor.events;
       },
-      "import", "walk");
+      "import", floor == Floor::walk ? "walk" : "records");
   state.counters["file_kB"] = static_cast<double>(bytes.size()) / 1024.0;
   state.counters["score_events"] = imported;
-  state.counters["file_events"] = static_cast<double>(walked);
+  if (floor == Floor::walk) state.counters["file_events"] = static_cast<double>(walked);
 }
 
-void importLargestMidiFile(benchmark::State& state) {
+void importLargestMidiFile(benchmark::State& state, Floor floor) {
   const fs::path file = largestMidiFile();
   if (file.empty()) return state.SkipWithError("no MIDI file: run scripts/install-deps");
-  compareImportAndWalk(state, file);
+  compareImportAndFloor(state, file, floor);
 }
 
-BENCHMARK(importLargestMidiFile)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(importLargestMidiFile, besideWalk, Floor::walk)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(importLargestMidiFile, besideRecords, Floor::records)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 // 7999 events of one note each, then 300001 note-offs of a pitch that no
 // note has.
@@ -97,7 +131,7 @@ void importNoteOffsWithoutNotes(benchmark::State& state) {
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
-  compareImportAndWalk(state, file);
+  compareImportAndFloor(state, file, Floor::walk);
   std::error_code ignored;
   fs::remove_all(folder, ignored);
 }

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <string_view>
 #include <tuple>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -211,15 +210,15 @@ void join(std::string& target, const std::string& text, std::string_view separat
   target += text;
 }
 
-// Fills the imported system. Events are put in the system's list once, at
-// the end, sorted: inserting each in the list in its place as it is made,
-// and searching the list for each note-off's note, would make an import
-// quadratic in the file's events.
+// Fills the imported system. The events are kept in flat records while the
+// file is walked and become score events only at the end, sorted: inserting
+// each in the list in its place as it is made, and searching the list for
+// each note-off's note, would make an import quadratic in the file's
+// events; and a note that moves to an event of its own is relinked, not
+// allocated again.
 class ScoreBuilder final : public SmfVisitor {
  public:
-  ScoreBuilder(TavuPartition& score, SystemRecord& target) : score_(score), target_(target) {
-    starts_.reserve(ScoreEventList::kCapacity);
-  }
+  ScoreBuilder(TavuPartition& score, SystemRecord& target) : score_(score), target_(target) {}
 
   void header(int trackCount) override {
     for (int t = 0; t < std::min(trackCount, kTracks); ++t) score_.voice[t] = 0;
@@ -258,7 +257,7 @@ class ScoreBuilder final : public SmfVisitor {
         break;
       case 0x01:
       case 0x05:
-        if (ScoreEvent* event = eventAt(tick)) join(event->name, latin1Text(data), " / ");
+        if (std::string* name = nameAt(tick)) join(*name, latin1Text(data), " / ");
         break;
       case 0x02:
         join(score_.copyright, latin1Text(data), " / ");
@@ -271,7 +270,7 @@ class ScoreBuilder final : public SmfVisitor {
           notice(trackNameDropped);
         break;
       case 0x06:
-        if (ScoreEvent* event = eventAt(tick)) join(event->name, latin1Text(data, '(', ')'), " ");
+        if (std::string* name = nameAt(tick)) join(*name, latin1Text(data, '(', ')'), " ");
         break;
       case 0x51:
         setTempo(data, tick);
@@ -290,30 +289,34 @@ class ScoreBuilder final : public SmfVisitor {
     }
   }
 
-  // Moves the events into the system in time order; equal events keep the
-  // order their start's events had before the lengths came.
+  // Makes the events into the system in time order; equal events keep the
+  // order their start's events had before the lengths came. Sorted start by
+  // start: a start's events are few.
   void finish() {
-    // Every imported event has a start, so the list's order is by start,
-    // then by length; the keys sort without a visit to the records.
     struct Key {
-      int start, length, rank, id;
-      bool operator<(const Key& other) const {
-        return std::tie(start, length, rank) < std::tie(other.start, other.length, other.rank);
-      }
+      int length, rank, id;
+      bool operator<(const Key& other) const { return std::tie(length, rank) < std::tie(other.length, other.rank); }
     };
-    std::vector<Key> order(events_.size());
-    for (const auto& [start, placed] : starts_)
-      for (std::size_t at = 0; at < placed.size(); ++at) {
-        const int id = placed[at];
-        order[id] = {start, events_[id]->duration, static_cast<int>(at), id};
-      }
-    std::sort(order.begin(), order.end());
-    for (const Key& key : order) {
-      const int id = key.id;
-      events_[id]->nrEvenement = target_.events.count();
-      target_.events.insertAt(std::move(events_[id]), target_.events.count());
+    std::sort(groups_.begin(), groups_.end(), [](const Group& a, const Group& b) { return a.start < b.start; });
+    std::vector<int> order;
+    order.reserve(made_.size());
+    std::vector<Key> keys;
+    for (const Group& group : groups_) {
+      keys.clear();
+      for (int id = group.first; id >= 0; id = made_[id].next)
+        keys.push_back({made_[id].length, static_cast<int>(keys.size()), id});
+      std::sort(keys.begin(), keys.end());
+      for (const Key& key : keys) order.push_back(key.id);
     }
-    events_.clear();
+    // All made before the list takes any: its room, allocated after them,
+    // then keeps the freed events from the heap's top until the list itself
+    // goes, instead of the heap being trimmed every few hundred of them.
+    std::vector<std::unique_ptr<ScoreEvent>> events;
+    events.reserve(order.size());
+    for (int id : order)
+      events.push_back(scoreEvent(made_[id], target_.events.count() + static_cast<int>(events.size())));
+    for (std::unique_ptr<ScoreEvent>& event : events) target_.events.insertAt(std::move(event), target_.events.count());
+    made_.clear();
     showNoteTracks();
   }
 
@@ -334,21 +337,54 @@ class ScoreBuilder final : public SmfVisitor {
   // Events are numbered in the order they are made.
   using Ids = std::vector<int>;
 
+  // An event as the import keeps it until the end. Its notes are a list
+  // linked through notes_; its name and tempo, once it has them, stand in
+  // names_ and tempos_; it is linked to the other events of its start in
+  // the order they were placed in.
+  struct Made {
+    int start, length, track;
+    int group = -1, prev = -1, next = -1;
+    int firstNote = -1, lastNote = -1, noteCount = 0;
+    int name = -1, tempo = -1;
+  };
+  struct Note {
+    PitchCode pitch;
+    int channel, velocity;
+    int next = -1;
+  };
+  // The events of one start.
+  struct Group {
+    int start, first, last;
+  };
+
   void notice(Notice n) { ++notices_[n]; }
-  ScoreEvent& event(int id) const { return *events_[id]; }
-  int startOf(int id) const { return events_[id]->start; }
+  int startOf(int id) const { return made_[id].start; }
   Ids& holders(PitchCode pitch, int channel) { return holders_[channel * 128 + pitch]; }
+
+  std::unique_ptr<ScoreEvent> scoreEvent(Made& made, int index) const {
+    std::unique_ptr<ScoreEvent> event = cloneScoreEvent(nullptr, made.start, made.length);
+    event->params.track.own = made.track;
+    if (made.name >= 0) event->name = std::move(names_[made.name]);
+    if (made.tempo >= 0) event->chord.tuning.tempo = tempos_[made.tempo];
+    for (int n = made.firstNote; n >= 0; n = notes_[n].next) {
+      NoteRecord* note = event->chord.listenote.insert(nullptr, -1);
+      note->pitch = notes_[n].pitch;
+      note->params.chan.own = notes_[n].channel;
+      note->params.vol.own = notes_[n].velocity;
+    }
+    event->nrEvenement = index;
+    return event;
+  }
 
   // A new event of the current track, made at a tick (`source` -1) or split
   // off `source`; -1 when the system is full.
   int newEvent(int start, int duration, int source) {
-    if (events_.size() == static_cast<std::size_t>(ScoreEventList::kCapacity)) {
+    if (made_.size() == static_cast<std::size_t>(ScoreEventList::kCapacity)) {
       notice(systemFull);
       return -1;
     }
-    const int id = static_cast<int>(events_.size());
-    events_.push_back(cloneScoreEvent(nullptr, start, duration));
-    events_.back()->params.track.own = track_;
+    const int id = static_cast<int>(made_.size());
+    made_.push_back({start, duration, track_});
     place(id, source);
     return id;
   }
@@ -359,16 +395,57 @@ class ScoreBuilder final : public SmfVisitor {
   // those that have a length. One split off `source` goes right after it,
   // then back past longer events or else on past shorter ones.
   void place(int id, int source) {
-    Ids& placed = starts_[startOf(id)];
-    const int length = event(id).duration;
-    auto lengthAt = [&](std::size_t at) { return event(placed[at]).duration; };
-    std::size_t at = placed.size();
-    if (source >= 0) at = std::find(placed.begin(), placed.end(), source) - placed.begin() + 1;
-    if (source < 0 || length < lengthAt(at - 1))
-      while (at > 0 && lengthAt(at - 1) > length) --at;
+    const int length = made_[id].length;
+    auto longer = [&](int at) { return at >= 0 && made_[at].length > length; };
+    int before = source;
+    if (source < 0) {
+      int& group = groupAt(made_[id].start);
+      const bool first = group < 0;
+      if (first) {
+        group = static_cast<int>(groups_.size());
+        groups_.push_back({made_[id].start, id, id});
+      }
+      made_[id].group = group;
+      if (first) return;
+      before = groups_[group].last;
+    } else {
+      made_[id].group = made_[source].group;
+    }
+    if (source < 0 || length < made_[source].length)
+      while (longer(before)) before = made_[before].prev;
     else
-      while (at < placed.size() && lengthAt(at) < length) ++at;
-    placed.insert(placed.begin() + static_cast<std::ptrdiff_t>(at), id);
+      while (made_[before].next >= 0 && made_[made_[before].next].length < length) before = made_[before].next;
+    linkAfter(before, id);
+  }
+
+  // Links `id` into its start's events after `before`, first when -1.
+  void linkAfter(int before, int id) {
+    Made& made = made_[id];
+    Group& group = groups_[made.group];
+    int& next = before < 0 ? group.first : made_[before].next;
+    made.prev = before;
+    made.next = next;
+    (made.next < 0 ? group.last : made_[made.next].prev) = id;
+    next = id;
+  }
+
+  // The group of the events that start at `start`, -1 when there is none
+  // yet: open addressing on the start's Fibonacci hash.
+  int& groupAt(int start) {
+    const std::uint64_t hash = static_cast<std::uint64_t>(static_cast<std::uint32_t>(start)) * 0x9E3779B97F4A7C15u;
+    for (std::size_t at = hash >> (64 - kStartTableBits);; at = (at + 1) % groupTable_.size()) {
+      int& group = groupTable_[at];
+      if (group < 0 || groups_[group].start == start) return group;
+    }
+  }
+
+  // The first of `ids`, kept by start, that starts at `tick` or later. A
+  // chunk's ticks only grow: the last few are tried first.
+  Ids::iterator firstStartingFrom(Ids& ids, std::int64_t tick) const {
+    auto at = ids.end();
+    for (int tries = 0; tries < 4 && at != ids.begin(); ++tries, --at)
+      if (startOf(*(at - 1)) < tick) return at;
+    return std::partition_point(ids.begin(), at, [&](int id) { return startOf(id) < tick; });
   }
 
   // The current track's event made at `tick`, made when missing; -1 past the
@@ -379,43 +456,67 @@ class ScoreBuilder final : public SmfVisitor {
       return -1;
     }
     Ids& made = tracks_[track_];
-    auto at = std::partition_point(made.begin(), made.end(), [&](int id) { return startOf(id) < tick; });
+    auto at = firstStartingFrom(made, tick);
     if (at != made.end() && startOf(*at) == tick) return *at;
     const int id = newEvent(static_cast<int>(tick), 0, -1);
     if (id >= 0) made.insert(at, id);
     return id;
   }
-  ScoreEvent* eventAt(std::int64_t tick) {
+  // The name of the event at `tick`, null when there is no such event.
+  std::string* nameAt(std::int64_t tick) {
     const int id = madeAt(tick);
-    return id < 0 ? nullptr : &event(id);
+    if (id < 0) return nullptr;
+    return &sideEntry(made_[id].name, names_);
+  }
+  // The entry of `entries` that `index` refers to, added when -1.
+  template <typename T>
+  static T& sideEntry(int& index, std::vector<T>& entries) {
+    if (index < 0) {
+      index = static_cast<int>(entries.size());
+      entries.emplace_back();
+    }
+    return entries[index];
   }
 
-  bool addNote(ChordRecord& chord, PitchCode pitch, int channel, int velocity) {
-    NoteRecord* note = chord.listenote.insert(nullptr, -1);
-    if (!note) {
+  bool addNote(int id, PitchCode pitch, int channel, int velocity) {
+    Made& made = made_[id];
+    if (made.noteCount == NoteList::kCapacity) {
       notice(chordFull);
       return false;
     }
-    note->pitch = pitch;
-    note->params.chan.own = channel;
-    note->params.vol.own = velocity;
+    const int n = static_cast<int>(notes_.size());
+    notes_.push_back({pitch, channel, velocity});
+    (made.lastNote < 0 ? made.firstNote : notes_[made.lastNote].next) = n;
+    made.lastNote = n;
+    ++made.noteCount;
     return true;
   }
 
-  static int firstNoteOf(const NoteList& notes, PitchCode pitch, int channel) {
-    for (int i = 0; i < notes.count(); ++i)
-      if (notes.at(i)->pitch == pitch && notes.at(i)->params.chan.own == channel) return i;
+  // The event's first note of that pitch and channel, -1 none; `previous`
+  // the note before it, -1 when it is the first.
+  int firstNoteOf(int id, PitchCode pitch, int channel, int& previous) const {
+    previous = -1;
+    for (int n = made_[id].firstNote; n >= 0; previous = n, n = notes_[n].next)
+      if (notes_[n].pitch == pitch && notes_[n].channel == channel) return n;
     return -1;
+  }
+
+  void removeNote(int id, int note, int previous) {
+    Made& made = made_[id];
+    const int next = notes_[note].next;
+    (previous < 0 ? made.firstNote : notes_[previous].next) = next;
+    if (next < 0) made.lastNote = previous;
+    --made.noteCount;
   }
 
   void openNote(std::int64_t tick, PitchCode pitch, int channel, int velocity) {
     const int id = madeAt(tick);
-    if (id < 0 || !addNote(event(id).chord, pitch, channel, velocity)) return;
+    if (id < 0 || !addNote(id, pitch, channel, velocity)) return;
     pitchSum_[track_] += pitch;
     ++noteCount_[track_];
     // Made at its tick, it comes before the events split off it.
     Ids& held = holders(pitch, channel);
-    auto at = std::partition_point(held.begin(), held.end(), [&](int h) { return startOf(h) < tick; });
+    auto at = firstStartingFrom(held, tick);
     if (at == held.end() || *at != id) held.insert(at, id);
   }
 
@@ -425,23 +526,24 @@ class ScoreBuilder final : public SmfVisitor {
   // that ends one of its notes; a note that ends at another time moves to an
   // event of its own at the same start.
   void closeNote(std::int64_t tick, PitchCode pitch, int channel) {
-    if (events_.empty()) return notice(noEventForNoteOff);
+    if (made_.empty()) return notice(noEventForNoteOff);
     if (tick > kLastScoreTick) return notice(pastScoreEnd);
     Ids& held = holders(pitch, channel);
-    auto at = std::partition_point(held.begin(), held.end(), [&](int h) { return startOf(h) <= tick; });
+    auto at = firstStartingFrom(held, tick + 1);
     if (at == held.begin()) return notice(noNoteOnForNoteOff);
-    ScoreEvent& found = event(*--at);
-    NoteList& notes = found.chord.listenote;
-    const int i = firstNoteOf(notes, pitch, channel);
-    const int length = static_cast<int>(tick) - found.start;
-    if (found.duration == 0) found.duration = length;
-    if (length == found.duration) return;
-    const int own = newEvent(found.start, length, *at);
+    const int found = *--at;
+    int previous = -1;
+    const int note = firstNoteOf(found, pitch, channel, previous);
+    const int start = startOf(found);
+    const int length = static_cast<int>(tick) - start;
+    if (made_[found].length == 0) made_[found].length = length;
+    if (length == made_[found].length) return;
+    const int own = newEvent(start, length, found);
     if (own < 0) return;
-    addNote(event(own).chord, pitch, channel, notes.at(i)->params.vol.own);
-    notes.remove(i);
+    addNote(own, pitch, channel, notes_[note].velocity);
+    removeNote(found, note, previous);
     // The split stands right after the event it left, or in its place.
-    if (firstNoteOf(notes, pitch, channel) >= 0)
+    if (firstNoteOf(found, pitch, channel, previous) >= 0)
       held.insert(at + 1, own);
     else
       *at = own;
@@ -456,8 +558,8 @@ class ScoreBuilder final : public SmfVisitor {
       notice(pastScoreEnd);
       return nullptr;
     }
-    ScoreEvent* event = eventAt(tick);
-    return event ? &event->chord.tuning.tempo : &target_.tuning.tempo;
+    const int id = madeAt(tick);
+    return id < 0 ? &target_.tuning.tempo : &sideEntry(made_[id].tempo, tempos_);
   }
 
   void setTempo(std::span<const std::uint8_t> data, std::int64_t tick) {
@@ -490,9 +592,15 @@ class ScoreBuilder final : public SmfVisitor {
   std::array<std::int64_t, kTracks> pitchSum_{};
   std::array<int, kTracks> noteCount_{};
   bool noNoteYet_ = true;
-  std::vector<std::unique_ptr<ScoreEvent>> events_;
-  // Per start, its events in the order they were placed in.
-  std::unordered_map<int, Ids> starts_;
+  std::vector<Made> made_;
+  std::vector<Note> notes_;
+  std::vector<std::string> names_;
+  std::vector<TempoRecord> tempos_;
+  std::vector<Group> groups_;
+  // Twice the system's capacity, so that a probe ends soon.
+  static constexpr int kStartTableBits = 14;
+  static_assert(1 << kStartTableBits >= 2 * ScoreEventList::kCapacity);
+  std::vector<int> groupTable_ = std::vector<int>(std::size_t{1} << kStartTableBits, -1);
   // Per track, the events made at a tick, by start.
   std::array<Ids, kTracks> tracks_;
   // Per channel and pitch, the current track's events that hold such a

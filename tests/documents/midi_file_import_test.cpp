@@ -95,6 +95,17 @@ class MidiFileImportTest : public SolutionTest {
   std::string path = folder.file("song.mid");
 };
 
+// Chunk 16 plays six notes, one every 96 ticks; chunk 17, which shares the
+// last track, starts a note at the second of them.
+SmfBytes chunkBackInTimeOnTheSharedLastTrack() {
+  std::vector<SmfBytes> chunks(15);
+  SmfBytes notes;
+  for (int pitch = 60; pitch < 66; ++pitch) notes = smfJoined({notes, smfNoteOn(pitch == 60 ? 0 : 96, pitch)});
+  chunks.push_back(notes);
+  chunks.push_back(smfJoined({smfNoteOn(96, 70), smfNoteOff(96, 70)}));
+  return smfFile(1, 96, chunks);
+}
+
 TEST_F(MidiFileImportTest, NotesStartingTogetherInATrackShareAnEventThatLastsUntilTheFirstOfThemEnds) {
   struct Case {
     const char* name;
@@ -136,6 +147,14 @@ TEST_F(MidiFileImportTest, NotesStartingTogetherInATrackShareAnEventThatLastsUnt
        format0(96, {smfNoteOn(0, 60), smfEvent(0, {0xF0, 2, 0x7E, 0xF7}), smfMeta(0, 0x7F, {1}), smfEvent(0, {64, 100}),
                     smfNoteOff(96, 60), smfNoteOff(0, 64)}),
        {{0, 960, 0, {60, 64}}}},
+      {"a later chunk on the shared last track joins the event at its start, however many come after it",
+       chunkBackInTimeOnTheSharedLastTrack(),
+       {{0, 0, 15, {60}},
+        {960, 960, 15, {61, 70}},
+        {1920, 0, 15, {62}},
+        {2880, 0, 15, {63}},
+        {3840, 0, 15, {64}},
+        {4800, 0, 15, {65}}}},
       {"each chunk of a format 1 file is a track",
        smfFile(1, 96, {kOneNote, smfJoined({smfNoteOn(0, 64), smfNoteOff(48, 64)})}),
        {{0, 480, 1, {64}}, {0, 960, 0, {60}}}},
