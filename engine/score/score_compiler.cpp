@@ -430,6 +430,9 @@ int legatoEnd(const SystemTimes& times, int eventIndex, int voice, bool atSystem
   return event.nbTickEvenement;
 }
 
+// How many entries ahead of a voice's walk their lines are asked for.
+constexpr int kEntriesAhead = 32;
+
 bool chainVoiceEvents(int voice) {
   TavuPartition* score = loadedScore();
   if (!score || voice < 0 || voice > 3) return false;
@@ -499,6 +502,10 @@ bool chainVoiceEvents(int voice) {
     if (at.eventIndex < last) {
       int next = at.eventIndex + 1;
       while (next < last && !(times->voices[next] & voiceBits(voice))) ++next;
+      // The entries lie past the cache: ask for those the walk comes to next.
+      const ChainEvent* ahead = &times->events[std::min(next + kEntriesAhead, last)];
+      __builtin_prefetch(ahead, 1);
+      __builtin_prefetch(reinterpret_cast<const char*>(ahead) + sizeof(ChainEvent) - 1, 1);
       at.eventIndex = next;
       atSystemEnd = times->lastWithNotes <= at.eventIndex;
       continue;
