@@ -118,10 +118,6 @@ void resetSystemCompile() {
   compile.pendingIndex = -1;
 }
 
-// Events read ahead of the compile at a time: their lines stay well inside
-// the cache.
-constexpr int kTouchedEvents = 64;
-
 void compileEvents(SystemRecord& system, const ItemParams* parent, UsedChannels& used, int systemIndex) {
   resetSystemCompile();
   inheritItemParams(&system.params, parent);
@@ -131,14 +127,9 @@ void compileEvents(SystemRecord& system, const ItemParams* parent, UsedChannels&
     times->system = &system;
     times->events.resize(system.events.count());
   }
-  int touchedUpTo = 0;
+  touchFirstEvents(system.events);
   for (int i = 0; i < system.events.count();) {
-    if (i >= touchedUpTo) {
-      touchedUpTo = i + kTouchedEvents;
-      for (int k = i; k < touchedUpTo; ++k) touchCompiledEvent(system.events.at(k));
-      // Apart: the notes' addresses are in the cache only now.
-      for (int k = i; k < touchedUpTo; ++k) touchEventNotes(system.events.at(k));
-    }
+    prefetchEventsAhead(system.events, i);
     ScoreEvent& event = *system.events.at(i);
     int next = compileScoreEvent(event, i, &system.params, used, systemIndex, system, system.imported != 0);
     // Read while the event is still in the cache; one sent back to an
