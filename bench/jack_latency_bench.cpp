@@ -22,7 +22,9 @@
 #include <vector>
 
 #include "bench/installed_backend.h"
+#include "bench/jack_keyboard.h"
 #include "bench/percentiles.h"
+#include "bench/raw_jack_client.h"
 #include "engine/clock_thread.h"
 #include "engine/midi/midi_clock_output.h"
 #include "platform/midi/jack_midi_backend.h"
@@ -30,124 +32,6 @@
 #include "tests/support/stage_engine.h"
 
 namespace {
-
-struct Note {
-  jack_nframes_t frame;
-  std::uint8_t bytes[3];
-};
-constexpr std::size_t kNotes = 16384;
-
-// A client of the benchmark's own; closing it, first of its owner's
-// members to end, stops its process callback.
-class RawClient {
- public:
-  explicit RawClient(const char* name)
-      : client_(jack_client_open(name, static_cast<jack_options_t>(JackNoStartServer | JackUseExactName), nullptr)) {}
-  ~RawClient() {
-    if (client_) jack_client_close(client_);
-  }
-  RawClient(const RawClient&) = delete;
-  RawClient& operator=(const RawClient&) = delete;
-
-  jack_port_t* addPort(const char* name, unsigned long flags) {
-    return client_ ? jack_port_register(client_, name, JACK_DEFAULT_MIDI_TYPE, flags, 0) : nullptr;
-  }
-  // From then on owner.process(frames, cycleStart) runs on JACK's process
-  // thread.
-  template <typename Owner>
-  bool activate(Owner& owner) {
-    owner_ = &owner;
-    process_ = [](void* owner, jack_nframes_t frames, jack_nframes_t cycleStart) {
-      static_cast<Owner*>(owner)->process(frames, cycleStart);
-    };
-    return client_ && jack_set_process_callback(client_, &RawClient::onProcess, this) == 0 &&
-           jack_set_xrun_callback(client_, &RawClient::onXrun, this) == 0 && jack_activate(client_) == 0;
-  }
-  bool connect(const std::string& from, const std::string& to) {
-    return client_ && jack_connect(client_, from.c_str(), to.c_str()) == 0;
-  }
-  jack_nframes_t sampleRate() const { return jack_get_sample_rate(client_); }
-  // Cycles the server ran late, as every client is told.
-  std::uint32_t xruns() const { return xruns_.load(std::memory_order_relaxed); }
-
- private:
-  // JACK's process thread.
-  static int onProcess(jack_nframes_t frames, void* self) {
-    auto& client = *static_cast<RawClient*>(self);
-    client.process_(client.owner_, frames, jack_last_frame_time(client.client_));
-    return 0;
-  }
-  // JACK's notification thread.
-  static int onXrun(void* self) {
-    static_cast<RawClient*>(self)->xruns_.fetch_add(1, std::memory_order_relaxed);
-    return 0;
-  }
-
-  jack_client_t* client_;
-  void* owner_ = nullptr;
-  void (*process_)(void* owner, jack_nframes_t frames, jack_nframes_t cycleStart) = nullptr;
-  std::atomic<std::uint32_t> xruns_{0};
-};
-
-// The keyboard: plays its notes at their frames and keeps the frame each
-// one went out on.
-class Sender {
- public:
-  Sender() {
-    out_ = client_.addPort("out", JackPortIsOutput);
-    ok_ = out_ && client_.activate(*this);
-  }
-  bool ok() const { return ok_; }
-  jack_nframes_t sampleRate() const { return client_.sampleRate(); }
-  std::uint32_t xruns() const { return client_.xruns(); }
-  bool connect(const std::string& from, const std::string& to) { return client_.connect(from, to); }
-
-  // `notes` carry their gap in frames after the one before; the first
-  // counts from the next cycle's start. Returns at once.
-  void play(const std::vector<Note>& notes) {
-    count_ = std::min(notes.size(), kNotes);
-    std::copy_n(notes.begin(), count_, notes_.begin());
-    written_ = 0;
-    started_ = false;
-    armed_.store(true, std::memory_order_release);
-  }
-  bool done() const { return !armed_.load(std::memory_order_acquire); }
-  // Once done(): the note with the absolute frame it went out on.
-  const Note& note(std::size_t i) const { return notes_[i]; }
-
-  // JACK's process thread; never waits.
-  void process(jack_nframes_t frames, jack_nframes_t cycleStart) {
-    void* buffer = jack_port_get_buffer(out_, frames);
-    jack_midi_clear_buffer(buffer);
-    if (!armed_.load(std::memory_order_acquire)) return;
-    if (!started_) {
-      due_ = cycleStart + frames + notes_[0].frame;
-      started_ = true;
-    }
-    for (; written_ < count_; ++written_) {
-      auto offset = static_cast<std::int32_t>(due_ - cycleStart);
-      if (offset >= static_cast<std::int32_t>(frames)) break;
-      // Only a cycle the server skipped leaves a note behind its frame.
-      offset = std::max(offset, 0);
-      notes_[written_].frame = cycleStart + static_cast<jack_nframes_t>(offset);
-      jack_midi_event_write(buffer, static_cast<jack_nframes_t>(offset), notes_[written_].bytes, 3);
-      if (written_ + 1 < count_) due_ += notes_[written_ + 1].frame;
-    }
-    if (written_ == count_) armed_.store(false, std::memory_order_release);
-  }
-
- private:
-  jack_port_t* out_ = nullptr;
-  bool ok_ = false;
-  // The benchmark thread's until armed, the process callback's while armed.
-  std::array<Note, kNotes> notes_{};
-  std::size_t count_ = 0;
-  bool started_ = false;
-  jack_nframes_t due_ = 0;
-  std::size_t written_ = 0;
-  std::atomic<bool> armed_{false};
-  RawClient client_{"bench-sender"};
-};
 
 // The synthesiser: keeps the frame of each note that reaches one of its
 // ports, one port for each path.

@@ -8,7 +8,6 @@
 // inputs' moments made up.
 
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 #include <soundtouch/SoundTouch.h>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bare_instrument.h"
 #include "bench/compare_blocks.h"
 #include "bench/mixer_rig.h"
 #include "bench/offline_output.h"
@@ -28,14 +28,12 @@
 #include "platform/midi/midi_ports.h"
 #include "platform/plugins/plugin.h"
 #include "platform/plugins/plugin_audio.h"
-#include "platform/plugins/plugin_interface.h"
 #include "platform/sound/level_source.h"
 #include "platform/sound/mixer.h"
 #include "platform/sound/pitch_shift_source.h"
 
 namespace {
 
-namespace abi = platform::plugins::abi;
 namespace sound = platform::sound;
 using platform::plugins::Plugin;
 
@@ -80,70 +78,6 @@ std::vector<Cue> patternBlocks() {
   return cues;
 }
 
-// The tiny instrument asks the host's version, rate, block size and process
-// level and needs none of the answers; the version is given since a plug-in
-// may take 0 for an ancient host.
-std::intptr_t bareHostCallback(abi::Effect*, std::int32_t opcode, std::int32_t, std::intptr_t, void*, float) {
-  return opcode == abi::audioMasterVersion ? abi::kHostVersion : 0;
-}
-
-// The plug-in opened and started as any host must, then given one event at
-// a time and rendered into planar buffers.
-class BareInstrument {
- public:
-  explicit BareInstrument(int blockFrames = kBlockFrames)
-      : library_(dlopen(kInstrument, RTLD_NOW | RTLD_LOCAL)),
-        blockFrames_(blockFrames),
-        planar_{std::vector<float>(blockFrames), std::vector<float>(blockFrames)} {
-    auto entry = library_ ? reinterpret_cast<abi::EntryPoint>(dlsym(library_, abi::kEntryPoint)) : nullptr;
-    effect_ = entry ? entry(bareHostCallback) : nullptr;
-    if (!effect_) return;
-    dispatch(abi::effOpen);
-    dispatch(abi::effSetSampleRate, 0, nullptr, kSampleRate);
-    dispatch(abi::effSetBlockSize, blockFrames_);
-    dispatch(abi::effMainsChanged, 1);
-    dispatch(abi::effStartProcess);
-    event_.type = abi::kMidiEventType;
-    event_.byteSize = sizeof event_;
-    events_.numEvents = 1;
-    events_.events[0] = reinterpret_cast<abi::Event*>(&event_);
-  }
-  ~BareInstrument() {
-    if (effect_) {
-      dispatch(abi::effStopProcess);
-      dispatch(abi::effMainsChanged, 0);
-      dispatch(abi::effClose);
-    }
-    if (library_) dlclose(library_);
-  }
-  BareInstrument(const BareInstrument&) = delete;
-  BareInstrument& operator=(const BareInstrument&) = delete;
-
-  bool ready() const { return effect_ != nullptr; }
-  // For the next block, at `frame` of it.
-  void send(std::uint32_t message, int frame = 0) {
-    event_.deltaFrames = frame;
-    for (int b = 0; b < 3; ++b) event_.midiData[b] = static_cast<char>(message >> (8 * b) & 0xff);
-    dispatch(abi::effProcessEvents, 0, &events_);
-  }
-  void render() { effect_->processReplacing(effect_, nullptr, outputs_.data(), blockFrames_); }
-  const float* left() const { return planar_[0].data(); }
-  const float* right() const { return planar_[1].data(); }
-
- private:
-  void dispatch(std::int32_t opcode, std::intptr_t value = 0, void* ptr = nullptr, float opt = 0) {
-    effect_->dispatcher(effect_, opcode, 0, value, ptr, opt);
-  }
-
-  void* library_;
-  abi::Effect* effect_ = nullptr;
-  abi::MidiEvent event_ = {};
-  abi::EventList<1> events_ = {};
-  int blockFrames_;
-  std::array<std::vector<float>, 2> planar_;
-  std::array<float*, 2> outputs_{planar_[0].data(), planar_[1].data()};
-};
-
 void pluginHostBlock(benchmark::State& state) {
   sound::Mixer mixer;
   std::vector<Plugin*> hosted;  // held by the mixer
@@ -160,7 +94,7 @@ void pluginHostBlock(benchmark::State& state) {
   }
   std::vector<std::unique_ptr<BareInstrument>> bare;
   for (int i = 0; i < kInstances; ++i) {
-    bare.push_back(std::make_unique<BareInstrument>());
+    bare.push_back(std::make_unique<BareInstrument>(kInstrument, kSampleRate, kBlockFrames));
     if (!bare.back()->ready()) {
       state.SkipWithError("a bare dlopen of the tiny instrument gives no effect");
       return;
@@ -255,7 +189,7 @@ void pluginOnsetDelay(benchmark::State& state) {
   OfflineOutput output(period);
   if (!output.open() || !openVstInstrument(0, kInstrument, 0, true, 127, 0))
     return state.SkipWithError("the engine's instrument slot does not open the tiny instrument");
-  BareInstrument bare(period);
+  BareInstrument bare(kInstrument, kSampleRate, period);
   if (!bare.ready()) return state.SkipWithError("a bare dlopen of the tiny instrument gives no effect");
   const std::uint32_t note = 0x90 | 69 << 8 | 100 << 16, release = 0x80 | 69 << 8;
   OnsetDelays delays(period);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bare_fluid.h"
 #include "bench/compare_blocks.h"
 #include "bench/offline_output.h"
 #include "bench/onset_delays.h"
@@ -85,64 +86,6 @@ class PatternCursor {
   std::size_t at_ = 0;
 };
 
-// A synthesiser made as the port makes its own, without the engine.
-class BareFluid {
- public:
-  BareFluid() : settings_(new_fluid_settings()) {
-    fluid_settings_setnum(settings_, "synth.sample-rate", kSampleRate);
-    fluid_settings_setint(settings_, "synth.midi-channels", kSynthChannels);
-    fluid_settings_setint(settings_, "synth.reverb.active", 0);
-    fluid_settings_setint(settings_, "synth.chorus.active", 0);
-    synth_ = new_fluid_synth(settings_);
-    for (int channel = 9; channel < kSynthChannels; channel += 16)
-      fluid_synth_set_channel_type(synth_, channel, CHANNEL_TYPE_DRUM);
-    fontLoaded_ = fluid_synth_sfload(synth_, kFont.c_str(), 1) != FLUID_FAILED;
-    // The port's volume as it opens.
-    for (int channel = 0; channel < 16; ++channel) fluid_synth_cc(synth_, channel, 7, 100);
-  }
-  ~BareFluid() {
-    delete_fluid_synth(synth_);
-    delete_fluid_settings(settings_);
-  }
-  BareFluid(const BareFluid&) = delete;
-  BareFluid& operator=(const BareFluid&) = delete;
-
-  bool ready() const { return fontLoaded_; }
-  int activeVoices() const { return fluid_synth_get_active_voice_count(synth_); }
-
-  void send(MidiMsg msg) {
-    const int channel = midiMsgChannel(msg), data1 = midiMsgData1(msg), data2 = midiMsgData2(msg);
-    switch (midiMsgCommand(midiMsgStatus(msg))) {
-      case 8:
-        fluid_synth_noteoff(synth_, channel, data1);
-        break;
-      case 9:
-        fluid_synth_noteon(synth_, channel, data1, data2);
-        break;
-      case 0xB:
-        fluid_synth_cc(synth_, channel, data1, data2);
-        break;
-      case 0xC:
-        fluid_synth_program_change(synth_, channel, data1);
-        break;
-      default:
-        break;
-    }
-  }
-  void renderBlock() {
-    render(block_.data(), kBlockFrames);
-    benchmark::DoNotOptimize(block_.data());
-  }
-  // Interleaved stereo.
-  void render(float* stereo, int frames) { fluid_synth_write_float(synth_, frames, stereo, 0, 2, stereo, 1, 2); }
-
- private:
-  fluid_settings_t* settings_;
-  fluid_synth_t* synth_ = nullptr;
-  bool fontLoaded_ = false;
-  std::array<float, 2 * kBlockFrames> block_{};
-};
-
 void synthPortBlock(benchmark::State& state) {
   OfflineOutput output(kBlockFrames);
   resetSynthPort();
@@ -151,7 +94,7 @@ void synthPortBlock(benchmark::State& state) {
     state.SkipWithError(("the synthesiser port does not open with " + kFont).c_str());
     return;
   }
-  BareFluid bare;
+  BareFluid bare(kFont, kSampleRate, kBlockFrames);
   if (!bare.ready()) {
     state.SkipWithError(("FluidSynth cannot load " + kFont).c_str());
     return;
@@ -206,7 +149,7 @@ void synthOnsetDelay(benchmark::State& state) {
   resetSynthPort();
   if (!output.open() || !openSynthPort(kFont, 0, 0, 0, 127) || soundfontPresetCount() == 0)
     return state.SkipWithError(("the synthesiser port does not open with " + kFont).c_str());
-  BareFluid bare;
+  BareFluid bare(kFont, kSampleRate, kBlockFrames);
   if (!bare.ready()) return state.SkipWithError(("FluidSynth cannot load " + kFont).c_str());
   const MidiMsg note = makeMidiMsg(0x90, 60, 100), silence = makeMidiMsg(0xB0, 120, 0);
   OnsetDelays delays(period);
