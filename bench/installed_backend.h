@@ -2,6 +2,7 @@
 // A MIDI backend installed in the port layer for the owner's lifetime.
 
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "platform/midi/midi_ports.h"
@@ -25,3 +26,10 @@ class InstalledBackend {
  private:
   Backend* backend_;
 };
+
+// The installed backend's device of that name; -1 when there is none.
+inline int findMidiDevice(platform::midi::Direction direction, const std::string& name) {
+  for (int i = 0; i < platform::midi::deviceCount(direction); ++i)
+    if (platform::midi::deviceName(direction, i) == name) return i;
+  return -1;
+}

@@ -110,12 +110,6 @@ class Thru {
   RawClient client_{"bench-thru"};
 };
 
-int findDevice(platform::midi::Direction direction, const std::string& name) {
-  for (int i = 0; i < platform::midi::deviceCount(direction); ++i)
-    if (platform::midi::deviceName(direction, i) == name) return i;
-  return -1;
-}
-
 bool waitFor(const Receiver& receiver, std::size_t count, std::chrono::milliseconds limit) {
   auto end = std::chrono::steady_clock::now() + limit;
   while (receiver.count(Receiver::engine) < count || receiver.count(Receiver::thru) < count) {
@@ -249,8 +243,8 @@ void directPlayOverJack(benchmark::State& state) {
       !sender.connect("bench-thru:out", Receiver::portName(Receiver::thru)))
     return state.SkipWithError("the thru client did not connect");
   StageEngine engine;
-  if (!engine.start(findDevice(platform::midi::Direction::input, "bench-sender:out"),
-                    findDevice(platform::midi::Direction::output, Receiver::portName(Receiver::engine))))
+  if (!engine.start(findMidiDevice(platform::midi::Direction::input, "bench-sender:out"),
+                    findMidiDevice(platform::midi::Direction::output, Receiver::portName(Receiver::engine))))
     return state.SkipWithError("the engine did not start on the JACK devices");
   std::unique_ptr<ClockOutput> clock;
   if (state.range(2) != 0) clock = std::make_unique<ClockOutput>();

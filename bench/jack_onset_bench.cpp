@@ -171,12 +171,6 @@ class Floor {
   RawClient client_{"bench-floor"};
 };
 
-int findMidiDevice(platform::midi::Direction direction, const std::string& name) {
-  for (int i = 0; i < platform::midi::deviceCount(direction); ++i)
-    if (platform::midi::deviceName(direction, i) == name) return i;
-  return -1;
-}
-
 // The engine's output on the first low-latency device, the one named
 // "system", through PortAudio; closed, with PortAudio, before the server
 // stops.
