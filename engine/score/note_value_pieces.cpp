@@ -133,14 +133,18 @@ int rebuildScoreEventGroup(ScoreEventGroup& group, int spanStart, int firstPiece
   bool reversed = false;
   while (remaining > 0) {
     std::int64_t space = measureLength - ((start % measureLength) + measureLength) % measureLength;
+    // The longest value that fits, in the table's units: compared before
+    // any division, most values are passed over at the cost of a compare.
+    const std::int64_t fits = std::min(space, remaining) * unitLength / kQuarterBeat;
+    const int startGroup = beatRule ? beatGroup(start) : 0;
     std::int64_t piece = 0;
     int code = 0;
     for (; code <= 27; ++code) {
       std::int64_t value = noteValueTable[code];
+      if (value > fits) continue;
       piece = value * kQuarterBeat / unitLength;
-      if (piece < 1 || value > space * unitLength / kQuarterBeat || value > remaining * unitLength / kQuarterBeat)
-        continue;
-      if (beatRule && beatGroup(start) != beatGroup(start + piece - 1)) continue;
+      if (piece < 1) continue;
+      if (beatRule && startGroup != beatGroup(start + piece - 1)) continue;
       break;
     }
     if (code > 27) break;
