@@ -126,6 +126,7 @@ void compileEvents(SystemRecord& system, const ItemParams* parent, UsedChannels&
   if (times) {
     times->system = &system;
     times->events.resize(system.events.count());
+    times->held.resize(system.events.count());
   }
   touchFirstEvents(system.events);
   for (int i = 0; i < system.events.count();) {
@@ -134,7 +135,7 @@ void compileEvents(SystemRecord& system, const ItemParams* parent, UsedChannels&
     int next = compileScoreEvent(event, i, &system.params, used, systemIndex, system, system.imported != 0);
     // Read while the event is still in the cache; one sent back to an
     // earlier event is compiled, and read, again.
-    if (times && next == i + 1) readChainEvent(event, times->events[i]);
+    if (times && next == i + 1) readChainEvent(event, times->events[i], times->held[i]);
     i = next;
   }
   if (times) summariseSystemTimes(*times);
@@ -256,9 +257,7 @@ int compileScoreEvent(ScoreEvent& event, int index, const ItemParams* parent, Us
     }
   }
   event.nrSysteme = systemIndex;
-  event.nrIndex = -1;
   event.selectionne = 1;
-  event.tempoPoint = 0;
 
   // Positions from a document may be anything: wide enough for any
   // product of them, then clamped.
@@ -296,7 +295,6 @@ int compileScoreEvent(ScoreEvent& event, int index, const ItemParams* parent, Us
   event.nrTickDebutMesure = clampToInt(std::int64_t{event.nrUnite} * kUnitTicks + event.nrTick);
   event.nbDebordementMesureEvenement =
       clampToInt((std::int64_t{event.nrTickDebutMesure} + event.nbTickEvenement - 1) / measureLength);
-  event.nbNote = event.chord.listenote.count();
 
   std::int64_t lastTouched = event.nrMesure + std::max<std::int64_t>(std::int64_t{event.duration} - 1, 0) * 24 /
                                                   (std::int64_t{tempo.beatLength} * kUnitTicks) /

@@ -5,7 +5,7 @@
 #include "engine/score/score_compiler.h"
 #include "engine/solution.h"
 
-void readChainEvent(const ScoreEvent& event, ChainEvent& entry) {
+void readChainEvent(const ScoreEvent& event, ChainEvent& entry, ChainedFields& held) {
   const TavuPartition* score = currentSolution ? currentSolution->score.get() : nullptr;
   int track = event.params.track.effective;
   const TempoRecord& beat = compiledBeat(event.chord.tuning.tempo);
@@ -26,18 +26,11 @@ void readChainEvent(const ScoreEvent& event, ChainEvent& entry) {
   entry.nbDebordementMesureEvenement = event.nbDebordementMesureEvenement;
   entry.lineBreak = event.name.find('|') != std::string::npos ? 1 : 0;
   entry.tempo = &event.chord.tuning.tempo;
-  entry.premierNrIndex = event.premierNrIndex;
-  entry.tempoPoint = event.tempoPoint;
-  entry.markFlags = event.markFlags;
-  entry.hasGraceNote = event.hasGraceNote;
-  entry.isOff = event.isOff;
-  entry.nrIndex = event.nrIndex;
-  entry.debutPremierNrIndexSuivant = event.debutPremierNrIndexSuivant;
-  entry.arret = event.arret;
-  entry.nbNote = event.nbNote;
-  entry.nbTickSynthese = event.nbTickSynthese;
-  entry.nbDebordementMesureSynthese = event.nbDebordementMesureSynthese;
-  entry.arretAffichageSynthese = event.arretAffichageSynthese;
+  held = chainedFieldsOf(event);
+  setChainedFields(entry, held);
+  entry.nrIndex = -1;
+  entry.tempoPoint = 0;
+  entry.nbNote = entry.noteCount;
 }
 
 void summariseSystemTimes(SystemTimes& times) {
@@ -77,26 +70,16 @@ void summariseSystemTimes(SystemTimes& times) {
 void readSystemTimes(SystemRecord& system, SystemTimes& times) {
   times.system = &system;
   times.events.resize(system.events.count());
-  for (int i = 0; i < system.events.count(); ++i) readChainEvent(*system.events.at(i), times.events[i]);
+  times.held.resize(system.events.count());
+  for (int i = 0; i < system.events.count(); ++i)
+    readChainEvent(*system.events.at(i), times.events[i], times.held[i]);
   summariseSystemTimes(times);
 }
 
 void writeSystemTimes(const SystemTimes& times) {
   if (!times.system || static_cast<int>(times.events.size()) != times.system->events.count()) return;
   for (int i = 0; i < times.system->events.count(); ++i) {
-    const ChainEvent& entry = times.events[i];
-    ScoreEvent& event = *times.system->events.at(i);
-    event.premierNrIndex = entry.premierNrIndex;
-    event.tempoPoint = entry.tempoPoint;
-    event.markFlags = entry.markFlags;
-    event.hasGraceNote = entry.hasGraceNote;
-    event.isOff = entry.isOff;
-    event.nrIndex = entry.nrIndex;
-    event.debutPremierNrIndexSuivant = entry.debutPremierNrIndexSuivant;
-    event.arret = entry.arret;
-    event.nbNote = entry.nbNote;
-    event.nbTickSynthese = entry.nbTickSynthese;
-    event.nbDebordementMesureSynthese = entry.nbDebordementMesureSynthese;
-    event.arretAffichageSynthese = entry.arretAffichageSynthese;
+    const ChainedFields chained = chainedFieldsOf(times.events[i]);
+    if (chained != times.held[i]) setChainedFields(*times.system->events.at(i), chained);
   }
 }

@@ -57,9 +57,58 @@ struct ChainEvent {
   std::uint8_t hasLaterStart = 0;
 };
 
+// What the chaining writes of an event, as the event holds it.
+struct ChainedFields {
+  int nrIndex = 0;
+  int debutPremierNrIndexSuivant = 0;
+  int arret = 0;
+  int nbNote = 0;
+  int nbTickSynthese = 0;
+  int nbDebordementMesureSynthese = 0;
+  int arretAffichageSynthese = 0;
+  std::uint8_t premierNrIndex = 0;
+  std::uint8_t tempoPoint = 0;
+  std::uint8_t markFlags = 0;
+  std::uint8_t hasGraceNote = 0;
+  std::uint8_t isOff = 0;
+  bool operator==(const ChainedFields&) const = default;
+};
+
+// Those of an event or of an entry.
+template <typename Holder>
+ChainedFields chainedFieldsOf(const Holder& holder) {
+  return {holder.nrIndex,        holder.debutPremierNrIndexSuivant,
+          holder.arret,          holder.nbNote,
+          holder.nbTickSynthese, holder.nbDebordementMesureSynthese,
+          holder.arretAffichageSynthese,
+          holder.premierNrIndex, holder.tempoPoint,
+          holder.markFlags,      holder.hasGraceNote,
+          holder.isOff};
+}
+
+template <typename Holder>
+void setChainedFields(Holder& holder, const ChainedFields& fields) {
+  holder.nrIndex = fields.nrIndex;
+  holder.debutPremierNrIndexSuivant = fields.debutPremierNrIndexSuivant;
+  holder.arret = fields.arret;
+  holder.nbNote = fields.nbNote;
+  holder.nbTickSynthese = fields.nbTickSynthese;
+  holder.nbDebordementMesureSynthese = fields.nbDebordementMesureSynthese;
+  holder.arretAffichageSynthese = fields.arretAffichageSynthese;
+  holder.premierNrIndex = fields.premierNrIndex;
+  holder.tempoPoint = fields.tempoPoint;
+  holder.markFlags = fields.markFlags;
+  holder.hasGraceNote = fields.hasGraceNote;
+  holder.isOff = fields.isOff;
+}
+
 struct SystemTimes {
   SystemRecord* system = nullptr;
   std::vector<ChainEvent> events;  // in the system's list order
+  // What each event held of the chained fields when its entry was read: the
+  // write back leaves alone, unvisited, an event the chaining did not
+  // change, as after most recompiles most are.
+  std::vector<ChainedFields> held;
   // Per entry, bit v: voice v may stop on it; bit 4 + v: its track is voice
   // v's. A walk skips what is not its voice's without reading the entries.
   std::vector<std::uint8_t> voices;
@@ -71,12 +120,16 @@ struct SystemTimes {
 // The bits of SystemTimes::voices that concern `voice` (0-3).
 constexpr std::uint8_t voiceBits(int voice) { return static_cast<std::uint8_t>((1u << voice) | (16u << voice)); }
 
-// The entry of one compiled event of the loaded score.
-void readChainEvent(const ScoreEvent& event, ChainEvent& entry);
+// The entry of one compiled event of the loaded score, and what the event
+// holds of the chained fields. The entry's group, tempo point and note
+// count start again at every compile; the rest start as the event holds
+// them.
+void readChainEvent(const ScoreEvent& event, ChainEvent& entry, ChainedFields& held);
 // The voices, the later starts and the last event with a note, once every
 // entry is read.
 void summariseSystemTimes(SystemTimes& times);
 // Every event of `system` read into `times`, keeping its storage.
 void readSystemTimes(SystemRecord& system, SystemTimes& times);
-// What the chaining writes, from `times` back into its system's events.
+// What the chaining writes, from `times` back into those of its system's
+// events that do not hold it already.
 void writeSystemTimes(const SystemTimes& times);
