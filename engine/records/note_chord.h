@@ -41,10 +41,9 @@ using NoteList = RecordList<NoteRecord, 128, cloneNoteRecord>;
 // sounding can still be released.
 void assignNoteRecord(NoteRecord* target, const NoteRecord* source);
 
+// In the order a score's compile reads them, as for the tuning.
 struct ChordRecord {
-  std::string name;
   NoteList listenote;
-  Tuning tuning;
   ItemParams params;
   int modeselecteur = 0;    // 0 all notes exactly, 1 between the first two, 2 any one
   int actionselecteur = 3;  // 0 first, 1 previous, 2 same, 3 next, 4 last
@@ -52,6 +51,8 @@ struct ChordRecord {
   int ownerCode = 0;
   int exempt = 0;  // as a note's, for the whole chord
   std::uint8_t playing = 0;
+  Tuning tuning;
+  std::string name;
 };
 
 inline constexpr CloneFunction<ChordRecord> cloneChordRecord = cloneOrDefault<ChordRecord>;

@@ -37,23 +37,26 @@ std::unique_ptr<TempoRecord> cloneTempoRecord(const TempoRecord* source);
 // again (which counts the numerators of an active record).
 void copyMeasure(TempoRecord& destination, const TempoRecord& source);
 
+// What a score's compile reads of every event's tuning comes first, its
+// texts last: a full score's events lie far past the cache, and each line
+// the compile need not fetch counts.
 struct Tuning {
-  std::string name;
   ProgrammeSet listechantuning;
+  TempoRecord tempo;
   std::uint8_t resetallcontroller = 0;
   int volumetrack = -1;
-  std::string keyboardBitmap;
-  std::string keyboardBitmapUnresolved;  // the document's text while the file is not here
-  std::string keyboardText;
   int keyboardX = 0;
   int keyboardY = 0;
-  std::string playbackFile;
-  std::string playbackFileUnresolved;
   int playbackType = 0;  // 1 MIDI file, 2 tracker module, 3 audio file, 4 score document
   std::uint8_t playbackUseTempo = 1;
   int playbackVolume = 64;
   std::uint8_t playbackForwardMidi = 1;
-  TempoRecord tempo;
+  std::string name;
+  std::string keyboardBitmap;
+  std::string keyboardBitmapUnresolved;  // the document's text while the file is not here
+  std::string keyboardText;
+  std::string playbackFile;
+  std::string playbackFileUnresolved;
 };
 
 inline constexpr CloneFunction<Tuning> cloneTuning = cloneOrDefault<Tuning>;
