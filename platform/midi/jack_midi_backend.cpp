@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/clock/cycle_moment.h"
 #include "platform/jack/ring_record.h"
 #include "platform/jack/server_stop.h"
 #include "platform/midi/device_registry.h"
@@ -160,6 +161,7 @@ struct JackMidiBackend::Connection {
     if (!client) return false;
     ownPrefix = std::string(jack_get_client_name(client)) + ":";
     framesPerMicro = jack_get_sample_rate(client) / 1e6;
+    cycleMoment = CycleMoment(jack_get_sample_rate(client));
     // Until the first cycle runs.
     anchor(jack_frame_time(client), steadyMicros());
     inputRing = jack_ringbuffer_create(kInputRingBytes);
@@ -179,7 +181,7 @@ struct JackMidiBackend::Connection {
     std::int64_t start = steadyMicros();
     connection.inProcess.store(true);
     jack_nframes_t cycleStart = jack_last_frame_time(connection.client);
-    connection.anchor(cycleStart, start);
+    connection.anchor(cycleStart, connection.cycleMoment.place(cycleStart, start));
     connection.readInputs(frames, cycleStart);
     for (OutputPort& out : connection.outputs) {
       if (jack_port_t* port = out.port.load()) {
@@ -258,11 +260,12 @@ struct JackMidiBackend::Connection {
   }
 
   // The steady clock against the frames: the frame our latest cycle began
-  // on, with the low half of the steady microsecond it began. Inputs, their
+  // on, with the low half of the steady microsecond of that frame. Inputs, their
   // answers and every other send map through it alike, so what the clock
   // thread sends and what answers an input share one time base.
   std::atomic<std::uint64_t> cycleAnchor{0};
-  double framesPerMicro = 0;  // set as the client opens
+  double framesPerMicro = 0;       // set as the client opens
+  CycleMoment cycleMoment{48000};  // the process thread's; set as the client opens
   // JACK's process thread; never waits.
   void anchor(jack_nframes_t frame, MicroTime at) {
     cycleAnchor.store(std::uint64_t{frame} << 32 | static_cast<std::uint32_t>(at), std::memory_order_release);

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <utility>
 
+#include "platform/clock/cycle_moment.h"
 #include "platform/jack/server_stop.h"
 #include "platform/sound/render_clock.h"
 
@@ -105,7 +107,10 @@ class PortAudioDevice final : public AudioDevice {
                      unsigned long framesPerBuffer) {
     PaError result =
         Pa_OpenStream(&stream_, in, &out, rate, framesPerBuffer, paNoFlag, &PortAudioDevice::process, this);
-    if (result != paNoError) stream_ = nullptr;
+    if (result != paNoError)
+      stream_ = nullptr;
+    else if (onJack_)
+      cycleMoment_.emplace(sampleRate());
     return result;
   }
 
@@ -143,8 +148,7 @@ class PortAudioDevice final : public AudioDevice {
     device.lastFrames_.store(static_cast<int>(frames), std::memory_order_relaxed);
     auto* const* in = static_cast<const float* const*>(input);
     auto* const* out = static_cast<float* const*>(output);
-    // Called at the start of its period: this is the moment of its first frame.
-    setRenderClock({steadyMicros(), device.sampleRate(), static_cast<int>(frames)});
+    setRenderClock({device.firstFrameMoment(), device.sampleRate(), static_cast<int>(frames)});
     for (unsigned long done = 0; done < frames;) {
       int count = static_cast<int>(std::min(frames - done, kChunkFrames));
       for (int channel : device.inputs_) device.input_(channel, in[channel] + done, count);
@@ -163,6 +167,18 @@ class PortAudioDevice final : public AudioDevice {
       advanceRenderClock(count);
     }
     return paContinue;
+  }
+
+  // The moment of the block's first frame. Elsewhere the callback comes at
+  // its period's start; on JACK, as late after it as its thread took to wake.
+  // There the server's frame counter, the MIDI ports' too, places the block:
+  // called once a cycle, the stream's frames are the cycle's, and an xrun
+  // skips as many frames as it lasts.
+  MicroTime firstFrameMoment() {
+    const MicroTime woke = steadyMicros();
+    jack_client_t* watch = session_->watch;
+    if (!cycleMoment_ || !watch || jackHostStopped.load(std::memory_order_relaxed)) return woke;
+    return cycleMoment_->place(jack_last_frame_time(watch), woke);
   }
 
   // Whether the JACK server of this stream has stopped. PortAudio, which
@@ -187,6 +203,7 @@ class PortAudioDevice final : public AudioDevice {
   bool running_ = false;
   std::atomic<int> xruns_{0};
   std::atomic<int> lastFrames_{0};
+  std::optional<CycleMoment> cycleMoment_;  // on JACK; the callback's
 };
 
 }  // namespace
