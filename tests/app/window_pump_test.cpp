@@ -49,6 +49,10 @@ class WindowPump : public MainWindowTest {
     settle();
     // No periodic tick of the clock thread between a test's own messages.
     if (tavuTimer* clock = clockThread) clock->stop();
+    // The start-up's silence ends with an all-notes-off, whose traffic
+    // must not land among a test's own messages.
+    for (int waited = 0; !midiInputEnabled.load() && waited < 250; ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     // Whatever start-up left in the ring is shown first.
     frame->drainEngineMessages();
     dropTraffic();
