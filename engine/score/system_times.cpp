@@ -5,6 +5,31 @@
 #include "engine/score/score_compiler.h"
 #include "engine/solution.h"
 
+ChainedFields chainedFieldsOf(const ScoreEvent& event) {
+  return {event.nrIndex,        event.debutPremierNrIndexSuivant,
+          event.arret,          event.nbNote,
+          event.nbTickSynthese, event.nbDebordementMesureSynthese,
+          event.arretAffichageSynthese,
+          event.premierNrIndex, event.tempoPoint,
+          event.markFlags,      event.hasGraceNote,
+          event.isOff};
+}
+
+void setChainedFields(ScoreEvent& event, const ChainedFields& fields) {
+  event.nrIndex = fields.nrIndex;
+  event.debutPremierNrIndexSuivant = fields.debutPremierNrIndexSuivant;
+  event.arret = fields.arret;
+  event.nbNote = fields.nbNote;
+  event.nbTickSynthese = fields.nbTickSynthese;
+  event.nbDebordementMesureSynthese = fields.nbDebordementMesureSynthese;
+  event.arretAffichageSynthese = fields.arretAffichageSynthese;
+  event.premierNrIndex = fields.premierNrIndex;
+  event.tempoPoint = fields.tempoPoint;
+  event.markFlags = fields.markFlags;
+  event.hasGraceNote = fields.hasGraceNote;
+  event.isOff = fields.isOff;
+}
+
 void readChainEvent(const ScoreEvent& event, ChainEvent& entry, ChainedFields& held) {
   const TavuPartition* score = currentSolution ? currentSolution->score.get() : nullptr;
   int track = event.params.track.effective;
@@ -27,7 +52,7 @@ void readChainEvent(const ScoreEvent& event, ChainEvent& entry, ChainedFields& h
   entry.lineBreak = event.name.find('|') != std::string::npos ? 1 : 0;
   entry.tempo = &event.chord.tuning.tempo;
   held = chainedFieldsOf(event);
-  setChainedFields(entry, held);
+  static_cast<ChainedFields&>(entry) = held;
   entry.nrIndex = -1;
   entry.tempoPoint = 0;
   entry.nbNote = entry.noteCount;
@@ -79,7 +104,7 @@ void readSystemTimes(SystemRecord& system, SystemTimes& times) {
 void writeSystemTimes(const SystemTimes& times) {
   if (!times.system || static_cast<int>(times.events.size()) != times.system->events.count()) return;
   for (int i = 0; i < times.system->events.count(); ++i) {
-    const ChainedFields chained = chainedFieldsOf(times.events[i]);
+    const ChainedFields& chained = times.events[i];
     if (chained != times.held[i]) setChainedFields(*times.system->events.at(i), chained);
   }
 }

@@ -16,8 +16,27 @@
 #include "engine/records/partition.h"
 #include "engine/score/score_position.h"
 
-// Bytes after ints, so that an entry wastes nothing on padding.
-struct ChainEvent {
+// What the chaining writes of an event, as the event holds it; in an
+// entry, they start as the event holds them.
+struct ChainedFields {
+  int nrIndex = 0;
+  int debutPremierNrIndexSuivant = 0;
+  int arret = 0;
+  int nbNote = 0;
+  int nbTickSynthese = 0;
+  int nbDebordementMesureSynthese = 0;
+  int arretAffichageSynthese = 0;
+  std::uint8_t premierNrIndex = 0;
+  std::uint8_t tempoPoint = 0;
+  std::uint8_t markFlags = 0;
+  std::uint8_t hasGraceNote = 0;
+  std::uint8_t isOff = 0;
+  bool operator==(const ChainedFields&) const = default;
+};
+
+// What the chaining reads and writes of an event; bytes after ints, so
+// that an entry wastes little on padding.
+struct ChainEvent : ChainedFields {
   // Read from the compiled event.
   int start = 0;
   int duration = 0;
@@ -38,69 +57,15 @@ struct ChainEvent {
   // The start of the first later entry that its voice may stop on and
   // that starts after it, when `hasLaterStart`.
   int laterStartOfVoice = 0;
-  // Written by the chaining; they start as the event holds them.
-  int nrIndex = 0;
-  int debutPremierNrIndexSuivant = 0;
-  int arret = 0;
-  int nbNote = 0;
-  int nbTickSynthese = 0;
-  int nbDebordementMesureSynthese = 0;
-  int arretAffichageSynthese = 0;
-  std::uint8_t premierNrIndex = 0;
-  std::uint8_t tempoPoint = 0;
-  std::uint8_t markFlags = 0;
-  std::uint8_t hasGraceNote = 0;
-  std::uint8_t isOff = 0;
   // Read from the compiled event.
   std::uint8_t gracenote = 0;
   std::uint8_t lineBreak = 0;  // its text asks for a new line
   std::uint8_t hasLaterStart = 0;
 };
 
-// What the chaining writes of an event, as the event holds it.
-struct ChainedFields {
-  int nrIndex = 0;
-  int debutPremierNrIndexSuivant = 0;
-  int arret = 0;
-  int nbNote = 0;
-  int nbTickSynthese = 0;
-  int nbDebordementMesureSynthese = 0;
-  int arretAffichageSynthese = 0;
-  std::uint8_t premierNrIndex = 0;
-  std::uint8_t tempoPoint = 0;
-  std::uint8_t markFlags = 0;
-  std::uint8_t hasGraceNote = 0;
-  std::uint8_t isOff = 0;
-  bool operator==(const ChainedFields&) const = default;
-};
-
-// Those of an event or of an entry.
-template <typename Holder>
-ChainedFields chainedFieldsOf(const Holder& holder) {
-  return {holder.nrIndex,        holder.debutPremierNrIndexSuivant,
-          holder.arret,          holder.nbNote,
-          holder.nbTickSynthese, holder.nbDebordementMesureSynthese,
-          holder.arretAffichageSynthese,
-          holder.premierNrIndex, holder.tempoPoint,
-          holder.markFlags,      holder.hasGraceNote,
-          holder.isOff};
-}
-
-template <typename Holder>
-void setChainedFields(Holder& holder, const ChainedFields& fields) {
-  holder.nrIndex = fields.nrIndex;
-  holder.debutPremierNrIndexSuivant = fields.debutPremierNrIndexSuivant;
-  holder.arret = fields.arret;
-  holder.nbNote = fields.nbNote;
-  holder.nbTickSynthese = fields.nbTickSynthese;
-  holder.nbDebordementMesureSynthese = fields.nbDebordementMesureSynthese;
-  holder.arretAffichageSynthese = fields.arretAffichageSynthese;
-  holder.premierNrIndex = fields.premierNrIndex;
-  holder.tempoPoint = fields.tempoPoint;
-  holder.markFlags = fields.markFlags;
-  holder.hasGraceNote = fields.hasGraceNote;
-  holder.isOff = fields.isOff;
-}
+// An event's chained fields, read and written.
+ChainedFields chainedFieldsOf(const ScoreEvent& event);
+void setChainedFields(ScoreEvent& event, const ChainedFields& fields);
 
 struct SystemTimes {
   SystemRecord* system = nullptr;
