@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/clock/cycle_moment.h"
+#include "platform/jack/cycle_anchor.h"
 #include "platform/jack/ring_record.h"
 #include "platform/jack/server_stop.h"
 #include "platform/midi/device_registry.h"
@@ -163,7 +164,7 @@ struct JackMidiBackend::Connection {
     framesPerMicro = jack_get_sample_rate(client) / 1e6;
     cycleMoment = CycleMoment(jack_get_sample_rate(client));
     // Until the first cycle runs.
-    anchor(jack_frame_time(client), steadyMicros());
+    cycleAnchor.set(jack_frame_time(client), steadyMicros());
     inputRing = jack_ringbuffer_create(kInputRingBytes);
     jack_ringbuffer_mlock(inputRing);
     sem_init(&inputArrived, 0, 0);
@@ -181,7 +182,9 @@ struct JackMidiBackend::Connection {
     std::int64_t start = steadyMicros();
     connection.inProcess.store(true);
     jack_nframes_t cycleStart = jack_last_frame_time(connection.client);
-    connection.anchor(cycleStart, connection.cycleMoment.place(cycleStart, start));
+    const MicroTime placed = connection.cycleMoment.place(cycleStart, start);
+    connection.cycleAnchor.set(cycleStart, placed);
+    jack::sharedCycleAnchor().set(cycleStart, placed);
     connection.readInputs(frames, cycleStart);
     for (OutputPort& out : connection.outputs) {
       if (jack_port_t* port = out.port.load()) {
@@ -260,37 +263,16 @@ struct JackMidiBackend::Connection {
   }
 
   // The steady clock against the frames: the frame our latest cycle began
-  // on, with the low half of the steady microsecond of that frame. Inputs, their
-  // answers and every other send map through it alike, so what the clock
-  // thread sends and what answers an input share one time base.
-  std::atomic<std::uint64_t> cycleAnchor{0};
+  // on, with its moment. Inputs, their answers and every other send map
+  // through it alike, so what the clock thread sends and what answers an
+  // input share one time base; the process's shared anchor takes it too,
+  // for the audio device to place its blocks by.
+  jack::CycleAnchor cycleAnchor;
   double framesPerMicro = 0;       // set as the client opens
   CycleMoment cycleMoment{48000};  // the process thread's; set as the client opens
-  // JACK's process thread; never waits.
-  void anchor(jack_nframes_t frame, MicroTime at) {
-    cycleAnchor.store(std::uint64_t{frame} << 32 | static_cast<std::uint32_t>(at), std::memory_order_release);
-  }
-  struct Anchor {
-    jack_nframes_t frame;
-    MicroTime at;
-  };
-  // Any thread. The anchor keeps its microsecond modulo 2^32, some 71
-  // minutes: every cycle renews it.
-  Anchor lastAnchor() const {
-    std::uint64_t packed = cycleAnchor.load(std::memory_order_acquire);
-    MicroTime now = steadyMicros();
-    auto sinceAnchor = static_cast<std::uint32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(packed));
-    return {static_cast<jack_nframes_t>(packed >> 32), now - sinceAnchor};
-  }
-  MicroTime frameMicros(jack_nframes_t frame) const {
-    Anchor anchor = lastAnchor();
-    return anchor.at + std::llround(static_cast<std::int32_t>(frame - anchor.frame) / framesPerMicro);
-  }
-  jack_nframes_t microsFrame(MicroTime steady) const {
-    Anchor anchor = lastAnchor();
-    return anchor.frame +
-           static_cast<jack_nframes_t>(std::llround(static_cast<double>(steady - anchor.at) * framesPerMicro));
-  }
+  // Any thread.
+  MicroTime frameMicros(jack_nframes_t frame) const { return cycleAnchor.last().momentOf(frame, framesPerMicro); }
+  jack_nframes_t microsFrame(MicroTime steady) const { return cycleAnchor.last().frameAt(steady, framesPerMicro); }
   jack_nframes_t nowFrame() const { return microsFrame(steadyMicros()); }
 
   // Hands each input message over as soon as its cycle has read it, with

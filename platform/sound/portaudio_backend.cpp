@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/clock/cycle_moment.h"
+#include "platform/jack/cycle_anchor.h"
 #include "platform/jack/server_stop.h"
 #include "platform/sound/render_clock.h"
 
@@ -148,7 +149,7 @@ class PortAudioDevice final : public AudioDevice {
     device.lastFrames_.store(static_cast<int>(frames), std::memory_order_relaxed);
     auto* const* in = static_cast<const float* const*>(input);
     auto* const* out = static_cast<float* const*>(output);
-    setRenderClock({device.firstFrameMoment(), device.sampleRate(), static_cast<int>(frames)});
+    setRenderClock({device.firstFrameMoment(frames), device.sampleRate(), static_cast<int>(frames)});
     for (unsigned long done = 0; done < frames;) {
       int count = static_cast<int>(std::min(frames - done, kChunkFrames));
       for (int channel : device.inputs_) device.input_(channel, in[channel] + done, count);
@@ -173,12 +174,14 @@ class PortAudioDevice final : public AudioDevice {
   // its period's start; on JACK, as late after it as its thread took to wake.
   // There the server's frame counter, the MIDI ports' too, places the block:
   // called once a cycle, the stream's frames are the cycle's, and an xrun
-  // skips as many frames as it lasts.
-  MicroTime firstFrameMoment() {
+  // skips as many frames as it lasts. Our JACK MIDI client's placement of
+  // the cycle, when it runs, is the one its inputs were stamped by.
+  MicroTime firstFrameMoment(unsigned long frames) {
     const MicroTime woke = steadyMicros();
     jack_client_t* watch = session_->watch;
     if (!cycleMoment_ || !watch || jackHostStopped.load(std::memory_order_relaxed)) return woke;
-    return cycleMoment_->place(jack_last_frame_time(watch), woke);
+    return jack::placeAudioCycle(jack::sharedCycleAnchor(), *cycleMoment_, jack_last_frame_time(watch), woke,
+                                 sampleRate(), static_cast<jack_nframes_t>(frames));
   }
 
   // Whether the JACK server of this stream has stopped. PortAudio, which
