@@ -23,7 +23,8 @@ namespace platform::jack {
 
 class CycleAnchor {
  public:
-  // One writer, a client's process thread; never blocks.
+  // A client's process thread (the shared one: our JACK MIDI client's);
+  // never blocks.
   void set(jack_nframes_t frame, MicroTime at);
 
   struct Anchor {
