@@ -27,15 +27,15 @@ TEST(CycleMoment, PlacesEachCycleAtItsFramesMoment) {
     bool lateWakeUps;     // all but every kSettle-th wake late at random
     double ppm;           // how much faster the audio clock runs
     int skipAt, skipped;  // an xrun: cycles neither rendered nor woken
-    int pauseAt;          // callbacks stop for 2 s, the frames with them
+    int pauseAt;          // callbacks stop for 3 s, longer than the window, the frames with them
     std::uint32_t firstFrame;
     MicroTime tolerance;
   } cases[] = {
       {"on time", false, 0, -1, 0, -1, 12345, 1},
       {"late wake-ups", true, 0, -1, 0, -1, 12345, 1},
       // The window lags a slower audio clock by as far as it drifts in it.
-      {"audio clock 100 ppm fast", true, 100, -1, 0, -1, 0, 60},
-      {"audio clock 100 ppm slow", true, -100, -1, 0, -1, 0, 60},
+      {"audio clock 100 ppm fast", true, 100, -1, 0, -1, 0, 210},
+      {"audio clock 100 ppm slow", true, -100, -1, 0, -1, 0, 210},
       {"xrun across the frames' wrap", true, 0, 700, 7, -1, 0xFFFFFFFFu - 700 * kPeriod, 1},
       {"long pause", true, 0, -1, 0, 700, 12345, 1},
   };
@@ -51,7 +51,7 @@ TEST(CycleMoment, PlacesEachCycleAtItsFramesMoment) {
     for (int n = 0; n < kCycles; ++n, ++cycle) {
       if (n == c.skipAt) cycle += c.skipped;
       if (n == c.pauseAt) {
-        pausedUs += 2'000'000;
+        pausedUs += 3'000'000;
         settledAt = n + kSettle;
       }
       const std::uint32_t frame = c.firstFrame + static_cast<std::uint32_t>(cycle) * kPeriod;
