@@ -109,7 +109,8 @@ void tavuDurmelin::onRecentFile(wxCommandEvent& event) {
 
 void tavuDurmelin::onImportMidi(wxCommandEvent&) {
   if (!currentSolution || !saveBeforeReplacing(scoreDocument)) return;
-  FileChoice choice{tr("Selectionner un fichier Midi"), tr("Midi (*.mid)|*.mid;*.MID|Karaoke (*.kar)|*.kar;*.KAR"),
+  FileChoice choice{tr("Selectionner un fichier Midi"),
+                    tr("Midi (*.mid;*.midi;*.kar)|*.mid;*.midi;*.kar;*.MID;*.MIDI;*.KAR|Karaoke (*.kar)|*.kar;*.KAR"),
                     wxFileName(wxString::FromUTF8(currentSolution->filescore)).GetPath(), "*.mid", false};
   wxString path;
   if (!fileChooser().choose(this, choice, path)) return;

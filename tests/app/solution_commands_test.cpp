@@ -1,11 +1,15 @@
 // Solutions, the recent-file list and the MIDI import from the main window.
 
 #include <gtest/gtest.h>
+#include <wx/arrstr.h>
+#include <wx/filefn.h>
 #include <wx/filehistory.h>
 #include <wx/stdpaths.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "app/document_files.h"
 #include "app/document_trees.h"
@@ -185,6 +189,26 @@ TEST_F(SolutionCommands, AnImportedScoreIsUnsavedAndItsFirstSaveAsksWhere) {
   EXPECT_EQ(frame->notebook->GetPageText(scoreDocument), "Score");
   command(wxID_SAVE);
   EXPECT_EQ(chooser->asked.size(), 3u) << "once named, saved without asking";
+}
+
+// GTK's filters tell cases apart: the one shown first must list each
+// extension of the files the import reads in both.
+TEST_F(SolutionCommands, TheImportsFirstFilterShowsEveryMidiFile) {
+  open();
+  chooser->answers = {std::nullopt};
+  command(ID_IMPORT_MIDI);
+  ASSERT_EQ(chooser->asked.size(), 1u);
+  const wxArrayString patterns = wxSplit(chooser->asked[0].wildcard.AfterFirst('|').BeforeFirst('|'), ';');
+  const std::pair<const char*, bool> files[] = {
+      {"song.mid", true}, {"SONG.MID", true}, {"song.midi", true}, {"SONG.MIDI", true},
+      {"song.kar", true}, {"SONG.KAR", true}, {"song.tvp", false},
+  };
+  for (auto [file, shown] : files) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(std::any_of(patterns.begin(), patterns.end(),
+                          [&](const wxString& pattern) { return wxMatchWild(pattern, file, false); }),
+              shown);
+  }
 }
 
 TEST_F(SolutionCommands, AMidiFileThatCannotBeReadLeavesTheScore) {
