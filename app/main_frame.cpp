@@ -87,13 +87,15 @@ tavuDurmelin::tavuDurmelin(const wxString& title)
   wxIcon icon;
   icon.CopyFromBitmap(wxBitmap(drawFrameIcon()));
   SetIcon(icon);
-  configStore = createConfigStore();
+  wxString configurationSetAside;
+  configStore = createConfigStore(configurationSetAside);
   runStartupChecks(*configStore, userDataFolder());
   // A plug-in may have brought the last run down: this start leaves them
   // closed, so that the user can always get back in.
   if (markRunStart(userDataFolder())) skipVstPluginsAtNextStart();
   showSplash();
   chooseLanguage(*configStore, 0);
+  if (!configurationSetAside.empty()) reportSetAsideConfiguration(configurationSetAside);
   helpController = std::make_unique<HelpBook>(this);
   helpController->open(languageFolder(programFolder, getAppLanguage()));
   mainFrame = this;

@@ -155,8 +155,10 @@ void failSaveStepForTesting(std::optional<SaveStep> step) { failingStep = step; 
 
 bool saveDocumentFile(const wxXmlDocument& document, const std::string& path, bool plainXml) {
   std::string bytes;
-  if (!documentBytes(document, path, plainXml, bytes)) return false;
+  return documentBytes(document, path, plainXml, bytes) && saveFileContents(bytes, path);
+}
 
+bool saveFileContents(const std::string& bytes, const std::string& path) {
   // Through a link, the file it points to is the one replaced.
   std::error_code error;
   std::string target =

@@ -58,7 +58,8 @@ TEST_F(UserPagesWindow, TheLanguagePageShowsAndKeepsTheStoredNumber) {
     // Something else changes, so that OK saves the page.
     tick(control<wxCheckBox>("cheminRelatif"), !control<wxCheckBox>("cheminRelatif")->GetValue());
     press(frame->okButton);
-    EXPECT_EQ(createConfigStore()->ReadLong("gui/language", 0), c.stored) << c.shown;
+    wxString setAside;
+    EXPECT_EQ(createConfigStore(setAside)->ReadLong("gui/language", 0), c.stored) << c.shown;
     userTreeCtrl->UnselectAll();
     settle(20);
   }
