@@ -120,7 +120,7 @@ void tavuDurmelin::clearSelection() {
 
 void tavuDurmelin::reshowTreeSelection(tavuTree& tree) {
   const wxTreeItemId shown = tree.GetSelection();
-  if (shown.IsOk() && isFrontTree(tree))
+  if (shown.IsOk())
     dispatchTreeItem(tree, shown);
   else
     clearPage();

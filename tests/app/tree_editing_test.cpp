@@ -187,6 +187,7 @@ TEST_F(TreeEditing, UndoAndRedoKeepTheOpenBranchesAndTheSelectedItem) {
   SequenceRecord* sequence = user().listesequence.insert(nullptr, -1);
   ChordRecord* chord = sequence->listechord.insert(nullptr, -1);
   user().listemapping.insert(nullptr, -1);
+  frame->updateUndoHistory(true, true, userDocument);
   userTreeCtrl->buildUserTree();
   tavuTree& tree = *userTreeCtrl;
   const wxTreeItemId mappings = findTreeItem(tree, kindMappingFolder, &user().listemapping);
