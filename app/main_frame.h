@@ -185,8 +185,7 @@ class tavuDurmelin : public wxFrame {
   // Forgets the item shown, whose record may be about to go.
   void clearSelection();
   // Shows again what a tree selects now, after items went or a rebuild
-  // (the toolkit raises no selection event for either); a tree behind
-  // another tab leaves the page empty.
+  // (the toolkit raises no selection event for either).
   void reshowTreeSelection(tavuTree& tree);
 
   // Writes one document (by documentKind), asking for its file when it has
