@@ -135,8 +135,10 @@ tavuDurmelin::tavuDurmelin(const wxString& title)
   // The engine's threads read the flag: written only when it changes.
   if (wxLog::GetVerbose()) wxLog::SetVerbose(false);
   const long page = configStore->ReadLong("view/pad", 1);
-  if (page >= 0 && static_cast<size_t>(page) < notebook->GetPageCount()) notebook->SetSelection(page);
-  currentTab = notebook->GetSelection();
+  if (page >= 0 && static_cast<size_t>(page) < notebook->GetPageCount()) notebook->ChangeSelection(page);
+  // Whichever tab was in front while the documents loaded, the page is the
+  // chosen tab's item.
+  showFrontTab();
   fileHistory = std::make_unique<wxFileHistory>(9, wxID_FILE1);
   fileHistory->UseMenu(fileMenu);
   fileHistory->UseMenu(scoreWindow->fileMenu);
