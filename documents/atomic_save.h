@@ -19,6 +19,10 @@
 // temporary files that killed saves of the same file left behind.
 bool saveDocumentFile(const wxXmlDocument& document, const std::string& path, bool plainXml);
 
+// Removes from `folder` the temporary files that killed saves of any of its
+// files left behind; other files are not touched.
+void removeLeftTemporariesIn(const std::string& folder);
+
 // The steps of a save, in order.
 enum class SaveStep { xmlText, zipEntry, zipArchive, createTemporary, write, sync, close, rename, syncFolder };
 
