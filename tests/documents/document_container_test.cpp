@@ -158,9 +158,9 @@ INSTANTIATE_TEST_SUITE_P(
                         return makeZip({{"old name.tvt", documentText()}});
                       },
                       nullptr},
-        ContainerCase{"zipFirstOfTwoEntries",
+        ContainerCase{"zipOwnEntryFirstOfTwo",
                       [] {
-                        return makeZip({{"a.tvt", documentText()}, {"b.tvt", documentText("", "other")}});
+                        return makeZip({{"doc.tvt", documentText()}, {"b.tvt", documentText("", "other")}});
                       },
                       nullptr},
         ContainerCase{"missingFile", [] { return std::string(); }, "No such file", kName, false},
