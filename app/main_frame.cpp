@@ -31,6 +31,7 @@
 #include "app/update_check.h"
 #include "app/window_globals.h"
 #include "app/window_titles.h"
+#include "documents/atomic_save.h"
 #include "documents/preset_lists_xml.h"
 #include "documents/user_data_folder.h"
 #include "engine/audio/plugin_trust.h"
@@ -179,6 +180,7 @@ void tavuDurmelin::makeFolders() {
     wxLogError("Error creating user directory %s", folder);
   setUserDataFolder(folder.utf8_string());
   fillUserDataFolder(folder.utf8_string(), programFolder.utf8_string());
+  removeLeftTemporariesIn(folder.utf8_string());
 }
 
 void tavuDurmelin::showSplash() {

@@ -22,6 +22,10 @@ bool saveDocumentFile(const wxXmlDocument& document, const std::string& path, bo
 // Writes `bytes` to `path` the same way, steps, refusals and all.
 bool saveFileContents(const std::string& bytes, const std::string& path);
 
+// Removes from `folder` the temporary files that killed saves of any of its
+// files left behind; other files are not touched.
+void removeLeftTemporariesIn(const std::string& folder);
+
 // The steps of a save, in order.
 enum class SaveStep { xmlText, zipEntry, zipArchive, createTemporary, write, sync, close, rename, syncFolder };
 
