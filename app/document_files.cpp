@@ -32,6 +32,13 @@ bool isDocumentModified(TavuSolution& solution, int kind) {
   return modified && *modified;
 }
 
+wxString documentTitle(TavuSolution& solution, int kind, const wxString& unsavedName) {
+  wxString name = wxFileName(wxString::FromUTF8(solution.*kFiles[kind].fileName)).GetName();
+  if (name.empty()) name = wxFileName(unsavedName).GetName();
+  if (name.empty()) name = wxGetTranslation("sans nom");
+  return wxString::Format(wxGetTranslation("%s '%s'"), wxGetTranslation(kFiles[kind].tabTitle), name);
+}
+
 std::int64_t fileModificationTime(const std::string& path) {
   wxLogNull quiet;
   const wxDateTime time = wxFileName(wxString::FromUTF8(path)).GetModificationTime();

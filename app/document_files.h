@@ -2,6 +2,8 @@
 // The four documents as files: what each is called, how it is chosen and
 // written, and where the solution keeps its file name and modified flag.
 
+#include <wx/string.h>
+
 #include <cstdint>
 #include <string>
 
@@ -21,6 +23,9 @@ const DocumentFile& documentFile(int kind);
 // The document's own modified byte, or null when the solution lacks it.
 std::uint8_t* documentModified(TavuSolution& solution, int kind);
 bool isDocumentModified(TavuSolution& solution, int kind);
+// "Score 'feelings-notes'": the kind and the name of its file, or
+// `unsavedName` for a document without one, as the questions name it.
+wxString documentTitle(TavuSolution& solution, int kind, const wxString& unsavedName = wxString());
 // The time the score window compares a score file against; kNoFileTime
 // when the file cannot be read.
 std::int64_t fileModificationTime(const std::string& path);

@@ -9,6 +9,8 @@
 #include <wx/translation.h>
 #include <wx/utils.h>
 
+#include <vector>
+
 #include "app/document_files.h"
 #include "app/document_trees.h"
 #include "app/file_chooser.h"
@@ -157,22 +159,32 @@ bool tavuDurmelin::loadScoreDocument(bool applyResets, bool raiseWindow) {
   return read;
 }
 
-bool tavuDurmelin::askToSaveBeforeReplacing(const std::function<bool()>& modified, const std::function<void()>& save) {
-  if (!modified()) return true;
-  const int answer = wxMessageBox(tr("Sauvegarder avant de fermer ?"), tr("Modification"),
-                                  wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
+bool tavuDurmelin::askToSaveBeforeReplacing(std::initializer_list<int> kinds) {
+  TavuSolution& solution = *currentSolution;
+  // Only what holds changes is offered, each by its name.
+  std::vector<int> modified;
+  wxString names;
+  for (int kind : kinds) {
+    if (!isDocumentModified(solution, kind)) continue;
+    modified.push_back(kind);
+    if (!names.empty()) names << ", ";
+    names << documentTitle(solution, kind, kind == scoreDocument ? importedScoreName : wxString());
+  }
+  if (modified.empty()) return true;
+  // Return on a question that writes files must not write them.
+  const int answer = wxMessageBox(wxString::Format(tr("%s : sauvegarder avant de fermer ?"), names), tr("Modification"),
+                                  wxYES_NO | wxCANCEL | wxCANCEL_DEFAULT | wxICON_QUESTION, this);
   if (answer == wxCANCEL) return false;
   if (answer != wxYES) return true;
-  save();
+  for (int kind : modified) saveDocument(kind, false);
   // A save that did not happen (a cancelled chooser, a failed write) stops
   // the command: its changes would be lost.
-  return !modified();
+  for (int kind : modified)
+    if (isDocumentModified(solution, kind)) return false;
+  return true;
 }
 
-bool tavuDurmelin::saveBeforeReplacing(int kind) {
-  return askToSaveBeforeReplacing([kind] { return isDocumentModified(*currentSolution, kind); },
-                                  [this, kind] { saveDocument(kind, false); });
-}
+bool tavuDurmelin::saveBeforeReplacing(int kind) { return askToSaveBeforeReplacing({kind}); }
 
 bool tavuDurmelin::loadDocument(int kind) {
   switch (kind) {

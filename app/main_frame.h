@@ -17,6 +17,7 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -202,6 +203,9 @@ class tavuDurmelin : public wxFrame {
   // The question before a modified document is replaced, Yes saving it;
   // false stops the command.
   bool saveBeforeReplacing(int kind);
+  // The same for those of `kinds` that are modified, named in one question
+  // and saved in that order; asks nothing when none is.
+  bool askToSaveBeforeReplacing(std::initializer_list<int> kinds);
   void addToFileHistory(const wxString& path);
   void markDocumentChanged(bool solutionModified);
   // The commands that would lose a settings page's unapplied change.
@@ -334,9 +338,6 @@ class tavuDurmelin : public wxFrame {
   bool saveSolutionBeforeReplacing();
   // True when the document's file was read.
   bool loadDocument(int kind);
-  // The question before changes are replaced, Yes saving them; false stops
-  // the command.
-  bool askToSaveBeforeReplacing(const std::function<bool()>& modified, const std::function<void()>& save);
   // One Edit entry's label from its format, in the menu and as the tool's
   // help, and its state in both.
   void setEditEntry(int id, const char* format, const char* name, bool enable);

@@ -17,44 +17,21 @@
 #include "engine/audio/audio_recorder.h"
 #include "engine/audio/background_playback.h"
 #include "engine/midi/midi_out_ports.h"
+#include "engine/records/document_kind.h"
 #include "engine/solution.h"
 #include "windows/control_surface.h"
 #include "windows/monitor.h"
 #include "windows/score_window.h"
 #include "windows/vst_frame.h"
 
-namespace {
-// User, score, translator, hardware: the order of the question and of its
-// saves.
-constexpr int kCloseOrder[] = {2, 1, 0, 3};
-
-// The names of the modified documents, each followed by a space, in the
-// order of the question; empty when none is modified.
-wxString modifiedDocumentNames(TavuSolution& solution) {
-  wxString names;
-  for (int kind : kCloseOrder)
-    if (isDocumentModified(solution, kind)) names << tr(documentFile(kind).tabTitle) << " ";
-  return names;
-}
-}  // namespace
-
 bool tavuDurmelin::askToClose() {
   TavuSolution& solution = *currentSolution;
-  const wxString modified = modifiedDocumentNames(solution);
-  if (modified.empty())
-    return wxMessageBox(tr("quitter?"), tr("Sorvalinte"), wxYES_NO | wxICON_QUESTION, this) == wxYES;
-  const wxString question = modified + " : " + tr("Sauvegarder avant de fermer ?");
-  const int answer = wxMessageBox(question, tr("Modification"), wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
-  if (answer == wxCANCEL) return false;
-  if (answer != wxYES) return true;
-  // Each only while still modified.
-  for (int kind : kCloseOrder)
-    if (isDocumentModified(solution, kind)) saveDocument(kind, false);
-  // A save that did not happen (a cancelled chooser, a failed write) keeps
-  // the program open rather than lose the changes.
-  for (int kind : kCloseOrder)
-    if (isDocumentModified(solution, kind)) return false;
-  return true;
+  bool anyModified = false;
+  for (int kind = 0; kind < 4; ++kind) anyModified = anyModified || isDocumentModified(solution, kind);
+  if (!anyModified) return wxMessageBox(tr("quitter?"), tr("Sorvalinte"), wxYES_NO | wxICON_QUESTION, this) == wxYES;
+  // A save that did not happen keeps the program open rather than lose the
+  // changes.
+  return askToSaveBeforeReplacing({userDocument, scoreDocument, translatorDocument, hardwareDocument});
 }
 
 void tavuDurmelin::onClose(wxCloseEvent& event) {

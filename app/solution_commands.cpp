@@ -20,13 +20,6 @@
 #include "engine/solution.h"
 
 namespace {
-bool anyModified(TavuSolution& solution) {
-  if (solution.modified) return true;
-  for (int kind = 0; kind < 4; ++kind)
-    if (isDocumentModified(solution, kind)) return true;
-  return false;
-}
-
 // The kind a recent entry's extension names, -1 for none; 4 the solution.
 constexpr int kSolutionEntry = 4;
 int kindOfEntry(const wxString& path) {
@@ -41,7 +34,9 @@ int kindOfEntry(const wxString& path) {
 }  // namespace
 
 bool tavuDurmelin::saveSolutionBeforeReplacing() {
-  return askToSaveBeforeReplacing([] { return anyModified(*currentSolution); }, [this] { saveSolutionAndReport(); });
+  // The solution file itself is written only when the user saves the
+  // solution: its flag alone asks nothing.
+  return askToSaveBeforeReplacing({translatorDocument, scoreDocument, userDocument, hardwareDocument});
 }
 
 bool tavuDurmelin::loadSolutionDocument() {

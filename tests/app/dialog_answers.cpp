@@ -6,7 +6,10 @@
 
 int DialogAnswers::Enter(wxDialog* dialog) {
   Asked asked{dialog->GetTitle().utf8_string(), ""};
-  if (auto* message = dynamic_cast<wxMessageDialogBase*>(dialog)) asked.message = message->GetMessage().utf8_string();
+  if (auto* message = dynamic_cast<wxMessageDialogBase*>(dialog)) {
+    asked.message = message->GetMessage().utf8_string();
+    asked.style = message->GetMessageDialogStyle();
+  }
   asked_.push_back(asked);
   if (onAsk) onAsk();
   if (answers_.empty()) return wxID_CANCEL;

@@ -22,6 +22,7 @@ class DialogAnswers : public wxModalDialogHook {
   struct Asked {
     std::string title;
     std::string message;
+    long style = 0;  // a message box's buttons, default and icon
   };
 
   DialogAnswers() { Register(); }

@@ -104,7 +104,7 @@ TEST_F(Shutdown, ModifiedDocumentsAreNamedInTheQuestion) {
   EXPECT_FALSE(close());
   ASSERT_EQ(dialogs.asked().size(), 1u);
   EXPECT_EQ(dialogs.asked()[0].title, "Changes");
-  EXPECT_EQ(dialogs.asked()[0].message, "User Hardware  : Save before closing?");
+  EXPECT_EQ(dialogs.asked()[0].message, "User 'default', Hardware 'default': save before closing?");
   dialogs.give({wxID_NO});
   EXPECT_TRUE(close()) << "No discards the changes";
 }

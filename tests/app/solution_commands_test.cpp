@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <utility>
 
 #include "app/document_files.h"
@@ -193,6 +195,37 @@ TEST_F(SolutionCommands, AnEntryWhoseExtensionIsNotInLowerCaseIsLeftAlone) {
     EXPECT_EQ(currentSolution->modified, 1);
     EXPECT_EQ(log->count(wxLOG_Error, ""), errors) << "nothing said";
   }
+}
+
+// The start marks the solution as the configuration names its documents:
+// that alone asks nothing, and no answer writes the solution file.
+TEST_F(SolutionCommands, TheQuestionBeforeAnotherSolutionNamesWhatItSavesAndLeavesTheSolutionFile) {
+  open();
+  const std::string set = writeSolution(home);
+  frame->solutionFileName = set;
+  const auto solutionBytes = [&set] {
+    std::ifstream in(set);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = solutionBytes();
+  for (int kind = 0; kind < 4; ++kind) *documentModified(*currentSolution, kind) = 0;
+  currentSolution->modified = 1;
+  command(ID_OPEN_SOLUTION);
+  EXPECT_TRUE(dialogs.asked().empty()) << "nothing has a '*' on its tab";
+  ASSERT_EQ(chooser->asked.size(), 1u);
+
+  currentSolution->filescore = home.file("feelings-notes.tvp");
+  currentSolution->score->modified = 1;
+  currentSolution->user->modified = 1;
+  dialogs.give({wxID_YES});
+  command(ID_OPEN_SOLUTION);
+  ASSERT_EQ(dialogs.asked().size(), 1u);
+  EXPECT_EQ(dialogs.asked()[0].message, "Score 'feelings-notes', User 'me': save before closing?");
+  EXPECT_TRUE(dialogs.asked()[0].style & wxCANCEL_DEFAULT) << "Return writes nothing";
+  EXPECT_TRUE(fs::exists(home.file("feelings-notes.tvp")));
+  EXPECT_EQ(currentSolution->score->modified, 0);
+  EXPECT_EQ(currentSolution->user->modified, 0);
+  EXPECT_EQ(solutionBytes(), before) << "only saving the solution writes it";
 }
 
 TEST_F(SolutionCommands, AnImportedScoreIsUnsavedAndItsFirstSaveAsksWhere) {
