@@ -11,8 +11,11 @@
 #include <algorithm>
 #include <string>
 
+#include "app/assistant_keys.h"
 #include "app/assistant_pictures.h"
 #include "app/config_store.h"
+#include "app/document_files.h"
+#include "app/error_box_log.h"
 #include "app/main_frame.h"
 #include "app/pictures.h"
 #include "app/translate.h"
@@ -42,6 +45,11 @@ wxStaticText* addText(wxWindow* page, wxSizer* sizer, const char* text, int bord
   auto* label = new wxStaticText(page, id, text[0] ? tr(text) : wxString());
   sizer->Add(label, 0, wxALL, border);
   return label;
+}
+
+// A line naming keys; the names are no format.
+void addKeysText(wxWindow* page, wxSizer* sizer, const char* format, const wxString& keys) {
+  sizer->Add(new wxStaticText(page, wxID_ANY, wxString::Format(tr(format), keys)));
 }
 
 wxRadioBox* makeRadioBox(wxWindow* page, int id, const wxString& label, const wxArrayString& choices,
@@ -266,9 +274,11 @@ void tavuWizard::buildMidiInPage() {
   midiInBoxes.fill(nullptr);
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   if (devices == 0) {
-    for (const char* text : {"Aucun interface Midi-In detecte.", "Initiation avec le clavier de l'ordinateur",
-                             "Touches 2-3..9-0 pour les notes.", "Touche 1 pour la pedale."})
+    for (const char* text : {"Aucun interface Midi-In detecte.", "Initiation avec le clavier de l'ordinateur"})
       addText(midiInPage, sizer, text);
+    const AssistantKeys keys = assistantKeys(*currentSolution->hardware, *currentSolution->user);
+    if (!keys.notes.empty()) addKeysText(midiInPage, sizer, "Touches %s pour les notes.", keys.notes);
+    if (!keys.pedal.empty()) addKeysText(midiInPage, sizer, "Touches %s pour la pedale.", keys.pedal);
   } else {
     auto* box =
         new wxStaticBox(midiInPage, wxID_ANY, tr(devices == 1 ? "Peripherique MIDI-In" : "Peripheriques MIDI-In"),
@@ -344,9 +354,15 @@ void tavuWizard::buildKeysPage() {
       {"Touches Vertes : Grands deplacements pour", "    changer de systeme, aller au debut ou a la fin."},
       {"Touche Jaune   : Pour maintenir les notes comme", "    la pedale droite d'un piano."},
   };
-  for (const auto& pair : pairs) {
-    addText(keysPage, sizer, pair[0]);
-    addText(keysPage, sizer, pair[1]);
+  const AssistantKeys keys = assistantKeys(*currentSolution->hardware, *currentSolution->user);
+  const wxString* named[] = {&keys.notes, &keys.smallMoves, &keys.largeMoves, &keys.pedal};
+  for (int i = 0; i < 4; ++i) {
+    addText(keysPage, sizer, pairs[i][0]);
+    addText(keysPage, sizer, pairs[i][1]);
+    if (named[i]->empty())
+      addText(keysPage, sizer, "    aucune touche");
+    else
+      addKeysText(keysPage, sizer, "    touches : %s", *named[i]);
     sizer->AddStretchSpacer();
   }
   keysPage->SetSizer(sizer);
@@ -375,10 +391,27 @@ void tavuWizard::onPageChanging(wxWizardEvent& event) {
 bool tavuWizard::askToSaveBeforeFinishing() {
   // The assistant writes the hardware and user documents with the choices
   // the user has just made; the examples change neither, and only read them
-  // again. The score is replaced in both modes.
+  // again.
   if (examplesMode)
     for (int kind : {hardwareDocument, userDocument})
       if (!frame_->saveBeforeReplacing(kind)) return false;
+  TavuSolution& solution = *currentSolution;
+  const BeginnerList& list = solution.beginnerList;
+  keepScore = list.count == 0;
+  if (keepScore) return true;
+  const int chosen = std::clamp(scoreList->GetSelection(), 0, list.count - 1);
+  const bool ownScore = !solution.filescore.empty() || isDocumentModified(solution, scoreDocument);
+  if (ownScore && (solution.filescore != list.file[chosen] || isDocumentModified(solution, scoreDocument))) {
+    // A score of the user's, saved or not, is replaced only on a yes.
+    const wxString question = wxString::Format(tr("Remplacer %s par l'exemple '%s' ?"),
+                                               documentTitle(solution, scoreDocument, frame_->importedScoreName),
+                                               wxString::FromUTF8(list.name[chosen]));
+    const int answer =
+        wxMessageBox(question, tr("Modification"), wxYES_NO | wxCANCEL | wxCANCEL_DEFAULT | wxICON_QUESTION, this);
+    if (answer == wxCANCEL) return false;
+    keepScore = answer != wxYES;
+    if (keepScore) return true;
+  }
   return frame_->saveBeforeReplacing(scoreDocument);
 }
 
@@ -404,15 +437,13 @@ void tavuWizard::onFinished(wxWizardEvent&) {
     frame_->saveUserDocument();
   }
   const BeginnerList& list = currentSolution->beginnerList;
-  if (list.count > 0)
-    currentSolution->filescore = list.file[std::clamp(scoreList->GetSelection(), 0, list.count - 1)];
-  else
-    currentSolution->filescore.clear();
+  if (!keepScore) currentSolution->filescore = list.file[std::clamp(scoreList->GetSelection(), 0, list.count - 1)];
   const bool ok = frame_->loadHardwareDocument();
   frame_->loadUserDocument();
-  frame_->loadScoreDocument(true, ok);
+  if (!keepScore) frame_->loadScoreDocument(true, ok);
+  // Finished, it comes back only from the Help menu.
   frame_->setIntroViewFlag(false);
-  frame_->setBeginnerViewFlag(true);
+  frame_->setBeginnerViewFlag(false);
 }
 
 void tavuWizard::onCancel(wxWizardEvent&) {
@@ -421,16 +452,29 @@ void tavuWizard::onCancel(wxWizardEvent&) {
 }
 
 void tavuDurmelin::runAssistant(int mode) {
-  { tavuWizard wizard(this, mode); }
+  {
+    // Nothing outside the wizard takes input while it runs: the devices'
+    // reports come once it has closed.
+    ErrorBoxLog::Hold hold;
+    tavuWizard wizard(this, mode);
+  }
   if (tavuScore* window = scoreWindow) {
     window->Show();
     window->Raise();
   }
 }
 
-void tavuDurmelin::setIntroViewFlag(bool value) { configStore->Write("view/intro", value); }
+// Written through at once: a run that ends without its close must not
+// bring the assistant back.
+void tavuDurmelin::setIntroViewFlag(bool value) {
+  configStore->Write("view/intro", value);
+  configStore->Flush();
+}
 
-void tavuDurmelin::setBeginnerViewFlag(bool value) { configStore->Write("view/beginner", value); }
+void tavuDurmelin::setBeginnerViewFlag(bool value) {
+  configStore->Write("view/beginner", value);
+  configStore->Flush();
+}
 
 void tavuDurmelin::onAssistant(wxCommandEvent&) { runAssistant(0); }
 

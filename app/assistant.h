@@ -67,6 +67,9 @@ class tavuWizard : public wxWizard {
   bool examplesMode = false;
   bool audioWarningPending = true;
   bool pianoWarningPending = true;
+  // The user chose to keep the score they have over the example; also when
+  // there is no example to load.
+  bool keepScore = false;
   wxWizardPageSimple* firstPage = nullptr;
 
   void onAudioTest(wxCommandEvent& event);
@@ -101,8 +104,8 @@ class tavuWizard : public wxWizard {
   // The delay and the driver stored as the configuration's audio defaults.
   void storeAudioDefaults();
   void enableDriverControls();
-  // The question before the finish writes or replaces a modified
-  // document; false keeps the wizard open.
+  // The questions before the finish writes or replaces a modified
+  // document or the user's score; false keeps the wizard open.
   bool askToSaveBeforeFinishing();
 
   wxDECLARE_CLASS(tavuWizard);

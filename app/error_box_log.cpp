@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/artprov.h>
 #include <wx/button.h>
+#include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/textctrl.h>
@@ -56,9 +57,47 @@ void ErrorBoxLog::DoShowMultipleLogMessages(const wxArrayString& messages, const
 }
 
 void ErrorBoxLog::show(const wxArrayString& messages, const wxString& title, int style) {
-  if (!box_) box_ = makeBox(title, style);
+  if (holds_ > 0) {
+    for (const wxString& message : messages)
+      if (held_.Index(message) == wxNOT_FOUND) held_.Add(message);
+    heldTitle_ = title;
+    heldStyle_ |= style;
+    return;
+  }
+  if (!box_) {
+    box_ = makeBox(title, style);
+    shown_.clear();
+  }
   auto* text = static_cast<wxTextCtrl*>(box_->FindWindow(kTextId));
-  for (const wxString& message : messages) text->AppendText((text->IsEmpty() ? "" : "\n") + message);
+  for (const wxString& message : messages) {
+    // A device that fails at each restart says it once.
+    if (shown_.Index(message) != wxNOT_FOUND) continue;
+    shown_.Add(message);
+    text->AppendText((text->IsEmpty() ? "" : "\n") + message);
+  }
   box_->Show();
   box_->Raise();
+}
+
+ErrorBoxLog::Hold::Hold() : log_(dynamic_cast<ErrorBoxLog*>(wxLog::GetActiveTarget())) {
+  if (!log_) return;
+  ++log_->holds_;
+  // A box already up could not be answered either.
+  if (log_->box_) log_->box_->Hide();
+}
+
+ErrorBoxLog::Hold::~Hold() {
+  if (!log_) return;
+  // What the log still buffers joins what was held.
+  if (log_->holds_ == 1) wxLog::FlushActive();
+  if (--log_->holds_ > 0) return;
+  if (log_->held_.empty()) {
+    if (log_->box_) log_->box_->Show();
+    return;
+  }
+  wxArrayString held;
+  held.swap(log_->held_);
+  const int style = log_->heldStyle_;
+  log_->heldStyle_ = 0;
+  log_->show(held, log_->heldTitle_, style);
 }

@@ -3,7 +3,9 @@
 // messages) shown in one box that does not hold the windows behind it, so
 // that nothing on stage waits for it and the program can always be closed
 // (the toolkit drops a window manager's close while a modal box is up). A
-// flush while the box is open adds to it.
+// flush while the box is open adds to it what it does not show yet.
+// While a modal window holds the input (the assistant) nothing could answer
+// the box: what comes then waits until it is gone.
 
 #include <wx/dialog.h>
 #include <wx/generic/logg.h>
@@ -14,6 +16,18 @@ class ErrorBoxLog : public wxLogGui {
   // The box shown now, if any.
   wxDialog* box() const { return box_; }
 
+  // Holds the box back while it lives, then shows what came meanwhile.
+  class Hold {
+   public:
+    Hold();
+    ~Hold();
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+   private:
+    ErrorBoxLog* log_;
+  };
+
  private:
   void DoShowSingleLogMessage(const wxString& message, const wxString& title, int style) override;
   void DoShowMultipleLogMessages(const wxArrayString& messages, const wxArrayInt& severities, const wxArrayLong& times,
@@ -21,4 +35,9 @@ class ErrorBoxLog : public wxLogGui {
   void show(const wxArrayString& messages, const wxString& title, int style);
 
   wxWeakRef<wxDialog> box_;
+  wxArrayString shown_;  // in the box now
+  int holds_ = 0;
+  wxArrayString held_;
+  wxString heldTitle_;
+  int heldStyle_ = 0;
 };

@@ -27,6 +27,10 @@ void noteGlyphCodes(const ScoreEventPiece& piece, wxString& head, wxString& tupl
 // The music-font texts of a time signature, all drawn at one point.
 std::vector<wxString> timeSignatureTexts(const TempoRecord& metre, bool shortBeat);
 
+// The key, without modifiers, that the score window takes for one of its
+// commands; 0 for none.
+int scoreWindowKey(int id);
+
 class tavuScore : public tavuRaccourci {
  public:
   explicit tavuScore(wxWindow* parent);

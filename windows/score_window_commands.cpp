@@ -96,6 +96,12 @@ wxTreeCtrl* documentTree(int documentKind) {
 }
 }  // namespace
 
+int scoreWindowKey(int id) {
+  for (const ScoreKey& key : kScoreKeys)
+    if (key.id == id && key.modifiers == wxMOD_NONE) return key.code;
+  return 0;
+}
+
 // Help and About are left to the main window, the parent, where the menu
 // command goes next with the same ids.
 // clang-format off

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/stattext.h>
 
 #include <filesystem>
 #include <fstream>
@@ -35,7 +36,6 @@ const char* const kHigh = "Dozidariv-Ozeri high quality";
 const char* const kStandard = "Dozidariv-Ozeri standard";
 const char* const kRefusedAudio = "Test the audio before going to the next step";
 const char* const kRefusedPiano = "Test the piano before going to the next step";
-const char* const kSaveQuestion = "Save before closing?";
 
 void press(wxWindow& wizard, int id) {
   wxWindow* button = wizard.FindWindow(id);
@@ -348,11 +348,13 @@ TEST_F(AssistantTest, FinishingStoresTheChoicesAndOpensTheChosenExample) {
     press(wizard, ID_WIZARD_AUDIO_TEST);
     press(wizard, ID_WIZARD_PIANO_TEST);
     wizard.ShowPage(wizard.keysPage);
+    dialogs.give({wxID_YES});
     press(wizard, wxID_FORWARD);
     EXPECT_FALSE(wizard.IsModal()) << "finished";
   });
+  EXPECT_EQ(messagesAsked().back(), "Replace Score 'elsewhere' with the example '" + list.name[1] + "'?");
   EXPECT_FALSE(flag("view/intro"));
-  EXPECT_TRUE(flag("view/beginner"));
+  EXPECT_FALSE(flag("view/beginner")) << "a finished assistant does not come back by itself";
   wxConfigBase& config = *frame->configStore;
   EXPECT_EQ(config.ReadLong("gui/language", -1), 56) << "the language chosen stays";
   EXPECT_FALSE(config.Exists("fic/score")) << "the other groups reset";
@@ -383,13 +385,15 @@ TEST_F(AssistantTest, TheFinishAsksBeforeItWritesOrReplacesAModifiedDocument) {
   struct Case {
     const char* what;
     int mode;
-    int modified;  // documentKind
-    bool asked;
+    int modified;          // documentKind
+    std::string question;  // empty: none
   };
   const Case cases[] = {
-      {"the score, assistant", 0, scoreDocument, true},           {"the score, examples", 1, scoreDocument, true},
-      {"the hardware, examples", 1, hardwareDocument, true},      {"the user, examples", 1, userDocument, true},
-      {"the translator, examples", 1, translatorDocument, false},
+      {"the score, assistant", 0, scoreDocument, "Replace Score 'untitled' with the example '"},
+      {"the score, examples", 1, scoreDocument, "Replace Score 'untitled' with the example '"},
+      {"the hardware, examples", 1, hardwareDocument, "Hardware 'default': save before closing?"},
+      {"the user, examples", 1, userDocument, "User 'default': save before closing?"},
+      {"the translator, examples", 1, translatorDocument, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -401,22 +405,162 @@ TEST_F(AssistantTest, TheFinishAsksBeforeItWritesOrReplacesAModifiedDocument) {
       wizard.ShowPage(wizard.keysPage);
       dialogs.give({wxID_CANCEL});
       press(wizard, wxID_FORWARD);
-      EXPECT_EQ(wizard.IsModal(), c.asked) << "Cancel keeps the wizard open";
-      if (!c.asked) return;
+      EXPECT_EQ(wizard.IsModal(), !c.question.empty()) << "Cancel keeps the wizard open";
+      if (c.question.empty()) return;
       EXPECT_EQ(pageOf(wizard), "keys");
       dialogs.give({wxID_NO});
       press(wizard, wxID_FORWARD);
       EXPECT_FALSE(wizard.IsModal());
     });
-    std::vector<std::string> questions;
-    for (const std::string& message : messagesAsked())
-      if (message == kSaveQuestion) questions.push_back(message);
-    EXPECT_EQ(questions.size(), c.asked ? 2u : 0u);
+    const std::vector<std::string> messages = messagesAsked();
+    ASSERT_EQ(messages.size(), c.question.empty() ? 0u : 2u);
+    for (const std::string& message : messages) {
+      EXPECT_EQ(message.rfind(c.question, 0), 0u) << message;
+    }
+    for (const DialogAnswers::Asked& asked : dialogs.asked()) {
+      if (!asked.message.empty()) {
+        EXPECT_TRUE(asked.style & wxCANCEL_DEFAULT) << "Return changes nothing";
+      }
+    }
+    if (c.modified == scoreDocument) {
+      EXPECT_EQ(currentSolution->score->modified, 1) << "No kept the user's score";
+    }
     if (c.mode == 1) {
       EXPECT_EQ(fs::last_write_time(currentSolution->filehardware), hardwareWritten) << "the examples write nothing";
     }
     EXPECT_TRUE(close(true));
     dialogs.clear();
+  }
+}
+
+// A score the user has, saved or not, is replaced by an example only when
+// the user says so; nothing asks over an empty score or the example itself.
+TEST_F(AssistantTest, TheExamplesReplaceTheUsersScoreOnlyOnAYes) {
+  struct Case {
+    const char* what;
+    const char* score;  // the score's file before; "example": the chosen example's
+    int answer;         // to the question; 0: none asked
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"a saved score, Yes", "feelings-notes.tvp", wxID_YES, true},
+      {"a saved score, No", "feelings-notes.tvp", wxID_NO, false},
+      {"the empty score", "", 0, true},
+      {"the example already", "example", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    open();
+    const BeginnerList& list = currentSolution->beginnerList;
+    ASSERT_GT(list.count, 1);
+    // Each case starts from the score the last one left.
+    if (std::string(c.score) == "example" || !*c.score) {
+      currentSolution->filescore = *c.score ? list.file[1] : "";
+      frame->loadScoreDocument(false, false);
+    } else {
+      currentSolution->filescore = home.file(c.score);
+      currentSolution->score->name = "feelings";
+      frame->saveDocument(scoreDocument, false);
+    }
+    const std::string before = currentSolution->filescore;
+    runWizard(1, [&](tavuWizard& wizard) {
+      wizard.scoreList->SetSelection(1);
+      wizard.ShowPage(wizard.keysPage);
+      if (c.answer) dialogs.give({c.answer});
+      press(wizard, wxID_FORWARD);
+      EXPECT_FALSE(wizard.IsModal());
+    });
+    const std::vector<std::string> messages = messagesAsked();
+    if (c.answer) {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_EQ(messages[0], "Replace Score 'feelings-notes' with the example '" + list.name[1] + "'?");
+    } else {
+      EXPECT_TRUE(messages.empty());
+    }
+    EXPECT_EQ(currentSolution->filescore, c.replaced ? list.file[1] : before);
+    if (!c.replaced) {
+      EXPECT_EQ(currentSolution->score->name, "feelings");
+    }
+    EXPECT_FALSE(flag("view/beginner"));
+    EXPECT_TRUE(close(true));
+    dialogs.clear();
+  }
+}
+
+TEST_F(AssistantTest, AFinishedAssistantDoesNotComeBackAtTheNextStart) {
+  runsAssistantAtStart = true;
+  int wizards = 0;
+  dialogs.give({wxID_NONE, -1, [&](wxDialog& dialog) {
+                  ++wizards;
+                  auto& wizard = dynamic_cast<tavuWizard&>(dialog);
+                  wizard.audioTested = wizard.pianoTested = true;
+                  wizard.ShowPage(wizard.keysPage);
+                  press(wizard, wxID_FORWARD);
+                  EXPECT_FALSE(wizard.IsModal()) << "finished";
+                }});
+  open();
+  EXPECT_EQ(wizards, 1);
+  ASSERT_TRUE(close(true));
+  dialogs.clear();
+  open();
+  EXPECT_EQ(wizards, 1);
+  EXPECT_TRUE(dialogs.asked().empty()) << "neither the assistant nor the examples";
+}
+
+// What the pages say of the keys is what the hardware document binds.
+TEST_F(AssistantTest, ThePagesNameTheKeysTheHardwareDocumentBinds) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, PitchCode>> keys;  // none: the default document's
+    std::vector<std::string> midiIn;              // the key lines of the MIDI-in page
+    std::vector<std::string> keysPage;            // the key lines of the last page
+  };
+  const std::string smallMoves = "    keys: UP DOWN LEFT RIGHT";
+  const std::string largeMoves = "    keys: HOME END PAGEUP PAGEDOWN";
+  const Case cases[] = {
+      {"the default document",
+       {},
+       {"Keys [A] [S] [D] [F] [G] [H] [J] [K] [L] for the notes."},
+       {"    keys: [A] [S] [D] [F] [G] [H] [J] [K] [L]", smallMoves, largeMoves, "    no key"}},
+      {"a document of the user's",
+       {{'Q', 60}, {' ', kPedalPitchBase}, {'W', 62}},
+       {"Keys [Q] [W] for the notes.", "Keys SPACE for the pedal."},
+       {"    keys: [Q] [W]", smallMoves, largeMoves, "    keys: SPACE"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // No MIDI-in device: the computer's keyboard is the way in.
+    auto midi = std::make_unique<platform::midi::LoopbackMidi>();
+    midi->addDevice(Direction::output, "Expander");
+    platform::midi::installBackend(std::move(midi));
+    open();
+    if (!c.keys.empty()) {
+      ShortcutList& shortcuts = currentSolution->hardware->shortcuts;
+      while (shortcuts.count() > 0) shortcuts.remove(0);
+      for (const auto& [key, pitch] : c.keys) {
+        ShortcutRecord record;
+        record.key = key;
+        record.modifier = 0;
+        record.pitch = pitch;
+        shortcuts.insert(&record, -1);  // at the end
+      }
+    }
+    runWizard(0, [&](tavuWizard& wizard) {
+      const auto keyLines = [](wxWindow* page) {
+        std::vector<std::string> lines;
+        for (wxWindow* child : page->GetChildren())
+          if (auto* text = dynamic_cast<wxStaticText*>(child)) {
+            const std::string line = text->GetLabel().utf8_string();
+            if (line.rfind("Keys ", 0) == 0 || line.rfind("    keys: ", 0) == 0 || line == "    no key")
+              lines.push_back(line);
+          }
+        return lines;
+      };
+      EXPECT_EQ(keyLines(wizard.midiInPage), c.midiIn);
+      EXPECT_EQ(keyLines(wizard.keysPage), c.keysPage);
+      press(wizard, wxID_CANCEL);
+    });
+    EXPECT_TRUE(close(true));
   }
 }
 

@@ -50,6 +50,12 @@ void askToDelete(Display* display, Window window) {
   XFlush(display);
 }
 
+wxString textOf(wxDialog& box) {
+  for (wxWindow* child : box.GetChildren())
+    if (auto* text = dynamic_cast<wxTextCtrl*>(child)) return text->GetValue();
+  return {};
+}
+
 TEST_F(MainWindowTest, TheLogsBoxHoldsNothingBackAndTheCloseStillAsks) {
   open();
   settle(100);
@@ -64,9 +70,7 @@ TEST_F(MainWindowTest, TheLogsBoxHoldsNothingBackAndTheCloseStillAsks) {
   ASSERT_NE(boxes->box(), nullptr);
   EXPECT_TRUE(boxes->box()->IsShown());
   EXPECT_FALSE(boxes->box()->IsModal());
-  wxString shown;
-  for (wxWindow* child : boxes->box()->GetChildren())
-    if (auto* text = dynamic_cast<wxTextCtrl*>(child)) shown = text->GetValue();
+  const wxString shown = textOf(*boxes->box());
   // What the engine still reports of an earlier test may come with them.
   EXPECT_NE(shown.Find("The first device did not start\nThe second device did not start"), wxNOT_FOUND)
       << shown.utf8_string();
@@ -83,6 +87,33 @@ TEST_F(MainWindowTest, TheLogsBoxHoldsNothingBackAndTheCloseStillAsks) {
   EXPECT_EQ(dialogs.asked()[0].message, "Quit?");
   EXPECT_TRUE(frame->IsShown()) << "and No kept the program";
 
+  delete wxLog::SetActiveTarget(previous);
+}
+
+// Nothing outside the assistant takes input while it runs, so nothing could
+// answer the box: what comes meanwhile waits for its close, and a device
+// that fails at each restart is named once.
+TEST_F(MainWindowTest, WhatComesWhileTheAssistantRunsWaitsForItAndShowsOnce) {
+  open();
+  settle(100);
+  auto* boxes = new ErrorBoxLog;
+  wxLog* previous = wxLog::SetActiveTarget(boxes);
+  bool heldBack = false;
+  dialogs.give({wxID_NONE, -1, [&](wxDialog&) {
+                  for (int restart = 0; restart < 3; ++restart) {
+                    wxLogError("No sound system");
+                    wxLog::FlushActive();
+                  }
+                  heldBack = !boxes->box();
+                }});
+  frame->runAssistant(1);
+  EXPECT_TRUE(heldBack);
+  ASSERT_NE(boxes->box(), nullptr) << "shown once the assistant is gone";
+  EXPECT_FALSE(boxes->box()->IsModal());
+  wxLogError("No sound system");
+  wxLog::FlushActive();
+  wxString shown = textOf(*boxes->box());
+  EXPECT_EQ(shown.Replace("No sound system", ""), 1u) << textOf(*boxes->box()).utf8_string();
   delete wxLog::SetActiveTarget(previous);
 }
 }  // namespace
