@@ -25,8 +25,12 @@ void recompileFullScore(benchmark::State& state) {
   user.synthesisgraphical = synthesis ? 0 : 1;
   user.voicegraphical = synthesis ? 0 : 1;
   for (int track = 0; track < 4; ++track) root.score().display[track] = 1 + track;
-  // The first recompile settles what the compile writes into the document.
+  // The first recompile settles what the compile writes into the document,
+  // and makes the synthesis's groups: it is shown apart.
+  const auto first = std::chrono::steady_clock::now();
   recompileScore(0);
+  state.counters["first_recompile_ms"] =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first).count();
   std::vector<double> ms;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();

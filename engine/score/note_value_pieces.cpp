@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 
 namespace {
 
 constexpr int kMaxPieces = 16;
 constexpr int kUnitTicks = 960;
 constexpr int kQuarterBeat = 24;
+// Codes 0-27, longest first, which a split may take.
+constexpr int kPrintedValues = 28;
+static_assert(std::is_sorted(noteValueTable.begin(), noteValueTable.begin() + kPrintedValues, std::greater<>()));
 
 struct MergeRow {
   int previous, current, merged;
@@ -154,21 +158,22 @@ int rebuildScoreEventGroup(ScoreEventGroup& group, int spanStart, int firstPiece
     // A piece never passes the bar line, so it ends in the start's measure.
     const std::int64_t space = measureLength - position;
     const bool before = start < 0;
-    // The longest value that fits, in the table's units: compared before
-    // any division, most values are passed over at the cost of a compare.
+    // The longest value that fits, in the table's units: the values too
+    // long are passed over by a search before any division.
     const std::int64_t fits = std::min(space, remaining) * unitLength / kQuarterBeat;
     const int startGroup = beatRule ? beatGroup(position, before) : 0;
     std::int64_t piece = 0;
-    int code = 0;
-    for (; code <= 27; ++code) {
+    int code = static_cast<int>(std::partition_point(noteValueTable.begin(), noteValueTable.begin() + kPrintedValues,
+                                                     [fits](int value) { return value > fits; }) -
+                                noteValueTable.begin());
+    for (; code < kPrintedValues; ++code) {
       std::int64_t value = noteValueTable[code];
-      if (value > fits) continue;
       piece = unitLength == kQuarterBeat ? value : value * kQuarterBeat / unitLength;
       if (piece < 1) continue;
       if (beatRule && startGroup != beatGroup(position + piece - 1, before)) continue;
       break;
     }
-    if (code > 27) break;
+    if (code >= kPrintedValues) break;
     bool first = group.count == 0;
     std::int64_t ticks = first ? piece - firstPieceStart + spanStart : piece;
     std::int64_t pieceStart = first ? firstPieceStart : start;
