@@ -107,7 +107,7 @@ void tavuWizard::applyWizardPianoChoice() {
       }
     }
   }
-  restartHardware(false);
+  restartHardware();
   unlockEngine(false, 0, false);
 }
 
@@ -123,7 +123,7 @@ void tavuWizard::onAsioPanel(wxCommandEvent&) {
     wxBusyCursor busy;
     currentSolution->hardware->bassasio = kAnyFreeDevice;
     storeAudioDefaults();
-    restartHardware(false);
+    restartHardware();
   }
   lockEngineMutex();
   const bool opened = audioOutput().asioInUse;

@@ -16,7 +16,7 @@
 #include "app/panel_pages.h"
 #include "app/translate.h"
 #include "app/window_globals.h"
-#include "engine/document_loads.h"
+#include "documents/document_loads.h"
 #include "engine/hardware_startup.h"
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"
@@ -72,7 +72,7 @@ bool tavuDurmelin::loadHardwareDocument() {
   bool started;
   {
     wxBusyCursor busy;
-    started = restartHardware(true);
+    started = loadHardwareLocked(currentSolution->filehardware);
   }
   currentSolution->hardware->modified = started ? 0 : before;
   if (tavuTreeHardware* tree = hardwareTreeCtrl) {

@@ -113,7 +113,7 @@ tavuDurmelin::tavuDurmelin(const wxString& title)
   installNeighbours(services);
   initMidiEngine();
   startClockThread();
-  cloneSolution();
+  cloneSolution(loadBuiltInPresetLists());
   layOut();
   tempoMsPerBeat = 750;
   createTrees();

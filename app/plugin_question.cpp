@@ -23,5 +23,5 @@ void tavuDurmelin::askToAllowPlugins(const std::vector<std::string>& files) {
   writeAllowedPlugins(*configStore, allowedPlugins());
   configStore->Flush();
   wxBusyCursor busy;
-  restartHardware(false);
+  restartHardware();
 }

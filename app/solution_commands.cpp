@@ -15,7 +15,7 @@
 #include "app/panel_pages.h"
 #include "app/translate.h"
 #include "app/window_globals.h"
-#include "engine/document_loads.h"
+#include "documents/document_loads.h"
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"
 

@@ -155,7 +155,7 @@ void tavuDurmelin::onRecordAudio(wxCommandEvent& event) {
 void tavuDurmelin::onRestartHardware(wxCommandEvent&) {
   wxBusyCursor busy;
   // What failed is in the log already; the outcome is said last.
-  if (!restartHardware(false))
+  if (!restartHardware())
     wxLogError("%s", tr("Initialisation materiel incomplete : un peripherique au moins n'a pas demarre."));
 }
 

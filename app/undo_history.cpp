@@ -57,7 +57,7 @@ bool tavuDurmelin::swapUndoSnapshot(bool record, bool forward, int kind) {
           selectTreeRoot(*hardwareTreeCtrl);
         }
         wxBusyCursor busy;
-        restartHardware(false);
+        restartHardware();
       }
       break;
     default:

@@ -177,7 +177,7 @@ void tavuDurmelin::drainEngineMessages() {
         break;
       case GUI_RESTART_HARDWARE: {
         wxBusyCursor busy;
-        restartHardware(false);
+        restartHardware();
         break;
       }
       case GUI_LOAD_SCORE:

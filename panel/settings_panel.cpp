@@ -503,7 +503,7 @@ void tavuPanel::savePageLocked() {
                                     wxGetTranslation("Materiel"), wxYES_NO, mainFrame);
     if (answer == wxYES) {
       wxBusyCursor busy;
-      restartHardware(false);
+      restartHardware();
     }
   }
   pitchLearnActive = false;

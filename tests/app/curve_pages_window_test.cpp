@@ -223,7 +223,7 @@ TEST_F(CurvePagesWindow, ASavedCurveShapesTheVelocitiesOfNotesPlayed) {
     hw.compressorin = 0;
   });
   lockEngine();
-  ASSERT_TRUE(restartHardware(false));
+  ASSERT_TRUE(restartHardware());
   doubleNoteOff = false;
   unlockEngine(false, 0, false);
   for (int i = 0; i < 100 && !midiInputEnabled; ++i) settle(20);

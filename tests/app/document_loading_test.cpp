@@ -291,7 +291,7 @@ TEST_F(DocumentLoading, AHardwareUndoRestartsTheHardwareAndEmptiesThePanel) {
   currentSolution->hardware->midiOutDevice[0] = 0;
   frame->updateUndoHistory(true, true, hardwareDocument);
   lockEngine();
-  restartHardware(false);
+  restartHardware();
   unlockEngine(false, 0, false);
   ASSERT_TRUE(isMidiOutPortOpen(0));
   int cleared = 0;

@@ -142,7 +142,7 @@ class EffectsPageWindow : public SettingsPanel {
     hw.reverb = 1;
     store(kStoredReverb, kStoredChorus);
     hw.chorus = 1;
-    ASSERT_TRUE(restartHardware(false));
+    ASSERT_TRUE(restartHardware());
     unlockEngine(false, 0, false);
     {
       std::lock_guard engine(engineMutex);

@@ -33,7 +33,7 @@ class InstrumentPagesWindow : public SettingsPanel {
   void restart() {
     lockEngine();
     user().finetune = 0;
-    const bool started = restartHardware(false);
+    const bool started = restartHardware();
     unlockEngine(false, 0, false);
     settle();
     ASSERT_TRUE(started);

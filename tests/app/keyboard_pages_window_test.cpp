@@ -42,7 +42,7 @@ class KeyboardPagesWindow : public SettingsPanel {
       hw.midiOutDevice[0] = 0;
     });
     lockEngine();
-    ASSERT_TRUE(restartHardware(false));
+    ASSERT_TRUE(restartHardware());
     doubleNoteOff = false;
     unlockEngine(false, 0, false);
     for (int i = 0; i < 100 && !midiInputEnabled; ++i) settle(20);

@@ -101,7 +101,7 @@ TEST_F(MidiOptionsPagesWindow, AnEditedProcessorRewritesTheNextMessage) {
     processor->name = "Velocite";
   });
   lockEngine();
-  ASSERT_TRUE(restartHardware(false));
+  ASSERT_TRUE(restartHardware());
   unlockEngine(false, 0, false);
   for (int i = 0; i < 100 && !midiInputEnabled; ++i) settle(20);
   ASSERT_TRUE(midiInputEnabled);

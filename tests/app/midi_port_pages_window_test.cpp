@@ -112,7 +112,7 @@ TEST_F(MidiPortPagesWindow, TheOutputPageTunesTheRunningPortAtOnce) {
   });
   lockEngine();
   user().finetune = 0;
-  ASSERT_TRUE(restartHardware(false));
+  ASSERT_TRUE(restartHardware());
   unlockEngine(false, 0, false);
   settle();
   loopback->clearSent();

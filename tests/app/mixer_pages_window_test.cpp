@@ -67,7 +67,7 @@ TEST_F(MixerPagesWindow, SlidersAreHeardAtOnceAndAnnulerPutsTheOpeningBack) {
     hw.mixthru = 1;
   });
   lockEngine();
-  ASSERT_TRUE(restartHardware(false));
+  ASSERT_TRUE(restartHardware());
   unlockEngine(false, 0, false);
   for (int i = 0; i < 100 && !midiInputEnabled; ++i) settle(20);
   ASSERT_TRUE(midiInputEnabled);

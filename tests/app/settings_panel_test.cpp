@@ -129,7 +129,7 @@ TEST_F(SettingsPanel, ANotePlayedWhileThePitchFieldHasTheFocusIsWrittenIntoIt) {
   // The keyboard on the first MIDI-in port.
   lockEngine();
   currentSolution->hardware->midiInDevice[0] = 0;
-  restartHardware(false);
+  restartHardware();
   unlockEngine(false, 0, false);
   changeUser([](TavuUtilisateur& u) { u.allnoteoff.note.pitch = 60; });
   select(kindSelector, &user().allnoteoff);

@@ -108,7 +108,7 @@ TEST_F(UserPagesWindow, TheCommonFineTuningIsHeardOnOpeningEachStepAndAnnuler) {
   });
   lockEngine();
   user().finetune = 100;
-  ASSERT_TRUE(restartHardware(false));
+  ASSERT_TRUE(restartHardware());
   unlockEngine(false, 0, false);
   settle();
   loopback->clearSent();

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/document_loads.h"
+#include "documents/document_loads.h"
 #include "engine/event_thread.h"
 #include "engine/interpreter/tempo_state.h"
 #include "engine/score/score_commands.h"
