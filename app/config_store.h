@@ -10,8 +10,15 @@
 #include <string>
 #include <vector>
 
-// The user's file in the XDG configuration folder, over a machine-wide one.
-std::unique_ptr<wxConfigBase> createConfigStore();
+// The user's file in the XDG configuration folder, over a machine-wide one;
+// a save leaves the old file whole until the new one replaces it. A file
+// that cannot serve (damaged, or far larger than any configuration) is first
+// set aside under another name, given in `setAside` (else empty), and the
+// store starts from the defaults.
+std::unique_ptr<wxConfigBase> createConfigStore(wxString& setAside);
+// Tells the user where the configuration was set aside, in the language
+// chosen since.
+void reportSetAsideConfiguration(const wxString& setAside);
 
 // Decides the language (0: the stored one, else the system's, else the
 // user's answer), stores it and installs it for the texts built from now

@@ -57,13 +57,16 @@ void applyUserResets() {
 }
 }  // namespace
 
-void tavuDurmelin::selectTreeRoot(tavuTree& tree) {
-  const wxTreeItemId root = tree.GetRootItem();
-  if (!root.IsOk()) return;
-  tree.SelectItem(root);
+bool tavuDurmelin::isFrontTree(const tavuTree& tree) const { return notebook && notebook->GetCurrentPage() == &tree; }
+
+void tavuDurmelin::selectTreeItem(tavuTree& tree, const wxTreeItemId& item) {
+  if (!item.IsOk()) return;
+  tree.SelectItem(item);
   // The root a build adds is selected already, and raises no event.
-  if (selectedTree != &tree || selectedItem != root) dispatchTreeItem(tree, root);
+  if (isFrontTree(tree) && (selectedTree != &tree || selectedItem != item)) dispatchTreeItem(tree, item);
 }
+
+void tavuDurmelin::selectTreeRoot(tavuTree& tree) { selectTreeItem(tree, tree.GetRootItem()); }
 
 bool tavuDurmelin::loadHardwareDocument() {
   // The read replaces the record; a start-up that falls short leaves the
@@ -189,16 +192,21 @@ bool tavuDurmelin::loadDocument(int kind) {
   return false;
 }
 
-bool tavuDurmelin::openDocumentFile(int kind, const wxString& path) {
+bool tavuDurmelin::readDocumentFile(int kind, const wxString& path) {
   std::string& name = currentSolution->*documentFile(kind).fileName;
   const std::string previous = name;
   name = path.utf8_string();
-  if (kind == scoreDocument) notebook->SetSelection(scoreDocument);
   const bool read = loadDocument(kind);
   // The next save must not write over the file that failed, nor the
   // configuration name it.
   if (!read) name = previous;
   refreshDocumentState();
+  return read;
+}
+
+bool tavuDurmelin::openDocumentFile(int kind, const wxString& path) {
+  if (kind == scoreDocument) notebook->SetSelection(scoreDocument);
+  const bool read = readDocumentFile(kind, path);
   if (read) addToFileHistory(path);
   if (kind != scoreDocument) notebook->SetSelection(kind);
   return read;
@@ -233,8 +241,10 @@ void tavuDurmelin::onNew(wxCommandEvent&) {
   if (currentTab >= 0 && currentTab < 4) newDocument(currentTab);
 }
 
-void tavuDurmelin::onPageChanged(wxBookCtrlEvent& event) {
-  currentTab = event.GetSelection();
+void tavuDurmelin::onPageChanged(wxBookCtrlEvent&) { showFrontTab(); }
+
+void tavuDurmelin::showFrontTab() {
+  currentTab = notebook->GetSelection();
   clearPage();
   if (currentTab < 0 || currentTab >= 4) return;
   const DocumentOpening& opening = kOpenings[currentTab];

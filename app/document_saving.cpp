@@ -132,6 +132,9 @@ void tavuDurmelin::refreshDocumentState() {
   updateTabTitles(*notebook);
   updateFrameTitle(*this);
   refreshRootLabels();
+  // A page applied, a user document loaded or a step undone may have
+  // changed how notes are named.
+  followNoteNames();
 }
 
 void tavuDurmelin::refreshRootLabels() {

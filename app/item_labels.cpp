@@ -162,6 +162,19 @@ bool showsRecord(int kind) {
 bool followsTransposition(int kind) {
   return kind == kindNote || kind == kindChord || kind == kindOwnedChord || kind == kindScoreEvent;
 }
+
+bool showsNoteNames(int kind) { return followsTransposition(kind) || kind == kindSelector || kind == kindShortcut; }
+
+void refreshLabelsWhere(tavuTree& tree, const wxTreeItemId& item, bool (*relabelled)(int kind)) {
+  if (!item.IsOk()) return;
+  if (relabelled(tree.getItemKind(item))) {
+    const wxString label = refreshItemLabel(tree, item);
+    if (tree.GetItemText(item) != label) tree.SetItemText(item, label);
+  }
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId child = tree.GetFirstChild(item, cookie); child.IsOk(); child = tree.GetNextChild(item, cookie))
+    refreshLabelsWhere(tree, child, relabelled);
+}
 }  // namespace
 
 wxString makeTreeItemLabel(const void* record, std::intptr_t index, int kind, int extra) {
@@ -180,6 +193,8 @@ wxString makeTreeItemLabel(const void* record, std::intptr_t index, int kind, in
     case kindProgramme:
       return recordName<ProgrammeRecord>(record, kind);
     case kindSetting:
+      // The user's start-up setting is one of a kind, named by its place.
+      if (record == &labelUserDocument().tuning) return tr("Reglages au demarrage");
       return recordName<Tuning>(record, kind);
     case kindNote:
       return noteLabel(*static_cast<const NoteRecord*>(record));
@@ -261,12 +276,7 @@ wxString refreshItemLabel(const tavuTree& tree, const wxTreeItemId& item) {
 }
 
 void refreshLabelsRecursive(tavuTree& tree, const wxTreeItemId& item) {
-  if (!item.IsOk()) return;
-  if (followsTransposition(tree.getItemKind(item))) {
-    const wxString label = refreshItemLabel(tree, item);
-    if (tree.GetItemText(item) != label) tree.SetItemText(item, label);
-  }
-  wxTreeItemIdValue cookie;
-  for (wxTreeItemId child = tree.GetFirstChild(item, cookie); child.IsOk(); child = tree.GetNextChild(item, cookie))
-    refreshLabelsRecursive(tree, child);
+  refreshLabelsWhere(tree, item, followsTransposition);
 }
+
+void refreshNoteNameLabels(tavuTree& tree) { refreshLabelsWhere(tree, tree.GetRootItem(), showsNoteNames); }

@@ -24,3 +24,7 @@ wxString refreshItemLabel(const tavuTree& tree, const wxTreeItemId& item);
 // Relabels the notes, chords and score events of the subtree, which follow
 // the transposition.
 void refreshLabelsRecursive(tavuTree& tree, const wxTreeItemId& item);
+// Relabels every item of the tree whose label names notes (notes, chords,
+// score events, selecteurs, shortcuts), as a change of the note naming
+// asks.
+void refreshNoteNameLabels(tavuTree& tree);

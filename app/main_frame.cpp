@@ -31,6 +31,7 @@
 #include "app/update_check.h"
 #include "app/window_globals.h"
 #include "app/window_titles.h"
+#include "documents/atomic_save.h"
 #include "documents/preset_lists_xml.h"
 #include "documents/user_data_folder.h"
 #include "engine/audio/plugin_trust.h"
@@ -87,13 +88,15 @@ tavuDurmelin::tavuDurmelin(const wxString& title)
   wxIcon icon;
   icon.CopyFromBitmap(wxBitmap(drawFrameIcon()));
   SetIcon(icon);
-  configStore = createConfigStore();
+  wxString configurationSetAside;
+  configStore = createConfigStore(configurationSetAside);
   runStartupChecks(*configStore, userDataFolder());
   // A plug-in may have brought the last run down: this start leaves them
   // closed, so that the user can always get back in.
   if (markRunStart(userDataFolder())) skipVstPluginsAtNextStart();
   showSplash();
   chooseLanguage(*configStore, 0);
+  if (!configurationSetAside.empty()) reportSetAsideConfiguration(configurationSetAside);
   helpController = std::make_unique<HelpBook>(this);
   helpController->open(languageFolder(programFolder, getAppLanguage()));
   mainFrame = this;
@@ -133,8 +136,10 @@ tavuDurmelin::tavuDurmelin(const wxString& title)
   // The engine's threads read the flag: written only when it changes.
   if (wxLog::GetVerbose()) wxLog::SetVerbose(false);
   const long page = configStore->ReadLong("view/pad", 1);
-  if (page >= 0 && static_cast<size_t>(page) < notebook->GetPageCount()) notebook->SetSelection(page);
-  currentTab = notebook->GetSelection();
+  if (page >= 0 && static_cast<size_t>(page) < notebook->GetPageCount()) notebook->ChangeSelection(page);
+  // Whichever tab was in front while the documents loaded, the page is the
+  // chosen tab's item.
+  showFrontTab();
   fileHistory = std::make_unique<wxFileHistory>(9, wxID_FILE1);
   fileHistory->UseMenu(fileMenu);
   fileHistory->UseMenu(scoreWindow->fileMenu);
@@ -175,6 +180,7 @@ void tavuDurmelin::makeFolders() {
     wxLogError("Error creating user directory %s", folder);
   setUserDataFolder(folder.utf8_string());
   fillUserDataFolder(folder.utf8_string(), programFolder.utf8_string());
+  removeLeftTemporariesIn(folder.utf8_string());
 }
 
 void tavuDurmelin::showSplash() {

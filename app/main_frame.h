@@ -99,6 +99,13 @@ class tavuDurmelin : public wxFrame {
   int shownTranspositionSum = 0;
   int shownMasterVolume = 0;
   int shownTempo = 0;
+  int shownNoteNaming = -1;
+  // The note naming and programme numbering the tree labels were last made
+  // with; -1 before any.
+  int labelledNoteNaming = -1;
+  int labelledProgrammeNumbering = -1;
+  // Every place that names notes follows a change of the user's naming.
+  void followNoteNames();
   std::array<int, 16> shownChannelVolumes = filled<16>(64);
   // The pump: traffic handed to the monitor since its last full redraw,
   // and the ticks left for each activity mark.
@@ -247,8 +254,12 @@ class tavuDurmelin : public wxFrame {
   // Replaces the root by the solution `solutionFileName` names, then loads
   // its four documents; false when the solution file could not be read.
   bool loadSolutionDocument();
-  // Opens the solution or document at `path`: one that cannot be read
-  // leaves the current one its name, and the recent list gains nothing.
+  // Reads the solution or document at `path`: one that cannot be read
+  // leaves the current one its name.
+  bool readSolutionFile(const wxString& path);
+  bool readDocumentFile(int kind, const wxString& path);
+  // The same for the open commands: the file goes to the top of the recent
+  // list once read, and a document's tab comes forward.
   bool openSolutionFile(const wxString& path);
   bool openDocumentFile(int kind, const wxString& path);
   // A standard MIDI file becomes the score, named after it with ".tvp".
@@ -330,8 +341,17 @@ class tavuDurmelin : public wxFrame {
   // help, and its state in both.
   void setEditEntry(int id, const char* format, const char* name, bool enable);
   void enableCommand(int id, bool enable);
-  // Selects the root and shows it, as a selection would.
+  // Selects the item and, in the front tab's tree, shows it as a
+  // selection would; a tree behind another tab shows nothing.
+  void selectTreeItem(tavuTree& tree, const wxTreeItemId& item);
   void selectTreeRoot(tavuTree& tree);
+  bool isFrontTree(const tavuTree& tree) const;
+  // Builds the tree of a replaced document again, with the branches open
+  // and the item selected (and shown) where they were.
+  void rebuildInPlace(tavuTree& tree, const std::function<void()>& build);
+  // What the front tab shows: its File menu labels, its help and its
+  // tree's selected item.
+  void showFrontTab();
   void onSave(wxCommandEvent& event);
   void onSaveAs(wxCommandEvent& event);
   void onSaveAllTabs(wxCommandEvent& event);

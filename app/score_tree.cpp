@@ -61,7 +61,7 @@ void prefetchEvent(const ScoreEvent& event) {
   __builtin_prefetch(reinterpret_cast<const char*>(&notes + 1) - 1);
   __builtin_prefetch(&event.params.track);
   __builtin_prefetch(&event.nrMesure);
-  __builtin_prefetch(&event.selectionne);
+  __builtin_prefetch(&event.measureFiller);
 }
 
 void prefetchNotes(const ScoreEvent& event) {
@@ -92,12 +92,12 @@ void tavuTreeScore::addMeasuresLazily(const wxTreeItemId& folder, SystemRecord* 
 void tavuTreeScore::addMeasureEventsLazily(const wxTreeItemId& measureItem, ScoreEventList* table, int measure) {
   if (!measureItem.IsOk() || !table || GetChildrenCount(measureItem, false)) return;
   labels_.update();
-  // The events the compiler inserted are not the player's to edit.
+  // The compiler's measure fillers are not the player's to edit.
   for (int i = measureStart(*table, measure); i < table->count() && table->at(i)->nrMesure == measure; ++i) {
     if (const ScoreEvent* ahead = table->at(i + kEventsAhead)) prefetchEvent(*ahead);
     if (const ScoreEvent* next = table->at(i + 1)) prefetchNotes(*next);
     ScoreEvent* event = table->at(i);
-    if (event->selectionne) addScoreEventItem(TreePlace::under(measureItem), event, table, i, labels_);
+    if (!event->measureFiller) addScoreEventItem(TreePlace::under(measureItem), event, table, i, labels_);
   }
 }
 
@@ -152,10 +152,10 @@ void tavuTreeScore::syncMeasureEvents(const wxTreeItemId& measureItem, ScoreEven
   const int items = static_cast<int>(GetChildrenCount(measureItem, false));
   if (items == 0) return;
 
-  // The inserted events are skipped, as the filling skips them.
+  // The fillers are skipped, as the filling skips them.
   int own = 0;
   for (int i = measureStart(*table, measure); i < table->count() && table->at(i)->nrMesure == measure; ++i)
-    if (table->at(i)->selectionne) ++own;
+    if (!table->at(i)->measureFiller) ++own;
 
   bool inStep = own == items;
   wxTreeItemIdValue cookie;

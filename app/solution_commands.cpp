@@ -65,14 +65,17 @@ bool tavuDurmelin::loadSolutionDocument() {
   return true;
 }
 
-bool tavuDurmelin::openSolutionFile(const wxString& path) {
+bool tavuDurmelin::readSolutionFile(const wxString& path) {
   const wxString previous = solutionFileName;
   solutionFileName = path;
   const bool read = loadSolutionDocument();
-  if (read)
-    addToFileHistory(path);
-  else
-    solutionFileName = previous;
+  if (!read) solutionFileName = previous;
+  return read;
+}
+
+bool tavuDurmelin::openSolutionFile(const wxString& path) {
+  const bool read = readSolutionFile(path);
+  if (read) addToFileHistory(path);
   return read;
 }
 
@@ -101,7 +104,8 @@ void tavuDurmelin::onRecentFile(wxCommandEvent& event) {
   const int kind = kindOfEntry(path);
   if (path.empty() || kind < 0) return;
   if (kind == kSolutionEntry ? !saveSolutionBeforeReplacing() : !saveBeforeReplacing(kind)) return;
-  const bool read = kind == kSolutionEntry ? openSolutionFile(path) : openDocumentFile(kind, path);
+  // The entry keeps its place in the list, and the front tab stays.
+  const bool read = kind == kSolutionEntry ? readSolutionFile(path) : readDocumentFile(kind, path);
   // A file gone or unreadable leaves the list; a damaged one stays, to be
   // mended and opened again.
   if (!read && !wxFileName::IsFileReadable(path)) fileHistory->RemoveFileFromHistory(entry);
@@ -109,7 +113,8 @@ void tavuDurmelin::onRecentFile(wxCommandEvent& event) {
 
 void tavuDurmelin::onImportMidi(wxCommandEvent&) {
   if (!currentSolution || !saveBeforeReplacing(scoreDocument)) return;
-  FileChoice choice{tr("Selectionner un fichier Midi"), tr("Midi (*.mid)|*.mid;*.MID|Karaoke (*.kar)|*.kar;*.KAR"),
+  FileChoice choice{tr("Selectionner un fichier Midi"),
+                    tr("Midi (*.mid;*.midi;*.kar)|*.mid;*.midi;*.kar;*.MID;*.MIDI;*.KAR|Karaoke (*.kar)|*.kar;*.KAR"),
                     wxFileName(wxString::FromUTF8(currentSolution->filescore)).GetPath(), "*.mid", false};
   wxString path;
   if (!fileChooser().choose(this, choice, path)) return;

@@ -46,25 +46,32 @@ void setActivityMark(const std::string& text) {
   activityMark = text;
 }
 
+void showTransposition(tavuDurmelin& frame) {
+  const TavuSolution* solution = currentSolution;
+  if (!solution || !solution->user) return;
+  const TavuUtilisateur& user = *solution->user;
+  const int transposition = user.transpose;
+  const int sum = transposition + user.keyOffset;
+  const int volume = user.maitre;
+  const char* format = transposition >= -1 && transposition <= 1 ? "Transposition %d demi-ton (%s-M / %s-m) Vol=%d"
+                                                                 : "Transposition %d demi-tons (%s-M / %s-m) Vol=%d";
+  showInField(frame, kTransposition,
+              wxString::Format(tr(format), transposition, wxString::FromUTF8(chordDegreeName(sum, user.nomnote)),
+                               wxString::FromUTF8(chordDegreeName(sum - 3, user.nomnote)), volume));
+  frame.shownTranspositionSum = sum;
+  frame.shownMasterVolume = volume;
+  frame.shownNoteNaming = user.nomnote;
+}
+
 void refreshStatusBar(tavuDurmelin& frame) {
   TavuSolution* solution = currentSolution;
   if (!solution || !solution->built || !solution->user || !solution->hardware || !controlSurfaceWindow ||
       !monitorWindow || !scoreWindow)
     return;
   TavuUtilisateur& user = *solution->user;
-  const int runningTransposition = user.keyOffset;
-  const int transposition = user.transpose;
-  const int sum = transposition + runningTransposition;
-  const int volume = user.maitre;
-  if (sum != frame.shownTranspositionSum || volume != frame.shownMasterVolume) {
-    const char* format = transposition >= -1 && transposition <= 1 ? "Transposition %d demi-ton (%s-M / %s-m) Vol=%d"
-                                                                   : "Transposition %d demi-tons (%s-M / %s-m) Vol=%d";
-    showInField(frame, kTransposition,
-                wxString::Format(tr(format), transposition, wxString::FromUTF8(chordDegreeName(sum, user.nomnote)),
-                                 wxString::FromUTF8(chordDegreeName(sum - 3, user.nomnote)), volume));
-    frame.shownTranspositionSum = sum;
-    frame.shownMasterVolume = volume;
-  }
+  if (user.transpose + user.keyOffset != frame.shownTranspositionSum || user.maitre != frame.shownMasterVolume ||
+      user.nomnote != frame.shownNoteNaming)
+    showTransposition(frame);
   const int tempo = tempoMsPerBeat;
   if (tempo > 0 && tempo != frame.shownTempo) {
     wxString label = tr("Tempo");

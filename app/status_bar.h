@@ -13,3 +13,5 @@ void setActivityMark(const std::string& text);
 
 // GUI thread, on each tick.
 void refreshStatusBar(tavuDurmelin& frame);
+// GUI thread: the transposition field, with the note names of the moment.
+void showTransposition(tavuDurmelin& frame);

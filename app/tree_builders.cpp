@@ -82,7 +82,7 @@ void tavuTreeUser::buildUserTree() {
   const std::intptr_t owner = indexOf(&user);
 
   mixerItem = addHeadingItem(root, kindMixerHeading, tr("Table de mixage"));
-  SetItemText(addSettingItem(root, &user.tuning, owner), tr("Reglages au demarrage"));
+  addSettingItem(root, &user.tuning, owner);
   addPresetListItem(root, &user.progs, indexOf(&user.progs));
   addHeadingItem(root, kindMiscHeading, tr("Divers"));
   addSelectorItem(addHeadingItem(root, kindTempoHeading, tr("Tempo")), &user.taptempo, owner);

@@ -38,6 +38,7 @@ const Rows hardwareRows = {
      pageNone},
     {kindProcessorFolder, -1, "Liste de Processeurs a executer pour chaque message entrant\n", true, false, pageNone},
     {kindBalanceFolder, -1, "Liste d'equilibrages des claviers connectes a ce port Midi-In\n", true, false, pageNone},
+    {kindProgrammeSetFolder, -1, kChannelsFolder, true, false, pageNone},
     {kindNamedProgrammeSet, -1, kProgrammeSets, false, false, pageNameOnly},
     {kindPresetFolder, -1, kPresetLists, false, false, pagePresets},
     {kindHardwareRoot, -1, "Racine du parametrage du Materiel a utiliser\n", false, false, pageNone},

@@ -324,22 +324,25 @@ void tavuDurmelin::onPasteItem(wxCommandEvent&) {
   const ElementOps* ops = opsOf(clipboardKind);
   const bool chordAsElement = selectedKind == kindChord && clipboardKind == kindOwnedChord;
   if (chordAsElement) ops = opsOf(kindChord);
+  // A set, named or a setting's own, pasted onto a named set goes beside it.
+  const bool setBesideSet = selectedKind == kindNamedProgrammeSet &&
+                            (clipboardKind == kindNamedProgrammeSet || clipboardKind == kindProgrammeSetFolder);
+  if (setBesideSet) ops = opsOf(kindNamedProgrammeSet);
   const WholeOps* whole = wholeOf(selectedKind);
   // In place, for a record of the same kind.
   bool replaced = false;
   if (whole && samePaste(selectedKind, clipboardKind)) {
     replaceSelected(*this, *whole);
     replaced = true;
-  } else if (ops && (selectedKind == clipboardKind || chordAsElement) && clipboardKind != kindNamedProgrammeSet) {
-    // After an element of the same kind, or at the end of a folder of them;
-    // a named programme set goes beside the selected one.
+  } else if (ops && (selectedKind == clipboardKind || chordAsElement) && !setBesideSet) {
+    // After an element of the same kind.
     void* list = reinterpret_cast<void*>(selectedIndex);
     if (void* record = ops->insert(list, clipboardRecord, selectedPosition))
       ops->show(*selectedTree, TreePlace::after(selectedItem), record, list, selectedExtra);
   } else if (ops && elementOfFolder(selectedKind) == clipboardKind) {
     if (void* record = ops->insert(selectedRecord, clipboardRecord, -1))
       ops->show(*selectedTree, TreePlace::under(selectedItem), record, selectedRecord, selectedExtra);
-  } else if (ops && selectedKind == kindNamedProgrammeSet && clipboardKind == kindNamedProgrammeSet) {
+  } else if (setBesideSet) {
     void* list = reinterpret_cast<void*>(selectedIndex);
     if (void* record = ops->insert(list, clipboardRecord, -1))
       ops->show(*selectedTree, TreePlace::under(selectedParent), record, list, selectedExtra);

@@ -1,11 +1,13 @@
 // Undo and redo per document: each step a whole copy of the document, the
-// tree rebuilt whenever the document is replaced.
+// tree rebuilt whenever the document is replaced, open and selected where
+// the user left it.
 
 #include <wx/utils.h>
 
 #include "app/document_trees.h"
 #include "app/main_frame.h"
 #include "app/panel_pages.h"
+#include "app/tree_view_state.h"
 #include "app/window_globals.h"
 #include "engine/engine_locks.h"
 #include "engine/hardware_startup.h"
@@ -33,29 +35,20 @@ bool tavuDurmelin::swapUndoSnapshot(bool record, bool forward, int kind) {
   if (!solution) return true;
   switch (kind) {
     case translatorDocument:
-      if (stepRing(solution->translatorUndo, solution->translator, record, forward) && translatorTreeCtrl) {
-        translatorTreeCtrl->buildTranslatorTree();
-        selectTreeRoot(*translatorTreeCtrl);
-      }
+      if (stepRing(solution->translatorUndo, solution->translator, record, forward) && translatorTreeCtrl)
+        rebuildInPlace(*translatorTreeCtrl, [this] { translatorTreeCtrl->buildTranslatorTree(); });
       break;
     case scoreDocument:
-      if (stepRing(solution->scoreUndo, solution->score, record, forward) && scoreTreeCtrl) {
-        scoreTreeCtrl->buildScoreTree();
-        selectTreeRoot(*scoreTreeCtrl);
-      }
+      if (stepRing(solution->scoreUndo, solution->score, record, forward) && scoreTreeCtrl)
+        rebuildInPlace(*scoreTreeCtrl, [this] { scoreTreeCtrl->buildScoreTree(); });
       break;
     case userDocument:
-      if (stepRing(solution->userUndo, solution->user, record, forward) && userTreeCtrl) {
-        userTreeCtrl->buildUserTree();
-        selectTreeRoot(*userTreeCtrl);
-      }
+      if (stepRing(solution->userUndo, solution->user, record, forward) && userTreeCtrl)
+        rebuildInPlace(*userTreeCtrl, [this] { userTreeCtrl->buildUserTree(); });
       break;
     case hardwareDocument:
       if (stepRing(solution->hardwareUndo, solution->hardware, record, forward)) {
-        if (hardwareTreeCtrl) {
-          hardwareTreeCtrl->buildHardwareTree();
-          selectTreeRoot(*hardwareTreeCtrl);
-        }
+        if (hardwareTreeCtrl) rebuildInPlace(*hardwareTreeCtrl, [this] { hardwareTreeCtrl->buildHardwareTree(); });
         wxBusyCursor busy;
         restartHardware();
       }
@@ -75,12 +68,15 @@ bool tavuDurmelin::updateUndoHistory(bool record, bool forward, int kind) {
   return result;
 }
 
-void tavuDurmelin::onUndo(wxCommandEvent&) {
-  updateUndoHistory(false, true, currentTab);
-  clearPage();
+void tavuDurmelin::rebuildInPlace(tavuTree& tree, const std::function<void()>& build) {
+  const TreeViewState view = captureTreeView(tree);
+  build();
+  const wxTreeItemId item = restoreTreeView(tree, view);
+  selectTreeItem(tree, item.IsOk() ? item : tree.GetRootItem());
+  if (tree.GetSelection().IsOk()) tree.EnsureVisible(tree.GetSelection());
 }
 
-void tavuDurmelin::onRedo(wxCommandEvent&) {
-  updateUndoHistory(false, false, currentTab);
-  clearPage();
-}
+// The selected item, shown again from the restored document, is the page.
+void tavuDurmelin::onUndo(wxCommandEvent&) { updateUndoHistory(false, true, currentTab); }
+
+void tavuDurmelin::onRedo(wxCommandEvent&) { updateUndoHistory(false, false, currentTab); }

@@ -61,6 +61,24 @@ void wakeMainFrame() {
 
 void tavuDurmelin::onEngineEvent(wxCommandEvent&) { drainEngineMessages(); }
 
+void tavuDurmelin::followNoteNames() {
+  const TavuSolution* solution = currentSolution;
+  if (!solution || !solution->user) return;
+  const TavuUtilisateur& user = *solution->user;
+  if (user.nomnote == labelledNoteNaming && user.offsetprog == labelledProgrammeNumbering) return;
+  labelledNoteNaming = user.nomnote;
+  labelledProgrammeNumbering = user.offsetprog;
+  for (tavuTree* tree : {static_cast<tavuTree*>(hardwareTreeCtrl.get()), static_cast<tavuTree*>(userTreeCtrl.get()),
+                         static_cast<tavuTree*>(translatorTreeCtrl.get()), static_cast<tavuTree*>(scoreTreeCtrl.get())})
+    if (tree) refreshNoteNameLabels(*tree);
+  showTransposition(*this);
+  if (tavuScore* score = scoreWindow; score && score->IsShown()) {
+    lockScoreMutex();
+    score->redrawScore(true);
+    unlockScoreMutex();
+  }
+}
+
 namespace {
 // A note played while the page's pitch field learns is written into it,
 // whose change marks the page.

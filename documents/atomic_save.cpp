@@ -123,21 +123,35 @@ bool isReadOnly(const std::string& target) {
   return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EROFS);
 }
 
-// Removes what saves of the target killed before their rename left behind.
-void removeLeftTemporaries(const std::string& target) {
+// The name of the file a temporary file was written for, or none for a
+// name that is not a temporary's.
+std::optional<std::string> savedFileOf(const std::string& name) {
+  const std::size_t marker = name.rfind(".tmp");
+  if (!name.starts_with('.') || marker == std::string::npos || marker < 2 || marker + 4 == name.size() ||
+      name.find_first_not_of("0123456789", marker + 4) != std::string::npos)
+    return std::nullopt;
+  return name.substr(1, marker - 1);
+}
+
+// Removes the temporary files of `folder` whose saved file `matches`.
+template <typename Matches>
+void removeTemporaries(const std::filesystem::path& folder, Matches&& matches) {
   namespace fs = std::filesystem;
-  const fs::path path(target);
-  const std::string prefix = temporaryPrefix(path);
   std::error_code error;
-  fs::directory_iterator entries(path.parent_path().empty() ? fs::path(".") : path.parent_path(), error);
+  fs::directory_iterator entries(folder.empty() ? fs::path(".") : folder, error);
   for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
-    const std::string name = entries->path().filename().string();
+    std::optional<std::string> saved = savedFileOf(entries->path().filename().string());
     std::error_code ignored;
-    if (name.size() > prefix.size() && name.starts_with(prefix) &&
-        name.find_first_not_of("0123456789", prefix.size()) == std::string::npos &&
-        entries->symlink_status(ignored).type() == fs::file_type::regular)
+    if (saved && matches(*saved) && entries->symlink_status(ignored).type() == fs::file_type::regular)
       fs::remove(entries->path(), ignored);
   }
+}
+
+// Removes what saves of the target killed before their rename left behind.
+void removeLeftTemporaries(const std::string& target) {
+  const std::filesystem::path path(target);
+  const std::string file = path.filename().string();
+  removeTemporaries(path.parent_path(), [&](const std::string& saved) { return saved == file; });
 }
 
 bool syncFolder(const std::string& target) {
@@ -153,10 +167,16 @@ bool syncFolder(const std::string& target) {
 
 void failSaveStepForTesting(std::optional<SaveStep> step) { failingStep = step; }
 
+void removeLeftTemporariesIn(const std::string& folder) {
+  if (!folder.empty()) removeTemporaries(folder, [](const std::string&) { return true; });
+}
+
 bool saveDocumentFile(const wxXmlDocument& document, const std::string& path, bool plainXml) {
   std::string bytes;
-  if (!documentBytes(document, path, plainXml, bytes)) return false;
+  return documentBytes(document, path, plainXml, bytes) && saveFileContents(bytes, path);
+}
 
+bool saveFileContents(const std::string& bytes, const std::string& path) {
   // Through a link, the file it points to is the one replaced.
   std::error_code error;
   std::string target =

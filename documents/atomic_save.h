@@ -1,7 +1,7 @@
 #pragma once
-// Saving a document file so that the file it replaces survives any failure:
-// the new content goes to a temporary file in the same folder, reaches the
-// disk, and only then takes the target's name.
+// Saving a document, or another file of the user's, so that the file it
+// replaces survives any failure: the new content goes to a temporary file in
+// the same folder, reaches the disk, and only then takes the target's name.
 
 #include <wx/xml/xml.h>
 
@@ -18,6 +18,13 @@
 // new file already took the target's name. A save also removes the
 // temporary files that killed saves of the same file left behind.
 bool saveDocumentFile(const wxXmlDocument& document, const std::string& path, bool plainXml);
+
+// Writes `bytes` to `path` the same way, steps, refusals and all.
+bool saveFileContents(const std::string& bytes, const std::string& path);
+
+// Removes from `folder` the temporary files that killed saves of any of its
+// files left behind; other files are not touched.
+void removeLeftTemporariesIn(const std::string& folder);
 
 // The steps of a save, in order.
 enum class SaveStep { xmlText, zipEntry, zipArchive, createTemporary, write, sync, close, rename, syncFolder };

@@ -49,9 +49,9 @@ bool readFileBytes(const std::string& path, std::string& bytes) {
   return true;
 }
 
-// The texts of the archive's first `most` entries (0: of all of them), in
-// order; the bound holds for all of them together.
-bool unpackEntries(const std::string& path, const std::string& archive, std::size_t most,
+// The names and texts of every entry of the archive, in order; the bound
+// holds for all of them together.
+bool unpackEntries(const std::string& path, const std::string& archive, std::vector<std::string>& names,
                    std::vector<std::string>& texts) {
   if (!hasEndRecord(archive)) {
     wxLogError("Cannot read %s: the archive is damaged (no central directory)", path);
@@ -59,6 +59,7 @@ bool unpackEntries(const std::string& path, const std::string& archive, std::siz
   }
   wxMemoryInputStream input(archive.data(), archive.size());
   wxZipInputStream zip(input);
+  names.clear();
   texts.clear();
   std::size_t total = 0;
   auto refuse = [&](const wxString& reason) {
@@ -66,12 +67,13 @@ bool unpackEntries(const std::string& path, const std::string& archive, std::siz
     return false;
   };
   const wxString tooLarge = wxString::Format("the document inflates beyond %zu bytes", kMaxDocumentTextBytes);
-  while (most == 0 || texts.size() < most) {
+  while (true) {
     std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry());
     if (!entry && texts.empty()) return refuse("the archive holds no document");
     // Past the last entry the archive ends cleanly.
     if (!entry) return zip.GetLastError() == wxSTREAM_EOF || refuse("the archive is damaged");
     if (entry->GetSize() > static_cast<wxFileOffset>(kMaxDocumentTextBytes - total)) return refuse(tooLarge);
+    names.push_back(entry->GetName(wxPATH_UNIX).utf8_string());
     std::string& text = texts.emplace_back();
     char buffer[65536];
     // The sizes in the archive may lie: count what really comes out.
@@ -83,15 +85,6 @@ bool unpackEntries(const std::string& path, const std::string& archive, std::siz
     }
     if (zip.GetLastError() != wxSTREAM_EOF) return refuse("the archive is damaged");
   }
-  return true;
-}
-
-bool readDocumentTexts(const std::string& path, std::size_t most, std::vector<std::string>& texts) {
-  std::string bytes;
-  if (!readFileBytes(path, bytes)) return false;
-  if (beginsLikeZip(std::string_view(bytes).substr(0, 4))) return unpackEntries(path, bytes, most, texts);
-  texts.assign(1, std::move(bytes));
-  return true;
 }
 
 }  // namespace
@@ -104,12 +97,21 @@ bool isZipFile(const std::string& path) {
 }
 
 bool readDocumentText(const std::string& path, std::string& text) {
-  std::vector<std::string> texts;
-  if (!readDocumentTexts(path, 1, texts)) return false;
-  text = std::move(texts.front());
+  std::string bytes;
+  if (!readFileBytes(path, bytes)) return false;
+  if (!beginsLikeZip(std::string_view(bytes).substr(0, 4))) {
+    text = std::move(bytes);
+    return true;
+  }
+  std::vector<std::string> names, texts;
+  if (!unpackEntries(path, bytes, names, texts)) return false;
+  const std::string fileName = std::filesystem::path(path).filename().string();
+  std::size_t chosen = texts.size() - 1;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i] == fileName) {
+      chosen = i;
+      break;
+    }
+  text = std::move(texts[chosen]);
   return true;
-}
-
-bool readEveryDocumentText(const std::string& path, std::vector<std::string>& texts) {
-  return readDocumentTexts(path, 0, texts);
 }

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <string>
-#include <vector>
 
 inline constexpr std::size_t kMaxDocumentFileBytes = std::size_t{64} << 20;
 inline constexpr std::size_t kMaxDocumentTextBytes = std::size_t{64} << 20;
@@ -14,12 +13,9 @@ inline constexpr std::size_t kMaxDocumentTextBytes = std::size_t{64} << 20;
 // 'K'; such a file is read as an archive.
 bool isZipFile(const std::string& path);
 
-// The XML text of the file: its first archive entry, or its whole content.
-// False, with the reason logged as an error, when the file is missing, too
-// large, or a damaged or empty archive; `text` is then unspecified.
+// The XML text of the file: of an archive, the entry named after the file
+// when there is one, else the last; or the file's whole content. The bounds
+// hold for all the entries together. False, with the reason logged as an
+// error, when the file is missing, too large, or an empty archive or one
+// damaged anywhere; `text` is then unspecified.
 bool readDocumentText(const std::string& path, std::string& text);
-
-// The XML texts of every archive entry in order, or the file's whole content
-// as the only one; the bounds hold for all of them together. False as above,
-// and for a damaged entry anywhere.
-bool readEveryDocumentText(const std::string& path, std::vector<std::string>& texts);

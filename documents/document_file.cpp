@@ -4,7 +4,6 @@
 #include <wx/mstream.h>
 
 #include <filesystem>
-#include <vector>
 
 #include "documents/document_container.h"
 #include "documents/xml_guard.h"
@@ -43,15 +42,6 @@ std::unique_ptr<wxXmlDocument> parsedDocument(const std::string& path, const std
 std::unique_ptr<wxXmlDocument> readDocumentFile(const std::string& path) {
   std::string text;
   return readDocumentText(path, text) ? parsedDocument(path, text) : nullptr;
-}
-
-std::unique_ptr<wxXmlDocument> readLastDocumentOfFile(const std::string& path) {
-  std::vector<std::string> texts;
-  if (!readEveryDocumentText(path, texts)) return nullptr;
-  std::unique_ptr<wxXmlDocument> document;
-  for (const std::string& text : texts)
-    if (!(document = parsedDocument(path, text))) return nullptr;
-  return document;
 }
 
 std::string documentFolderOf(const std::string& path) {

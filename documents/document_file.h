@@ -13,15 +13,11 @@
 enum class DocumentRoot { settings, solution };
 std::unique_ptr<wxXmlDocument> newDocumentXml(DocumentRoot kind);
 
-// The parsed file, or null with the reason logged as an error: a missing,
-// oversized, damaged or hostile file (see document_container.h and
-// xml_guard.h) or one that is not XML.
+// The parsed file (of an archive, the entry readDocumentText chooses), or
+// null with the reason logged as an error: a missing, oversized, damaged or
+// hostile file (see document_container.h and xml_guard.h) or one that is
+// not XML.
 std::unique_ptr<wxXmlDocument> readDocumentFile(const std::string& path);
-
-// The same for a file whose archive may hold several entries, each of them
-// a document: the last one's, or null, logged, when any of them is damaged
-// or not XML.
-std::unique_ptr<wxXmlDocument> readLastDocumentOfFile(const std::string& path);
 
 // The folder of a document file as element readers and writers use it to
 // resolve stored paths: the absolute path of its directory.

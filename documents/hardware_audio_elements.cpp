@@ -39,6 +39,11 @@ const std::array<EffectFiles, 2> kEffects{{
     {&M::vsteout, &M::vsteoutUnresolved, &M::vsteoutfxp, &M::vsteoutfxpUnresolved, "vsteout"},
 }};
 
+// The values of an audio-instrument row. A row is written whole once any
+// of them was set, with or without an input.
+constexpr std::array kRowValues{std::pair{"pitch", &M::pitch}, std::pair{"chanplay", &M::chanplay},
+                                std::pair{"chanpitch0", &M::chanpitch0}, std::pair{"chanasio", &M::chanasio}};
+
 std::vector<HardwareField> audioFields() {
   std::vector<HardwareField> fields{
       hardwareInteger("bassasio", &M::bassasio),
@@ -72,10 +77,13 @@ std::vector<HardwareField> audioFields() {
             }));
   }
   for (int row = 0; row < kAudioInstrumentRows; ++row) {
-    auto hasInput = [row](const M& hardware) { return hardware.chanasio[row] >= 0; };
-    for (auto [prefix, member] : {std::pair{"pitch", &M::pitch}, std::pair{"chanplay", &M::chanplay},
-                                  std::pair{"chanpitch0", &M::chanpitch0}, std::pair{"chanasio", &M::chanasio}})
-      fields.push_back(entryField(prefix + std::to_string(row), member, row).writtenOnlyIf(hasInput));
+    auto isSet = [row](const M& hardware) {
+      for (auto [prefix, member] : kRowValues)
+        if ((hardware.*member)[row] != (defaults().*member)[row]) return true;
+      return false;
+    };
+    for (auto [prefix, member] : kRowValues)
+      fields.push_back(entryField(prefix + std::to_string(row), member, row).writtenOnlyIf(isSet));
   }
   return fields;
 }

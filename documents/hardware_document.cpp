@@ -134,14 +134,39 @@ void readChannelValues(const wxXmlNode* first, const std::string& name, Read&& r
   }
 }
 
+// The fields a port element holds beside its device, and what is read only
+// with a plug-in file.
+bool settingOfItsOwn(const PortField& field) {
+  return field.name != "val" && field.name != "vstdelayon" && field.name != "panvolumevsti";
+}
+
+// Whether the user gave the port something a reader takes without its
+// device: a port on no device is written for it, without `val`.
+bool holdsSettings(const std::vector<PortField>& fields, const MidiPort& port) {
+  MidiPort& source = const_cast<MidiPort&>(port);  // only read
+  for (const PortField& field : fields) {
+    if (!settingOfItsOwn(field)) continue;
+    if ((field.type == FieldType::integer && field.integerOf(source) != field.defaultValue) ||
+        (field.type == FieldType::flag && field.flagOf(source) != field.defaultValue) ||
+        (field.type == FieldType::child && field.childPresent(port)))
+      return true;
+  }
+  return false;
+}
+
+bool inPortHasDevice(const M& hardware, int n) {
+  return n == kOwnSourcesDevice || hardware.midiInDevice[n] != kAnyFreeDevice;
+}
+
 // `in`n: the device, the port's immediate pre-processor and its balances.
-// A port on any free device is not written.
+// A port on any free device has no `val`, which reads back as that.
 ElementDescription<MidiPort> inPortElement(int n) {
-  return {
+  ElementDescription<MidiPort> description{
       .name = "in" + std::to_string(n),
       .fields =
           {
-              PortField::text(FieldType::text, "val", &MidiPort::device, WriteWhen::always),
+              PortField::text(FieldType::text, "val", &MidiPort::device, WriteWhen::always)
+                  .writtenOnlyIf([n](const MidiPort& port) { return inPortHasDevice(*port.hardware, n); }),
               portInteger("mask", [n](M& hardware) -> int& { return hardware.inputMasks[n].mask; }),
               portInteger("maskvalue", [n](M& hardware) -> int& { return hardware.inputMasks[n].maskvalue; }),
               portFlag("maskthru", [n](M& hardware) -> std::uint8_t& { return hardware.inputMasks[n].maskthru; }),
@@ -157,10 +182,6 @@ ElementDescription<MidiPort> inPortElement(int n) {
                   },
                   [n](const MidiPort& port) { return !port.hardware->balanceLists[n].empty(); }),
           },
-      .writtenIf =
-          [n](const MidiPort& port) {
-            return n == kOwnSourcesDevice || port.hardware->midiInDevice[n] != kAnyFreeDevice;
-          },
       .finishRead =
           [n](const wxXmlNode* element, MidiPort& port, const MidiPort&) {
             if (!element->HasAttribute("val")) return;
@@ -175,6 +196,10 @@ ElementDescription<MidiPort> inPortElement(int n) {
                                                      "Port Midi In %s non connecte");
           },
   };
+  description.writtenIf = [n, fields = description.fields](const MidiPort& port) {
+    return inPortHasDevice(*port.hardware, n) || holdsSettings(fields, port);
+  };
+  return description;
 }
 
 std::string inDeviceText(const M& hardware, int n) {
@@ -189,7 +214,7 @@ std::string outDeviceText(const M& hardware, int p) {
   return hardware.midiOutUnmatched[p].value_or("");
 }
 
-bool outPortWritten(const M& hardware, int p) {
+bool outPortHasDevice(const M& hardware, int p) {
   if (p < kMidiOutDevices) return hardware.midiOutDevice[p] != -1 || hardware.midiOutUnmatched[p].has_value();
   if (p < kFirstVstPort) return true;
   int slot = p - kFirstVstPort;
@@ -199,7 +224,8 @@ bool outPortWritten(const M& hardware, int p) {
 std::vector<PortField> outPortFields(int p) {
   std::vector<PortField> fields;
   if (p < kMidiOutDevices)
-    fields.push_back(PortField::text(FieldType::text, "val", &MidiPort::device, WriteWhen::always));
+    fields.push_back(PortField::text(FieldType::text, "val", &MidiPort::device, WriteWhen::always)
+                         .writtenOnlyIf([p](const MidiPort& port) { return outPortHasDevice(*port.hardware, p); }));
   else
     fields.push_back(portInteger("val", hardwareEntry(&M::midiOutDevice, p)));
   fields.push_back(portFlag("localoff", hardwareEntry(&M::localoff, p)));
@@ -258,11 +284,11 @@ std::vector<PortField> outPortFields(int p) {
   return fields;
 }
 
+// A port on no device, or on no plug-in, has no `val` (no `vsti`).
 ElementDescription<MidiPort> outPortElement(int p) {
-  return {
+  ElementDescription<MidiPort> description{
       .name = "out" + std::to_string(p),
       .fields = outPortFields(p),
-      .writtenIf = [p](const MidiPort& port) { return outPortWritten(*port.hardware, p); },
       .finishRead =
           [p](const wxXmlNode* element, MidiPort& port, const MidiPort&) {
             M& hardware = *port.hardware;
@@ -275,6 +301,10 @@ ElementDescription<MidiPort> outPortElement(int p) {
               port.slot.storeIn(hardware, p - kFirstVstPort);
           },
   };
+  description.writtenIf = [p, fields = description.fields](const MidiPort& port) {
+    return outPortHasDevice(*port.hardware, p) || holdsSettings(fields, port);
+  };
+  return description;
 }
 
 // A port's element under `midi`, through its view.

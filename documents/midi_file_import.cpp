@@ -22,25 +22,22 @@ constexpr int kTracks = 16;
 // Far beyond any real MIDI file; keeps a wrong pick from filling the memory.
 constexpr std::uintmax_t kMaxMidiFileBytes = std::uintmax_t{64} << 20;
 
-// The file's bytes as the walk takes them; `remaining` counts down what is
-// left of the current chunk.
+// The file's bytes as the walk takes them. Inside a chunk nothing is taken
+// past the chunk's end, so that an event that would run on into the next
+// chunk fails the walk instead of reading that chunk's bytes as its own.
 class SmfReader {
  public:
-  explicit SmfReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-
-  std::int64_t remaining = 0;
+  explicit SmfReader(std::span<const std::uint8_t> bytes) : bytes_(bytes), end_(bytes.size()) {}
 
   bool take(std::uint32_t count, std::span<const std::uint8_t>& taken) {
-    if (count > bytes_.size() - at_) return false;
+    if (count > end_ - at_) return false;
     taken = bytes_.subspan(at_, count);
     at_ += count;
-    remaining -= count;
     return true;
   }
   bool byte(int& value) {
-    std::span<const std::uint8_t> one;
-    if (!take(1, one)) return false;
-    value = one[0];
+    if (at_ == end_) return false;
+    value = bytes_[at_++];
     return true;
   }
   bool bigEndian(std::uint32_t count, std::uint32_t& value) {
@@ -64,17 +61,27 @@ class SmfReader {
   }
   // The tag may come after up to `slack` stray bytes.
   bool seekChunk(const char (&tag)[5], int slack) {
-    for (std::size_t at = at_; at + 4 <= bytes_.size() && at <= at_ + slack; ++at)
+    for (std::size_t at = at_; at + 4 <= end_ && at <= at_ + slack; ++at)
       if (std::memcmp(bytes_.data() + at, tag, 4) == 0) {
         at_ = at + 4;
         return true;
       }
     return false;
   }
+  // False when the file ends before the chunk would.
+  bool enterChunk(std::uint32_t length) {
+    if (length > end_ - at_) return false;
+    end_ = at_ + length;
+    return true;
+  }
+  bool inChunk() const { return at_ < end_; }
+  void leaveChunk() { end_ = bytes_.size(); }
 
  private:
   std::span<const std::uint8_t> bytes_;
   std::size_t at_ = 0;
+  // The end of the current chunk, else of the file.
+  std::size_t end_;
 };
 
 bool walkHeader(SmfReader& in, int& trackCount, int& division) {
@@ -120,12 +127,11 @@ int dataByteCount(int status) {
 // event. Meta and system-exclusive events keep the running status.
 bool walkTrack(SmfReader& in, int division, SmfVisitor& visitor) {
   std::uint32_t length = 0;
-  if (!in.seekChunk("MTrk", 0) || !in.bigEndian(4, length)) return false;
-  in.remaining = length;
+  if (!in.seekChunk("MTrk", 0) || !in.bigEndian(4, length) || !in.enterChunk(length)) return false;
   int runningStatus = 0;
   std::int64_t tick = 0;
   std::span<const std::uint8_t> data;
-  while (in.remaining > 0) {
+  while (in.inChunk()) {
     std::uint32_t delta = 0;
     int status = 0;
     if (!in.variableLength(delta) || !in.byte(status)) return false;
@@ -163,6 +169,7 @@ bool walkTrack(SmfReader& in, int division, SmfVisitor& visitor) {
     }
     visitor.channelMessage(makeMidiMsg(status, bytes[0], bytes[1]), tick);
   }
+  in.leaveChunk();
   return true;
 }
 
@@ -173,7 +180,6 @@ enum Notice {
   noNoteOnForNoteOff,
   chordFull,
   systemFull,
-  trackNameDropped,
   pastScoreEnd,
   kNoticeCount,
 };
@@ -183,31 +189,40 @@ constexpr std::array<const char*, kNoticeCount> kNoticeTexts{
     "no note-on event for a note-off",
     "Error loading note",
     "Too many events",
-    "Names of tracks past the 16th dropped",
     "Midi events past the end of the score dropped",
 };
 
-// ISO 8859-1 bytes up to the first zero byte, as UTF-8, between `open` and
-// `close`.
-std::string latin1Text(std::span<const std::uint8_t> data, char open = 0, char close = 0) {
+// The most characters a text that the import fills holds: a meta event's
+// data takes at most this many, and so does a field joined from several.
+constexpr std::size_t kTextLimit = 1024;
+
+// Adds the meta event's text (its bytes up to the first zero byte) to
+// `target`, after `separator` when it holds one already, between `open` and
+// `close`; cut at kTextLimit. The texts stay in ISO 8859-1, one byte a
+// character, until utf8FromLatin1 makes them the score's.
+void joinText(std::string& target, std::span<const std::uint8_t> data, std::string_view separator, char open = 0,
+              char close = 0) {
+  if (target.size() >= kTextLimit) return;
+  if (!target.empty()) target += separator;
+  if (open) target += open;
+  const std::span<const std::uint8_t> text = data.first(std::min(data.size(), kTextLimit));
+  target.append(text.begin(), std::find(text.begin(), text.end(), 0));
+  if (close) target += close;
+  if (target.size() > kTextLimit) target.resize(kTextLimit);
+}
+
+std::string utf8FromLatin1(const std::string& latin1) {
   std::string text;
-  if (open) text += open;
-  for (std::uint8_t b : data) {
-    if (b == 0) break;
+  for (char c : latin1) {
+    const auto b = static_cast<std::uint8_t>(c);
     if (b < 0x80) {
-      text += static_cast<char>(b);
+      text += c;
     } else {
       text += static_cast<char>(0xC0 | b >> 6);
       text += static_cast<char>(0x80 | (b & 0x3F));
     }
   }
-  if (close) text += close;
   return text;
-}
-
-void join(std::string& target, const std::string& text, std::string_view separator) {
-  if (!target.empty()) target += separator;
-  target += text;
 }
 
 // Fills the imported system. The events are kept in flat records while the
@@ -225,9 +240,9 @@ class ScoreBuilder final : public SmfVisitor {
     score_.playmode[0] = 1;
   }
 
-  // The score has 16 tracks: the chunks past the 16th share the last.
+  // The score has 16 tracks: the chunks past the 16th share the last, and
+  // its name.
   void track(int chunk) override {
-    chunk_ = chunk;
     const int track = std::min(chunk, kTracks - 1);
     // A note-off ends only a note of its own track: the holders of the
     // track before are done with, their room kept for the next.
@@ -257,20 +272,17 @@ class ScoreBuilder final : public SmfVisitor {
         break;
       case 0x01:
       case 0x05:
-        if (std::string* name = nameAt(tick)) join(*name, latin1Text(data), " / ");
+        if (std::string* name = nameAt(tick)) joinText(*name, data, " / ");
         break;
       case 0x02:
-        join(score_.copyright, latin1Text(data), " / ");
+        joinText(copyright_, data, " / ");
         break;
       case 0x03:
       case 0x04:
-        if (chunk_ < kTracks)
-          join(score_.trackNames[chunk_], latin1Text(data), " / ");
-        else
-          notice(trackNameDropped);
+        joinText(trackNames_[track_], data, " / ");
         break;
       case 0x06:
-        if (std::string* name = nameAt(tick)) join(*name, latin1Text(data, '(', ')'), " ");
+        if (std::string* name = nameAt(tick)) joinText(*name, data, " ", '(', ')');
         break;
       case 0x51:
         setTempo(data, tick);
@@ -317,6 +329,8 @@ class ScoreBuilder final : public SmfVisitor {
       events.push_back(scoreEvent(made_[id], target_.events.count() + static_cast<int>(events.size())));
     for (std::unique_ptr<ScoreEvent>& event : events) target_.events.insertAt(std::move(event), target_.events.count());
     made_.clear();
+    score_.copyright = utf8FromLatin1(copyright_);
+    for (int t = 0; t < kTracks; ++t) score_.trackNames[t] = utf8FromLatin1(trackNames_[t]);
     showNoteTracks();
   }
 
@@ -364,7 +378,7 @@ class ScoreBuilder final : public SmfVisitor {
   std::unique_ptr<ScoreEvent> scoreEvent(Made& made, int index) const {
     std::unique_ptr<ScoreEvent> event = cloneScoreEvent(nullptr, made.start, made.length);
     event->params.track.own = made.track;
-    if (made.name >= 0) event->name = std::move(names_[made.name]);
+    if (made.name >= 0) event->name = utf8FromLatin1(names_[made.name]);
     if (made.tempo >= 0) event->chord.tuning.tempo = tempos_[made.tempo];
     for (int n = made.firstNote; n >= 0; n = notes_[n].next) {
       NoteRecord* note = event->chord.listenote.insert(nullptr, -1);
@@ -587,14 +601,16 @@ class ScoreBuilder final : public SmfVisitor {
 
   TavuPartition& score_;
   SystemRecord& target_;
-  int chunk_ = 0;
   int track_ = 0;
   std::array<std::int64_t, kTracks> pitchSum_{};
   std::array<int, kTracks> noteCount_{};
   bool noNoteYet_ = true;
   std::vector<Made> made_;
   std::vector<Note> notes_;
+  // The texts, in ISO 8859-1 until the end.
   std::vector<std::string> names_;
+  std::string copyright_;
+  std::array<std::string, kTracks> trackNames_;
   std::vector<TempoRecord> tempos_;
   std::vector<Group> groups_;
   // Twice the system's capacity, so that a probe ends soon.

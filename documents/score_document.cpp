@@ -1,5 +1,6 @@
 #include "documents/score_document.h"
 
+#include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/xml/xml.h>
 
@@ -31,17 +32,24 @@ auto& eventMember(ScoreEventRef& ref) {
 
 // The toolkit appends a child by walking its siblings, which a system's
 // thousands of events would make quadratic: each is written on its own and
-// put in front, last first.
+// put in front, last first. The compiler's measure fillers are its own.
 void writeEvents(wxXmlNode* parent, const SystemRecord& system, const ElementContext& context) {
   wxXmlNode* list = appendElement(parent, "listeevent");
   wxXmlNode holder(wxXML_ELEMENT_NODE, "listeevent");
   for (int i = system.events.count() - 1; i >= 0; --i) {
+    if (system.events.at(i)->measureFiller) continue;
     writeElement(&holder, scoreEventElement(), ScoreEventRef{system.events.at(i)}, context);
     if (wxXmlNode* event = holder.GetChildren()) {
       holder.RemoveChild(event);
       list->InsertChild(event, list->GetChildren());
     }
   }
+}
+
+bool holdsOwnEvents(const SystemRecord& system) {
+  for (const ScoreEvent* event : system.events)
+    if (!event->measureFiller) return true;
+  return false;
 }
 
 void readEvents(const wxXmlNode* list, SystemRecord& system, const ElementContext& context) {
@@ -104,6 +112,17 @@ void readPlayOrder(const wxXmlNode* list, TavuPartition& score) {
   order.system[order.count - 1] = endMarker;
 }
 
+// Without an entry of its own the order would play nothing: the systems
+// play in their order then, and the user is told.
+void playSystemsInOrderWhenNoneIsGiven(TavuPartition& score) {
+  OrderSystem& order = score.order;
+  const int endMarker = endMarkerOf(score);
+  if (order.count != 1 || endMarker < 1) return;
+  for (int system = 0; system <= endMarker; ++system) order.system[system] = system;
+  order.count = endMarker + 1;
+  wxLogMessage("%s", wxGetTranslation("La partition n'a pas d'ordre de jeu : ses systemes sont joues dans l'ordre"));
+}
+
 // The older form of the voices' play modes, one `voice` child per voice.
 void readOldVoices(const wxXmlNode* first, TavuPartition& score, const ElementContext&) {
   int voice = 0;
@@ -144,6 +163,7 @@ void finishPartition(const wxXmlNode* element, TavuPartition& score, const TavuP
       if (!getLongAttr(element, name + std::to_string(track), value)) (score.*member)[track] = -1;
     }
   readPlayOrder(findChildElement(element, "ordersystem"), score);
+  playSystemsInOrderWhenNoneIsGiven(score);
 }
 
 std::vector<ScoreField> partitionFields() {
@@ -198,8 +218,7 @@ const ElementDescription<SystemRecord>& scoreSystemElement() {
               SystemField::integer("key", &SystemRecord::key, 0, WriteWhen::always),
               SystemField::integer("mode", &SystemRecord::mode, 0, WriteWhen::always),
               SystemField::text(FieldType::textElement, "name", &SystemRecord::name),
-              SystemField::custom("listeevent", writeEvents, readEvents,
-                                  [](const SystemRecord& system) { return !system.events.empty(); }),
+              SystemField::custom("listeevent", writeEvents, readEvents, holdsOwnEvents),
               SystemField::child<Tuning>(&SystemRecord::tuning, tuningElement()),
               SystemField::child<ItemParams>(&SystemRecord::params, propageElement()),
           },

@@ -33,7 +33,7 @@ bool saveShortcutsXml(const std::string& path, const ShortcutSet& set) {
 
 std::unique_ptr<ShortcutSet> loadShortcutsXml(const std::string& path, int veloamplifier, int veloduration) {
   if (path.empty()) return nullptr;
-  std::unique_ptr<wxXmlDocument> document = readLastDocumentOfFile(path);
+  std::unique_ptr<wxXmlDocument> document = readDocumentFile(path);
   if (!document) return nullptr;
   auto set = std::make_unique<ShortcutSet>();
   set->veloamplifier = veloamplifier;

@@ -49,8 +49,8 @@ struct ShortcutSet {
 // false, logged as an error, when it could not be written.
 bool saveShortcutsXml(const std::string& path, const ShortcutSet& set);
 
-// Reads a list file in either container; of an archive, the last entry,
-// though every entry must be a document. The velocity values of the result
+// Reads a list file in either container, of an archive the entry every
+// document reader takes (readDocumentText). The velocity values of the result
 // are the file's, or the given ones where the file has none; its list holds
 // the file's shortcuts (none when the file has no `listekey`). Null for an
 // empty path, or with the reason logged as an error for a file that cannot

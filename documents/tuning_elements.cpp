@@ -133,11 +133,10 @@ const ElementDescription<ProgrammeSet>& chanTuningListElement() {
       .name = "listechantuning",
       .fields =
           {
-              Field<ProgrammeSet>::text(FieldType::textElement, "name", &ProgrammeSet::name)
-                  .writtenOnlyIf([](const ProgrammeSet& set) { return set.isPreset != 0; }),
+              Field<ProgrammeSet>::text(FieldType::textElement, "name", &ProgrammeSet::name),
               Field<ProgrammeSet>::list(std::nullopt, &ProgrammeSet::programme, chanTuningElement()),
           },
-      .writtenIf = [](const ProgrammeSet& set) { return !set.programme.empty(); },
+      .writtenIf = [](const ProgrammeSet& set) { return !set.programme.empty() || !set.name.empty(); },
   };
   return description;
 }

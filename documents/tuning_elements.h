@@ -14,7 +14,7 @@ const ElementDescription<Tuning>& tuningElement();
 // 1-96, numerators that do not add up to at least 1) is refused: the record
 // keeps the one it had.
 const ElementDescription<TempoRecord>& tempoElement();
-// Written when the set holds a programme; its name only for a preset set.
+// Written when the set holds a programme or a name.
 const ElementDescription<ProgrammeSet>& chanTuningListElement();
 // A preset's programme leaves its channel fields out; `portsysex` is read
 // only beside a `sysex`.

@@ -36,6 +36,8 @@ constexpr const char* kPluginFiles = "Joystick plug-in (*.so)|*.so;*.SO";
 constexpr int kAxesPerJoystick = 6;
 constexpr int kDefaultVeloAxis = 5;  // the rudder
 constexpr int kData2Max = 16383;
+// What the channel spin shows for the hardware's default axis channel.
+constexpr int kDefaultChannelShown = 0;
 // The message kinds an axis sends, in the order of their entries after
 // the empty one.
 constexpr int kAxisMessages[] = {2, 4, 6, 7};
@@ -79,9 +81,11 @@ PageDescription joystickDllPage() {
   page.grids = {{2, 1, false, {{kDllOn, kDll}}}};
   page.fill = [](const PageContext& context, PageValues& values) {
     const TavuMateriel& hw = hardwareOf(context);
-    const bool on = !hw.joystickDll.empty();
+    // A plug-in that is not here shows as the document names it.
+    const std::string& named = hw.joystickDll.empty() ? hw.joystickDllUnresolved : hw.joystickDll;
+    const bool on = !named.empty();
     values[kDllOn].number = on;
-    values[kDll].text = isFile(hw.joystickDll) ? hw.joystickDll : std::string();
+    values[kDll].text = named;
     values[kDll].enabled = on;
   };
   page.save = [](const PageContext& context, const PageValues& values, SaveEffects& effects) {
@@ -142,7 +146,7 @@ PageDescription joystickAxisPage(const PageContext& context) {
       labelSpec(kTypeLabel),
       choiceSpec(kType, 2033, ChoiceListId::joystickData, "Type d'evenement Midi a generer."),
       labelSpec(kChannelLabel),
-      spinSpec(kChannel, 2026, 1, 16,
+      spinSpec(kChannel, 2026, kDefaultChannelShown, 16,
                xAxis ? "Canal MIDI d'envoi des messages du joystick, et des boutons 2-32 (avec la velocite lue sur "
                        "l'axe Rudder)."
                      : "Canal MIDI d'envoi des messages du joystick."),
@@ -184,10 +188,8 @@ PageDescription joystickAxisPage(const PageContext& context) {
     values[kPresent].number = axisPresent(k / kAxesPerJoystick, k % kAxesPerJoystick);
     values[kPresent].enabled = false;
     values[kButtonGate].number = hw.joyButton0[k] != 0;
-    // The default axis channel (-1) has no place among 1..16: channel 1
-    // shows, and the stored value stays unless the user sets one.
-    const int channel = hw.joyChan[k];
-    values[kChannel].number = channel >= 0 && channel <= 15 ? channel + 1 : 1;
+    // 0 stands for the hardware's default axis channel (-1).
+    values[kChannel].number = hw.joyChan[k] + 1;
     values[kData1].number = hw.joyData1[k];
     values[kMin].number = hw.joyMinData2[k];
     values[kMax].number = hw.joyMaxData2[k];
@@ -199,7 +201,7 @@ PageDescription joystickAxisPage(const PageContext& context) {
     TavuMateriel& hw = hardwareOf(context);
     const int k = entryOf(context);
     hw.joyButton0[k] = values.ticked(kButtonGate) ? 1 : 0;
-    hw.joyChan[k] = savedSpin(values, kChannel, hw.joyChan[k], 1, 1, 16);
+    hw.joyChan[k] = savedSpin(values, kChannel, hw.joyChan[k], 1, kDefaultChannelShown, 16);
     hw.joyData1[k] = savedSpin(values, kData1, hw.joyData1[k], 0, 0, 127);
     // No order between them: an axis turned upside down has its minimum
     // above its maximum.

@@ -260,10 +260,12 @@ PageDescription keyboardBalancePage() {
   drawing.height = 140;
   page.controls.push_back(drawing);
   page.controls.push_back(labelSpec("Compensateur min/max par note"));
-  page.controls.push_back({kRedrawBalanceButton, 2022, ControlKind::button, "Redessinne les compensateurs",
-                           std::string("Refait le dessin des compensateurs.\n") + kLearnHint});
-  page.controls.push_back({kResetBalanceButton, 2021, ControlKind::button, "Reinitilisaise les compensateurs",
-                           std::string("Remet a zero les compensateurs.\n") + kLearnHint});
+  // The buttons, like the opened page, say how the marks are learnt.
+  page.controls.push_back(focused({kRedrawBalanceButton, 2022, ControlKind::button, "Redessinne les compensateurs",
+                                   std::string("Refait le dessin des compensateurs.\n") + kLearnHint}));
+  page.controls.push_back(focused({kResetBalanceButton, 2021, ControlKind::button, "Reinitilisaise les compensateurs",
+                                   std::string("Remet a zero les compensateurs.\n") + kLearnHint}));
+  page.openingHelp = kBalanceDrawing;
   ControlSpec learnt{"txtpitch", 2020, ControlKind::text};
   learnt.hidden = true;
   page.controls.push_back(learnt);

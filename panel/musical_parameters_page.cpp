@@ -20,9 +20,16 @@ constexpr const char* kTempoMin = "cbtempomin";
 constexpr const char* kTempoMax = "cbtempomax";
 constexpr const char* kDenominator = "cbtempodenominateur";
 constexpr const char* kNumerators[3] = {"cbtemponumerateur0", "cbtemponumerateur1", "cbtemponumerateur2"};
-// What a new page shows for a bound that is no time.
-constexpr int kSlowestShown = 60;
-constexpr int kFastestShown = 120;
+// What the tempo fields show for "no range" (bounds of -1): a tempo of 0.
+constexpr int kNoTempo = 0;
+constexpr int kTempoMaxShown = 140;
+constexpr int kNumeratorMax = 16;
+constexpr int kDenominatorMin = 2;
+constexpr int kDenominatorMax = 16;
+constexpr int kFirstNumeratorMin = 2;
+constexpr int kKeyboardXMax = 88;
+constexpr int kKeyboardYMax = 50;
+constexpr int kVolumeMax = 127;
 
 // The controls a playback kind opens besides the file.
 constexpr const char* kPlaybackControls[] = {"cxtempoPlayback", "cxforwardPlayback", "cbvolumePlayback"};
@@ -51,8 +58,9 @@ ControlSpec fileSpec(const char* name, int id, const char* wildcard, const char*
 ControlSpec namedLabel(const char* name, const char* text) { return {name, kLabelId, ControlKind::label, text}; }
 
 // Milliseconds a beat as beats a minute; a bound that is no time (-1: no
-// range) shows `otherwise` and is never divided by.
-int beatsPerMinute(int ms, int otherwise) { return ms > 0 ? 60000 / ms : otherwise; }
+// range) is never divided by.
+int beatsPerMinute(int ms) { return ms > 0 ? 60000 / ms : kNoTempo; }
+int numeratorMin(int i) { return i == 0 ? kFirstNumeratorMin : 0; }
 
 // The enabled states that follow from the boxes and the playback kind.
 void followSwitches(const PageContext& context, PageValues& values) {
@@ -101,7 +109,8 @@ PageDescription musicalParametersPage() {
   const std::vector<ControlSpec> controls = {
       checkSpec(kVolumeBox, 2164, "Volume maitre",
                 "Si selectionne, le reglage de volume maitre des pistes sera envoye."),
-      focused({kVolume, 2067, ControlKind::slider, "", "Valeur du volume maitre. Comprise entre 0 et 127.", 0, 127}),
+      focused(
+          {kVolume, 2067, ControlKind::slider, "", "Valeur du volume maitre. Comprise entre 0 et 127.", 0, kVolumeMax}),
       checkSpec("cxreset", 2028, "Remise a zero des controleurs",
                 "Si coche, un ordre MIDI reset-all-controllers est envoye sur tous les canaux, afin de remettre tous "
                 "les reglages de base (volume, balance, programme, etc...)."),
@@ -110,28 +119,29 @@ PageDescription musicalParametersPage() {
                         "Si coche, le chiffrage de la mesure est affiche dans la partition.\nSi decoche, des mesures "
                         "peuvent rester incompletes sans que l'affichage de la partition le montre.")),
       labelSpec("min"),
-      spinSpec(kTempoMin, 2039, 40, 140, true, "Valeur minimale du tempo (en unite par minute)."),
+      spinSpec(kTempoMin, 2039, kNoTempo, kTempoMaxShown, true, "Valeur minimale du tempo (en unite par minute)."),
       labelSpec("max"),
-      spinSpec(kTempoMax, 2040, 40, 140, true, "Valeur maximale du tempo (en unite par minute)."),
+      spinSpec(kTempoMax, 2040, kNoTempo, kTempoMaxShown, true, "Valeur maximale du tempo (en unite par minute)."),
       labelSpec("Chiffrage"),
       labelSpec("("),
-      spinSpec(kNumerators[0], 2042, 2, 16, false, numeratorHelp),
+      spinSpec(kNumerators[0], 2042, numeratorMin(0), kNumeratorMax, false, numeratorHelp),
       labelSpec("+"),
-      spinSpec(kNumerators[1], 2043, 0, 16, false, numeratorHelp),
+      spinSpec(kNumerators[1], 2043, numeratorMin(1), kNumeratorMax, false, numeratorHelp),
       namedLabel("label:+:2", "+"),
-      spinSpec(kNumerators[2], 2044, 0, 16, false, numeratorHelp),
+      spinSpec(kNumerators[2], 2044, numeratorMin(2), kNumeratorMax, false, numeratorHelp),
       labelSpec(")    /"),
-      spinSpec(kDenominator, 2041, 2, 16, true, "Valeur denominateur du tempo (exemple : 4 de 2/4, 8 de 6/8, etc...)."),
+      spinSpec(kDenominator, 2041, kDenominatorMin, kDenominatorMax, true,
+               "Valeur denominateur du tempo (exemple : 4 de 2/4, 8 de 6/8, etc...)."),
       checkSpec(kPictureBox, 2165, "Fichier bmp du clavier",
                 "Si selectionne, l'image du clavier selectionnee est affichee."),
       fileSpec(kPicture, 2029, kPictureFiles,
                "Permet de changer l'image du clavier sur la fenetre de controle d'entrees sorties.\nLe fichier doit "
                "etre au format bmp, avec une taille de 905*325."),
       labelSpec("Texte et Position"),
-      spinSpec("cbxclavier", 2031, 0, 88, true,
+      spinSpec("cbxclavier", 2031, 0, kKeyboardXMax, true,
                "Position horizontale du texte sur le clavier de la fenetre de controle d'entrees sorties, en "
                "demi-tons (88 au plus)."),
-      spinSpec("cbyclavier", 2032, 0, 50, true,
+      spinSpec("cbyclavier", 2032, 0, kKeyboardYMax, true,
                "Position verticale du texte sur le clavier de la fenetre de controle d'entrees sorties, en "
                "demi-tons (50 au plus)."),
       keyboardText,
@@ -144,7 +154,7 @@ PageDescription musicalParametersPage() {
                "materiels du synthetiseur SF2.\nFormats : MP3, MP2, MP1, OGG, WAV, AIFF (Stream) ; MO3, IT, XM, "
                "S3M, MTM, MOD, UMX (Mod) ; MIDI-0, MIDI-1, MIDI-2, RMID (Midi) ; partition Sorvalinte."),
       labelSpec("Volume Playback"),
-      spinSpec("cbvolumePlayback", 2037, 0, 127, true,
+      spinSpec("cbvolumePlayback", 2037, 0, kVolumeMax, true,
                "Volume du playback.\nPour un playback MIDI exclusivement sur les ports MIDI, mettre un volume nul."),
       focused(checkSpec("cxtempoPlayback", 2034, "Utilisation du tempo",
                         "Si coche, le tempo defini par l'utilisateur est utilise\nPour un controle absolu et "
@@ -200,8 +210,8 @@ PageDescription musicalParametersPage() {
     values[kTempoBox].number = tempo.actif != 0;
     values["cxtempoaffiche"].number = tempo.display != 0;
     // The slowest beat is the lowest tempo.
-    values[kTempoMin].number = beatsPerMinute(tempo.max, kSlowestShown);
-    values[kTempoMax].number = beatsPerMinute(tempo.min, kFastestShown);
+    values[kTempoMin].number = beatsPerMinute(tempo.max);
+    values[kTempoMax].number = beatsPerMinute(tempo.min);
     values[kDenominator].number = tempo.denominateur;
     for (int i = 0; i < 3; ++i) values[kNumerators[i]].number = tempo.numerateur[i];
     for (const char* name : {kTempoMin, kTempoMax, kDenominator, kNumerators[0], kNumerators[1], kNumerators[2]})
@@ -212,35 +222,47 @@ PageDescription musicalParametersPage() {
     Tuning& tuning = tuningOf(context);
     TempoRecord& tempo = tuning.tempo;
     saveItemName(values, tuning.name, effects);
-    tuning.volumetrack = values.ticked(kVolumeBox) ? values.at(kVolume).number : -1;
+    if (!values.ticked(kVolumeBox))
+      tuning.volumetrack = -1;
+    else if (values.changed(kVolumeBox))
+      tuning.volumetrack = values.at(kVolume).number;
+    else
+      tuning.volumetrack = savedSpin(values, kVolume, tuning.volumetrack, 0, 0, kVolumeMax);
     tuning.resetallcontroller = values.ticked("cxreset");
     tuning.keyboardBitmap = values.ticked(kPictureBox) ? values.at(kPicture).text : std::string();
     // A path the document named but that is not here is written back
     // until the user sets the picture or the playback anew.
     if (values.changed(kPictureBox) || values.changed(kPicture)) tuning.keyboardBitmapUnresolved.clear();
     tuning.keyboardText = values.at("txttxtclavier").text;
-    tuning.keyboardX = values.at("cbxclavier").number;
-    tuning.keyboardY = values.at("cbyclavier").number;
+    tuning.keyboardX = savedSpin(values, "cbxclavier", tuning.keyboardX, 0, 0, kKeyboardXMax);
+    tuning.keyboardY = savedSpin(values, "cbyclavier", tuning.keyboardY, 0, 0, kKeyboardYMax);
     tuning.playbackFile = values.at(kPlaybackFile).text;
     if (values.changed(kPlaybackType) || values.changed(kPlaybackFile)) tuning.playbackFileUnresolved.clear();
     tuning.playbackUseTempo = values.ticked("cxtempoPlayback");
     tuning.playbackForwardMidi = values.ticked("cxforwardPlayback");
-    tuning.playbackVolume = values.at("cbvolumePlayback").number;
+    tuning.playbackVolume = savedSpin(values, "cbvolumePlayback", tuning.playbackVolume, 0, 0, kVolumeMax);
     tuning.playbackType =
         savedChoice(values, kPlaybackType, context.list(ChoiceListId::playbackType), tuning.playbackType);
     tempo.actif = values.ticked(kTempoBox);
     tempo.display = values.ticked("cxtempoaffiche");
-    // The fields only approach a bound in milliseconds, and show none for
-    // "no range": the bounds are theirs once the user set the tempo.
-    if (values.changed(kTempoBox) || values.changed(kTempoMin) || values.changed(kTempoMax)) {
-      tempo.max = 60000 / std::max(1, values.at(kTempoMin).number);
-      tempo.min = 60000 / std::max(1, values.at(kTempoMax).number);
-      if (tempo.max < tempo.min) tempo.max = tempo.min;
+    // The fields only approach a bound in milliseconds: the bounds are
+    // theirs once the user set one. A field at 0 gives "no range" back.
+    if (values.changed(kTempoMin) || values.changed(kTempoMax)) {
+      const int slowest = values.at(kTempoMin).number;
+      const int fastest = values.at(kTempoMax).number;
+      if (slowest <= kNoTempo || fastest <= kNoTempo) {
+        tempo.max = tempo.min = -1;
+      } else {
+        tempo.max = 60000 / slowest;
+        tempo.min = 60000 / fastest;
+        if (tempo.max < tempo.min) tempo.max = tempo.min;
+      }
     }
-    tempo.denominateur = values.at(kDenominator).number;
+    // A time signature an import gave beyond the spins' reach stays as it is.
+    tempo.denominateur = savedSpin(values, kDenominator, tempo.denominateur, 0, kDenominatorMin, kDenominatorMax);
     tempo.numeratorSum = 0;
     for (int i = 0; i < 3; ++i) {
-      tempo.numerateur[i] = values.at(kNumerators[i]).number;
+      tempo.numerateur[i] = savedSpin(values, kNumerators[i], tempo.numerateur[i], 0, numeratorMin(i), kNumeratorMax);
       tempo.numeratorSum += tempo.numerateur[i];
     }
     analyseMeasure(tempo);

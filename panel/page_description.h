@@ -46,7 +46,7 @@ struct ControlSpec {
   int min = 0, max = 0;
   bool wrap = false;
   ChoiceListId list = ChoiceListId::none;  // a choice's or a radio box's entries
-  bool focus = false;                      // its focus shows its help
+  bool focus = false;                      // its focus (a button's press too) shows its help
   bool hidden = false;                     // made, filled and saved, but not shown
   bool vertical = false;                   // a slider standing up, its higher values higher
   bool multiline = false;                  // a text of several lines
@@ -172,6 +172,7 @@ struct PageDescription {
   // Its pitch field learns as long as the page is shown, focused or not.
   bool learnAlways = false;
   bool relabelAfterFill = false;    // its pitch field shows in the item's label
+  std::string openingHelp;          // the control whose help the help area shows as the page opens
   std::vector<PageNotice> notices;  // shown as the page is built, before its fill
   std::string pitchField;           // where notes played on the MIDI input go
 };

@@ -12,6 +12,10 @@ namespace {
 constexpr int kFirstUnitCode = 6;  // the duration list starts at a double-dotted quarter
 constexpr int kEighthCode = 13;
 constexpr const char* kPitchField = "txtpitch";
+// Measure and beat count from 1: 0 would store -1, which is no place.
+constexpr int kFirstCounted = 1;
+constexpr int kLastMeasure = 512;
+constexpr int kBeatsMax = 10000;
 
 ControlSpec spinSpec(const char* name, int id, int min, int max, const char* help) {
   return focused({name, id, ControlKind::spin, "", help, min, max});
@@ -125,10 +129,10 @@ PageDescription eventPage() {
                 "En mode solfegique, permet d'afficher cet evenement comme appogiature de la note suivante."),
       labelSpec("Debut"),
       labelSpec("Nr de mesure"),
-      // Measure and beat count from 1: 0 would store -1, which is no place.
-      spinSpec("cbMesured", 2027, 1, 512, "Numero de mesure dans le systeme ou debute cet evenement."),
+      spinSpec("cbMesured", 2027, kFirstCounted, kLastMeasure,
+               "Numero de mesure dans le systeme ou debute cet evenement."),
       labelSpec("Temps"),
-      spinSpec("cbTempsd", 2028, 1, 10000, "Numero du temps dans la mesure."),
+      spinSpec("cbTempsd", 2028, kFirstCounted, kBeatsMax, "Numero du temps dans la mesure."),
       labelSpec("Plus"),
       spinSpec("cbNbUnited", 2029, 0, 10000,
                "Position dans le temps, en nombre d'unites solfegiques (selection ci-apres)."),
@@ -136,7 +140,7 @@ PageDescription eventPage() {
                  "Unite solfegique a utiliser pour la position fine dans le temps."),
       labelSpec("Duree"),
       namedLabel("label:Temps:duree", "Temps"),
-      spinSpec("cbTempsf", 2031, 0, 10000, "Nombre d'unite de temps de cet evenement."),
+      spinSpec("cbTempsf", 2031, 0, kBeatsMax, "Nombre d'unite de temps de cet evenement."),
       namedLabel("label:Plus:duree", "Plus"),
       spinSpec("cbNbUnitef", 2032, 0, 10000,
                "Duree dans le temps, en nombre d'unites solfegiques (selection ci-apres)."),
@@ -179,10 +183,11 @@ PageDescription eventPage() {
       moved |= field != value;
       field = value;
     };
-    take(event.nrMesure, values.at("cbMesured").number - 1);
-    take(event.nrUnite, values.at("cbTempsd").number - 1);
+    // A place an import gave beyond the spins' reach stays where it is.
+    take(event.nrMesure, savedSpin(values, "cbMesured", event.nrMesure, 1, kFirstCounted, kLastMeasure));
+    take(event.nrUnite, savedSpin(values, "cbTempsd", event.nrUnite, 1, kFirstCounted, kBeatsMax));
     take(event.nrTick, savedFine(context, values, event.nrTick, tempo, "cbNbUnited", "cbUnited"));
-    take(event.nbUnite, values.at("cbTempsf").number);
+    take(event.nbUnite, savedSpin(values, "cbTempsf", event.nbUnite, 0, 0, kBeatsMax));
     take(event.nbTick, savedFine(context, values, event.nbTick, tempo, "cbNbUnitef", "cbUnitef"));
     if (moved) {
       // Placed again from its musical position by the next compilation.

@@ -170,8 +170,12 @@ void tavuPanel::buildDescribedPage(PanelPageType type, const PageRequest& reques
       showControlHelp(pitchLearnField);
       refreshDrawings();
     });
+  // A fill's warnings come once per opening, not again at each OK or
+  // "Annuler".
+  fillNoticesDue_ = true;
   refillPage();
   layOutPage();
+  if (!page_.openingHelp.empty()) showControlHelp(pageControl(page_.openingHelp));
 }
 
 wxArrayString tavuPanel::listEntries(const ControlSpec& spec) const {
@@ -464,7 +468,7 @@ void tavuPanel::fillPage(bool fresh) {
   } else if (page_.fill) {
     const PageValues values = fillPageValues(page_, context_);
     applyValues(values);
-    fillNotices_ = values.notices();
+    if (std::exchange(fillNoticesDue_, false)) fillNotices_ = values.notices();
     fillLiveValues_.clear();
     for (const ControlSpec& spec : page_.controls)
       if (spec.live) fillLiveValues_.emplace_back(spec.name, values.at(spec.name).number);
@@ -613,6 +617,7 @@ void tavuPanel::clearPageControls() {
   exact_.clear();
   changed_.clear();
   fillNotices_.clear();
+  fillNoticesDue_ = false;
   fillLiveValues_.clear();
   dialogPick_ = nullptr;
   SetSizer(nullptr);
@@ -714,6 +719,8 @@ void tavuPanel::onPageButton(wxCommandEvent& event) {
     event.Skip();
     return;
   }
+  const ControlSpec* spec = specOf(button->GetName().utf8_string());
+  if (spec && spec->focus) showControlHelp(button);
   if (!page_.onButton) return;
   PageValues values = readValues();
   std::string notice;

@@ -129,6 +129,7 @@ class tavuPanel : public wxScrolledWindow {
   std::map<std::string, double> exact_;
   std::set<std::string> changed_;
   std::vector<PageNotice> fillNotices_;
+  bool fillNoticesDue_ = false;
   std::vector<std::pair<std::string, int>> fillLiveValues_;
   // The picker whose file dialog chose the path being reported.
   wxFilePickerCtrl* dialogPick_ = nullptr;

@@ -1,23 +1,32 @@
 #include "engine/audio/wav_file.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <string_view>
 
 namespace {
 constexpr std::uint64_t kHeaderBytesAfterSize = 36;
-// The RIFF size field is 32 bits: the data may fill what the header leaves,
-// in whole stereo frames.
-constexpr std::uint64_t kMaxDataBytes = (std::numeric_limits<std::uint32_t>::max() - kHeaderBytesAfterSize) / 4 * 4;
+// A chunk of our own after the samples, "sorv" holding the program's name,
+// marks the files this program recorded: WAV readers skip chunks they do not
+// know, and a take may replace only such a file. After the data, it leaves
+// the header as readers that expect 44 bytes want it.
+constexpr std::string_view kOwnMark{"sorv\x0a\0\0\0Sorvalinte", 18};
+// The RIFF size field is 32 bits: the data may fill what the header and the
+// mark leave, in whole stereo frames.
+constexpr std::uint64_t kMaxDataBytes =
+    (std::numeric_limits<std::uint32_t>::max() - kHeaderBytesAfterSize - kOwnMark.size()) / 4 * 4;
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -28,10 +37,15 @@ void putLittleEndian(unsigned char* at, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) at[i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
+std::uint32_t getLittleEndian32(const unsigned char* at) {
+  return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+         static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+}
+
 std::array<unsigned char, 44> wavHeader(std::uint32_t dataBytes, std::uint32_t rate) {
   std::array<unsigned char, 44> header{};
   std::memcpy(&header[0], "RIFF", 4);
-  putLittleEndian(&header[4], dataBytes + kHeaderBytesAfterSize, 4);
+  putLittleEndian(&header[4], static_cast<std::uint32_t>(dataBytes + kHeaderBytesAfterSize + kOwnMark.size()), 4);
   std::memcpy(&header[8], "WAVEfmt ", 8);
   putLittleEndian(&header[16], 16, 4);
   putLittleEndian(&header[20], 1, 2);
@@ -45,8 +59,8 @@ std::array<unsigned char, 44> wavHeader(std::uint32_t dataBytes, std::uint32_t r
   return header;
 }
 
-// Whether the file starts as the recordings this program writes: nothing
-// else may be replaced by one.
+// Whether the file is one this program recorded, mark and all: nothing else
+// may be replaced by one.
 bool isOwnRecording(const std::string& path) {
   std::array<unsigned char, 44> found{};
   File file(std::fopen(path.c_str(), "rb"));
@@ -56,7 +70,33 @@ bool isOwnRecording(const std::string& path) {
   auto same = [&](std::size_t from, std::size_t to) {
     return std::equal(found.begin() + from, found.begin() + to, expected.begin() + from);
   };
-  return same(0, 4) && same(8, 24) && same(32, 40);
+  if (!(same(0, 4) && same(8, 24) && same(32, 40))) return false;
+  const std::uint64_t dataBytes = getLittleEndian32(&found[40]);
+  if (getLittleEndian32(&found[4]) != dataBytes + kHeaderBytesAfterSize + kOwnMark.size()) return false;
+  std::array<char, kOwnMark.size()> mark{};
+  return ::fseeko(file.get(), static_cast<off_t>(found.size() + dataBytes), SEEK_SET) == 0 &&
+         std::fread(mark.data(), 1, mark.size(), file.get()) == mark.size() &&
+         std::string_view(mark.data(), mark.size()) == kOwnMark && std::fgetc(file.get()) == EOF;
+}
+
+// A new file at `wavPath` + ".part", or at another free name beside it when
+// that one is taken: never an existing file, never through a link.
+File createPart(const std::string& wavPath, std::string& partPath) {
+  for (int n = 1; n <= 100; ++n) {
+    partPath = wavPath + (n == 1 ? std::string() : "." + std::to_string(n)) + ".part";
+    int fd = ::open(partPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      File part(::fdopen(fd, "wb"));
+      if (!part) {
+        ::close(fd);
+        ::unlink(partPath.c_str());
+      }
+      return part;
+    }
+    if (errno != EEXIST) break;
+  }
+  partPath.clear();
+  return nullptr;
 }
 
 // Where the take may go: `wavPath` when free or a recording of ours, else
@@ -119,20 +159,22 @@ bool writeWavFromCapture(const std::string& capturePath, const std::string& wavP
   std::uint64_t dataBytes = wavDataBytes(captureBytes);
   if (dataBytes < captureBytes / 4 * 2)
     wxLogMessage("Audio recording %s cut at the 4 GiB that a WAV file can hold", wavPath);
-  const std::string partPath = wavPath + ".part";
+  std::string partPath;
   bool written = false;
-  if (std::FILE* wav = std::fopen(partPath.c_str(), "wb")) {
+  if (File wav = createPart(wavPath, partPath)) {
     auto header = wavHeader(static_cast<std::uint32_t>(dataBytes), static_cast<std::uint32_t>(sampleRate));
-    written = std::fwrite(header.data(), 1, header.size(), wav) == header.size() &&
-              convertSamples(capture.get(), wav, dataBytes) && std::fflush(wav) == 0 && ::fsync(::fileno(wav)) == 0;
-    written = std::fclose(wav) == 0 && written;
+    written = std::fwrite(header.data(), 1, header.size(), wav.get()) == header.size() &&
+              convertSamples(capture.get(), wav.get(), dataBytes) &&
+              std::fwrite(kOwnMark.data(), 1, kOwnMark.size(), wav.get()) == kOwnMark.size() &&
+              std::fflush(wav.get()) == 0 && ::fsync(::fileno(wav.get())) == 0;
+    written = std::fclose(wav.release()) == 0 && written;
   }
   if (written) {
     fs::rename(partPath, recordingTarget(wavPath), error);
     written = !error;
   }
   if (!written) {
-    fs::remove(partPath, error);
+    if (!partPath.empty()) fs::remove(partPath, error);
     wxLogError(wxGetTranslation("Erreur: le Fichier d'enregistrement audio %s ne peut etre ecrit"), wavPath);
     return false;
   }

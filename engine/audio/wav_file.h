@@ -13,10 +13,11 @@ std::int16_t pcmSample(float sample);
 // each four, at most what a WAV file's 32-bit sizes can hold.
 std::uint64_t wavDataBytes(std::uint64_t captureBytes);
 
-// Writes the WAV file for the capture at `capturePath`: first beside
-// `wavPath`, which it replaces only once complete, and only when what stands
-// there is a recording of ours; anything else is kept and the take goes to
-// the first free "name (n).wav" beside it, with a message. A capture too long for a
+// Writes the WAV file for the capture at `capturePath`: first into a new
+// file beside `wavPath`, which it replaces only once complete, and only when
+// what stands there is a recording of ours (the files end with a mark of
+// their own that WAV readers skip); anything else is kept and the take goes
+// to the first free "name (n).wav" beside it, with a message. A capture too long for a
 // WAV file's 4 GiB is cut there, with a message. False, logged, when the
 // capture cannot be read or the file cannot be written; the capture and any
 // older file then stay as they were. Any thread.

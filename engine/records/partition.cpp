@@ -16,6 +16,7 @@ std::unique_ptr<ScoreEvent> cloneScoreEvent(const ScoreEvent* source, int start,
   event->gracenote = source->gracenote;
   event->name = source->name;
   event->params = source->params;
+  event->measureFiller = source->measureFiller;
   event->nrSysteme = source->nrSysteme;
   event->nrEvenement = source->nrEvenement;
   event->nrUniteSysteme = source->nrUniteSysteme;

@@ -36,6 +36,9 @@ struct ScoreEvent {
   std::uint8_t gracenote = 0;
   std::string name;
   ItemParams params;
+  // Put in by the compiler so that a measure without events is laid out:
+  // not the player's, neither saved nor shown in the tree.
+  std::uint8_t measureFiller = 0;
   // Compiled.
   int nrSysteme = 0;
   int nrEvenement = 0;  // always the event's index in its list

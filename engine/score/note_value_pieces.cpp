@@ -46,6 +46,19 @@ void mergePieces(ScoreEventGroup& group, int mergeMode) {
   }
 }
 
+// Ties are a function of the pieces' kinds alone: appending several and
+// marking once gives what marking after each append does.
+int appendPiece(ScoreEventGroup& group, int pieceTicks, int pieceStart, int measureIndex, int valueCode, bool isRest) {
+  if (group.count >= kMaxPieces) return -1;
+  ScoreEventPiece& piece = group.pieces[group.count] = ScoreEventPiece{};
+  piece.pieceTicks = pieceTicks;
+  piece.pieceStart = pieceStart;
+  piece.measureIndex = measureIndex;
+  piece.valueCode = valueCode;
+  piece.isRest = isRest ? 1 : 0;
+  return group.count++;
+}
+
 }  // namespace
 
 int noteValueTicks(int code) {
@@ -61,15 +74,8 @@ std::unique_ptr<ScoreEventGroup> newScoreEventGroup() { return std::make_unique<
 
 int addScoreEventToGroup(ScoreEventGroup& group, int pieceTicks, int pieceStart, int measureIndex, int valueCode,
                          bool isRest) {
-  if (group.count >= kMaxPieces) return -1;
-  ScoreEventPiece& piece = group.pieces[group.count] = ScoreEventPiece{};
-  piece.pieceTicks = pieceTicks;
-  piece.pieceStart = pieceStart;
-  piece.measureIndex = measureIndex;
-  piece.valueCode = valueCode;
-  piece.isRest = isRest ? 1 : 0;
-  int index = group.count++;
-  markGroupTies(group);
+  int index = appendPiece(group, pieceTicks, pieceStart, measureIndex, valueCode, isRest);
+  if (index >= 0) markGroupTies(group);
   return index;
 }
 
@@ -121,41 +127,62 @@ int rebuildScoreEventGroup(ScoreEventGroup& group, int spanStart, int firstPiece
   std::int64_t measureLength = units * kUnitTicks;
   bool offBeat = spanStart % kUnitTicks != 0;
   bool beatRule = rules.beatGroupTable && rules.beatGroupCount > 0 && !(rules.mergeAllowed && !offBeat);
-  // Beat units past the table are groups of their own.
-  auto beatGroup = [&](std::int64_t tick) {
-    std::int64_t unit = ((tick / kUnitTicks) % units + units) % units;
+
+  std::int64_t start = spanStart;
+  // The start's measure (rounded down) and its place in it, carried along
+  // as the start advances so that a piece costs no division by the measure.
+  std::int64_t measure = 0, position = 0;
+  auto place = [&] {
+    measure = start / measureLength - (start % measureLength < 0 ? 1 : 0);
+    position = start - measure * measureLength;
+  };
+  place();
+  // The beat group of a tick at `at` in its measure; beat units past the
+  // table are groups of their own. A tick before the reference measure
+  // counts its beat units towards zero.
+  auto beatGroup = [&](std::int64_t at, bool before) {
+    std::int64_t unit = at / kUnitTicks;
+    if (before && at % kUnitTicks != 0 && ++unit == units) unit = 0;
     return unit < rules.beatGroupCount ? rules.beatGroupTable[unit] : static_cast<int>(-1 - unit);
   };
 
-  std::int64_t start = spanStart;
   std::int64_t remaining = spanLength;
   std::int64_t previousBeat = 0;
   bool reversed = false;
+  int result = 0;
   while (remaining > 0) {
-    std::int64_t space = measureLength - ((start % measureLength) + measureLength) % measureLength;
+    // A piece never passes the bar line, so it ends in the start's measure.
+    const std::int64_t space = measureLength - position;
+    const bool before = start < 0;
     // The longest value that fits, in the table's units: compared before
     // any division, most values are passed over at the cost of a compare.
     const std::int64_t fits = std::min(space, remaining) * unitLength / kQuarterBeat;
-    const int startGroup = beatRule ? beatGroup(start) : 0;
+    const int startGroup = beatRule ? beatGroup(position, before) : 0;
     std::int64_t piece = 0;
     int code = 0;
     for (; code <= 27; ++code) {
       std::int64_t value = noteValueTable[code];
       if (value > fits) continue;
-      piece = value * kQuarterBeat / unitLength;
+      piece = unitLength == kQuarterBeat ? value : value * kQuarterBeat / unitLength;
       if (piece < 1) continue;
-      if (beatRule && startGroup != beatGroup(start + piece - 1)) continue;
+      if (beatRule && startGroup != beatGroup(position + piece - 1, before)) continue;
       break;
     }
     if (code > 27) break;
     bool first = group.count == 0;
     std::int64_t ticks = first ? piece - firstPieceStart + spanStart : piece;
     std::int64_t pieceStart = first ? firstPieceStart : start;
-    if (addScoreEventToGroup(group, static_cast<int>(ticks), static_cast<int>(pieceStart),
-                             static_cast<int>(start / measureLength), code, isRest) < 0)
-      return -1;
+    // Rounded towards zero, as a division of the start would.
+    std::int64_t measureIndex = measure + (before && position != 0 ? 1 : 0);
+    if (appendPiece(group, static_cast<int>(ticks), static_cast<int>(pieceStart), static_cast<int>(measureIndex), code,
+                    isRest) < 0) {
+      result = -1;
+      break;
+    }
     start += piece;
     remaining -= piece;
+    position += piece;
+    if (position == measureLength) place();
     std::int64_t beat = (start - 1) / kUnitTicks;
     if (beatRule && !first && beat != previousBeat && offBeat && !reversed) {
       reverseGroupPieces(group, false);
@@ -163,13 +190,12 @@ int rebuildScoreEventGroup(ScoreEventGroup& group, int spanStart, int firstPiece
     }
     previousBeat = beat;
   }
-  if (group.count == 0 && !isRest &&
-      addScoreEventToGroup(group, 0, static_cast<int>(start), 0, kEmptyPlaceholderCode, false) < 0)
-    return -1;
-  if (rules.mergeAllowed) {
-    mergePieces(group, rules.mergeMode);
-    // A tie to a piece merged away ends with it.
-    markGroupTies(group);
-  }
-  return group.count;
+  if (result == 0 && group.count == 0 && !isRest &&
+      appendPiece(group, 0, static_cast<int>(start), 0, kEmptyPlaceholderCode, false) < 0)
+    result = -1;
+  if (result == 0 && rules.mergeAllowed) mergePieces(group, rules.mergeMode);
+  // Once, for every piece appended, and after a merge for a tie to a piece
+  // merged away.
+  markGroupTies(group);
+  return result < 0 ? -1 : group.count;
 }

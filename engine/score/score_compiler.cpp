@@ -359,6 +359,7 @@ void compileSystem(SystemRecord& system, const ItemParams* parent, UsedChannels&
     filler.nrMesure = measure;
     filler.nrIndex = -1;
     filler.selectionne = 0;
+    filler.measureFiller = 1;
     if (ScoreEvent* inserted = insertScoreEvent(system.events, &filler, system.events.count() - 1, -1, 0)) {
       inserted->nrMesure = measure;
       inserted->selectionne = 0;

@@ -1,5 +1,6 @@
 #include "engine/score/score_play.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "engine/interpreter/trigger_matching.h"
 #include "engine/interpreter/tuning_application.h"
 #include "engine/midi/gui_message_ring.h"
+#include "engine/numeric_helpers.h"
 #include "engine/score/score_marks.h"
 #include "engine/solution.h"
 #include "engine/status_message.h"
@@ -51,21 +53,35 @@ bool isInVoicePlay(int voice, const ScoreEvent& event) {
   return event.nrIndex >= 0 && isScoreEventPlayable(voice, &event);
 }
 
+// Longer than any performance: a timed stop this far away is a length
+// the document holds near the end of an int.
+constexpr double kLongestPerformanceMs = 24.0 * 60 * 60 * 1000;
+
+// How a member's notes end: its compiled stop rule, but for the two that
+// nothing would end.
+int stopRule(const ScoreEvent& event, const ScoreEvent& head, bool tiedToKey) {
+  // Untied notes with a stop rule of 0 would wait for key -1: they get the
+  // shortest timed stop instead.
+  if (!tiedToKey && event.arret == 0) return 1;
+  if (event.arret / 960.0 * tempoMsPerBeat.load() <= kLongestPerformanceMs) return event.arret;
+  // Its note-off would wait for weeks where no key, move or group reaches
+  // it: the note ends where the voice's next group begins, which is past
+  // the event's own start.
+  return -std::max(head.debutPremierNrIndexSuivant, addClamped(event.start, 1));
+}
+
 // The chord of a group member, its notes tied to the key or bound to the
 // tick where the voice's position ends them.
-void playMember(const TavuUtilisateur& user, ScoreEvent& event, ScorePosition at, int pitchCode, int value, int channel,
-                int keys) {
+void playMember(const TavuUtilisateur& user, ScoreEvent& event, const ScoreEvent& head, ScorePosition at, int pitchCode,
+                int value, int channel, int keys) {
   // A key without a release (a programme change) ends nothing: its notes
   // go by the position like untied ones.
   const bool keyReleases = triggerHasRelease(pitchCode, value);
   const bool tiedToKey = event.isOff == 1 && keyReleases;
   // Notes that the key ends are no business of the position's release.
   int order = tiedToKey && user.offselecteur ? -2 - at.orderIndex : at.orderIndex;
-  // Untied notes with a stop rule of 0 would wait for key -1: they get the
-  // shortest timed stop instead.
-  int hold = !tiedToKey && event.arret == 0 ? 1 : event.arret;
-  playChord(&event.chord, event.nbNote, tiedToKey ? pitchCode : -1, value, channel, keys, 0, hold, order,
-            at.eventIndex);
+  playChord(&event.chord, event.nbNote, tiedToKey ? pitchCode : -1, value, channel, keys, 0,
+            stopRule(event, head, tiedToKey), order, at.eventIndex);
   if (event.premierNrIndex == 1 && keyReleases && (!tiedToKey || user.offselecteur))
     registerPendingNote(pitchCode, channel, kNoNote, 64, 0, 0, event.arretAffichageSynthese, at.orderIndex,
                         -2 - at.eventIndex, true);
@@ -133,6 +149,7 @@ void playScoreVoiceEvent(int voice, int pitchCode, int value, int channel, int k
   // The group is the one of the first event played: whatever comes before
   // it (a rest, a track no voice plays, another voice's groups) is passed.
   int group = kNoGroup;
+  const ScoreEvent* head = nullptr;
   const ScoreEvent* played = nullptr;
   for (;;) {
     playMarks(*score, *user, *event, voice, at.orderIndex, keys);
@@ -144,9 +161,12 @@ void playScoreVoiceEvent(int voice, int pitchCode, int value, int channel, int k
         placeScoreVoice(voice, at);
         return;
       }
-      if (!played) group = event->nrIndex;
+      if (!played) {
+        group = event->nrIndex;
+        head = event;
+      }
       releaseScoreNotesBefore(*event, at.orderIndex);
-      playMember(*user, *event, at, pitchCode, value, channel, keys);
+      playMember(*user, *event, *head, at, pitchCode, value, channel, keys);
       played = event;
     }
     bool noMoreNotes = false, systemChanged = false;

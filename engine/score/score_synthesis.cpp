@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/records/utilisateur.h"
+#include "engine/score/event_touch.h"
 #include "engine/score/note_value_pieces.h"
 #include "engine/score/score_compiler.h"
 #include "engine/score/score_position.h"
@@ -53,6 +54,18 @@ struct Lane {
   int asideCount = 0;
 };
 std::array<Lane, kLanes> lanes;
+// Every track lane takes the same events into the same staff groups, so
+// while their states agree one of them stands for all: the others' passes
+// would write what it wrote. They part when a measure without their
+// events appends rests to a carried group, which each lane does again.
+bool trackLanesAlike = true;
+
+// The lanes that take each event of the measure, one bit a lane; the track
+// lanes share one bit.
+constexpr std::uint8_t kTrackLanesBit = 1 << kVoiceLanes;
+std::array<std::uint8_t, kMaxScoreEvents> takers;
+// The split of one span, before it goes into its group.
+ScoreEventGroup splitPieces;
 
 // What one measure is split and beamed by.
 struct MeasureFrame {
@@ -104,11 +117,31 @@ bool trackLaneShown(int track, const TavuPartition& score, const TavuUtilisateur
   return score.trackUsed[track] && score.display[track] > 0 && user.displayvoice == 1 && user.voicegraphical == 0;
 }
 
+// The lines a measure reads of an event and of its groups, asked for some
+// events ahead of the walk; a group's address comes from its event's line.
+void prefetchSynthesisAhead(const ScoreEventList& events, int index) {
+  if (const ScoreEvent* event = events.at(index + kEventsAhead)) {
+    forEachCompiledPart(*event, prefetchPart);
+    prefetchPart(&event->voiceGroup);
+  }
+  if (const ScoreEvent* event = events.at(index + kNotesAhead))
+    for (const ScoreEventGroup* group : {event->voiceGroup.get(), event->staffGroup.get()})
+      if (group) {
+        prefetchPart(group);
+        prefetchPart(&group->count);
+      }
+}
+
 // Voice lanes take the heads of their groups, track lanes every displayed
 // event.
-bool laneTakes(int lane, const ScoreEvent& event) {
-  return lane < kVoiceLanes ? event.premierNrIndex == 1 && isScoreEventPlayable(lane, &event)
-                            : isScoreEventVoiceB(&event);
+std::uint8_t takersOf(const ScoreEvent& event) {
+  std::uint8_t bits = isScoreEventVoiceB(&event) ? kTrackLanesBit : 0;
+  if (event.premierNrIndex != 1) return bits;
+  const int voice = playingVoice(&event);
+  return voice >= 0 && voice < kVoiceLanes ? static_cast<std::uint8_t>(bits | 1 << voice) : bits;
+}
+bool laneTakes(int lane, int first, int index) {
+  return takers[index - first] & (lane < kVoiceLanes ? 1 << lane : kTrackLanesBit);
 }
 ScoreEventGroup& laneGroup(int lane, ScoreEvent& event) {
   std::unique_ptr<ScoreEventGroup>& group = lane < kVoiceLanes ? event.voiceGroup : event.staffGroup;
@@ -152,10 +185,10 @@ void splitLane(int laneIndex, SystemRecord& system, int first, int end, const Me
   std::int64_t graceStart = 0;
   ScoreEventGroup* last = nullptr;
   int lastMeasure = frame.measure;
-  ScoreEventGroup pieces;
+  ScoreEventGroup& pieces = splitPieces;
   for (int i = first; i < end; ++i) {
+    if (!laneTakes(laneIndex, first, i)) continue;
     ScoreEvent& event = *system.events.at(i);
-    if (!laneTakes(laneIndex, event)) continue;
     ScoreEventGroup& group = laneGroup(laneIndex, event);
     group.count = 0;
     const std::int64_t start = event.nrTickDebutMesure;
@@ -317,10 +350,8 @@ void forEachLanePiece(int laneIndex, SystemRecord& system, int first, int end, c
         later(piece, static_cast<int>(measure), start);
     }
   };
-  for (int i = first; i < end; ++i) {
-    ScoreEvent& event = *system.events.at(i);
-    if (laneTakes(laneIndex, event)) group(laneGroup(laneIndex, event), 0, frame.measure);
-  }
+  for (int i = first; i < end; ++i)
+    if (laneTakes(laneIndex, first, i)) group(laneGroup(laneIndex, *system.events.at(i)), 0, frame.measure);
   if (lane.extended) group(*lane.extended, lane.extendedFrom, lane.extendedMeasure);
 }
 
@@ -365,10 +396,26 @@ void buildScoreSynthesis(SystemRecord& system, int systemIndex, int first, int e
       {},
       {}};
   fillBeatGroups(frame, tempo, *user);
+  bool tracksTake = false;
+  for (int i = first; i < end; ++i) {
+    takers[i - first] = takersOf(*system.events.at(i));
+    tracksTake = tracksTake || takers[i - first] & kTrackLanesBit;
+  }
+  int standing = -1;  // the track lane that stands for the others
   for (int lane = 0; lane < kLanes; ++lane) {
     bool shown =
         lane < kVoiceLanes ? voiceLaneShown(lane, *score, *user) : trackLaneShown(lane - kVoiceLanes, *score, *user);
     if (!shown) continue;
+    if (lane >= kVoiceLanes && trackLanesAlike) {
+      if (standing >= 0) continue;
+      standing = lane;
+      const Lane& state = lanes[lane];
+      if (!tracksTake && state.carried && std::max<std::int64_t>(state.currentEnd - frame.start, 0) < frame.length) {
+        for (int other = lane + 1; other < kLanes; ++other)
+          if (trackLaneShown(other - kVoiceLanes, *score, *user)) lanes[other] = state;
+        trackLanesAlike = false;
+      }
+    }
     splitLane(lane, system, first, end, frame);
     beamLane(lane, system, first, end, frame);
   }
@@ -382,16 +429,25 @@ void layoutScoreSynthesis() {
   for (int systemIndex = 0; systemIndex < systems; ++systemIndex) {
     SystemRecord& system = *score->systems.at(systemIndex);
     lanes = {};
-    for (ScoreEvent* event : system.events)
-      for (ScoreEventGroup* group : {event->voiceGroup.get(), event->staffGroup.get()})
-        if (group) group->count = 0;
+    trackLanesAlike = true;
     const int count = system.events.count();
+    // A measure writes only into the groups of its events and of earlier
+    // ones: each is emptied as its measure comes, while its lines are near.
+    auto emptyGroups = [&](int from, int to) {
+      for (int i = from; i < to; ++i)
+        for (ScoreEventGroup* group : {system.events.at(i)->voiceGroup.get(), system.events.at(i)->staffGroup.get()})
+          if (group) group->count = 0;
+    };
     int previous = -1;
     for (int first = 0; first < count;) {
       const int measure = system.events.at(first)->nrMesure;
       int end = first + 1;
-      while (end < count && system.events.at(end)->nrMesure == measure) ++end;
-      if (measure >= kMaxMeasures) break;
+      while (end < count && system.events.at(end)->nrMesure == measure) prefetchSynthesisAhead(system.events, end++);
+      if (measure >= kMaxMeasures) {
+        emptyGroups(first, count);
+        break;
+      }
+      emptyGroups(first, end);
       // Measures without events between two measures are still written.
       for (int empty = previous + 1; empty <= measure; ++empty) {
         for (Lane& lane : lanes) lane.currentEnd = lane.nextEnd;

@@ -1,5 +1,6 @@
-// The language chosen at start, the audio defaults and the start-up checks
-// of the per-user folder.
+// The configuration file as the start finds it and saves leave it, the
+// language chosen at start, the audio defaults and the start-up checks of
+// the per-user folder.
 
 #include "app/config_store.h"
 
@@ -10,8 +11,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <vector>
 
 #include "app/startup_checks.h"
+#include "documents/atomic_save.h"
 #include "tests/app/dialog_answers.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
@@ -42,6 +46,92 @@ class ConfigStore : public testing::Test {
   TempFolder home;
   DialogAnswers dialogs;
 };
+
+// A file that cannot serve, damaged or far too large for a configuration,
+// is set aside with one message and the store starts from the defaults; the
+// next start finds what this one saved, and no complaint.
+TEST_F(ConfigStore, AConfigurationThatCannotServeIsSetAsideOnce) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> text;  // the file the start finds
+    bool earlierSetAside;             // with one an earlier start set aside
+    long language;                    // what the store reads, 0: nothing
+    const char* setAside;             // its new name, "": kept
+  };
+  const std::string good = "[gui]\nlanguage=78\n";
+  std::string large = good;
+  while (large.size() <= 1024 * 1024) large += "# " + std::string(97, 'x') + "\n";
+  const Case cases[] = {
+      {"none", std::nullopt, false, 0, ""},
+      {"a good one", good, false, 78, ""},
+      {"a group left open", "[gui\nlanguage=78\n", false, 0, "Sorvalinte.conf.damaged"},
+      {"a line without a value", "[gui]\nlanguage\n", false, 0, "Sorvalinte.conf.damaged"},
+      {"an entry twice", "[gui]\nlanguage=78\nlanguage=56\n", false, 0, "Sorvalinte.conf.damaged"},
+      {"a good one too large", large, false, 0, "Sorvalinte.conf.damaged"},
+      {"a damaged one again", "[gui\n", true, 0, "Sorvalinte.conf.damaged-2"},
+  };
+  const std::string folder = home.file(".config");
+  const std::string path = folder + "/Sorvalinte.conf";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder);
+    if (c.text) write(path, *c.text);
+    if (c.earlierSetAside) write(path + ".damaged", "earlier");
+    {
+      LogCapture log;
+      wxString setAside;
+      auto config = createConfigStore(setAside);
+      if (!setAside.empty()) reportSetAsideConfiguration(setAside);
+      EXPECT_EQ(setAside, *c.setAside ? folder + "/" + c.setAside : "");
+      EXPECT_EQ(config->ReadLong("gui/language", 0), c.language);
+      const auto records = log.records();
+      ASSERT_EQ(records.size(), *c.setAside ? 1u : 0u) << (records.empty() ? "" : records[0].text);
+      if (*c.setAside) {
+        EXPECT_EQ(records[0].level, wxLOG_Warning);
+        EXPECT_NE(records[0].text.find(setAside.utf8_string()), std::string::npos) << records[0].text;
+        EXPECT_EQ(read(setAside.utf8_string()), *c.text);
+      }
+      if (c.earlierSetAside) {
+        EXPECT_EQ(read(path + ".damaged"), "earlier");
+      }
+      config->Write("view/intro", false);
+    }
+    LogCapture log;
+    wxString setAside;
+    auto config = createConfigStore(setAside);
+    EXPECT_TRUE(setAside.empty());
+    EXPECT_TRUE(log.records().empty());
+    EXPECT_EQ(config->ReadLong("gui/language", 0), c.language);
+    EXPECT_TRUE(config->Exists("view/intro")) << "saved at the end of the first start";
+  }
+}
+
+// A save that stops before the new file is whole leaves the last one saved,
+// so that the next start is not a first start.
+TEST_F(ConfigStore, ASaveThatStopsLeavesTheLastConfigurationWhole) {
+  const fs::path folder = home.file(".config");
+  for (SaveStep step : {SaveStep::write, SaveStep::rename}) {
+    SCOPED_TRACE(static_cast<int>(step));
+    fs::remove_all(folder);
+    wxString setAside;
+    auto config = createConfigStore(setAside);
+    config->Write("gui/language", 78);
+    ASSERT_TRUE(config->Flush());
+    config->Write("gui/language", 56);
+    failSaveStepForTesting(step);
+    {
+      LogCapture log;
+      EXPECT_FALSE(config->Flush());
+    }
+    failSaveStepForTesting(std::nullopt);
+    EXPECT_EQ(createConfigStore(setAside)->ReadLong("gui/language", 0), 78);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"Sorvalinte.conf"});
+    EXPECT_TRUE(config->Flush()) << "the next save writes what the failed one did not";
+    EXPECT_EQ(createConfigStore(setAside)->ReadLong("gui/language", 0), 56);
+  }
+}
 
 TEST_F(ConfigStore, TheLanguageComesFromTheStoreTheSystemOrTheUser) {
   struct Case {

@@ -24,6 +24,7 @@
 #include "engine/records/materiel.h"
 #include "platform/sound/soundfont_synth.h"
 #include "tests/app/settings_panel_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tiny_soundfont.h"
 
@@ -224,4 +225,42 @@ TEST_F(InstrumentPagesWindow, ThePluginPageStoresItsSlotAndTrustsTheDialogsChoic
   press(frame->okButton);
   EXPECT_EQ(hardware().vsti[2], typed);
   EXPECT_EQ(readAllowedPlugins(*storedConfig()), std::vector<std::string>{canonical});
+}
+
+// Each step of the tuning spin is the page's own port's: the engine names
+// the port it was asked to tune when it refuses the sum, which a user
+// tuning raised behind the page's back makes it do.
+TEST_F(InstrumentPagesWindow, TheTuningSpinTunesThePagesOwnPort) {
+  struct Case {
+    const char* name;
+    int kind, slot;
+    PanelPageType page;
+    int port;
+  } cases[] = {
+      {"synthesiser", kindSoundfontSynth, -1, pageSf2Synth, kSynthPort},
+      {"plug-in slot 2", kindVstiSlot, 2, pageVstiOutput, kFirstVstPort + 2},
+      {"plug-in slot 4", kindVstiSlot, 4, pageVstiOutput, kFirstVstPort + 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lockEngine();
+    user().finetune = 0;
+    unlockEngine(false, 0, false);
+    selectHardware(c.kind, c.slot);
+    ASSERT_EQ(panel().shownPage(), c.page);
+    auto* tuning = control<wxSpinCtrl>("finetuning");
+    ASSERT_NE(tuning, nullptr);
+    lockEngine();
+    user().finetune = 8000;
+    unlockEngine(false, 0, false);
+    LogCapture log;
+    type(tuning, 300);
+    typeText(tuning, 310);
+    const std::string port = "Fine tuning error port " + std::to_string(c.port) + " , value 8000+";
+    EXPECT_EQ(log.count(wxLOG_Error, port + "300"), 1);
+    EXPECT_EQ(log.count(wxLOG_Error, port + "310"), 1);
+    EXPECT_EQ(log.count(wxLOG_Error, "Fine tuning error"), 2) << "no other port";
+    press(frame->cancelButton);
+  }
+  user().finetune = 0;
 }

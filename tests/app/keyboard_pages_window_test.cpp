@@ -3,14 +3,17 @@
 // and exported, and a balance learnt from the notes of its own port.
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
+#include <wx/tooltip.h>
 
 #include <memory>
 #include <string>
 
 #include "app/file_chooser.h"
 #include "app/tree_item_kinds.h"
+#include "app/window_globals.h"
 #include "documents/shortcut_elements.h"
 #include "engine/hardware_startup.h"
 #include "engine/interpreter/note_names.h"
@@ -221,5 +224,23 @@ TEST_F(KeyboardPagesWindow, ABalanceLearnsFromItsPortAndShapesLaterNotes) {
   press(frame->okButton);
   EXPECT_EQ(balance->minimum[60], 1);
   EXPECT_EQ(balance->maximum[60], 126);
+}
+
+// How the marks are learnt stands in the help area as the page opens and
+// after each of its buttons.
+TEST_F(KeyboardPagesWindow, TheBalancePageSaysHowItsMarksAreLearnt) {
+  BalanceRecord* balance = nullptr;
+  changeHardware([&](TavuMateriel& hw) { balance = hw.balanceLists[0].insert(nullptr, -1); });
+  const auto helpOf = [this](const char* name) { return control<wxWindow>(name)->GetToolTip()->GetTip(); };
+  select(kindBalance, balance, hardwareDocument);
+  ASSERT_EQ(panel().shownPage(), pageKeyboardBalance);
+  EXPECT_FALSE(helpOf(kBalanceDrawing).empty());
+  EXPECT_EQ(helpTextCtrl->GetValue(), helpOf(kBalanceDrawing)) << "as it opens";
+  for (const char* button : {kRedrawBalanceButton, kResetBalanceButton}) {
+    helpTextCtrl->Clear();
+    press(control<wxButton>(button));
+    EXPECT_EQ(helpTextCtrl->GetValue(), helpOf(button)) << button;
+  }
+  EXPECT_NE(helpOf(kRedrawBalanceButton), helpOf(kResetBalanceButton));
 }
 }  // namespace

@@ -138,6 +138,21 @@ TEST_F(MainWindowTest, TheLastRunsLayoutAndDocumentsComeBack) {
   EXPECT_EQ(log->count(wxLOG_Error, "Error opening Score file " + score), 1);
 }
 
+TEST_F(MainWindowTest, AfterARestartThePageIsTheItemOfTheTabInFront) {
+  // The score loads last and selects its root, whatever tab was left.
+  for (long tab : {0L, 2L, 3L}) {
+    SCOPED_TRACE(tab);
+    storeConfig([&](wxConfigBase& config) { config.Write("view/pad", tab); });
+    open();
+    auto* front = dynamic_cast<tavuTree*>(frame->notebook->GetPage(tab));
+    ASSERT_EQ(frame->notebook->GetSelection(), tab);
+    EXPECT_EQ(frame->currentTab, tab);
+    EXPECT_EQ(frame->selectedTree, front);
+    EXPECT_EQ(frame->selectedItem, front->GetSelection());
+    EXPECT_TRUE(close(true));
+  }
+}
+
 TEST_F(MainWindowTest, APositionOffTheDisplayComesBack) {
   const wxSize display = wxGetDisplaySize();
   struct Case {

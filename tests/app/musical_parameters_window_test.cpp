@@ -107,6 +107,16 @@ TEST_F(MusicalParametersWindow, TheControlsCarryATuningBothWays) {
   EXPECT_EQ(user().tuning.playbackType, 3);
 }
 
+TEST_F(MusicalParametersWindow, TheStartUpSettingKeepsItsLabelAfterOk) {
+  const wxTreeItemId item = select(kindSetting, &user().tuning);
+  ASSERT_EQ(userTreeCtrl->GetItemText(item), tr("Reglages au demarrage"));
+  tick(control<wxCheckBox>("cxreset"), true);
+  press(frame->okButton);
+  ASSERT_EQ(user().tuning.resetallcontroller, 1);
+  ASSERT_EQ(user().tuning.name, "");
+  EXPECT_EQ(userTreeCtrl->GetItemText(item), tr("Reglages au demarrage"));
+}
+
 TEST_F(MusicalParametersWindow, AnOutputPortsTuningMarksTheHardwareWithoutARestart) {
   Tuning& tuning = currentSolution->hardware->portTunings[0];
   frame->notebook->SetSelection(hardwareDocument);

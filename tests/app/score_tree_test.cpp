@@ -229,8 +229,8 @@ TEST_F(ScoreTreeTest, MeasureShowsOnlyTheScoresOwnEventsInTableOrder) {
   buildScore();
   openTree();
   // As the compiler marks the events it inserts: B and D.
-  event(0, 1).selectionne = 0;
-  event(0, 3).selectionne = 0;
+  event(0, 1).measureFiller = 1;
+  event(0, 3).measureFiller = 1;
   const std::vector<MeasureEventsCase> cases = {
       {"own event before an inserted one", 0, {0}},
       {"one own event", 1, {2}},
@@ -248,6 +248,24 @@ TEST_F(ScoreTreeTest, MeasureShowsOnlyTheScoresOwnEventsInTableOrder) {
       EXPECT_EQ(tree->getItemIndex(e), indexOf(&system(0).events));
     }
   }
+}
+
+// A real compile's filler of an empty measure, between two measures with
+// events: the measure shows nothing, the next its own event.
+TEST_F(ScoreTreeTest, TheCompilersFillerOfAnEmptyMeasureIsNotShown) {
+  SystemRecord& only = addSystem();
+  addEvent(only, 0, kQuarter, {60});
+  addEvent(only, 2 * kBar, kQuarter, {64});
+  openTree();
+  ASSERT_EQ(only.events.count(), 3) << "measure 1 got its filler";
+  ASSERT_TRUE(event(0, 1).measureFiller);
+  const wxTreeItemId empty = openMeasure(0, 1);
+  EXPECT_TRUE(children(empty).empty());
+  const wxTreeItemId next = openMeasure(0, 2);
+  EXPECT_EQ(extras(next), (std::vector<int>{2}));
+  recompile();
+  EXPECT_TRUE(children(empty).empty());
+  EXPECT_EQ(extras(next), (std::vector<int>{2})) << "the sync keeps the measure shown";
 }
 
 TEST_F(ScoreTreeTest, MeasureWithSeveralEventsListsThemInTableOrder) {
@@ -442,7 +460,7 @@ TEST_F(ScoreTreeTest, MeasureWhoseEventLeftItIsEmptiedEvenWithTheSameCount) {
 TEST_F(ScoreTreeTest, InsertedEventInAMeasureDoesNotEmptyIt) {
   buildScore();
   openTree();
-  event(0, 0).selectionne = 0;
+  event(0, 0).measureFiller = 1;
   const wxTreeItemId item = openMeasure(0, 0);
   const std::vector<wxTreeItemId> shown = children(item);
   ASSERT_EQ(extras(item), (std::vector<int>{1}));

@@ -14,7 +14,10 @@
 #include <wx/textctrl.h>
 #include <wx/tooltip.h>
 
+#include <algorithm>
+#include <functional>
 #include <future>
+#include <string>
 
 #include "app/document_trees.h"
 #include "app/item_labels.h"
@@ -26,6 +29,7 @@
 #include "engine/interpreter/note_names.h"
 #include "engine/midi/midi_input.h"
 #include "engine/records/document_kind.h"
+#include "engine/records/materiel.h"
 #include "engine/records/partition.h"
 #include "engine/records/translateur.h"
 #include "engine/solution.h"
@@ -370,5 +374,44 @@ TEST_F(SettingsPanel, AnEventMovedOnItsPageStaysSelectedInItsNewPlace) {
   EXPECT_TRUE(scoreTreeCtrl->GetItemText(selected).StartsWith("beat 4.0")) << scoreTreeCtrl->GetItemText(selected);
   EXPECT_EQ(panel().shownPage(), pageEvent);
   EXPECT_EQ(control<wxSpinCtrl>("cbTempsd")->GetValue(), 4);
+}
+
+// A device that is not here is reported once each time its page opens:
+// not again when "Annuler" or OK fills the page afresh.
+TEST_F(SettingsPanel, ADeviceThatIsNotHereIsReportedOncePerOpeningOfItsPage) {
+  struct Case {
+    const char* name;
+    int kind;
+    std::function<void(TavuMateriel&)> lose;
+    std::function<const void*()> record;
+    const char* warning;
+  } cases[] = {
+      {"MIDI in", kindMidiInPort, [](TavuMateriel& hw) { hw.midiInDevice[2] = 3; },
+       [this] { return &hardware().midiInDevice[2]; }, "Le port Midi-In  #%d n'est pas connecte"},
+      {"MIDI out", kindMidiOutPort, [](TavuMateriel& hw) { hw.midiOutDevice[1] = 3; },
+       [this] { return &hardware().midiOutDevice[1]; }, "Le port Midi-Out #%d n'est pas connecte"},
+      {"audio interface", kindAudioInterface, [](TavuMateriel& hw) { hw.bassasio = 3; }, [] { return nullptr; },
+       "Le device ASIO #%d n'est pas connecte"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    changeHardware(c.lose);
+    const std::string warning = wxString::Format(wxGetTranslation(c.warning), 3).utf8_string();
+    const auto warned = [&] {
+      return std::count_if(dialogs.asked().begin(), dialogs.asked().end(),
+                           [&](const DialogAnswers::Asked& asked) { return asked.message == warning; });
+    };
+    dialogs.clear();
+    select(c.kind, c.record(), hardwareDocument);
+    EXPECT_EQ(warned(), 1) << "as the page opens";
+    panel().reloadPage();
+    dialogs.give({wxID_NO});
+    panel().savePageLocked();
+    settle(20);
+    EXPECT_EQ(warned(), 1) << "not after \"Annuler\" or OK";
+    select(kindMidiOutHeading, nullptr, hardwareDocument);
+    select(c.kind, c.record(), hardwareDocument);
+    EXPECT_EQ(warned(), 2) << "once more as it opens again";
+  }
 }
 }  // namespace

@@ -235,6 +235,7 @@ TEST_F(SettingsTrees, SelectingAnItemShowsItsHelpAndOpensItsPage) {
       {hardwareDocument, kindProcessorFolder, -1, "Liste de Processeurs", 0},
       {hardwareDocument, kindVstiHeading, -1, "Parametrage des sorties VSTi", 0},
       {hardwareDocument, kindHardwareRoot, -1, "Racine du parametrage", 0},
+      {hardwareDocument, kindProgrammeSetFolder, -1, "Reglages des parametres des canaux MIDI", 0},
       {userDocument, kindMixerHeading, -1, "Table de mixages des pistes", pageMixer},
       {userDocument, kindScoreVoice, 2, "Reglages du traitement des pistes", pageTrackHandling},
       {userDocument, kindSelector, -1, "Reglages du selecteur de l'objet", pageSelector},
@@ -277,7 +278,7 @@ TEST_F(SettingsTrees, SelectingAnItemShowsItsHelpAndOpensItsPage) {
     }
     // Where a list takes new items, the help says how.
     const std::string hint = wxGetTranslation(kAddItemsHint).utf8_string();
-    const bool list = c.kind == kindProcessorFolder || c.kind == kindSequenceFolder;
+    const bool list = c.kind == kindProcessorFolder || c.kind == kindSequenceFolder || c.kind == kindProgrammeSetFolder;
     EXPECT_EQ(help().size() > hint.size() && help().compare(help().size() - hint.size(), hint.size(), hint) == 0, list);
     EXPECT_EQ(frame->selectedItem, item);
     EXPECT_EQ(frame->selectedKind, c.kind);

@@ -1,11 +1,15 @@
 // Solutions, the recent-file list and the MIDI import from the main window.
 
 #include <gtest/gtest.h>
+#include <wx/arrstr.h>
+#include <wx/filefn.h>
 #include <wx/filehistory.h>
 #include <wx/stdpaths.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "app/document_files.h"
 #include "app/document_trees.h"
@@ -106,6 +110,48 @@ TEST_F(SolutionCommands, ARecentEntryLoadsByItsExtensionOnly) {
   EXPECT_EQ(frame->fileHistory->GetHistoryFile(0), home.file("song.tvp"));
 }
 
+TEST_F(SolutionCommands, AReopenedRecentFileKeepsItsPlaceAndTheTabInFront) {
+  open();
+  constexpr int kSolution = -1;
+  struct Case {
+    const char* file;
+    int kind;
+    int front;
+  };
+  const Case cases[] = {
+      {"song.tvp", scoreDocument, userDocument},    {"me.tvu", userDocument, translatorDocument},
+      {"rig.tvm", hardwareDocument, scoreDocument}, {"map.tvt", translatorDocument, hardwareDocument},
+      {"set.tvs", kSolution, translatorDocument},
+  };
+  for (const Case& c : cases) {
+    if (c.kind == kSolution) continue;
+    currentSolution->*documentFile(c.kind).fileName = home.file(c.file);
+    frame->saveDocument(c.kind, false);
+  }
+  ASSERT_TRUE(saveSolutionXml(home.file("set.tvs")));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const wxString path = home.file(c.file);
+    frame->addToFileHistory(path);
+    frame->addToFileHistory("/music/newer.tvp");
+    frame->notebook->SetSelection(c.front);
+    currentSolution->modified = 0;
+    command(wxID_FILE2);
+    settle(20);
+    EXPECT_TRUE(dialogs.asked().empty());
+    EXPECT_EQ(
+        c.kind == kSolution ? frame->solutionFileName.utf8_string() : currentSolution->*documentFile(c.kind).fileName,
+        path.utf8_string())
+        << "read";
+    EXPECT_EQ(frame->fileHistory->GetHistoryFile(0), "/music/newer.tvp");
+    EXPECT_EQ(frame->fileHistory->GetHistoryFile(1), path) << "kept its place";
+    EXPECT_EQ(frame->notebook->GetSelection(), c.front);
+    EXPECT_EQ(frame->currentTab, c.front);
+    auto* front = dynamic_cast<tavuTree*>(frame->notebook->GetPage(c.front));
+    EXPECT_TRUE(!frame->selectedTree || frame->selectedTree == front) << "what shows is the front tab's";
+  }
+}
+
 // A damaged file stays in the list, to be opened again once mended; a
 // failed open names nothing after it.
 TEST_F(SolutionCommands, ADamagedRecentFileStaysListedAndTakesNoName) {
@@ -185,6 +231,26 @@ TEST_F(SolutionCommands, AnImportedScoreIsUnsavedAndItsFirstSaveAsksWhere) {
   EXPECT_EQ(frame->notebook->GetPageText(scoreDocument), "Score");
   command(wxID_SAVE);
   EXPECT_EQ(chooser->asked.size(), 3u) << "once named, saved without asking";
+}
+
+// GTK's filters tell cases apart: the one shown first must list each
+// extension of the files the import reads in both.
+TEST_F(SolutionCommands, TheImportsFirstFilterShowsEveryMidiFile) {
+  open();
+  chooser->answers = {std::nullopt};
+  command(ID_IMPORT_MIDI);
+  ASSERT_EQ(chooser->asked.size(), 1u);
+  const wxArrayString patterns = wxSplit(chooser->asked[0].wildcard.AfterFirst('|').BeforeFirst('|'), ';');
+  const std::pair<const char*, bool> files[] = {
+      {"song.mid", true}, {"SONG.MID", true}, {"song.midi", true}, {"SONG.MIDI", true},
+      {"song.kar", true}, {"SONG.KAR", true}, {"song.tvp", false},
+  };
+  for (auto [file, shown] : files) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(std::any_of(patterns.begin(), patterns.end(),
+                          [&](const wxString& pattern) { return wxMatchWild(pattern, file, false); }),
+              shown);
+  }
 }
 
 TEST_F(SolutionCommands, AMidiFileThatCannotBeReadLeavesTheScore) {

@@ -182,6 +182,60 @@ TEST_F(TreeEditing, ProgrammeSetsAndProgrammes) {
   EXPECT_EQ(presets.at(sets)->name, "first");
   EXPECT_EQ(second->programme.count(), 1);
 }
+
+TEST_F(TreeEditing, UndoAndRedoKeepTheOpenBranchesAndTheSelectedItem) {
+  SequenceRecord* sequence = user().listesequence.insert(nullptr, -1);
+  ChordRecord* chord = sequence->listechord.insert(nullptr, -1);
+  user().listemapping.insert(nullptr, -1);
+  frame->updateUndoHistory(true, true, userDocument);
+  userTreeCtrl->buildUserTree();
+  tavuTree& tree = *userTreeCtrl;
+  const wxTreeItemId mappings = findTreeItem(tree, kindMappingFolder, &user().listemapping);
+  ASSERT_TRUE(tree.IsExpanded(mappings)) << "open by default";
+  tree.Collapse(mappings);
+  // Chords are folded by default.
+  tree.Expand(findTreeItem(tree, kindSequence, sequence));
+  tree.Expand(findTreeItem(tree, kindChordFolder, &sequence->listechord));
+  select(kindChord, chord);
+  command(ID_ADD_SIBLING);
+  ASSERT_EQ(sequence->listechord.count(), 2);
+  for (int step : {int(wxID_UNDO), int(wxID_REDO)}) {
+    SCOPED_TRACE(step);
+    command(step);
+    const SequenceRecord& restored = *user().listesequence.at(0);
+    EXPECT_EQ(restored.listechord.count(), step == wxID_UNDO ? 1 : 2);
+    const wxTreeItemId selected = tree.GetSelection();
+    ASSERT_TRUE(selected.IsOk());
+    EXPECT_EQ(tree.getItemRecord(selected), restored.listechord.at(0)) << "the edited chord";
+    EXPECT_EQ(frame->selectedItem, selected) << "and its page";
+    EXPECT_TRUE(tree.IsVisible(selected));
+    EXPECT_TRUE(tree.IsExpanded(findTreeItem(tree, kindChordFolder, &restored.listechord)));
+    EXPECT_FALSE(tree.IsExpanded(findTreeItem(tree, kindMappingFolder, &user().listemapping)));
+  }
+}
+
+TEST_F(TreeEditing, ASettingsProgrammesPasteBesideANamedSetAsANewSet) {
+  PresetList& presets = user().progs;
+  ProgrammeSet* named = presets.insert(nullptr, -1);
+  ProgrammeSet& own = user().tuning.listechantuning;
+  own.programme.insert(nullptr, -1)->name = "organ";
+  userTreeCtrl->buildUserTree();
+  select(kindProgrammeSetFolder, &own);
+  command(wxID_COPY);
+  select(kindNamedProgrammeSet, named);
+  ASSERT_TRUE(frame->GetMenuBar()->IsEnabled(ID_PASTE_ITEM));
+  const wxTreeItemId folder = userTreeCtrl->GetItemParent(userTreeCtrl->GetSelection());
+  command(ID_PASTE_ITEM);
+  ASSERT_EQ(presets.count(), 2);
+  ProgrammeSet* pasted = presets.at(1);
+  ASSERT_EQ(pasted->programme.count(), 1);
+  EXPECT_EQ(pasted->programme.at(0)->name, "organ");
+  EXPECT_NE(pasted->programme.at(0), own.programme.at(0)) << "a copy";
+  EXPECT_EQ(named->programme.count(), 0) << "beside, not inside";
+  const wxTreeItemId last = userTreeCtrl->GetLastChild(folder);
+  EXPECT_EQ(userTreeCtrl->getItemKind(last), kindNamedProgrammeSet);
+  EXPECT_EQ(userTreeCtrl->getItemRecord(last), pasted);
+}
 TEST_F(TreeEditing, APasteOverARecordOfItsKindReplacesItsContents) {
   Selecteur& source = user().allnoteoff;
   Selecteur& target = user().taptempo;

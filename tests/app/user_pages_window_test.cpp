@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/config_store.h"
+#include "app/item_labels.h"
 #include "app/my_app.h"
 #include "app/tree_item_kinds.h"
 #include "engine/hardware_startup.h"
@@ -58,7 +59,8 @@ TEST_F(UserPagesWindow, TheLanguagePageShowsAndKeepsTheStoredNumber) {
     // Something else changes, so that OK saves the page.
     tick(control<wxCheckBox>("cheminRelatif"), !control<wxCheckBox>("cheminRelatif")->GetValue());
     press(frame->okButton);
-    EXPECT_EQ(createConfigStore()->ReadLong("gui/language", 0), c.stored) << c.shown;
+    wxString setAside;
+    EXPECT_EQ(createConfigStore(setAside)->ReadLong("gui/language", 0), c.stored) << c.shown;
     userTreeCtrl->UnselectAll();
     settle(20);
   }
@@ -133,4 +135,57 @@ TEST_F(UserPagesWindow, TheCommonFineTuningIsHeardOnOpeningEachStepAndAnnuler) {
   EXPECT_EQ(tuning->GetValue(), 100);
   EXPECT_THAT(fineTuningsSent(), Not(IsEmpty()));
   EXPECT_THAT(fineTuningsSent(), Each(8192 + 200 + 100));
+}
+
+TEST_F(UserPagesWindow, NoteNamesChosenOnThePageShowInEveryTreeAndTheStatusBarAtOk) {
+  // A note of each kind of label that names notes, in three trees.
+  ChordRecord* chord = nullptr;
+  changeUser([&](TavuUtilisateur& u) {
+    SequenceRecord* sequence = u.listesequence.insert(nullptr, -1);
+    chord = sequence->listechord.insert(nullptr, -1);
+    chord->listenote.insert(nullptr, -1)->pitch = 62;
+    u.taptempo.note.pitch = 64;
+  });
+  ShortcutRecord* shortcut = nullptr;
+  changeHardware([&](TavuMateriel& hw) {
+    shortcut = hw.shortcuts.insert(nullptr, -1);
+    shortcut->key = 'A';
+    shortcut->pitch = 65;
+  });
+  struct Shown {
+    tavuTree* tree;
+    int kind;
+    const void* record;
+  };
+  const Shown shown[] = {
+      {userTreeCtrl, kindChord, chord},
+      {userTreeCtrl, kindNote, chord->listenote.at(0)},
+      {userTreeCtrl, kindSelector, &user().taptempo},
+      {hardwareTreeCtrl, kindShortcut, shortcut},
+  };
+  auto labels = [&] {
+    std::vector<wxString> texts;
+    for (const Shown& s : shown) {
+      const wxTreeItemId item = findTreeItem(*s.tree, s.kind, s.record);
+      texts.push_back(item.IsOk() ? s.tree->GetItemText(item) : wxString("(none)"));
+    }
+    return texts;
+  };
+  const std::vector<wxString> before = labels();
+  const wxString statusBefore = frame->GetStatusBar()->GetStatusText(1);
+  ASSERT_EQ(user().nomnote, 0);
+
+  select(kindMiscHeading, nullptr);
+  choose(control<wxComboBox>("cbNomNote"), 1);
+  press(frame->okButton);
+  ASSERT_EQ(user().nomnote, 1);
+  const std::vector<wxString> after = labels();
+  for (std::size_t i = 0; i < std::size(shown); ++i) {
+    SCOPED_TRACE(shown[i].kind);
+    EXPECT_NE(after[i], before[i]);
+    const wxTreeItemId item = findTreeItem(*shown[i].tree, shown[i].kind, shown[i].record);
+    EXPECT_EQ(after[i], refreshItemLabel(*shown[i].tree, item)) << "the new naming";
+  }
+  EXPECT_NE(frame->GetStatusBar()->GetStatusText(1), statusBefore);
+  EXPECT_TRUE(frame->GetStatusBar()->GetStatusText(1).Contains("C-M")) << frame->GetStatusBar()->GetStatusText(1);
 }

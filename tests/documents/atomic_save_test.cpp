@@ -155,19 +155,12 @@ TEST(DocumentSave, RefusesAFileMadeReadOnlyAndLeavesItAsItWas) {
     }
 }
 
-// A save killed before its rename leaves its temporary file; the next save
-// of the same file removes it, and nothing else.
-TEST(DocumentSave, RemovesTheTemporaryFilesKilledSavesOfTheFileLeft) {
-  TempFolder folder;
-  std::string path = folder.file("a.tvt");
-  ASSERT_TRUE(saveDocumentFile(*sampleDocument(DocumentRoot::settings, "old"), path, true));
-  const std::vector<std::string> lookAlikes = {".a.tvt.tmp", ".a.tvt.tmp12x", ".b.tvt.tmp12", "a.tvt.tmp12"};
-  for (const std::string& name : lookAlikes) writeFile(folder.file(name), "kept");
-
+// A save of `path` that the kernel kills while it writes, as a user's kill
+// would, before its rename.
+void killSaveOf(const std::string& path) {
   pid_t child = fork();
   ASSERT_NE(child, -1);
   if (child == 0) {
-    // Past the limit the kernel kills the writer, as a user's kill would.
     rlimit noCore{0, 0}, limit{4096, 4096};
     setrlimit(RLIMIT_CORE, &noCore);
     setrlimit(RLIMIT_FSIZE, &limit);
@@ -177,6 +170,18 @@ TEST(DocumentSave, RemovesTheTemporaryFilesKilledSavesOfTheFileLeft) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the save was killed";
+}
+
+// A save killed before its rename leaves its temporary file; the next save
+// of the same file removes it, and nothing else.
+TEST(DocumentSave, RemovesTheTemporaryFilesKilledSavesOfTheFileLeft) {
+  TempFolder folder;
+  std::string path = folder.file("a.tvt");
+  ASSERT_TRUE(saveDocumentFile(*sampleDocument(DocumentRoot::settings, "old"), path, true));
+  const std::vector<std::string> lookAlikes = {".a.tvt.tmp", ".a.tvt.tmp12x", ".b.tvt.tmp12", "a.tvt.tmp12"};
+  for (const std::string& name : lookAlikes) writeFile(folder.file(name), "kept");
+
+  ASSERT_NO_FATAL_FAILURE(killSaveOf(path));
   std::vector<std::string> left = folder.names();
   ASSERT_EQ(left.size(), lookAlikes.size() + 2) << "the killed save left its temporary file";
 
@@ -186,6 +191,30 @@ TEST(DocumentSave, RemovesTheTemporaryFilesKilledSavesOfTheFileLeft) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(folder.names(), expected);
   EXPECT_EQ(savedName(path), kName);
+}
+
+// At start-up no save runs: the temporary files of every file of the
+// folder go, and only they.
+TEST(DocumentSave, LeftTemporariesOfAFolderAreRemovedAndNothingElse) {
+  TempFolder folder;
+  for (const char* name : {"a.tvt", "b.tvm"}) {
+    writeFile(folder.file(name), "old");
+    ASSERT_NO_FATAL_FAILURE(killSaveOf(folder.file(name)));
+  }
+  const std::vector<std::string> killed = folder.names();
+  ASSERT_EQ(killed.size(), 4u) << "each killed save left its temporary file";
+  const std::vector<std::string> kept = {".a.tvt.tmp", ".a.tvt.tmp12x", "a.tvt.tmp12",
+                                         ".tmp12",     "..tmp12",       "notes.txt"};
+  for (const std::string& name : kept) writeFile(folder.file(name), "kept");
+  fs::create_directory(folder.file(".c.tvu.tmp7"));
+  fs::create_symlink(folder.file("notes.txt"), folder.file(".d.tvp.tmp8"));
+
+  removeLeftTemporariesIn(folder.path().string());
+
+  std::vector<std::string> expected = kept;
+  expected.insert(expected.end(), {"a.tvt", "b.tvm", ".c.tvu.tmp7", ".d.tvp.tmp8"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folder.names(), expected);
 }
 
 TEST(DocumentSave, ThroughALinkReplacesTheFileItPointsTo) {

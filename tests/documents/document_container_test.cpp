@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "documents/document_load.h"
 #include "documents/xml_attributes.h"
@@ -157,9 +158,9 @@ INSTANTIATE_TEST_SUITE_P(
                         return makeZip({{"old name.tvt", documentText()}});
                       },
                       nullptr},
-        ContainerCase{"zipFirstOfTwoEntries",
+        ContainerCase{"zipOwnEntryFirstOfTwo",
                       [] {
-                        return makeZip({{"a.tvt", documentText()}, {"b.tvt", documentText("", "other")}});
+                        return makeZip({{"doc.tvt", documentText()}, {"b.tvt", documentText("", "other")}});
                       },
                       nullptr},
         ContainerCase{"missingFile", [] { return std::string(); }, "No such file", kName, false},
@@ -208,8 +209,9 @@ TEST(ContainerFixtures, AreWhatTheirNamesSay) {
   EXPECT_EQ(zipped().find("PK\x01\x02"), withoutCentralDirectory().size());
 }
 
-// The readers that take an archive's last entry read every entry.
-TEST(EveryDocumentText, IsEachEntryInOrderAndNoneWhenAnyIsDamaged) {
+// Of several entries, the one named after the file is read, else the last;
+// every entry is read, so damage anywhere refuses the file.
+TEST(DocumentText, IsTheEntryNamedAfterTheFileElseTheLastAndNoneWhenAnyIsDamaged) {
   const std::string first = documentText(), second = documentText("", "Other");
   const std::string half(kMaxDocumentTextBytes / 2 + 1, ' ');
   std::string secondRecordDamaged = makeZip({{"a.tvt", first}, {"b.tvt", second}});
@@ -217,18 +219,21 @@ TEST(EveryDocumentText, IsEachEntryInOrderAndNoneWhenAnyIsDamaged) {
   const struct {
     const char* label;
     std::string bytes;
-    std::vector<std::string> texts;  // empty: refused
+    std::optional<std::string> text;  // none: refused
     const char* reason;
   } cases[] = {
-      {"plain text", first, {first}, nullptr},
-      {"two entries", makeZip({{"a.tvt", first}, {"b.tvt", second}}), {first, second}, nullptr},
-      {"a damaged second entry",
-       replaceFirst(makeZip({{"a.tvt", first}, {"b.tvt", second}}, {.method = wxZIP_METHOD_STORE}), "Other", "Otter"),
-       {},
-       "archive is damaged"},
-      {"a damaged second directory record", secondRecordDamaged, {}, "archive is damaged"},
-      {"entries beyond the limit together", makeZip({{"a.tvt", half}, {"b.tvt", half}}), {}, "inflates beyond"},
-      {"no entry", makeZip({}), {}, "holds no document"},
+      {"plain text", first, first, nullptr},
+      {"two entries", makeZip({{"a.tvt", first}, {"b.tvt", second}}), second, nullptr},
+      {"the file's own entry first", makeZip({{"doc.tvt", first}, {"b.tvt", second}}), first, nullptr},
+      {"the file's own entry in a folder", makeZip({{"old/doc.tvt", first}, {"b.tvt", second}}), second, nullptr},
+      {"the file's name in another case", makeZip({{"DOC.tvt", first}, {"b.tvt", second}}), second, nullptr},
+      {"a damaged entry after the file's own",
+       replaceFirst(makeZip({{"doc.tvt", first}, {"b.tvt", second}}, {.method = wxZIP_METHOD_STORE}), "Other", "Otter"),
+       std::nullopt, "archive is damaged"},
+      {"a damaged second directory record", secondRecordDamaged, std::nullopt, "archive is damaged"},
+      {"entries beyond the limit together", makeZip({{"doc.tvt", half}, {"b.tvt", half}}), std::nullopt,
+       "inflates beyond"},
+      {"no entry", makeZip({}), std::nullopt, "holds no document"},
   };
   TempFolder folder;
   const std::string path = folder.file("doc.tvt");
@@ -236,12 +241,12 @@ TEST(EveryDocumentText, IsEachEntryInOrderAndNoneWhenAnyIsDamaged) {
     SCOPED_TRACE(c.label);
     writeFile(path, c.bytes);
     LogCapture log;
-    std::vector<std::string> texts;
-    EXPECT_EQ(readEveryDocumentText(path, texts), !c.texts.empty());
+    std::string text;
+    EXPECT_EQ(readDocumentText(path, text), c.text.has_value());
     if (c.reason)
       EXPECT_EQ(log.count(wxLOG_Error, c.reason), 1);
     else
-      EXPECT_EQ(texts, c.texts);
+      EXPECT_EQ(text, *c.text);
   }
 }
 

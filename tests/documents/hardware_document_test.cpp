@@ -258,7 +258,7 @@ TEST_F(HardwareDocumentTest, DevicesAreFoundByNameOrKeptByNameUntilTheyAreBack) 
     int device;
     std::optional<std::string> unmatched;
     const char* error;                   // the error logged, or none
-    std::optional<std::string> written;  // `val` of the next save; none: the port is not written
+    std::optional<std::string> written;  // `val` of the next save ("(none)": no `val`); none: no port
   };
   const Case cases[] = {
       {"an input by its name", inMidi(R"(<in0 val="Clavier"/>)"), true, 0, 0, {}, nullptr, "Clavier"},
@@ -269,7 +269,7 @@ TEST_F(HardwareDocumentTest, DevicesAreFoundByNameOrKeptByNameUntilTheyAreBack) 
       {"names are matched with their case", inMidi(R"(<in2 val="clavier"/>)"), true, 2, -1, "clavier",
        "Port Midi In clavier non connecte", "clavier"},
       {"no device", inMidi(R"(<in0 val="notconnected"/>)"), true, 0, -1, {}, nullptr, "notconnected"},
-      {"any free device", inMidi(R"(<in0 mask="3"/>)"), true, 0, kAnyFreeDevice, {}, nullptr, std::nullopt},
+      {"any free device", inMidi(R"(<in0 mask="3"/>)"), true, 0, kAnyFreeDevice, {}, nullptr, "(none)"},
       {"the program's own sources", inMidi(R"(<in5 val="Clavier"/>)"), true, 5, 0, {}, nullptr, "keyboardin"},
       {"an output by its name", outMidi(R"(<out0 val="Synth"/>)"), false, 0, 0, {}, nullptr, "Synth"},
       {"the last of two outputs of one name", outMidi(R"(<out1 val="Double"/>)"), false, 1, 2, {}, nullptr, "Double"},
@@ -554,6 +554,67 @@ TEST_F(HardwareDocumentTest, ValuesLeftUnwrittenReadBackAsTheirDefaults) {
   EXPECT_EQ(hardware().reverb_ReverbTime, 500);
   EXPECT_EQ(hardware().veloamplifier, 180) << "the shortcut list is written for no shortcut too";
   EXPECT_EQ(hardware().veloduration, 40);
+}
+
+// What the user sets on a port without a device, or on a row without an
+// input, is kept although the device or the input is not there.
+TEST_F(HardwareDocumentTest, SettingsOfPortsAndRowsWithoutTheirDeviceComeBack) {
+  auto presets = [] {
+    PresetList list;
+    ProgrammeSet* set = list.insert(nullptr, -1);
+    set->name = "Cordes";
+    set->isPreset = 1;
+    ProgrammeRecord* programme = set->programme.insert(nullptr, -1);
+    programme->isPreset = 1;
+    programme->prog = 48;
+    return list;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(TavuMateriel&)> set;
+  };
+  const Case cases[] = {
+      {"balances of an in-port on any free device",
+       [](TavuMateriel& h) {
+         BalanceRecord balance = full_materiel::balance(3);
+         h.balanceLists[2].insert(&balance, -1);
+       }},
+      {"the mask of an in-port on any free device",
+       [](TavuMateriel& h) {
+         h.inputMasks[0] = {0x90, 0x3C, 1};
+       }},
+      {"presets of a MIDI-out port on no device", [&](TavuMateriel& h) { h.portPresets[1] = presets(); }},
+      {"the tuning of a MIDI-out port on no device", [](TavuMateriel& h) { h.portTunings[3].volumetrack = 90; }},
+      {"a channel a MIDI-out port on no device leaves", [](TavuMateriel& h) { h.chanport[4][9] = 0; }},
+      {"the volume of a MIDI-out port on no device", [](TavuMateriel& h) { h.vol[0] = 80; }},
+      {"presets of a plug-in port with no plug-in", [&](TavuMateriel& h) { h.portPresets[11] = presets(); }},
+      {"the tuning of a plug-in port with no plug-in",
+       [](TavuMateriel& h) { h.portTunings[9].resetallcontroller = 1; }},
+      {"a channel a plug-in port with no plug-in leaves", [](TavuMateriel& h) { h.chanport[10][0] = 0; }},
+      {"an audio-instrument row without an input",
+       [](TavuMateriel& h) {
+         h.pitch[3] = 64;
+         h.chanplay[3] = 2;
+         h.chanpitch0[3] = 1;
+       }},
+      {"the programme set's name in a port's tuning",
+       [](TavuMateriel& h) { h.portTunings[kSynthPort].listechantuning.name = "Orchestre"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TavuMateriel source;
+    c.set(source);
+    for (bool plain : {true, false}) {
+      SCOPED_TRACE(plain ? "plain XML" : "ZIP");
+      savedBytes(source, plain);
+      currentSolution->hardware = cloneMateriel(nullptr);
+      LogCapture log;
+      ASSERT_TRUE(loadMaterielXml(path, allDevicesFound));
+      EXPECT_TRUE(allDevicesFound);
+      expectSame(source, hardware());
+      for (const LogCapture::Record& record : log.records()) ADD_FAILURE() << record.text;
+    }
+  }
 }
 
 TEST_F(HardwareDocumentTest, AFileThatCannotBeReadLeavesTheRecordAndTheDeviceFlagAsTheyWere) {

@@ -321,6 +321,39 @@ TEST_F(MidiFileImportTest, TextsNameTheEventAtTheirTickTheCopyrightAndTheTracks)
   EXPECT_EQ(imported().events.at(0)->name, "a / b (m) / x");
 }
 
+// A meta event's text and a field joined from several take at most 1024
+// characters; one byte of the file is one character.
+TEST_F(MidiFileImportTest, TextsAreCutAtTheLimitOfTheirField) {
+  const std::string long1030(1030, 'n');
+  std::string umlauts;
+  for (int i = 0; i < 1024; ++i) umlauts += "\u00E4";
+  struct Case {
+    const char* name;
+    int type;
+    std::vector<std::string> texts;
+    std::string field;
+  };
+  const Case cases[] = {
+      {"a track name", 0x03, {long1030}, std::string(1024, 'n')},
+      {"copyrights joined, the last past a full field",
+       0x02,
+       {std::string(1000, 'c'), std::string(100, 'd'), "e"},
+       std::string(1000, 'c') + " / " + std::string(21, 'd')},
+      {"a marker", 0x06, {long1030}, "(" + std::string(1023, 'n')},
+      {"a text of ISO 8859-1 characters", 0x01, {std::string(1030, '\xE4')}, umlauts},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmfBytes track;
+    for (const std::string& text : c.texts) track = smfJoined({track, smfText(0, c.type, text)});
+    ASSERT_TRUE(importBytes(format0(96, {track, kOneNote})));
+    const std::string& field = c.type == 0x02   ? score().copyright
+                               : c.type == 0x03 ? score().trackNames[0]
+                                                : imported().events.at(0)->name;
+    EXPECT_EQ(field, c.field);
+  }
+}
+
 TEST_F(MidiFileImportTest, ATempoBeforeTheFirstNoteIsTheSystemsAndAfterItTheChordsAtItsTick) {
   auto tempo = [](std::uint32_t delta, std::uint32_t microseconds) {
     return smfMeta(delta, 0x51, smfBigEndian(microseconds, 3));
@@ -428,7 +461,7 @@ TEST_F(MidiFileImportTest, ASystemTakesAtMost8000EventsAndTheRestIsLoggedOnce) {
   EXPECT_TRUE(soundImportedScore(score()));
 }
 
-TEST_F(MidiFileImportTest, ChunksPastTheSixteenthShareTheLastTrackAndLoseTheirNames) {
+TEST_F(MidiFileImportTest, ChunksPastTheSixteenthShareTheLastTrackAndItsName) {
   std::vector<SmfBytes> chunks;
   for (int chunk = 0; chunk < 17; ++chunk)
     chunks.push_back(smfJoined({smfText(0, 0x03, "t" + std::to_string(chunk)), smfNoteOn(0, 40 + chunk)}));
@@ -442,14 +475,22 @@ TEST_F(MidiFileImportTest, ChunksPastTheSixteenthShareTheLastTrackAndLoseTheirNa
     const std::vector<int> expected = track < 15 ? std::vector<int>{40 + track} : std::vector<int>{55, 56};
     EXPECT_EQ(pitches, expected);
   }
-  EXPECT_EQ(score().trackNames[15], "t15");
-  EXPECT_EQ(log.count(wxLOG_Warning, "Names of tracks past the 16th dropped (1)"), 1);
+  EXPECT_EQ(score().trackNames[15], "t15 / t16");
+  EXPECT_EQ(log.count(wxLOG_Warning, ""), 0);
   EXPECT_EQ(score().voice, (std::array<int, 16>{}));
 }
 
 TEST_F(MidiFileImportTest, AFileThatCannotBeImportedLeavesTheScoreAsItWas) {
   const SmfBytes good = format0(96, {kOneNote});
   auto text = [](const SmfBytes& bytes) { return std::string(bytes.begin(), bytes.end()); };
+  // Two tracks, the first a chunk whose length says `length`.
+  const SmfBytes oneNoteChunk = smfChunk("MTrk", kOneNote);
+  auto twoTracks = [&](std::uint32_t length, const SmfBytes& body) {
+    return smfJoined({smfHeader(1, 2, 96), {'M', 'T', 'r', 'k'}, smfBigEndian(length, 4), body, oneNoteChunk});
+  };
+  // A text as long as the chunk after it, which a third stands in for.
+  const SmfBytes textOverNextChunk =
+      smfJoined({{0x00, 0xFF, 0x01}, smfVariableLength(static_cast<std::uint32_t>(oneNoteChunk.size()))});
   const std::vector<UnreadableFile> files = {
       {"missing file", std::nullopt},
       {"empty file", ""},
@@ -466,6 +507,11 @@ TEST_F(MidiFileImportTest, AFileThatCannotBeImportedLeavesTheScoreAsItWas) {
       {"a delta of five bytes", text(format0(96, {SmfBytes{0x81, 0x80, 0x80, 0x80, 0x00, 0x90, 60, 100}}))},
       {"a status byte for a data byte", text(format0(96, {smfEvent(0, {0x90, 60, 0x90})}))},
       {"a meta event longer than the file", text(format0(96, {smfEvent(0, {0xFF, 0x01, 0x7F, 'a'})}))},
+      {"a track's last event past its chunk's length",
+       text(twoTracks(static_cast<std::uint32_t>(kOneNote.size() - 1), kOneNote))},
+      {"a text running on over the next chunk",
+       text(smfJoined(
+           {twoTracks(static_cast<std::uint32_t>(textOverNextChunk.size()), textOverNextChunk), oneNoteChunk}))},
   };
   expectUnreadableFilesLeaveTheRecord(path, files, currentSolution->score, *full_score::make(2, 3), clonePartition,
                                       importStandardMidiFile);
@@ -500,16 +546,12 @@ TEST_F(MidiFileImportTest, EveryMidiFileOfTheDebianPackagesImportsWithinTheScore
   }
 }
 
-TEST_F(MidiFileImportTest, RealFilesKeepTheirLatin1NamesAndTheirFirst8000Events) {
+TEST_F(MidiFileImportTest, RealFilesKeepTheirTrackNamesAndTheirFirst8000Events) {
   ASSERT_TRUE(importStandardMidiFile(kOpenMsx + "coconut_run2.mid"));
   EXPECT_EQ(score().trackNames[1], "Sp\u00E5r 1");
   EXPECT_EQ(score().name, "coconut_run2");
-  {
-    LogCapture log;
-    ASSERT_TRUE(importStandardMidiFile(kOpenMsx + "busy_schedule.mid"));
-    EXPECT_EQ(log.count(wxLOG_Warning, "Names of tracks past the 16th dropped (1)"), 1);
-    EXPECT_NE(score().trackNames[15], "MIDI Ch. 16");
-  }
+  ASSERT_TRUE(importStandardMidiFile(kOpenMsx + "busy_schedule.mid"));
+  EXPECT_EQ(score().trackNames[15], "MIDI Ch. 15 / MIDI Ch. 16") << "the 17th chunk shares the last track";
   LogCapture log;
   ASSERT_TRUE(importStandardMidiFile(kBlupi + "music009.mid"));
   EXPECT_EQ(imported().events.count(), ScoreEventList::kCapacity);

@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "documents/document_container.h"
+#include "engine/score/score_recompile.h"
 #include "tests/documents/document_fixtures.h"
 #include "tests/documents/element_round_trip.h"
 #include "tests/documents/score_fields.h"
 #include "tests/documents/unreadable_files.h"
+#include "tests/engine/score/score_builder.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/solution_fixture.h"
 
@@ -89,6 +91,36 @@ TEST_F(ScoreDocumentTest, AFullScoreComesBackWholeFromEitherContainer) {
       // Not EXPECT_EQ: a diff of two texts this long would not fit in memory.
       EXPECT_TRUE(savedBytes(score(), true) == bytes) << "a second save writes the same text";
     }
+  }
+}
+
+// A compile fills each measure without events so that it is laid out; a
+// save writes the score's own events, and no list for a system without.
+TEST_F(ScoreDocumentTest, ASaveAfterACompileWritesOnlyTheScoresOwnEvents) {
+  constexpr int kBar = 4 * 960;
+  SystemRecord& spread = addSystem();
+  addEvent(spread, 0, 960, {60});
+  addEvent(spread, 9 * kBar, 960, {64});
+  SystemRecord& none = addSystem();
+  recompileScore(0);
+  ASSERT_EQ(spread.events.count(), 10) << "measures 1 to 8 were filled";
+  ASSERT_EQ(none.events.count(), 1) << "its one measure was filled";
+  const std::unique_ptr<TavuPartition> compiled = clonePartition(&score());
+  for (bool plain : {true, false}) {
+    SCOPED_TRACE(plain ? "plain XML" : "ZIP");
+    savedBytes(*compiled, plain);
+    std::string text;
+    ASSERT_TRUE(readDocumentText(path, text));
+    auto count = [&text](const std::string& part) {
+      int found = 0;
+      for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++found;
+      return found;
+    };
+    EXPECT_EQ(count("<event "), 2);
+    EXPECT_EQ(count("<listeevent"), 1);
+    ASSERT_TRUE(loadPartitionXml(path));
+    EXPECT_EQ(score().systems.at(0)->events.count(), 2);
+    EXPECT_EQ(score().systems.at(1)->events.count(), 0);
   }
 }
 
@@ -182,6 +214,7 @@ TEST_F(ScoreDocumentTest, ItemsNameSystemsOfTheScoreAndTheLastEntryTheEndMarker)
     const char* name;
     std::string score;
     std::vector<int> order;
+    int told = 0;  // messages that the systems play in their order
   };
   const Case cases[] = {
       {"an item without system names the end marker",
@@ -189,20 +222,28 @@ TEST_F(ScoreDocumentTest, ItemsNameSystemsOfTheScoreAndTheLastEntryTheEndMarker)
                     "</ordersystem>",
        {1, 2, 2}},
       {"one that is not a number too", twoSystems + "<ordersystem><item system=\"un\"/></ordersystem>", {2, 2}},
-      {"systems without items", twoSystems, {2}},
+      {"systems without items play in their order", twoSystems, {0, 1, 2}, 1},
+      {"systems with an empty order too", twoSystems + "<ordersystem/>", {0, 1, 2}, 1},
+      {"systems with items naming none of them too",
+       twoSystems + "<ordersystem><item system=\"7\"/></ordersystem>",
+       {0, 1, 2},
+       1},
       {"items naming no system are dropped",
        twoSystems + "<ordersystem><item system=\"-1\"/><item system=\"0\"/><item system=\"3\"/>"
                     "<item system=\"2147483647\"/><item system=\"2\"/></ordersystem>",
        {0, 2, 2}},
       {"items before the systems in the file", "<ordersystem><item system=\"1\"/></ordersystem>" + twoSystems, {1, 2}},
       {"no systems", "<ordersystem><item system=\"0\"/><item system=\"1\"/></ordersystem>", {0, 0}},
+      {"no systems and no items", "", {0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     currentSolution->score = full_score::make(3, 3);
+    LogCapture log;
     ASSERT_TRUE(loadText(document(c.score)));
     EXPECT_EQ(playOrder(score()), c.order);
     EXPECT_EQ(score().systems.at(score().systems.count() - 1)->name, endMarkerName());
+    EXPECT_EQ(log.count(wxLOG_Message, "ses systemes sont joues dans l'ordre"), c.told);
   }
 }
 
@@ -296,7 +337,7 @@ TEST_F(ScoreDocumentTest, AnOverlayAddsItsSystemsBeforeTheEndMarkerAndIndexesThe
   EXPECT_EQ(playOrder(score()), (std::vector<int>{1, 4})) << "the last entry names the end marker";
   score().order.count = 0;
   ASSERT_TRUE(loadText(document("", " include=\"1\"")));
-  EXPECT_EQ(playOrder(score()), (std::vector<int>{4}));
+  EXPECT_EQ(playOrder(score()), (std::vector<int>{0, 1, 2, 3, 4})) << "an order left empty plays every system";
 
   ASSERT_TRUE(loadText(document("<listesystem><system><name>E</name></system></listesystem>")));
   EXPECT_EQ(systemNames(score()), (std::vector<std::string>{"E", endMarkerName()}));

@@ -187,9 +187,9 @@ TEST_F(ShortcutFileTest, APlainFileUnderAnyRootLoadsAsWell) {
   EXPECT_EQ(std::tie(loaded->veloamplifier, loaded->veloduration), std::make_tuple(200, 30));
 }
 
-TEST_F(ShortcutFileTest, OfAnArchiveWithSeveralEntriesTheLastIsRead) {
+TEST_F(ShortcutFileTest, OfAnArchiveWithSeveralEntriesNoneNamedAfterTheFileTheLastIsRead) {
   const std::string lastKeys = R"(<listekey veloamplifier="90" veloduration="5"><key key="66" pitch="70"/></listekey>)";
-  writeFile(path, makeZip({{"keys.xml", "<r>" + keysText(3) + "</r>"}, {"more.xml", "<r>" + lastKeys + "</r>"}}));
+  writeFile(path, makeZip({{"old.xml", "<r>" + keysText(3) + "</r>"}, {"more.xml", "<r>" + lastKeys + "</r>"}}));
   std::unique_ptr<ShortcutSet> loaded = loadShortcutsXml(path, 1, 2);
   ASSERT_TRUE(loaded);
   ASSERT_EQ(loaded->shortcuts.count(), 1);
@@ -208,10 +208,10 @@ TEST_F(ShortcutFileTest, WhatCannotBeReadGivesNothing) {
       {"missing file", folder.file("none.xml"), "", 1},
       {"not XML", path, "<sorvalinte><listekey>", 1},
       {"damaged archive", path, makeZip({{"keys.xml", keysText(3)}}).substr(0, 60), 1},
-      {"a first entry that is not XML", path,
-       makeZip({{"a.xml", "<sorvalinte><listekey>"}, {"keys.xml", "<r>" + keysText(3) + "</r>"}}), 1},
+      {"an entry named after the file that is not XML", path,
+       makeZip({{"keys.xml", "<sorvalinte><listekey>"}, {"b.xml", "<r>" + keysText(3) + "</r>"}}), 1},
       {"a last entry that is not XML", path,
-       makeZip({{"keys.xml", "<r>" + keysText(3) + "</r>"}, {"b.xml", "<sorvalinte><listekey>"}}), 1},
+       makeZip({{"a.xml", "<r>" + keysText(3) + "</r>"}, {"b.xml", "<sorvalinte><listekey>"}}), 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

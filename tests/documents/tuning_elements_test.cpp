@@ -108,14 +108,14 @@ TEST(TuningElements, WriteConditionsAndFileOrder) {
        "chantuning",
        {"prog"},
        {}},
-      {"the set's name only for a preset set",
+      {"the set's name, of a preset set or not",
        [](Tuning& t) {
          t.listechantuning.name = "n";
          t.listechantuning.programme.insert(nullptr, -1);
        },
        "listechantuning",
        {},
-       {"chantuning"}},
+       {"name", "chantuning"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -135,11 +135,10 @@ TEST(TuningElements, WriteConditionsAndFileOrder) {
 
 TEST(TuningElements, TuningsThatHoldOnlyDefaultsAreLeftOut) {
   const std::function<void(Tuning&)> changes[] = {
-      [](Tuning&) {},
-      [](Tuning& t) { t.playbackType = 2; },            // no file
-      [](Tuning& t) { t.tempo.min = 300; },             // tempo not in force
-      [](Tuning& t) { t.listechantuning.name = "n"; },  // no programme
-      [](Tuning& t) { t.keyboardX = 4; },               // no picture
+      [](Tuning&) {},                         // nothing set
+      [](Tuning& t) { t.playbackType = 2; },  // no file
+      [](Tuning& t) { t.tempo.min = 300; },   // tempo not in force
+      [](Tuning& t) { t.keyboardX = 4; },     // no picture
   };
   for (const auto& change : changes) {
     Tuning tuning;

@@ -125,21 +125,21 @@ TEST_F(JoystickPages, MessageKindsShowAndSaveByTheirEntries) {
   }
 }
 
-// What the controls cannot show (the default axis channel -1, a velocity
-// axis or a message kind beyond the lists) shows the default and stays
-// stored until the user sets that control.
+// What the controls cannot show (a channel past 16, a velocity axis or a
+// message kind beyond the lists) shows the nearest or default entry and
+// stays stored until the user sets that control.
 TEST_F(JoystickPages, StoredValuesTheControlsCannotShowAreKeptUnlessChanged) {
   TavuMateriel& hw = hardware();
-  hw.joyChan[2] = -1;
+  hw.joyChan[2] = 20;
   hw.joyType[2] = 3;
   hw.joyVeloAxis[1] = 9;
   const Opened axis = open(pageJoystickAxis, 2);
-  EXPECT_EQ(axis.values.at("cbjoystickChan").number, 1);
+  EXPECT_EQ(axis.values.at("cbjoystickChan").number, 16);
   EXPECT_EQ(axis.values.at("cbjoystickTypeMidi").text, "");
   PageValues untouched = axis.values;
   set(untouched, "cbjoystickData1", 5);
   save(axis, untouched);
-  EXPECT_EQ(hw.joyChan[2], -1);
+  EXPECT_EQ(hw.joyChan[2], 20);
   EXPECT_EQ(hw.joyType[2], 3);
   EXPECT_EQ(hw.joyData1[2], 5);
   PageValues changed = axis.values;
@@ -158,6 +158,27 @@ TEST_F(JoystickPages, StoredValuesTheControlsCannotShowAreKeptUnlessChanged) {
   save(velocity, chosen);
   EXPECT_EQ(hw.joyVeloAxis[1], 1);
   EXPECT_EQ(hw.joyVeloAxis[0], 5);
+}
+
+// The hardware's default axis channel (-1) shows as channel 0, stays
+// while the spin is left alone and comes back when the user sets 0.
+TEST_F(JoystickPages, ChannelZeroIsTheHardwaresDefaultAxisChannel) {
+  TavuMateriel& hw = hardware();
+  hw.joyChan[4] = -1;
+  const Opened axis = open(pageJoystickAxis, 4);
+  EXPECT_EQ(spec(axis, "cbjoystickChan").min, 0);
+  EXPECT_EQ(axis.values.at("cbjoystickChan").number, 0);
+  save(axis, axis.values);
+  EXPECT_EQ(hw.joyChan[4], -1);
+  PageValues changed = axis.values;
+  set(changed, "cbjoystickChan", 5);
+  save(axis, changed);
+  EXPECT_EQ(hw.joyChan[4], 4);
+  const Opened again = open(pageJoystickAxis, 4);
+  PageValues back = again.values;
+  set(back, "cbjoystickChan", 0);
+  save(again, back);
+  EXPECT_EQ(hw.joyChan[4], -1);
 }
 
 // An axis is there when the joystick opens and its index is below the
@@ -218,14 +239,23 @@ TEST_F(JoystickPages, ThePluginFileIsSetClearedAndKeptWhenMissing) {
   save(dll, shown);
   EXPECT_EQ(hardware().joystickDll, "");
 
-  // A plug-in that is not on this computer shows no path and stays.
+  // A plug-in that is not on this computer shows as the document names
+  // it, and stays.
   hardware().joystickDll = folder.file("gone.so");
   hardware().joystickDllUnresolved = "gone.so";
   const Opened missing = open(pageJoystickDll);
   EXPECT_TRUE(missing.values.ticked("cxDll"));
-  EXPECT_EQ(missing.values.at("txtDll").text, "");
+  EXPECT_TRUE(missing.values.at("txtDll").enabled);
+  EXPECT_EQ(missing.values.at("txtDll").text, folder.file("gone.so"));
   save(missing, missing.values);
   EXPECT_EQ(hardware().joystickDll, folder.file("gone.so"));
+  EXPECT_EQ(hardware().joystickDllUnresolved, "gone.so");
+  hardware().joystickDll.clear();
+  const Opened elsewhere = open(pageJoystickDll);
+  EXPECT_TRUE(elsewhere.values.ticked("cxDll"));
+  EXPECT_EQ(elsewhere.values.at("txtDll").text, "gone.so") << "never found here";
+  save(elsewhere, elsewhere.values);
+  EXPECT_EQ(hardware().joystickDll, "");
   EXPECT_EQ(hardware().joystickDllUnresolved, "gone.so");
   PageValues replaced = missing.values;
   replaced["txtDll"].text = plugin;

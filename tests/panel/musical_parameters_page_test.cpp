@@ -97,9 +97,9 @@ TEST_F(MusicalParametersPage, ANewTuningOpensSwitchedOffAndIsConfirmedAsItWas) {
   EXPECT_EQ(open.shown("cbtemponumerateur1"), 0);
   EXPECT_EQ(open.shown("cbtemponumerateur2"), 0);
   EXPECT_EQ(open.shown("cbtempodenominateur"), 4);
-  // No range shows the fields' own defaults, and stays no range.
-  EXPECT_EQ(open.shown("cbtempomin"), 60);
-  EXPECT_EQ(open.shown("cbtempomax"), 120);
+  // No range shows as no tempo, and stays no range.
+  EXPECT_EQ(open.shown("cbtempomin"), 0);
+  EXPECT_EQ(open.shown("cbtempomax"), 0);
   open.save();
   EXPECT_EQ(dump(tuning), before);
 }
@@ -233,19 +233,45 @@ TEST_F(MusicalParametersPage, TheTempoRangeGoesThroughMillisecondsAndBack) {
   EXPECT_EQ(again.shown("cbtempomax"), 40);
 
   // Bounds that are no time are never divided by; switching the tempo on
-  // takes the range the fields show.
+  // leaves the bounds as they were.
   for (int bound : {-1, 0}) {
     Tuning none;
     none.tempo.min = none.tempo.max = bound;
     Open page(choices, none);
-    EXPECT_EQ(page.shown("cbtempomin"), 60);
-    EXPECT_EQ(page.shown("cbtempomax"), 120);
+    EXPECT_EQ(page.shown("cbtempomin"), 0);
+    EXPECT_EQ(page.shown("cbtempomax"), 0);
     page.tick("cxtempoactif", true);
     EXPECT_TRUE(page.enabled("cbtempomin"));
     page.save();
     EXPECT_EQ(none.tempo.actif, 1);
-    EXPECT_EQ(none.tempo.min, 500);
-    EXPECT_EQ(none.tempo.max, 1000);
+    EXPECT_EQ(none.tempo.min, bound);
+    EXPECT_EQ(none.tempo.max, bound);
+  }
+}
+
+// A tempo of 0 in either field gives "no range" back, as an imported
+// fixed tempo has it, whatever the other field shows.
+TEST_F(MusicalParametersPage, ATempoOfNoneGivesTheRangeBack) {
+  struct Case {
+    const char* name;
+    int slowest, fastest;  // typed, beats a minute
+  } cases[] = {{"lowest", 0, 120}, {"highest", 60, 0}, {"both", 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tuning tuning;
+    tuning.tempo.actif = 1;
+    tuning.tempo.min = 500;
+    tuning.tempo.max = 1000;
+    Open open(choices, tuning);
+    open.type("cbtempomin", 90);
+    open.type("cbtempomin", c.slowest);
+    open.type("cbtempomax", c.fastest);
+    open.save();
+    EXPECT_EQ(tuning.tempo.min, -1);
+    EXPECT_EQ(tuning.tempo.max, -1);
+    Open again(choices, tuning);
+    EXPECT_EQ(again.shown("cbtempomin"), 0);
+    EXPECT_EQ(again.shown("cbtempomax"), 0);
   }
 }
 

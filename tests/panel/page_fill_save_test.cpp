@@ -153,6 +153,49 @@ TEST_F(PageFillSave, ConfirmingAnUnchangedPageChangesNothing) {
     const auto& c = *static_cast<StyleRecord*>(record);
     return c.name + dump(c.params) + std::to_string(c.raz) + std::to_string(c.defaut);
   };
+  // Imports write what the files hold, beyond what the spins reach.
+  auto tuning = [](int numerator, int denominator, int x, int volume, int fastest, int slowest) {
+    return [=]() -> void* {
+      auto* record = new Tuning;
+      record->tempo.actif = 1;
+      record->tempo.numerateur[0] = numerator;
+      record->tempo.numeratorSum = numerator;
+      record->tempo.denominateur = denominator;
+      record->tempo.min = fastest;
+      record->tempo.max = slowest;
+      record->keyboardX = x;
+      record->keyboardY = x;
+      record->volumetrack = volume;
+      record->playbackVolume = volume;
+      return static_cast<void*>(record);
+    };
+  };
+  auto dumpTuning = [](void* record) {
+    const auto& t = *static_cast<Tuning*>(record);
+    const TempoRecord& p = t.tempo;
+    std::string out = std::to_string(p.denominateur) + " " + std::to_string(p.numeratorSum) + " ";
+    for (int n : p.numerateur) out += std::to_string(n) + "+";
+    for (int n : {p.min, p.max, t.keyboardX, t.keyboardY, t.volumetrack, t.playbackVolume})
+      out += " " + std::to_string(n);
+    return out;
+  };
+  auto event = [](int measure, int beat, int beats) {
+    return [=]() -> void* {
+      auto* record = new ScoreEvent;
+      record->name = "la";
+      record->start = 1000;
+      record->nrSysteme = -1;
+      record->nrMesure = measure;
+      record->nrUnite = beat;
+      record->nbUnite = beats;
+      return static_cast<void*>(record);
+    };
+  };
+  auto dumpEvent = [](void* record) {
+    const auto& e = *static_cast<ScoreEvent*>(record);
+    return e.name + " " + std::to_string(e.start) + " " + std::to_string(e.nrMesure) + " " + std::to_string(e.nrUnite) +
+           " " + std::to_string(e.nbUnite);
+  };
   const Case cases[] = {
       {"a programme set named with %", pageNameOnly,
        [] {
@@ -190,6 +233,15 @@ TEST_F(PageFillSave, ConfirmingAnUnchangedPageChangesNothing) {
       {"a note at the limits", pageChordNote, note(127, 2000, 2000, 1, 0, 3, false), dumpNote},
       {"a curve past the list", pageChordNote, note(64, 480, 0, 9, 5, 2, false), dumpNote},
       {"a selecteur's note keeps its timing", pageChordNote, note(62, -1, 5000, 7, -1, 0, true), dumpNote},
+      {"a tuning in 1/8", pageMusicalParameters, tuning(1, 8, 0, -1, -1, -1), dumpTuning},
+      {"a tuning in 2/1", pageMusicalParameters, tuning(2, 1, 0, -1, -1, -1), dumpTuning},
+      {"a tuning in 3/32", pageMusicalParameters, tuning(3, 32, 0, -1, -1, -1), dumpTuning},
+      {"a tuning in 7/64", pageMusicalParameters, tuning(7, 64, 0, -1, -1, -1), dumpTuning},
+      {"a tuning in 17/4", pageMusicalParameters, tuning(17, 4, 0, -1, -1, -1), dumpTuning},
+      {"a tuning past its fields", pageMusicalParameters, tuning(4, 4, 90, 200, 200, 400), dumpTuning},
+      {"a tuning with half a range", pageMusicalParameters, tuning(4, 4, 0, 64, -1, 600), dumpTuning},
+      {"an event at measure 600", pageEvent, event(599, 0, 1), dumpEvent},
+      {"an event past the beat spins", pageEvent, event(0, 12000, 20000), dumpEvent},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -219,6 +271,12 @@ TEST_F(PageFillSave, ConfirmingAnUnchangedPageChangesNothing) {
         break;
       case pageSelector:
         delete static_cast<Selecteur*>(record);
+        break;
+      case pageMusicalParameters:
+        delete static_cast<Tuning*>(record);
+        break;
+      case pageEvent:
+        delete static_cast<ScoreEvent*>(record);
         break;
       default:
         delete static_cast<NoteRecord*>(record);
@@ -725,6 +783,41 @@ TEST_F(PageFillSave, AnEventMovedOnThePageTakesItsPlaceInTime) {
     unlockEngine(false, 0, false);
     EXPECT_EQ(first.start == -1, c.placedAgain);
     EXPECT_EQ(eventNames(*system), c.order);
+  }
+}
+
+// A text mended on an event an import placed beyond the spins leaves the
+// event where it was; a spin the user sets places it anew.
+TEST_F(PageFillSave, AnEventBeyondItsSpinsStaysInPlaceWhenOnlyItsTextChanges) {
+  struct Case {
+    const char* spin;
+    int ScoreEvent::*field;
+    int stored;
+    int shift;  // what the spin shows more than the field
+  } cases[] = {
+      {"cbMesured", &ScoreEvent::nrMesure, 599, 1},
+      {"cbTempsd", &ScoreEvent::nrUnite, 12000, 1},
+      {"cbTempsf", &ScoreEvent::nbUnite, 20000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spin);
+    ScoreEvent event;
+    event.nrSysteme = -1;
+    event.*c.field = c.stored;
+    const PageContext page = context(&event, scoreDocument);
+    const PageDescription description = describePage(pageEvent, page);
+    PageValues values = fillPageValues(description, page);
+    values["name"].text = "la";
+    values.markChanged("name");
+    SaveEffects effects;
+    ASSERT_TRUE(description.save(page, values, effects));
+    EXPECT_EQ(event.*c.field, c.stored);
+    EXPECT_EQ(event.name, "la");
+
+    values[c.spin].number = 3;
+    values.markChanged(c.spin);
+    ASSERT_TRUE(description.save(page, values, effects));
+    EXPECT_EQ(event.*c.field, 3 - c.shift) << "set by the user";
   }
 }
 

@@ -9,6 +9,7 @@
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "engine/records/document_kind.h"
@@ -225,4 +226,51 @@ TEST_F(UserPages, TheVoicePageWritesNothing) {
   page.values.markChanged("cbvaleur");
   page.save();
   EXPECT_EQ(user().transpose, 4);
+}
+
+namespace {
+// One field of the user record as a page shows it, whatever its width.
+struct UserField {
+  PanelPageType page;
+  const char* control;
+  std::function<void(TavuUtilisateur&, int)> set;
+  std::function<int(const TavuUtilisateur&)> get;
+  int value;  // what the field is set to; a box's field is a flag
+};
+template <typename T>
+UserField userField(PanelPageType page, const char* control, T TavuUtilisateur::*field, int value) {
+  return {page, control, [field](TavuUtilisateur& user, int v) { user.*field = static_cast<T>(v); },
+          [field](const TavuUtilisateur& user) { return static_cast<int>(user.*field); }, value};
+}
+}  // namespace
+
+// Each field alone set: the page shows it in its own control and no other,
+// and the save writes it to its own field and no other.
+TEST_F(UserPages, TheInterpretationAndTempoPagesCarryEachFieldInItsOwnControl) {
+  const UserField fields[] = {
+      userField(pageInterpretation, "cbinterpreteNuanceTexte", &TavuUtilisateur::playtextvolume, 17),
+      userField(pageInterpretation, "cbAntiparasite", &TavuUtilisateur::mindelay, 23),
+      userField(pageInterpretation, "cbinterpretePedale", &TavuUtilisateur::playpedal, 1),
+      userField(pageInterpretation, "cboffselecteur", &TavuUtilisateur::offselecteur, 1),
+      userField(pageInterpretation, "cbmodealterne", &TavuUtilisateur::switchMode, 1),
+      userField(pageInterpretation, "cbstopoff", &TavuUtilisateur::offoff, 1),
+      userField(pageInterpretation, "cbinterpreteAccord", &TavuUtilisateur::playchord, 1),
+      userField(pageInterpretation, "cbnoteon_only", &TavuUtilisateur::noteononly, 1),
+      userField(pageTempo, "cbvolumeTempo", &TavuUtilisateur::volumetempo, 1),
+  };
+  for (const UserField& set : fields) {
+    SCOPED_TRACE(set.control);
+    for (const UserField& field : fields)
+      if (field.page == set.page) field.set(user(), &field == &set ? set.value : 0);
+    Opened page = open(set.page);
+    for (const UserField& field : fields)
+      if (field.page == set.page)
+        EXPECT_EQ(page.values.at(field.control).number, &field == &set ? set.value : 0) << field.control;
+    // The record turned the other way, so that only the save can mend it.
+    for (const UserField& field : fields)
+      if (field.page == set.page) field.set(user(), &field == &set ? 0 : field.value);
+    page.save();
+    for (const UserField& field : fields)
+      if (field.page == set.page) EXPECT_EQ(field.get(user()), &field == &set ? set.value : 0) << field.control;
+  }
 }

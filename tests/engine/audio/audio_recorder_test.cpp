@@ -38,6 +38,33 @@ std::int16_t le16(const std::string& bytes, std::size_t at) {
                                                                                << 8);
 }
 
+// The frames of a 16-bit stereo WAV file as libsndfile reads it; -1 when it
+// cannot read it as one.
+sf_count_t takeFrames(const fs::path& path) {
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (!file) return -1;
+  sf_close(file);
+  return info.channels == 2 && info.format == (SF_FORMAT_WAV | SF_FORMAT_PCM_16) ? info.frames : -1;
+}
+
+void appendLittleEndian(std::string& bytes, std::uint32_t value, int size) {
+  for (int i = 0; i < size; ++i) bytes += static_cast<char>(value >> (8 * i));
+}
+
+// A 16-bit stereo WAV file as many programs write it: the 44-byte header and
+// the samples.
+std::string plainWav(std::uint32_t frames) {
+  std::string bytes = "RIFF";
+  appendLittleEndian(bytes, 36 + frames * 4, 4);
+  bytes += "WAVEfmt ";
+  for (auto [value, size] : {std::pair{16u, 4}, {1u, 2}, {2u, 2}, {44100u, 4}, {176400u, 4}, {4u, 2}, {16u, 2}})
+    appendLittleEndian(bytes, value, size);
+  bytes += "data";
+  appendLittleEndian(bytes, frames * 4, 4);
+  return bytes + std::string(frames * 4, '\x01');
+}
+
 // The capture files waiting in the temporary folder.
 std::set<fs::path> captures() {
   std::set<fs::path> found;
@@ -97,8 +124,9 @@ TEST(WavFile, SamplesAreScaledTruncatedAndClampedToSixteenBits) {
 TEST(WavFile, TheDataStaysWithinWhatTheFileCanHold) {
   EXPECT_EQ(wavDataBytes(352800), 176400u);
   EXPECT_EQ(wavDataBytes(7), 2u) << "whole samples only";
-  EXPECT_EQ(wavDataBytes(std::uint64_t{1} << 40), 4294967256u);
-  EXPECT_EQ(wavDataBytes(std::uint64_t{4294967256} * 2), 4294967256u);
+  // What the RIFF size leaves beside the header and the mark.
+  EXPECT_EQ(wavDataBytes(std::uint64_t{1} << 40), 4294967240u);
+  EXPECT_EQ(wavDataBytes(std::uint64_t{4294967240} * 2), 4294967240u);
 }
 
 TEST_F(AudioRecording, OneSecondBecomesAWavFileOfItsSamples) {
@@ -110,9 +138,9 @@ TEST_F(AudioRecording, OneSecondBecomesAWavFileOfItsSamples) {
   finish();
 
   std::string bytes = fileBytes(take);
-  ASSERT_EQ(bytes.size(), 44u + 176400u);
+  ASSERT_GE(bytes.size(), 44u + 176400u);
   EXPECT_EQ(bytes.substr(0, 4), "RIFF");
-  EXPECT_EQ(le32(bytes, 4), 176436u);
+  EXPECT_EQ(le32(bytes, 4), bytes.size() - 8);
   EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
   EXPECT_EQ(le32(bytes, 24), 44100u);
   EXPECT_EQ(le32(bytes, 28), 176400u);
@@ -120,8 +148,8 @@ TEST_F(AudioRecording, OneSecondBecomesAWavFileOfItsSamples) {
   EXPECT_EQ(le32(bytes, 40), 176400u);
   EXPECT_EQ(le16(bytes, 44), 16384);
   EXPECT_EQ(le16(bytes, 46), -8192);
-  EXPECT_EQ(le16(bytes, bytes.size() - 4), 32767) << "full scale clamped, not wrapped";
-  EXPECT_EQ(le16(bytes, bytes.size() - 2), -32768);
+  EXPECT_EQ(le16(bytes, 44 + 176400 - 4), 32767) << "full scale clamped, not wrapped";
+  EXPECT_EQ(le16(bytes, 44 + 176400 - 2), -32768);
 
   SF_INFO info{};
   SNDFILE* file = sf_open(take.c_str(), SFM_READ, &info);
@@ -182,7 +210,8 @@ TEST_F(AudioRecording, AFailedConversionKeepsTheCapture) {
 }
 
 // A take replaces only a recording of ours: whatever else has the name is
-// kept, and the take goes to the first free numbered name beside it.
+// kept, and the take goes to the first free numbered name beside it. The
+// file it is first written into is a new one, whatever stands at its name.
 TEST_F(AudioRecording, ATakeReplacesNothingButAnEarlierTake) {
   struct Case {
     const char* name;
@@ -191,6 +220,17 @@ TEST_F(AudioRecording, ATakeReplacesNothingButAnEarlierTake) {
     const char* wav;                                // where the take goes
   };
   auto text = [](const fs::path& at) { std::ofstream(at) << "my notes, not a recording"; };
+  auto put = [](const std::string& bytes) {
+    return [bytes](const fs::path& at) { std::ofstream(at, std::ios::binary) << bytes; };
+  };
+  // The start of a video: a RIFF file, but no WAV.
+  std::string otherRiff = "RIFF";
+  appendLittleEndian(otherRiff, 80, 4);
+  otherRiff += "AVI LIST";
+  appendLittleEndian(otherRiff, 68, 4);
+  otherRiff += "hdrlavih";
+  appendLittleEndian(otherRiff, 56, 4);
+  otherRiff += std::string(56, '\0');
   const Case cases[] = {
       {"Nothing", [](const fs::path&) {}, {}, "take.wav"},
       {"AText", text, {"take.wav"}, "take (2).wav"},
@@ -202,11 +242,20 @@ TEST_F(AudioRecording, ATakeReplacesNothingButAnEarlierTake) {
        },
        {"take.wav", "take (2).wav"},
        "take (3).wav"},
+      {"AnotherProgramsWav", put(plainWav(441)), {"take.wav"}, "take (2).wav"},
+      {"AnotherKindOfRiff", put(otherRiff), {"take.wav"}, "take (2).wav"},
+      {"AFileAtThePartName", [&](const fs::path& at) { text(at.string() + ".part"); }, {"take.wav.part"}, "take.wav"},
+      {"ALinkAtThePartName",
+       [&](const fs::path& at) {
+         text(at.parent_path() / "mine.txt");
+         fs::create_symlink("mine.txt", at.string() + ".part");
+       },
+       {"mine.txt"},
+       "take.wav"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const auto& entry : fs::directory_iterator(folder))
-      if (entry.path().extension() == ".wav") fs::remove_all(entry.path());
+    for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
     c.standing(folder / "take.wav");
     std::map<std::string, std::string> before;
     for (const char* name : c.untouched) before[name] = fileBytes((folder / name).string());
@@ -216,13 +265,11 @@ TEST_F(AudioRecording, ATakeReplacesNothingButAnEarlierTake) {
     play(0.5f, 0.5f, 441);
     finish();
     for (const auto& [name, bytes] : before) EXPECT_EQ(fileBytes((folder / name).string()), bytes) << name;
-    const std::string wav = fileBytes((folder / c.wav).string());
-    ASSERT_EQ(wav.size(), 44u + 441u * 4) << c.wav;
-    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(takeFrames(folder / c.wav), 441) << c.wav;
+    EXPECT_FALSE(fs::is_symlink(folder / c.wav)) << c.wav;
   }
   // A take over an earlier one replaces it.
-  for (const auto& entry : fs::directory_iterator(folder))
-    if (entry.path().extension() == ".wav") fs::remove_all(entry.path());
+  for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
   for (int frames : {441, 882}) {
     setRecordFileName(take);
     ASSERT_TRUE(open(-1));
@@ -230,7 +277,7 @@ TEST_F(AudioRecording, ATakeReplacesNothingButAnEarlierTake) {
     play(0.5f, 0.5f, frames);
     finish();
   }
-  EXPECT_EQ(fs::file_size(take), 44u + 882u * 4);
+  EXPECT_EQ(takeFrames(take), 882);
   EXPECT_FALSE(fs::exists(folder / "take (2).wav"));
 }
 
@@ -243,6 +290,6 @@ TEST_F(AudioRecording, ABareNameGoesUnderTheUserDataFolder) {
   ASSERT_TRUE(startAudioRecording(true));
   play(0.5f, 0.5f, 441);
   finish();
-  EXPECT_EQ(fs::file_size(folder / "bare.wav"), 44u + 441u * 4);
+  EXPECT_EQ(takeFrames(folder / "bare.wav"), 441);
   EXPECT_FALSE(fs::exists(fs::current_path() / "bare.wav"));
 }

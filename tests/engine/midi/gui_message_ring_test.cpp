@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/midi/key_mark_table.h"
 #include "engine/neighbours.h"
 #include "tests/support/recording_doubles.h"
 
@@ -129,4 +130,18 @@ TEST(GuiMessageRingThreads, APumpThatDrainsOnWakeUpsMissesNothing) {
   pump.join();
   installNeighbours(Neighbours{});
   EXPECT_EQ(popped + int(ring.droppedCount()), kProducers * kEach);
+}
+
+// What the window's drain shows: each change once, and a clear of the
+// marks with none written after it.
+TEST(KeyMarkTable, TheWindowSeesEachChangeOnceAndAClearAlone) {
+  KeyMarkTable table;
+  std::vector<int> shown;  // the looks, in the order shown
+  auto drain = [&] { table.take([&](KeyMarkTable::Side, int, int, int look) { shown.push_back(look); }); };
+  table.set(KeyMarkTable::marked, 3, 64, 0x14);
+  drain();
+  drain();
+  table.clear();
+  drain();
+  EXPECT_EQ(shown, (std::vector<int>{0x14, 0}));
 }

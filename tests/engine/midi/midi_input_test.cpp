@@ -305,6 +305,24 @@ TEST_F(MidiInput, AnUnpluggedKeyboardLetsGoOfWhatItHeld) {
   EXPECT_EQ(sentTo(0), std::vector<MidiMsg>{makeMidiMsg(0x80, 72, 0)});
 }
 
+// The pedal it lets go of is the one the pedal tests call down.
+TEST_F(MidiInput, AnUnpluggedKeyboardLetsGoOfItsPedalOnlyWhenItIsDown) {
+  const std::pair<std::uint8_t, bool> cases[] = {{63, false}, {64, true}, {127, true}};
+  for (auto [value, down] : cases) {
+    SCOPED_TRACE(static_cast<int>(value));
+    const int pedalboard = loopback->addDevice(platform::midi::Direction::input, "Pedal " + std::to_string(value));
+    ASSERT_TRUE(openMidiInPort(1, pedalboard, 0, false, 0));
+    loopback->injectNow(pedalboard, {0xB0, 64, value});
+    runEngine();
+    loopback->clearSent();
+    LogCapture log;
+    loopback->unplug(platform::midi::Direction::input, pedalboard);
+    releaseVanishedMidiInputs();
+    runEngine();
+    EXPECT_EQ(sentTo(0), down ? std::vector<MidiMsg>{makeMidiMsg(0xB0, 64, 0)} : std::vector<MidiMsg>{});
+  }
+}
+
 // What a balance page learns from: the note-on of each device as its
 // balance receives it, the balance's own stretch not applied yet.
 TEST_F(MidiInput, EachDeviceKeepsItsLastNoteBeforeItsBalances) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -197,4 +199,86 @@ TEST(NoteValues, ReversingRestartsThePiecesFromTheFirstStart) {
   EXPECT_EQ(piecesOf(group), (std::vector<Piece>{{9, 960, 100, 0, 1}, {13, 480, 1060, 0, 3}, {17, 240, 1540, 0, 0}}));
   reverseGroupPieces(group, true);
   EXPECT_EQ(piecesOf(group), (std::vector<Piece>{{17, 240, 100, 0, 0}, {13, 480, 340, 0, 1}, {9, 960, 820, 0, 3}}));
+}
+
+namespace {
+
+// The split as the rules read, dividing wherever they name a measure, a
+// beat or a value's length in unit ticks; without merging.
+int straightforwardSplit(ScoreEventGroup& group, int spanStart, int firstPieceStart, int spanLength,
+                         const SplitRules& rules, bool isRest) {
+  group.count = 0;
+  const std::int64_t units = rules.unitsPerMeasure > 0 ? rules.unitsPerMeasure : 4;
+  const std::int64_t unitLength = rules.unitLength > 0 ? rules.unitLength : 24;
+  const std::int64_t measure = units * 960;
+  const bool offBeat = spanStart % 960 != 0;
+  const bool beatRule = rules.beatGroupTable && rules.beatGroupCount > 0 && !(rules.mergeAllowed && !offBeat);
+  auto beatGroup = [&](std::int64_t tick) {
+    std::int64_t unit = ((tick / 960) % units + units) % units;
+    return unit < rules.beatGroupCount ? rules.beatGroupTable[unit] : -1 - unit;
+  };
+  std::int64_t start = spanStart, remaining = spanLength, previousBeat = 0;
+  bool reversed = false;
+  while (remaining > 0) {
+    const std::int64_t space = measure - (start % measure + measure) % measure;
+    std::int64_t piece = 0;
+    int code = 0;
+    for (; code <= 27; ++code) {
+      const std::int64_t value = noteValueTable[code];
+      piece = value * 24 / unitLength;
+      if (value <= space * unitLength / 24 && value <= remaining * unitLength / 24 && piece >= 1 &&
+          (!beatRule || beatGroup(start) == beatGroup(start + piece - 1)))
+        break;
+    }
+    if (code > 27) break;
+    const bool first = group.count == 0;
+    if (addScoreEventToGroup(group, static_cast<int>(first ? piece - firstPieceStart + spanStart : piece),
+                             static_cast<int>(first ? firstPieceStart : start), static_cast<int>(start / measure), code,
+                             isRest) < 0)
+      return -1;
+    start += piece;
+    remaining -= piece;
+    const std::int64_t beat = (start - 1) / 960;
+    if (beatRule && !first && beat != previousBeat && offBeat && !reversed) {
+      reverseGroupPieces(group, false);
+      reversed = true;
+    }
+    previousBeat = beat;
+  }
+  if (group.count == 0 && !isRest) addScoreEventToGroup(group, 0, static_cast<int>(start), 0, 29, false);
+  return group.count;
+}
+
+}  // namespace
+
+// Spans anywhere, before the reference measure too, in common and odd
+// measures and beats, against the split as the rules read.
+TEST(NoteValues, EverySplitIsThatOfTheRulesAsTheyRead) {
+  std::mt19937 random(20261216);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  constexpr int kTables[][12] = {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+                                 {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3},
+                                 {0, 0, 1, 1, 1, 2, 2, 3, 3, 3, 4, 4}};
+  constexpr int kBeats[] = {24, 12, 36, 6, 48, 18, 0, 7};
+  for (int round = 0; round < 20000; ++round) {
+    SplitRules rules;
+    rules.unitsPerMeasure = pick(0, 12);
+    rules.unitLength = kBeats[pick(0, 7)];
+    rules.beatGroupTable = pick(0, 5) == 0 ? nullptr : kTables[pick(0, 2)];
+    rules.beatGroupCount = pick(0, 12);
+    rules.mergeAllowed = pick(0, 1) == 1;
+    rules.mergeMode = pick(0, 1);  // no row merges: the merge has its own cases
+    const int grain = pick(0, 2) == 0 ? 1 : 120;
+    const int spanStart = pick(-40, 40) * grain * (pick(0, 3) == 0 ? 37 : 1);
+    const int firstPieceStart = pick(0, 3) == 0 ? spanStart + pick(0, 480) : spanStart;
+    const int spanLength = pick(0, 3) == 0 ? pick(0, 20000) : pick(0, 64) * 120;
+    const bool rest = pick(0, 1) == 1;
+    SCOPED_TRACE(testing::Message() << "round " << round << ": span " << spanStart << " + " << spanLength << ", "
+                                    << rules.unitsPerMeasure << " units of " << rules.unitLength);
+    ScoreEventGroup split, expected;
+    split.count = 3;
+    const int count = rebuildScoreEventGroup(split, spanStart, firstPieceStart, spanLength, rules, rest);
+    ASSERT_EQ(count, straightforwardSplit(expected, spanStart, firstPieceStart, spanLength, rules, rest));
+    ASSERT_EQ(piecesOf(split), piecesOf(expected));
+  }
 }

@@ -4,6 +4,7 @@
 
 #include "engine/score/score_play.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +17,9 @@
 
 #include "documents/document_loads.h"
 #include "engine/event_thread.h"
+#include "engine/interpreter/pending_notes.h"
 #include "engine/interpreter/tempo_state.h"
+#include "engine/midi/delayed_send_table.h"
 #include "engine/score/score_commands.h"
 #include "engine/score/score_compiler.h"
 #include "engine/score/score_marks.h"
@@ -628,6 +631,44 @@ TEST_F(ScorePlay, NotesNoKeyCanEndGoWithThePosition) {
   }
 }
 
+// A length near the end of an int would stop its note weeks later, where
+// nothing the player does reaches the note-off.
+TEST_F(ScorePlay, ANoteLongerThanAnyPerformanceEndsLikeTheOthers) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  const std::vector<MidiMsg> voiceKey = {makeMidiMsg(0x90, kVoiceKey, 100), makeMidiMsg(0x80, kVoiceKey, 0)};
+  const std::vector<MidiMsg> move = {makeMidiMsg(0x90, kFirstMoveKey + nextEvent, 100),
+                                     makeMidiMsg(0x80, kFirstMoveKey + nextEvent, 0)};
+  const std::vector<Event> besideHead = {{0, 960, {60}}, {0, kMax, {62}}, {960, 960, {64}}};
+  struct Case {
+    const char* what;
+    std::vector<Event> events;
+    bool synchronous;            // the user's synchronous play
+    std::vector<MidiMsg> ender;  // after the key's release; none: the release ends it
+  } cases[] = {
+      {"beside a shorter head, at the next group", besideHead, false, voiceKey},
+      {"beside a shorter head, at its key's release in synchronous play", besideHead, true, {}},
+      {"overlapping the next group", {{0, kMax, {62}}, {960, 960, {64}}}, false, voiceKey},
+      {"in the last group of its system, at a move", {{0, 960, {60}}, {0, kMax, {62}}}, false, move},
+      {"beside a shorter head, at a move", besideHead, false, move},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    user().offoff = c.synchronous;
+    loadScore(c.events);
+    heard.clear();
+    playHeard(voiceKey);
+    step(5000);
+    if (!c.ender.empty()) {
+      ASSERT_THAT(stillSounding(), testing::Contains(testing::EndsWith(" pitch 62"))) << "it outlasts its key";
+      playHeard(c.ender);
+      step(5000);
+    }
+    EXPECT_THAT(stillSounding(), testing::Not(testing::Contains(testing::EndsWith(" pitch 62"))));
+    EXPECT_EQ(delayedSendTable.waiting(), 0) << "no note-off left waiting";
+    EXPECT_EQ(pendingNoteTable.used(), 0);
+  }
+}
+
 TEST_F(ScorePlay, AResyncReleasesTheHeldNotesOnlyWhenAVoiceMoves) {
   struct Case {
     const char* what;
@@ -777,7 +818,7 @@ TEST_F(ScorePlay, ExtremeValuesOfTheDocumentsPlayWithinBounds) {
     std::vector<std::vector<int>> groups;
   } cases[] = {
       {"an event ending past 2^31 ticks", {{kMax - 100, 960, {60}}}, nullptr, {{60}}},
-      // The longer one is not the head: its notes stop after its length.
+      // The longer one is not the head: its notes wait for a next group.
       {"a 2^31-1 tick event beside a shorter one", {{0, 960, {60}}, {0, kMax, {62}}}, nullptr, {{60, 62}}},
       {"a note's velocity factor, randomness and start",
        {{0, 960, {60}}},

@@ -135,6 +135,47 @@ TEST_F(RhythmSynthesis, TiesANoteOverTheBarLine) {
             (std::vector<int>{0, 960, 1920, 2880}));
 }
 
+// Track lanes take every displayed event into its staff group, so each
+// shown staff writes the same pieces again; only the rests of a measure
+// without notes, which go after a note carried into it, are appended once
+// per shown staff. Tracks 0-2 play on voices 0-2; those not shown keep
+// staff position 0, so their events are still displayed.
+TEST_F(RhythmSynthesis, EachShownStaffAddsTheRestsOfAMeasureWithoutNotesToTheCarriedNote) {
+  user().voicegraphical = 0;
+  for (int track = 0; track < 3; ++track) score().voice[track] = track;
+  addEvent(system, 0, 960, {60}, 1);
+  addEvent(system, 960, 960, {62}, 2);
+  ScoreEvent& held = addEvent(system, 2880, 1920, {64}, 0);  // into measure 1, which has no notes
+  ScoreEvent& after = addEvent(system, 7680, 960, {65}, 0);
+
+  struct Piece {
+    int start, measure, code, rest, tie, width;
+    bool operator==(const Piece&) const = default;
+  };
+  auto piecesOf = [](const ScoreEvent& event) {
+    std::vector<Piece> pieces;
+    for (int i = 0; event.staffGroup && i < event.staffGroup->count; ++i) {
+      const ScoreEventPiece& p = event.staffGroup->pieces[i];
+      pieces.push_back({p.pieceStart, p.measureIndex, p.valueCode, p.isRest, p.tieMark, p.slotWidth});
+    }
+    return pieces;
+  };
+  const int q = kQuarterCode, w = 1460;  // a quarter's width
+  const std::vector<Piece> measureOneRests = {{4800, 1, q, 1, 0, w}, {5760, 1, q, 1, 0, w}, {6720, 1, q, 1, 0, w}};
+  for (int shown = 1; shown <= 3; ++shown) {
+    SCOPED_TRACE(testing::Message() << shown << " staves shown");
+    for (int track = 0; track < 3; ++track) score().display[track] = track < shown ? 1 + track : 0;
+    layOut();
+    std::vector<Piece> expected = {{1920, 0, q, 1, 0, w}, {2880, 0, q, 0, 1, w}, {3840, 1, q, 0, 3, w}};
+    for (int staff = 0; staff < shown; ++staff)
+      expected.insert(expected.end(), measureOneRests.begin(), measureOneRests.end());
+    EXPECT_EQ(piecesOf(held), expected);
+    EXPECT_EQ(
+        piecesOf(after),
+        (std::vector<Piece>{{0, 0, q, 0, 0, w}, {960, 0, q, 1, 0, w}, {1920, 0, q, 1, 0, w}, {2880, 0, q, 1, 0, w}}));
+  }
+}
+
 TEST_F(RhythmSynthesis, NothingIsWrittenWhileBothRhythmsAreDrawnGraphically) {
   user().synthesisgraphical = 1;
   user().voicegraphical = 1;
