@@ -12,10 +12,7 @@
 #include <string>
 
 #include "app/assistant_pictures.h"
-#include "app/config_store.h"
 #include "app/main_frame.h"
-#include "app/pictures.h"
-#include "app/translate.h"
 #include "app/window_globals.h"
 #include "engine/audio/audio_output.h"
 #include "engine/default_banks.h"
@@ -24,6 +21,9 @@
 #include "engine/midi/midi_out_ports.h"
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"
+#include "ui/config_store.h"
+#include "ui/pictures.h"
+#include "ui/translate.h"
 #include "windows/score_window.h"
 
 wxIMPLEMENT_CLASS(tavuWizard, wxWizard);
@@ -398,7 +398,7 @@ void tavuWizard::onFinished(wxWizardEvent&) {
     applyWizardPianoChoice();
     currentSolution->user->synthesisgraphical = notationChoice->GetSelection() != 0 ? 1 : 0;
   }
-  unlockEngine(true, 0, true);
+  unlockEngine(true, true);
   if (!examplesMode) {
     frame_->saveHardwareDocument();
     frame_->saveUserDocument();

@@ -10,9 +10,7 @@
 #include <string>
 
 #include "app/assistant.h"
-#include "app/config_store.h"
 #include "app/main_frame.h"
-#include "app/translate.h"
 #include "engine/audio/audio_output.h"
 #include "engine/audio/background_playback.h"
 #include "engine/engine_locks.h"
@@ -23,6 +21,8 @@
 #include "engine/midi/port_numbers.h"
 #include "engine/solution.h"
 #include "platform/clock/clock.h"
+#include "ui/config_store.h"
+#include "ui/translate.h"
 
 namespace {
 constexpr int kSustainPedal = 64;
@@ -108,7 +108,7 @@ void tavuWizard::applyWizardPianoChoice() {
     }
   }
   restartHardware();
-  unlockEngine(false, 0, false);
+  unlockEngine(false, false);
 }
 
 void tavuWizard::onAsioDriver(wxCommandEvent& event) {

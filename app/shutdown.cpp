@@ -5,19 +5,19 @@
 #include <wx/msgdlg.h>
 #include <wx/translation.h>
 
-#include "app/config_store.h"
-#include "app/document_files.h"
 #include "app/help_book.h"
 #include "app/main_frame.h"
-#include "app/panel_pages.h"
 #include "app/performance_windows.h"
 #include "app/run_marker.h"
-#include "app/translate.h"
 #include "app/window_globals.h"
 #include "engine/audio/audio_recorder.h"
 #include "engine/audio/background_playback.h"
 #include "engine/midi/midi_out_ports.h"
 #include "engine/solution.h"
+#include "ui/config_store.h"
+#include "ui/document_files.h"
+#include "ui/panel_pages.h"
+#include "ui/translate.h"
 #include "windows/control_surface.h"
 #include "windows/monitor.h"
 #include "windows/score_window.h"

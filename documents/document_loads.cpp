@@ -22,7 +22,7 @@ template <typename Install>
 bool underEngineLock(Install&& install) {
   lockEngine();
   bool loaded = install();
-  unlockEngine(true, 0, true);
+  unlockEngine(true, true);
   return loaded;
 }
 

@@ -267,6 +267,6 @@ bool initHardware() {
 bool restartHardware() {
   lockEngine();
   bool ready = initHardware();
-  unlockEngine(true, 0, true);
+  unlockEngine(true, true);
   return ready;
 }

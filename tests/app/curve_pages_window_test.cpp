@@ -38,7 +38,7 @@ class CurvePagesWindow : public SettingsPanel {
   void changeHardware(Change&& change) {
     lockEngine();
     change(hardware());
-    unlockEngine(false, 0, false);
+    unlockEngine(false, false);
     hardwareTreeCtrl->buildHardwareTree();
     settle(20);
   }
@@ -225,7 +225,7 @@ TEST_F(CurvePagesWindow, ASavedCurveShapesTheVelocitiesOfNotesPlayed) {
   lockEngine();
   ASSERT_TRUE(restartHardware());
   doubleNoteOff = false;
-  unlockEngine(false, 0, false);
+  unlockEngine(false, false);
   for (int i = 0; i < 100 && !midiInputEnabled; ++i) settle(20);
   ASSERT_TRUE(midiInputEnabled);
   selectHardware(kindSlider, &curve);

@@ -13,7 +13,6 @@
 #include <string>
 
 #include "app/document_trees.h"
-#include "app/panel_pages.h"
 #include "app/tree_item_kinds.h"
 #include "app/window_globals.h"
 #include "documents/hardware_document.h"
@@ -24,6 +23,7 @@
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"
 #include "tests/app/document_command_fixture.h"
+#include "ui/panel_pages.h"
 
 namespace {
 class DocumentLoading : public DocumentCommandTest {
@@ -292,7 +292,7 @@ TEST_F(DocumentLoading, AHardwareUndoRestartsTheHardwareAndEmptiesThePanel) {
   frame->updateUndoHistory(true, true, hardwareDocument);
   lockEngine();
   restartHardware();
-  unlockEngine(false, 0, false);
+  unlockEngine(false, false);
   ASSERT_TRUE(isMidiOutPortOpen(0));
   int cleared = 0;
   PanelPages pages;

@@ -102,7 +102,7 @@ TEST_F(MidiOptionsPagesWindow, AnEditedProcessorRewritesTheNextMessage) {
   });
   lockEngine();
   ASSERT_TRUE(restartHardware());
-  unlockEngine(false, 0, false);
+  unlockEngine(false, false);
   for (int i = 0; i < 100 && !midiInputEnabled; ++i) settle(20);
   ASSERT_TRUE(midiInputEnabled);
   const std::vector<int> before = strike(60);

@@ -113,7 +113,7 @@ TEST_F(MidiPortPagesWindow, TheOutputPageTunesTheRunningPortAtOnce) {
   lockEngine();
   user().finetune = 0;
   ASSERT_TRUE(restartHardware());
-  unlockEngine(false, 0, false);
+  unlockEngine(false, false);
   settle();
   loopback->clearSent();
 

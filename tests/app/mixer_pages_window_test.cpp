@@ -68,7 +68,7 @@ TEST_F(MixerPagesWindow, SlidersAreHeardAtOnceAndAnnulerPutsTheOpeningBack) {
   });
   lockEngine();
   ASSERT_TRUE(restartHardware());
-  unlockEngine(false, 0, false);
+  unlockEngine(false, false);
   for (int i = 0; i < 100 && !midiInputEnabled; ++i) settle(20);
   ASSERT_TRUE(midiInputEnabled);
   changeUser([](TavuUtilisateur& u) {

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <utility>
 
-#include "app/document_files.h"
 #include "app/document_trees.h"
 #include "app/window_globals.h"
 #include "documents/solution_document.h"
@@ -19,6 +18,7 @@
 #include "engine/solution.h"
 #include "tests/app/document_command_fixture.h"
 #include "tests/support/tiny_midi_file.h"
+#include "ui/document_files.h"
 
 namespace {
 namespace fs = std::filesystem;
