@@ -13,12 +13,8 @@
 
 #include "app/assistant_keys.h"
 #include "app/assistant_pictures.h"
-#include "app/config_store.h"
-#include "app/document_files.h"
 #include "app/error_box_log.h"
 #include "app/main_frame.h"
-#include "app/pictures.h"
-#include "app/translate.h"
 #include "app/window_globals.h"
 #include "engine/audio/audio_output.h"
 #include "engine/default_banks.h"
@@ -27,6 +23,10 @@
 #include "engine/midi/midi_out_ports.h"
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"
+#include "ui/config_store.h"
+#include "ui/document_files.h"
+#include "ui/pictures.h"
+#include "ui/translate.h"
 #include "windows/score_window.h"
 
 wxIMPLEMENT_CLASS(tavuWizard, wxWizard);
@@ -431,7 +431,7 @@ void tavuWizard::onFinished(wxWizardEvent&) {
     applyWizardPianoChoice();
     currentSolution->user->synthesisgraphical = notationChoice->GetSelection() != 0 ? 1 : 0;
   }
-  unlockEngine(true, 0, true);
+  unlockEngine(true, true);
   if (!examplesMode) {
     frame_->saveHardwareDocument();
     frame_->saveUserDocument();

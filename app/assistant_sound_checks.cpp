@@ -10,9 +10,7 @@
 #include <string>
 
 #include "app/assistant.h"
-#include "app/config_store.h"
 #include "app/main_frame.h"
-#include "app/translate.h"
 #include "engine/audio/audio_output.h"
 #include "engine/audio/background_playback.h"
 #include "engine/engine_locks.h"
@@ -23,6 +21,8 @@
 #include "engine/midi/port_numbers.h"
 #include "engine/solution.h"
 #include "platform/clock/clock.h"
+#include "ui/config_store.h"
+#include "ui/translate.h"
 
 namespace {
 constexpr int kSustainPedal = 64;
@@ -107,8 +107,8 @@ void tavuWizard::applyWizardPianoChoice() {
       }
     }
   }
-  restartHardware(false);
-  unlockEngine(false, 0, false);
+  restartHardware();
+  unlockEngine(false, false);
 }
 
 void tavuWizard::onAsioDriver(wxCommandEvent& event) {
@@ -123,7 +123,7 @@ void tavuWizard::onAsioPanel(wxCommandEvent&) {
     wxBusyCursor busy;
     currentSolution->hardware->bassasio = kAnyFreeDevice;
     storeAudioDefaults();
-    restartHardware(false);
+    restartHardware();
   }
   lockEngineMutex();
   const bool opened = audioOutput().asioInUse;

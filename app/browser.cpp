@@ -4,8 +4,8 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
-#include "app/translate.h"
 #include "app/web_site.h"
+#include "ui/translate.h"
 
 namespace {
 class DefaultBrowser : public Browser {

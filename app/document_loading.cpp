@@ -11,17 +11,17 @@
 
 #include <vector>
 
-#include "app/document_files.h"
 #include "app/document_trees.h"
-#include "app/file_chooser.h"
 #include "app/main_frame.h"
-#include "app/panel_pages.h"
-#include "app/translate.h"
 #include "app/window_globals.h"
-#include "engine/document_loads.h"
+#include "documents/document_loads.h"
 #include "engine/hardware_startup.h"
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"
+#include "ui/document_files.h"
+#include "ui/file_chooser.h"
+#include "ui/panel_pages.h"
+#include "ui/translate.h"
 #include "windows/score_window.h"
 
 namespace {
@@ -77,7 +77,7 @@ bool tavuDurmelin::loadHardwareDocument() {
   bool started;
   {
     wxBusyCursor busy;
-    started = restartHardware(true);
+    started = loadHardwareLocked(currentSolution->filehardware);
   }
   currentSolution->hardware->modified = started ? 0 : before;
   if (tavuTreeHardware* tree = hardwareTreeCtrl) {

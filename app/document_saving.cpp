@@ -8,17 +8,17 @@
 #include <wx/translation.h>
 #include <wx/utils.h>
 
-#include "app/document_files.h"
 #include "app/document_trees.h"
-#include "app/file_chooser.h"
 #include "app/item_labels.h"
 #include "app/main_frame.h"
 #include "app/tab_titles.h"
-#include "app/translate.h"
 #include "app/window_globals.h"
 #include "app/window_titles.h"
 #include "documents/solution_document.h"
 #include "engine/solution.h"
+#include "ui/document_files.h"
+#include "ui/file_chooser.h"
+#include "ui/translate.h"
 
 namespace {
 // The commands a settings page's unapplied change withdraws.

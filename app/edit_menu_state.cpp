@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "app/main_frame.h"
-#include "app/panel_pages.h"
-#include "app/translate.h"
 #include "app/tree_item_kinds.h"
 #include "engine/solution.h"
+#include "ui/panel_pages.h"
+#include "ui/translate.h"
 
 namespace {
 constexpr int kAnyClipboard = -2;

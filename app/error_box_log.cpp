@@ -9,8 +9,8 @@
 #include <wx/textctrl.h>
 
 #include "app/main_frame.h"
-#include "app/translate.h"
 #include "app/window_globals.h"
+#include "ui/translate.h"
 
 namespace {
 constexpr int kTextId = 1;

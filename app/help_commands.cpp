@@ -6,14 +6,14 @@
 #include "app/browser.h"
 #include "app/help_book.h"
 #include "app/main_frame.h"
-#include "app/my_app.h"
-#include "app/translate.h"
 #include "app/update_check.h"
 #include "app/version.h"
 #include "app/web_site.h"
+#include "ui/languages.h"
+#include "ui/translate.h"
 
 namespace {
-wxString helpFolderOfLanguage() { return languageFolder(MyApp::programFolder(), getAppLanguage()); }
+wxString helpFolderOfLanguage() { return languageFolder(programFolder(), getAppLanguage()); }
 }  // namespace
 
 void tavuDurmelin::onHelp(wxCommandEvent&) {

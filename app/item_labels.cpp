@@ -7,13 +7,14 @@
 
 #include "app/score_tree_labels.h"
 #include "app/settings_tree.h"
-#include "app/translate.h"
 #include "app/tree_item_kinds.h"
 #include "engine/audio/audio_output.h"
 #include "engine/interpreter/note_names.h"
 #include "engine/midi/midi_input.h"
 #include "engine/midi/midi_out_ports.h"
 #include "engine/solution.h"
+#include "ui/label_format.h"
+#include "ui/translate.h"
 
 // Without a document the labels read the defaults, so a half-built
 // solution never leaves an item blank or crashes a relabel.
@@ -263,11 +264,6 @@ wxString makeTreeItemLabel(const void* record, std::intptr_t index, int kind, in
     default:
       return {};
   }
-}
-
-wxString formatNameOrDefault(const std::string& name, const char* defaultId) {
-  if (!name.empty()) return utf8(name);
-  return defaultId ? wxString::Format("%s", tr(defaultId)) : wxString();
 }
 
 wxString refreshItemLabel(const tavuTree& tree, const wxTreeItemId& item) {

@@ -17,8 +17,6 @@ const TavuUtilisateur& labelUserDocument();
 
 // Empty for the headings, whose texts the builders set.
 wxString makeTreeItemLabel(const void* record, std::intptr_t index, int kind, int extra);
-// The name, or the translated default when the name is empty.
-wxString formatNameOrDefault(const std::string& name, const char* defaultId);
 // The label of the item's own payload; the caller sets it.
 wxString refreshItemLabel(const tavuTree& tree, const wxTreeItemId& item);
 // Relabels the notes, chords and score events of the subtree, which follow

@@ -5,8 +5,8 @@
 #include <wx/translation.h>
 
 #include "app/main_frame.h"
-#include "app/pictures.h"
-#include "app/translate.h"
+#include "ui/pictures.h"
+#include "ui/translate.h"
 
 namespace {
 struct MenuEntry {

@@ -15,19 +15,14 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/config_store.h"
 #include "app/document_trees.h"
 #include "app/help_book.h"
-#include "app/my_app.h"
+#include "app/main_window_shell.h"
 #include "app/performance_windows.h"
-#include "app/pictures.h"
 #include "app/programme_chooser.h"
 #include "app/run_marker.h"
-#include "app/screen_clamps.h"
 #include "app/startup_checks.h"
-#include "app/stored_sash.h"
 #include "app/tab_titles.h"
-#include "app/translate.h"
 #include "app/update_check.h"
 #include "app/window_globals.h"
 #include "app/window_titles.h"
@@ -44,6 +39,12 @@
 #include "engine/solution.h"
 #include "panel/settings_panel.h"
 #include "platform/clock/clock.h"
+#include "ui/config_store.h"
+#include "ui/languages.h"
+#include "ui/pictures.h"
+#include "ui/screen_clamps.h"
+#include "ui/stored_sash.h"
+#include "ui/translate.h"
 #include "windows/control_surface.h"
 #include "windows/monitor.h"
 #include "windows/score_window.h"
@@ -100,6 +101,7 @@ tavuDurmelin::tavuDurmelin(const wxString& title)
   helpController = std::make_unique<HelpBook>(this);
   helpController->open(languageFolder(programFolder, getAppLanguage()));
   mainFrame = this;
+  installShell(&mainWindowShell());
   std::srand(platform::nowMs());
   buildCommands();
 
@@ -116,7 +118,7 @@ tavuDurmelin::tavuDurmelin(const wxString& title)
   installNeighbours(services);
   initMidiEngine();
   startClockThread();
-  cloneSolution();
+  cloneSolution(loadBuiltInPresetLists());
   layOut();
   tempoMsPerBeat = 750;
   createTrees();
@@ -159,7 +161,10 @@ tavuDurmelin::tavuDurmelin(const wxString& title)
 tavuDurmelin::~tavuDurmelin() {
   // A window that goes without its close (a test's teardown) leaves no
   // pointer behind.
-  if (mainFrame == this) mainFrame = nullptr;
+  if (mainFrame == this) {
+    mainFrame = nullptr;
+    installShell(nullptr);
+  }
   settingsPanel = nullptr;
   helpTextCtrl = nullptr;
   scoreTreeCtrl = nullptr;
@@ -172,7 +177,7 @@ tavuDurmelin::~tavuDurmelin() {
 }
 
 void tavuDurmelin::makeFolders() {
-  programFolder = MyApp::programFolder();
+  programFolder = ::programFolder();
   const wxString folder = userDataDirectory();
   // Unlike the system this comes from, a new Linux account may lack the
   // parent folders too.

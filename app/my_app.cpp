@@ -5,7 +5,6 @@
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/translation.h>
-#include <wx/uilocale.h>
 
 #include <clocale>
 
@@ -18,14 +17,11 @@ MyApp::MyApp() {
   wxFileTranslationsLoader::AddCatalogLookupPathPrefix(programFolder() + "/locale");
 }
 
-wxString MyApp::programFolder() { return SORV_PROGRAM_FOLDER; }
-
 bool MyApp::OnInit() {
   // The toolkit may have taken the system's locale; the documents read and
   // write numbers in the C form whatever the language.
   std::setlocale(LC_NUMERIC, "C");
   delete wxLog::SetActiveTarget(new ErrorBoxLog);
-  language_ = -1;
   registerImageHandlers();
   // The toolkit needs to be started for this, and it must come before the
   // first window makes its fonts.
@@ -43,31 +39,4 @@ void MyApp::registerImageHandlers() {
 bool MyApp::loadMusicFont(const wxString& file) {
   if (!wxFileExists(file)) return false;
   return wxFont::AddPrivateFont(file);
-}
-
-int MyApp::getLanguage() const { return language_ >= 0 ? language_ : wxUILocale::GetSystemLanguage(); }
-
-bool MyApp::setLanguage(int language) {
-  auto* translations = new wxTranslations;
-  translations->SetLanguage(static_cast<wxLanguage>(language));
-  translations->AddStdCatalog();
-  // The message ids are the French texts: French needs no catalogue.
-  const bool found = translations->AddCatalog("sorvalinte", wxLANGUAGE_FRENCH);
-  wxTranslations::Set(translations);  // frees the previous one
-  language_ = language;
-  return found;
-}
-
-namespace {
-MyApp& application() { return static_cast<MyApp&>(*wxTheApp); }
-}  // namespace
-
-bool setLanguage(int language) { return application().setLanguage(language); }
-
-int getAppLanguage() {
-  // Without the program's application object (a test of the pages alone)
-  // the texts are in the system's language.
-  // The instance, not wxTheApp, which is cast to a window application.
-  const auto* app = dynamic_cast<const MyApp*>(wxAppConsole::GetInstance());
-  return app ? app->getLanguage() : wxUILocale::GetSystemLanguage();
 }

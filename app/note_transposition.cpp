@@ -1,7 +1,6 @@
 // The Note submenu: every note under the selected tree item moves by a
 // degree of the translator's scale or by a half-tone.
 
-#include "app/document_files.h"
 #include "app/document_trees.h"
 #include "app/item_labels.h"
 #include "app/main_frame.h"
@@ -12,6 +11,7 @@
 #include "engine/records/item_transposition.h"
 #include "engine/solution.h"
 #include "panel/settings_panel.h"
+#include "ui/document_files.h"
 
 namespace {
 // How many note pitches the kind's record holds and moved; a system's key
@@ -82,7 +82,7 @@ void tavuDurmelin::transposeSelectedNotes(int degrees, int halfTones) {
     }
     updateUndoHistory(true, true, currentTab);
   }
-  unlockEngine(moved > 0, 0, false);
+  unlockEngine(moved > 0, false);
 }
 
 void tavuDurmelin::onNoteDegreeUp(wxCommandEvent&) { transposeSelectedNotes(1, 0); }

@@ -3,10 +3,10 @@
 #include <mutex>
 
 #include "app/main_frame.h"
-#include "app/screen_clamps.h"
-#include "app/translate.h"
 #include "app/window_globals.h"
 #include "engine/engine_locks.h"
+#include "ui/screen_clamps.h"
+#include "ui/translate.h"
 #include "windows/control_surface.h"
 #include "windows/monitor.h"
 #include "windows/score_window.h"

@@ -4,11 +4,11 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
-#include "app/config_store.h"
 #include "app/main_frame.h"
-#include "app/translate.h"
 #include "engine/audio/plugin_trust.h"
 #include "engine/hardware_startup.h"
+#include "ui/config_store.h"
+#include "ui/translate.h"
 
 void tavuDurmelin::askToAllowPlugins(const std::vector<std::string>& files) {
   wxString names;
@@ -23,5 +23,5 @@ void tavuDurmelin::askToAllowPlugins(const std::vector<std::string>& files) {
   writeAllowedPlugins(*configStore, allowedPlugins());
   configStore->Flush();
   wxBusyCursor busy;
-  restartHardware(false);
+  restartHardware();
 }

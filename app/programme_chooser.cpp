@@ -2,10 +2,10 @@
 
 #include <wx/sizer.h>
 
-#include "app/translate.h"
 #include "app/tree_item_kinds.h"
 #include "engine/midi/midi_out_ports.h"
 #include "engine/solution.h"
+#include "ui/translate.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tavuDialogProg, wxDialog);
 

@@ -10,11 +10,11 @@
 
 #include "app/document_trees.h"
 #include "app/main_frame.h"
-#include "app/panel_pages.h"
 #include "app/tree_item_kinds.h"
 #include "engine/engine_locks.h"
 #include "engine/score/score_compiler.h"
 #include "engine/solution.h"
+#include "ui/panel_pages.h"
 
 void* copyScoreItem(int kind, const void* record, int measure) {
   switch (kind) {
@@ -78,7 +78,7 @@ void editEventTable(tavuDurmelin& frame, EventEdit how, Edit&& edit) {
     opened.push_back(how.openMeasure);
   frame.recordTreeEdit(*tree);
   frame.updateEditMenu();
-  unlockEngine(true, 0, true);
+  unlockEngine(true, true);
 
   lockEngineMutex();
   lockScoreMutex();

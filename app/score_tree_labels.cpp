@@ -1,9 +1,9 @@
 #include "app/score_tree_labels.h"
 
 #include "app/item_labels.h"
-#include "app/translate.h"
 #include "engine/interpreter/note_names.h"
 #include "engine/solution.h"
+#include "ui/translate.h"
 
 namespace {
 const char* const kMeasureText = "Mesure %d (%d)";

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "app/label_format.h"
 #include "engine/records/partition.h"
+#include "ui/label_format.h"
 
 class ScoreTreeLabels {
  public:

@@ -312,12 +312,6 @@ int tavuTree::getItemDepth(const wxTreeItemId& item) const {
   return depth;
 }
 
-bool tavuTree::isWithin(const wxTreeItemId& item, const wxTreeItemId& ancestor) const {
-  for (wxTreeItemId at = item; at.IsOk(); at = GetItemParent(at))
-    if (at == ancestor) return true;
-  return false;
-}
-
 namespace {
 wxTreeItemId findItemUnder(const tavuTree& tree, const wxTreeItemId& from, int kind, const void* record) {
   if (tree.getItemKind(from) == kind && tree.getItemRecord(from) == record) return from;

@@ -110,8 +110,6 @@ class tavuTree : public wxTreeCtrl {
   bool applyDefaultExpansion(const wxTreeItemId& item, bool hideChords);
   int getItemSiblingIndex(const wxTreeItemId& item) const;
   int getItemDepth(const wxTreeItemId& item) const;
-  // Whether `item` is `ancestor` or lies under it.
-  bool isWithin(const wxTreeItemId& item, const wxTreeItemId& ancestor) const;
   // The first item of `kind` showing `record`, in the order the tree
   // shows them; none when the tree has no such item.
   wxTreeItemId findItem(int kind, const void* record) const;

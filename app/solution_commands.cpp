@@ -8,16 +8,16 @@
 #include <wx/translation.h>
 #include <wx/utils.h>
 
-#include "app/document_files.h"
 #include "app/document_trees.h"
-#include "app/file_chooser.h"
 #include "app/main_frame.h"
-#include "app/panel_pages.h"
-#include "app/translate.h"
 #include "app/window_globals.h"
-#include "engine/document_loads.h"
+#include "documents/document_loads.h"
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"
+#include "ui/document_files.h"
+#include "ui/file_chooser.h"
+#include "ui/panel_pages.h"
+#include "ui/translate.h"
 
 namespace {
 // The kind a recent entry's extension names, -1 for none; 4 the solution.

@@ -5,7 +5,6 @@
 #include <mutex>
 
 #include "app/main_frame.h"
-#include "app/translate.h"
 #include "app/window_globals.h"
 #include "app/window_titles.h"
 #include "engine/engine_locks.h"
@@ -13,6 +12,7 @@
 #include "engine/interpreter/tempo_state.h"
 #include "engine/solution.h"
 #include "engine/status_message.h"
+#include "ui/translate.h"
 #include "windows/control_surface.h"
 #include "windows/monitor.h"
 #include "windows/score_window.h"
@@ -101,7 +101,7 @@ void refreshStatusBar(tavuDurmelin& frame) {
   // A muted channel changes what the voices can play.
   if (crossed) {
     lockEngine();
-    unlockEngine(true, 0, false);
+    unlockEngine(true, false);
   }
   tavuScore* score = scoreWindow;
   const wxString title = scoreWindowTitle();

@@ -1,9 +1,9 @@
 #include "app/tab_titles.h"
 
-#include "app/document_files.h"
-#include "app/translate.h"
 #include "app/window_titles.h"
 #include "engine/solution.h"
+#include "ui/document_files.h"
+#include "ui/translate.h"
 
 namespace {
 // The tab's text, replaced only when it changes.

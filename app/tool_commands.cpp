@@ -8,11 +8,9 @@
 
 #include <mutex>
 
-#include "app/chord_audition.h"
 #include "app/main_frame.h"
 #include "app/performance_windows.h"
 #include "app/tab_titles.h"
-#include "app/translate.h"
 #include "app/tree_item_kinds.h"
 #include "app/window_globals.h"
 #include "engine/audio/audio_output.h"
@@ -29,6 +27,8 @@
 #include "engine/midi/port_numbers.h"
 #include "engine/solution.h"
 #include "engine/status_message.h"
+#include "ui/chord_audition.h"
+#include "ui/translate.h"
 #include "windows/score_window.h"
 
 namespace {
@@ -155,7 +155,7 @@ void tavuDurmelin::onRecordAudio(wxCommandEvent& event) {
 void tavuDurmelin::onRestartHardware(wxCommandEvent&) {
   wxBusyCursor busy;
   // What failed is in the log already; the outcome is said last.
-  if (!restartHardware(false))
+  if (!restartHardware())
     wxLogError("%s", tr("Initialisation materiel incomplete : un peripherique au moins n'a pas demarre."));
 }
 

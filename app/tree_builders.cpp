@@ -4,10 +4,10 @@
 
 #include "app/document_trees.h"
 #include "app/item_labels.h"
-#include "app/translate.h"
 #include "app/tree_item_kinds.h"
 #include "engine/midi/port_numbers.h"
 #include "engine/solution.h"
+#include "ui/translate.h"
 
 namespace {
 // Steps shared by the builders: nothing without a solution, the old items

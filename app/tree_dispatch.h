@@ -2,7 +2,7 @@
 // What selecting an item of each document tree shows: a help text and the
 // settings page of its kind, or an empty panel.
 
-#include "app/panel_pages.h"
+#include "ui/panel_pages.h"
 
 struct TreeDispatchRow {
   int kind;

@@ -9,15 +9,15 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/document_files.h"
 #include "app/document_trees.h"
 #include "app/main_frame.h"
-#include "app/panel_pages.h"
 #include "app/score_tree_editing.h"
 #include "app/tab_titles.h"
 #include "app/tree_item_kinds.h"
 #include "engine/engine_locks.h"
 #include "engine/solution.h"
+#include "ui/document_files.h"
+#include "ui/panel_pages.h"
 
 namespace {
 // One kind of list element, whatever its record type: the list that holds
@@ -285,7 +285,7 @@ void tavuDurmelin::onCut(wxCommandEvent&) {
   tree.removeItem(item);
   recordTreeEdit(tree);
   updateEditMenu();
-  unlockEngine(true, 0, true);
+  unlockEngine(true, true);
   reshowTreeSelection(tree);
 }
 
@@ -299,7 +299,7 @@ void tavuDurmelin::onAddChild(wxCommandEvent&) {
   selectedTree->Expand(selectedItem);
   recordTreeEdit(*selectedTree);
   relabelAroundSelection();
-  unlockEngine(true, 0, true);
+  unlockEngine(true, true);
 }
 
 void tavuDurmelin::onAddSibling(wxCommandEvent&) {
@@ -312,7 +312,7 @@ void tavuDurmelin::onAddSibling(wxCommandEvent&) {
     ops->show(*selectedTree, TreePlace::after(selectedItem), record, list, selectedExtra);
   recordTreeEdit(*selectedTree);
   relabelAroundSelection();
-  unlockEngine(true, 0, true);
+  unlockEngine(true, true);
 }
 
 void tavuDurmelin::onPasteItem(wxCommandEvent&) {
@@ -348,6 +348,6 @@ void tavuDurmelin::onPasteItem(wxCommandEvent&) {
       ops->show(*selectedTree, TreePlace::under(selectedParent), record, list, selectedExtra);
   }
   recordTreeEdit(tree);
-  unlockEngine(true, 0, true);
+  unlockEngine(true, true);
   if (replaced) reshowTreeSelection(tree);
 }

@@ -6,10 +6,8 @@
 #include <wx/msgdlg.h>
 #include <wx/translation.h>
 
-#include "app/document_files.h"
 #include "app/document_trees.h"
 #include "app/main_frame.h"
-#include "app/panel_pages.h"
 #include "app/tree_dispatch.h"
 #include "app/tree_item_kinds.h"
 #include "app/window_globals.h"
@@ -17,6 +15,9 @@
 #include "engine/solution.h"
 #include "engine/status_message.h"
 #include "panel/settings_panel.h"
+#include "ui/document_files.h"
+#include "ui/panel_pages.h"
+#include "ui/tree_items.h"
 
 int documentOfTree(const tavuTree& tree) {
   switch (tree.GetId()) {
@@ -133,7 +134,7 @@ void tavuDurmelin::watchTreeRemovals() {
     // Nor does the page's item, which a save relabels.
     if (tavuPanel* panel = settingsPanel) panel->forgetRemovedItem(tree, item);
     tavuDurmelin* frame = mainFrame;
-    if (!frame || frame->selectedTree != &tree || !tree.isWithin(frame->selectedItem, item)) return;
+    if (!frame || frame->selectedTree != &tree || !isWithin(tree, frame->selectedItem, item)) return;
     frame->clearSelection();
     const wxWindowID id = tree.GetId();
     frame->CallAfter([id] {

@@ -6,13 +6,13 @@
 
 #include "app/document_trees.h"
 #include "app/main_frame.h"
-#include "app/panel_pages.h"
 #include "app/tree_view_state.h"
 #include "app/window_globals.h"
 #include "engine/engine_locks.h"
 #include "engine/hardware_startup.h"
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"
+#include "ui/panel_pages.h"
 
 namespace {
 // Records, resets or steps one ring; true when the document was replaced.
@@ -50,7 +50,7 @@ bool tavuDurmelin::swapUndoSnapshot(bool record, bool forward, int kind) {
       if (stepRing(solution->hardwareUndo, solution->hardware, record, forward)) {
         if (hardwareTreeCtrl) rebuildInPlace(*hardwareTreeCtrl, [this] { hardwareTreeCtrl->buildHardwareTree(); });
         wxBusyCursor busy;
-        restartHardware(false);
+        restartHardware();
       }
       break;
     default:
@@ -64,7 +64,7 @@ bool tavuDurmelin::swapUndoSnapshot(bool record, bool forward, int kind) {
 bool tavuDurmelin::updateUndoHistory(bool record, bool forward, int kind) {
   lockEngine();
   const bool result = swapUndoSnapshot(record, forward, kind);
-  unlockEngine(true, 0, false);
+  unlockEngine(true, false);
   return result;
 }
 

@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "app/browser.h"
-#include "app/translate.h"
 #include "app/version.h"
 #include "app/web_site.h"
+#include "ui/translate.h"
 
 namespace {
 // The toolkit's own wait is a minute, and the start-up waits for the check.

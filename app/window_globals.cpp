@@ -1,7 +1,6 @@
 #include "app/window_globals.h"
 
 Published<tavuDurmelin> mainFrame;
-Published<tavuPanel> settingsPanel;
 Published<wxTextCtrl> helpTextCtrl;
 Published<tavuTreeScore> scoreTreeCtrl;
 Published<tavuTreeMapper> translatorTreeCtrl;

@@ -20,10 +20,8 @@ class tavuSouris;
 class tavuScore;
 class tavuVst;
 class tavuDialogProg;
-class tavuPanel;
 
 extern Published<tavuDurmelin> mainFrame;
-extern Published<tavuPanel> settingsPanel;
 extern Published<wxTextCtrl> helpTextCtrl;
 extern Published<tavuTreeScore> scoreTreeCtrl;
 extern Published<tavuTreeMapper> translatorTreeCtrl;

@@ -10,7 +10,6 @@
 #include "app/item_labels.h"
 #include "app/main_frame.h"
 #include "app/status_bar.h"
-#include "app/translate.h"
 #include "app/window_globals.h"
 #include "engine/audio/plugin_trust.h"
 #include "engine/audio/vst_slots.h"
@@ -26,6 +25,7 @@
 #include "engine/solution.h"
 #include "engine/status_message.h"
 #include "panel/settings_panel.h"
+#include "ui/translate.h"
 #include "windows/control_surface.h"
 #include "windows/monitor.h"
 #include "windows/score_window.h"
@@ -195,7 +195,7 @@ void tavuDurmelin::drainEngineMessages() {
         break;
       case GUI_RESTART_HARDWARE: {
         wxBusyCursor busy;
-        restartHardware(false);
+        restartHardware();
         break;
       }
       case GUI_LOAD_SCORE:

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "documents/user_data_folder.h"
-#include "engine/document_loads.h"
+#include "documents/document_loads.h"
 #include "engine/midi/midi_out_ports.h"
 #include "engine/solution.h"
 #include "platform/midi/loopback_midi.h"

@@ -27,7 +27,7 @@
 #include "bench/percentiles.h"
 #include "documents/score_document.h"
 #include "documents/translator_document.h"
-#include "engine/document_loads.h"
+#include "documents/document_loads.h"
 #include "engine/engine_locks.h"
 #include "engine/score/score_recompile.h"
 #include "engine/solution.h"

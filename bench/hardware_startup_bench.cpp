@@ -22,7 +22,7 @@ void restartWithTheDefaultDocuments(benchmark::State& state) {
   bool started = true;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    started &= restartHardware(true);
+    started &= loadHardwareLocked(currentSolution->filehardware);
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   state.counters["started"] = started;

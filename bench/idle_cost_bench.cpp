@@ -47,7 +47,7 @@ void idleCost(benchmark::State& state) {
   loadMaterielXml(currentSolution->filehardware, allDevicesFound);
   // The JACK server's ports, as a player with a low-latency setup has it.
   if (withAudio) currentSolution->hardware->bassasio = 0;
-  const bool started = restartHardware(false);
+  const bool started = restartHardware();
 
   tavuTimer clock;
   tavuThread events;

@@ -97,3 +97,9 @@ bool loadBeginnerListXml(const std::string& path) {
   currentSolution->beginnerList = list;
   return true;
 }
+
+BuiltInPresetLists loadBuiltInPresetLists() {
+  const std::string& data = userDataFolder();
+  const std::string folder = data.empty() || data.back() == '/' ? data : data + "/";
+  return {loadPresetsXml(folder + "Prog_General_Midi.xml"), loadPresetsXml(folder + "Prog_Dozidariv_Ozeri.xml")};
+}

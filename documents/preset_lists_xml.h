@@ -8,6 +8,7 @@
 
 #include "documents/element_table.h"
 #include "engine/records/curves_programmes.h"
+#include "engine/solution.h"
 
 // Every set is written, in list order; nothing for an empty list.
 void writeProgs(wxXmlNode* parent, const PresetList& list, const ElementContext& context);
@@ -33,6 +34,8 @@ Field<R> progsField(PresetList R::*member) {
 // The presets of a file in either container, or null when it is missing or
 // unreadable (logged as an error for a damaged file).
 std::unique_ptr<PresetList> loadPresetsXml(const std::string& path);
+// The built-in preset lists of the user's data folder.
+BuiltInPresetLists loadBuiltInPresetLists();
 // Writes a preset file (a ZIP archive with one entry) atomically; false, with
 // the reason logged, when the list is null or the save failed.
 bool savePresetsXml(const std::string& path, const PresetList* list);

@@ -6,6 +6,7 @@
 
 #include "documents/atomic_save.h"
 #include "documents/document_file.h"
+#include "documents/preset_lists_xml.h"
 #include "documents/stored_paths.h"
 #include "documents/xml_attributes.h"
 
@@ -42,10 +43,10 @@ bool saveSolutionXml(const std::string& path) {
 }
 
 std::unique_ptr<TavuSolution> readSolutionFile(const std::string& path) {
-  if (path.empty()) return newSolution();
+  if (path.empty()) return newSolution(loadBuiltInPresetLists());
   std::unique_ptr<wxXmlDocument> document = readDocumentFile(path);
   if (!document) return nullptr;
-  std::unique_ptr<TavuSolution> root = newSolution();
+  std::unique_ptr<TavuSolution> root = newSolution(loadBuiltInPresetLists());
   const std::string folder = documentFolderOf(path);
   const wxXmlNode* solution = findChildElement(document->GetRoot(), "solution");
   for (const SolutionFile& file : kSolutionFiles) {

@@ -23,9 +23,9 @@ void lockEngine() {
   processorMutex.lock();
 }
 
-void unlockEngine(bool recompile, int recompileArgument, bool reload) {
+void unlockEngine(bool recompile, bool reload) {
   const EngineSteps& steps = engineSteps();
-  if (recompile && steps.recompileScore) steps.recompileScore(recompileArgument);
+  if (recompile && steps.recompileScore) steps.recompileScore(0);
   if (reload) {
     if (steps.resetEngineAfterReload) steps.resetEngineAfterReload();
   } else if (steps.resyncScoreVoices) {

@@ -26,4 +26,4 @@ void lockEngine();
 // On the thread that called lockEngine: recompiles the score when asked,
 // resets the engine after a reload or else realigns the score voices, marks
 // the engine ready, then releases the three mutexes.
-void unlockEngine(bool recompile, int recompileArgument, bool reload);
+void unlockEngine(bool recompile, bool reload);

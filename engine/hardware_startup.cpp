@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "documents/hardware_document.h"
 #include "engine/audio/audio_output.h"
 #include "engine/audio/audio_recorder.h"
 #include "engine/audio/output_effects.h"
@@ -230,20 +229,12 @@ void setMidiSystemMissing(bool missing) { midiSystemMissing = missing; }
 
 void skipVstPluginsAtNextStart() { skipVstPlugins = true; }
 
-bool initHardware(bool reloadDocument) {
+bool initHardware() {
   wxLogVerbose(wxGetTranslation("Materiel : debut d'initialisation"));
   hardwareReady = false;
   resetProcessorState();
   Failures failures;
   SkippedPlugins skipped(std::exchange(skipVstPlugins, false));
-  if (reloadDocument) {
-    bool allDevicesFound = true;
-    if (!loadMaterielXml(currentSolution->filehardware, allDevicesFound)) {
-      hardwareReady = true;
-      return false;
-    }
-    failures.count(allDevicesFound);
-  }
   TavuMateriel& hw = hardware();
   initMidiEngine();
   if (midiSystemMissing)
@@ -273,9 +264,9 @@ bool initHardware(bool reloadDocument) {
   return failures.total() == 0;
 }
 
-bool restartHardware(bool reloadDocument) {
+bool restartHardware() {
   lockEngine();
-  bool ready = initHardware(reloadDocument);
-  unlockEngine(true, 0, true);
+  bool ready = initHardware();
+  unlockEngine(true, true);
   return ready;
 }

@@ -7,13 +7,11 @@
 
 #include "engine/records/materiel.h"
 
-// GUI thread: the start-up inside the engine lock, with the hardware
-// document read again from its file first when `reloadDocument`. True when
-// the document was read, every device it names was found and every step
+// GUI thread: the start-up inside the engine lock. True when every step
 // succeeded.
-bool restartHardware(bool reloadDocument);
+bool restartHardware();
 // Inside the engine lock.
-bool initHardware(bool reloadDocument);
+bool initHardware();
 // Set before the first start-up when the machine has no MIDI system: each
 // start-up then says so among the devices that did not start.
 void setMidiSystemMissing(bool missing);

@@ -2,7 +2,6 @@
 
 #include <wx/datetime.h>
 
-#include "documents/preset_lists_xml.h"
 
 Published<TavuSolution> currentSolution;
 
@@ -14,21 +13,20 @@ void setUserDataFolder(const std::string& folder) { dataFolder = folder; }
 
 const std::string& userDataFolder() { return dataFolder; }
 
-std::unique_ptr<TavuSolution> newSolution() {
+std::unique_ptr<TavuSolution> newSolution(BuiltInPresetLists presets) {
   auto solution = std::make_unique<TavuSolution>();
   solution->hardware = cloneMateriel(nullptr);
   solution->user = cloneUtilisateur(nullptr);
   solution->translator = cloneTranslateur(nullptr);
   solution->score = clonePartition(nullptr);
   solution->scoreFileTime = wxDateTime::Now().GetValue().GetValue();
-  std::string folder = dataFolder.empty() || dataFolder.back() == '/' ? dataFolder : dataFolder + "/";
-  solution->presetListGeneralMidi = loadPresetsXml(folder + "Prog_General_Midi.xml");
-  solution->presetListSoundfont = loadPresetsXml(folder + "Prog_Dozidariv_Ozeri.xml");
+  solution->presetListGeneralMidi = std::move(presets.generalMidi);
+  solution->presetListSoundfont = std::move(presets.soundfont);
   solution->built = true;
   return solution;
 }
 
-void cloneSolution() { currentSolution = newSolution().release(); }
+void cloneSolution(BuiltInPresetLists presets) { currentSolution = newSolution(std::move(presets)).release(); }
 
 void freeSolution(TavuSolution* solution) {
   if (!solution) return;

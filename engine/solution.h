@@ -60,11 +60,17 @@ extern Published<TavuSolution> currentSolution;
 void setUserDataFolder(const std::string& folder);
 const std::string& userDataFolder();
 
-// A root with default documents and the built-in preset lists read, not
-// installed.
-std::unique_ptr<TavuSolution> newSolution();
+// The two preset lists the programme chooser offers besides the documents'
+// own; either may be missing.
+struct BuiltInPresetLists {
+  std::unique_ptr<PresetList> generalMidi;
+  std::unique_ptr<PresetList> soundfont;
+};
+
+// A root with default documents and the given preset lists, not installed.
+std::unique_ptr<TavuSolution> newSolution(BuiltInPresetLists presets = {});
 // Installs a new root in currentSolution; the previous root must already be
 // freed.
-void cloneSolution();
+void cloneSolution(BuiltInPresetLists presets = {});
 // Frees a root; the caller clears or replaces currentSolution.
 void freeSolution(TavuSolution* solution);

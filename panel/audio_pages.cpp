@@ -9,15 +9,13 @@
 #include <system_error>
 #include <vector>
 
-#include "app/config_store.h"
-#include "app/main_frame.h"
-#include "app/window_globals.h"
 #include "engine/audio/audio_output.h"
 #include "engine/midi/port_numbers.h"
 #include "engine/neighbours.h"
 #include "engine/records/materiel.h"
 #include "panel/plugin_choice.h"
 #include "panel/shared_controls.h"
+#include "ui/config_store.h"
 
 namespace {
 // Shown as they stand, in every language.

@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/programme_chooser.h"
-#include "app/window_globals.h"
 #include "engine/interpreter/note_names.h"
 #include "engine/records/curves_programmes.h"
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"
 #include "panel/shared_controls.h"
+#include "ui/shell_services.h"
 
 namespace {
 constexpr int kPorts = 12;
@@ -351,9 +350,8 @@ PageDescription channelSettingsPage(const ProgrammeRecord& record, const PageCon
   page.onCheck = [](const PageContext&, PageValues& values) { enableChannelControls(values); };
 
   page.onButton = [shift](const PageContext&, const std::string& button, PageValues& values) {
-    tavuDialogProg* chooser = programmeDialog;
-    if (button != "button" || !chooser || chooser->showProgrammeChooser() != wxID_OK) return false;
-    const ProgrammeRecord* chosen = chooser->getSelectedProgramme();
+    if (button != "button") return false;
+    const ProgrammeRecord* chosen = shell().chooseProgramme();
     if (!chosen) return false;
     applyProgramChoice(values, *chosen, shift);
     return true;

@@ -124,7 +124,7 @@ void setDefaultCurve(const PageContext& context, PageValues& values, bool equali
   // The engine reads the curve for every message.
   lockEngine();
   curveOf(context).x = x;
-  unlockEngine(false, 0, false);
+  unlockEngine(false, false);
 }
 }  // namespace
 

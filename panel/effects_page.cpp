@@ -191,7 +191,7 @@ PageDescription reverbChorusPage() {
     lockEngine();
     for (const EffectValue& value : kReverb) hw.*value.field = value.byDefault;
     for (const EffectValue& value : kChorus) hw.*value.field = value.byDefault;
-    unlockEngine(false, 0, false);
+    unlockEngine(false, false);
     showValues(values, hw);
     followBoxes(values);
     hearReverb(values);

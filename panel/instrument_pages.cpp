@@ -5,14 +5,12 @@
 #include <system_error>
 #include <vector>
 
-#include "app/config_store.h"
-#include "app/main_frame.h"
-#include "app/window_globals.h"
 #include "engine/midi/port_numbers.h"
 #include "engine/records/materiel.h"
 #include "panel/midi_port_pages.h"
 #include "panel/plugin_choice.h"
 #include "panel/shared_controls.h"
+#include "ui/config_store.h"
 
 namespace {
 constexpr const char* kSynthOn = "basson";

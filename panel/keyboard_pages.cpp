@@ -8,8 +8,6 @@
 #include <memory>
 #include <utility>
 
-#include "app/file_chooser.h"
-#include "app/window_globals.h"
 #include "documents/shortcut_elements.h"
 #include "engine/engine_locks.h"
 #include "engine/interpreter/note_names.h"
@@ -19,6 +17,7 @@
 #include "engine/records/shortcut.h"
 #include "panel/settings_panel.h"
 #include "panel/shared_controls.h"
+#include "ui/file_chooser.h"
 #include "windows/key_capture.h"
 
 namespace {
@@ -58,7 +57,7 @@ bool captureKey(const PageContext& context, PageValues& values) {
   lockEngine();
   shortcut.key = getCapturedKeyCode();
   shortcut.modifier = getCapturedKeyModifiers();
-  unlockEngine(false, 0, false);
+  unlockEngine(false, false);
   values["txtkey"].text = formatKeyName(shortcut);
   values.markChanged("txtkey");
   return true;
@@ -92,7 +91,7 @@ void importShortcuts(const PageContext& context) {
   hardware.shortcuts = std::move(set->shortcuts);
   hardware.veloamplifier = set->veloamplifier;
   hardware.veloduration = set->veloduration;
-  unlockEngine(false, 0, false);
+  unlockEngine(false, false);
   if (context.documentReplaced) *context.documentReplaced = true;
 }
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/panel_pages.h"
 #include "panel/choice_lists.h"
 #include "panel/page_values.h"
+#include "ui/panel_pages.h"
 
 struct ItemParams;
 struct ScoreEvent;

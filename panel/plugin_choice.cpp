@@ -3,20 +3,19 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/config_store.h"
-#include "app/main_frame.h"
-#include "app/window_globals.h"
 #include "engine/audio/plugin_trust.h"
+#include "ui/config_store.h"
+#include "ui/shell_services.h"
 
 void allowPluginChosenInDialog(const std::string& file) {
   if (file.empty()) return;
   allowPlugin(file);
-  tavuDurmelin* frame = mainFrame;
-  if (!frame || !frame->configStore) return;
+  wxConfigBase* config = shell().configStore();
+  if (!config) return;
   // What is stored stays: without a gate the running list is empty.
   std::vector<std::string> allowed = allowedPlugins();
-  for (const std::string& stored : readAllowedPlugins(*frame->configStore))
+  for (const std::string& stored : readAllowedPlugins(*config))
     if (std::find(allowed.begin(), allowed.end(), stored) == allowed.end()) allowed.push_back(stored);
-  writeAllowedPlugins(*frame->configStore, allowed);
-  frame->configStore->Flush();
+  writeAllowedPlugins(*config, allowed);
+  config->Flush();
 }

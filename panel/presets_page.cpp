@@ -7,18 +7,15 @@
 #include <string>
 #include <utility>
 
-#include "app/document_files.h"
-#include "app/file_chooser.h"
-#include "app/main_frame.h"
-#include "app/programme_chooser.h"
-#include "app/tab_titles.h"
-#include "app/window_globals.h"
 #include "documents/preset_lists_xml.h"
 #include "engine/engine_locks.h"
 #include "engine/records/curves_programmes.h"
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"
 #include "panel/settings_panel.h"
+#include "ui/document_files.h"
+#include "ui/file_chooser.h"
+#include "ui/shell_services.h"
 
 namespace {
 constexpr const char* kExport = "exportPresets";
@@ -58,8 +55,8 @@ bool importPresets(const PageContext& context) {
   }
   lockEngine();
   *listOf(context) = std::move(*loaded);
-  unlockEngine(false, 0, false);
-  if (tavuDialogProg* chooser = programmeDialog) chooser->rebuildProgrammeTree();
+  unlockEngine(false, false);
+  shell().rebuildProgrammeTree();
   return true;
 }
 

@@ -20,16 +20,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/config_store.h"
-#include "app/document_files.h"
-#include "app/document_trees.h"
-#include "app/item_labels.h"
-#include "app/main_frame.h"
-#include "app/programme_chooser.h"
-#include "app/settings_tree.h"
-#include "app/tab_titles.h"
-#include "app/translate.h"
-#include "app/window_globals.h"
 #include "engine/engine_locks.h"
 #include "engine/hardware_startup.h"
 #include "engine/midi/port_numbers.h"
@@ -41,7 +31,13 @@
 #include "engine/status_message.h"
 #include "panel/drawn_area.h"
 #include "panel/mixer_pages.h"
+#include "ui/config_store.h"
+#include "ui/document_files.h"
+#include "ui/shell_services.h"
+#include "ui/translate.h"
+#include "ui/tree_items.h"
 
+Published<tavuPanel> settingsPanel;
 wxTextCtrl* pitchLearnField = nullptr;
 bool pitchLearnActive = false;
 std::array<wxSlider*, 16> mixerSliderCtrls{};
@@ -50,17 +46,9 @@ wxSlider* masterSliderCtrl = nullptr;
 namespace {
 wxString tr(const std::string& id) { return wxGetTranslation(wxString::FromUTF8(id)); }
 
-void enableOkAndCancel(bool enable) {
-  if (tavuDurmelin* frame = mainFrame) {
-    if (frame->okButton) frame->okButton->Enable(enable);
-    if (frame->cancelButton) frame->cancelButton->Enable(enable);
-  }
-}
+void enableOkAndCancel(bool enable) { shell().enableOkAndCancel(enable); }
 
-bool okEnabled() {
-  tavuDurmelin* frame = mainFrame;
-  return frame && frame->okButton && frame->okButton->IsEnabled();
-}
+bool okEnabled() { return shell().okEnabled(); }
 
 wxArrayString entries(const ChoiceList& list) {
   wxArrayString shown;
@@ -81,7 +69,7 @@ tavuPanel::tavuPanel(wxWindow* parent, wxWindowID id)
     for (int kind : {hardwareDocument, userDocument, scoreDocument, translatorDocument})
       if (std::uint8_t* modified = documentModified(*solution, kind)) *modified = 0;
   }
-  if (tavuDurmelin* frame = mainFrame) frame->markDocumentChanged(false);
+  shell().markDocumentChanged(false);
 
   for (auto [first, last] : {std::pair{2026, 2064}, std::pair{2203, 2208}}) {
     Bind(wxEVT_TEXT, &tavuPanel::onControlChanged, this, first, last);
@@ -115,7 +103,7 @@ void tavuPanel::forgetPumpedControls() {
   masterSliderCtrl = nullptr;
 }
 
-void tavuPanel::openPage(PanelPageType type, const wxTreeItemId& item, tavuTree* tree) {
+void tavuPanel::openPage(PanelPageType type, const wxTreeItemId& item, wxTreeCtrl* tree) {
   clearPageControls();
   pageDirty = false;
   pageItem = item;
@@ -127,8 +115,8 @@ void tavuPanel::openPage(PanelPageType type, const wxTreeItemId& item, tavuTree*
   pageBuilt = false;
 }
 
-void tavuPanel::setPageContext(const wxTreeItemId& item, void* record, std::intptr_t record2, tavuTree* tree, int kind,
-                               int extra) {
+void tavuPanel::setPageContext(const wxTreeItemId& item, void* record, std::intptr_t record2, wxTreeCtrl* tree,
+                               int kind, int extra) {
   pageItem = item;
   pageRecord = record;
   pageRecord2 = record2;
@@ -435,7 +423,7 @@ PageValues tavuPanel::readValues() const {
 void tavuPanel::fillPageLocked(bool fresh) {
   lockEngine();
   fillPage(fresh);
-  unlockEngine(false, 0, false);
+  unlockEngine(false, false);
   finishFill();
 }
 
@@ -478,36 +466,36 @@ void tavuPanel::fillPage(bool fresh) {
   enableOkAndCancel(false);
   pitchLearnActive = learnDefault;
   pageDirty = false;
-  if (tavuDurmelin* frame = mainFrame) frame->enableDocumentCommands();
+  shell().enableDocumentCommands();
   pageBuilt = true;
 }
 
 void tavuPanel::relabelPageItem() {
   if (!pageTree || !pageItem.IsOk()) return;
-  const wxString label = refreshItemLabel(*pageTree, pageItem);
+  const wxString label = shell().itemLabel(*pageTree, pageItem);
   if (!label.empty()) pageTree->SetItemText(pageItem, label);
 }
 
 void tavuPanel::savePageLocked() {
   lockEngine();
   savePage();
-  unlockEngine(false, 0, false);
+  unlockEngine(false, false);
   finishFill();
   reselectMovedEvent();
   // The configuration file is written outside the lock.
   if (const std::optional<int> language = std::exchange(savedLanguage_, std::nullopt))
-    if (tavuDurmelin* frame = mainFrame; frame && frame->configStore) {
-      chooseLanguage(*frame->configStore, *language);
-      frame->configStore->Flush();
+    if (wxConfigBase* config = shell().configStore()) {
+      chooseLanguage(*config, *language);
+      config->Flush();
     }
   // No question while the lock is held: MIDI input would wait for it.
   if (hardwareChanged) {
     hardwareChanged = false;
     const int answer = wxMessageBox(wxGetTranslation("Reinitialisation du materiel immediate ?"),
-                                    wxGetTranslation("Materiel"), wxYES_NO, mainFrame);
+                                    wxGetTranslation("Materiel"), wxYES_NO, shell().mainWindow());
     if (answer == wxYES) {
       wxBusyCursor busy;
-      restartHardware(false);
+      restartHardware();
     }
   }
   pitchLearnActive = false;
@@ -523,7 +511,7 @@ bool tavuPanel::savePage() {
   hardwareChanged = hardwareChanged || effects.hardwareChanged;
   if (!saved) {
     // The page stays changed and says why, until the user mends it.
-    if (effects.refusal && helpTextCtrl) helpTextCtrl->SetValue(tr(effects.refusal->c_str()));
+    if (effects.refusal) shell().showHelpText(tr(effects.refusal->c_str()));
     return false;
   }
   fillPage(false);
@@ -531,15 +519,13 @@ bool tavuPanel::savePage() {
   if (effects.language) savedLanguage_ = effects.language;
   emptyMeasuresOfMovedEvent(effects.movedEvent);
   TavuSolution* solution = currentSolution;
-  tavuDurmelin* frame = mainFrame;
-  if (!solution || !frame) return false;
+  if (!solution || !shell().mainWindow()) return false;
   if (std::uint8_t* modified = documentModified(*solution, pageKind)) *modified = 1;
-  frame->updateUndoHistory(true, true, pageKind);
-  updateTabTitles(*frame->notebook);
-  frame->markDocumentChanged(true);
+  shell().recordUndoStep(pageKind);
+  shell().markDocumentChanged(true);
   enableOkAndCancel(false);
   pageDirty = false;
-  frame->enableDocumentCommands();
+  shell().enableDocumentCommands();
   relabelPageItem();
   return false;
 }
@@ -551,19 +537,20 @@ SystemRecord* tavuPanel::systemOfEvent(const ScoreEvent* event) const {
 }
 
 void tavuPanel::emptyMeasuresOfMovedEvent(const ScoreEvent* event) {
-  auto* tree = dynamic_cast<tavuTreeScore*>(pageTree);
   SystemRecord* system = systemOfEvent(event);
   movedEvent_ = nullptr;
   movedEventMeasures_.clear();
-  if (!tree || !system) return;
+  if (!pageTree || !system) return;
   // Before the compilation renumbers the table under the items.
-  movedEventMeasures_ = tree->emptyFilledMeasures(system);
+  std::optional<std::vector<int>> measures = shell().emptyFilledMeasures(*pageTree, system);
+  if (!measures) return;
+  movedEventMeasures_ = std::move(*measures);
   movedEvent_ = event;
 }
 
 void tavuPanel::reselectMovedEvent() {
   const ScoreEvent* event = std::exchange(movedEvent_, nullptr);
-  auto* tree = dynamic_cast<tavuTreeScore*>(pageTree);
+  wxTreeCtrl* tree = pageTree;
   SystemRecord* system = systemOfEvent(event);
   if (!tree || !system) return;
   // The event's own measure opens too: its item was the one shown.
@@ -571,7 +558,7 @@ void tavuPanel::reselectMovedEvent() {
     movedEventMeasures_.push_back(event->nrMesure);
   lockEngineMutex();
   lockScoreMutex();
-  const wxTreeItemId item = tree->reopenMeasures(system, movedEventMeasures_, event);
+  const wxTreeItemId item = shell().reopenMeasures(*tree, system, movedEventMeasures_, event);
   unlockScoreMutex();
   unlockEngineMutex();
   if (item.IsOk()) tree->SelectItem(item);
@@ -580,12 +567,11 @@ void tavuPanel::reselectMovedEvent() {
 void tavuPanel::applySaveEffects(const SaveEffects& effects) {
   if (effects.itemLabel && pageTree && pageItem.IsOk())
     pageTree->SetItemText(pageItem, wxString::FromUTF8(*effects.itemLabel));
-  if (effects.rebuildProgrammes)
-    if (tavuDialogProg* chooser = programmeDialog) chooser->rebuildProgrammeTree();
+  if (effects.rebuildProgrammes) shell().rebuildProgrammeTree();
   if (effects.relabelNeighbourhood && pageTree) {
     for (const wxTreeItemId& from : {pageExtra3, pageExtra2, pageExtra1, pageItem})
       if (from.IsOk()) {
-        refreshLabelsRecursive(*pageTree, from);
+        shell().relabelSubtree(*pageTree, from);
         break;
       }
   }
@@ -604,7 +590,7 @@ void tavuPanel::clearPage() {
   Refresh();
   // A page left dirty goes without its change: nothing may save it now.
   enableOkAndCancel(false);
-  if (tavuDurmelin* frame = mainFrame) frame->enableDocumentCommands();
+  shell().enableDocumentCommands();
 }
 
 void tavuPanel::clearPageControls() {
@@ -624,23 +610,22 @@ void tavuPanel::clearPageControls() {
   DestroyChildren();
 }
 
-void tavuPanel::forgetRemovedItem(const tavuTree& tree, const wxTreeItemId& removed) {
+void tavuPanel::forgetRemovedItem(const wxTreeCtrl& tree, const wxTreeItemId& removed) {
   if (pageTree != &tree) return;
   for (wxTreeItemId* item : {&pageItem, &pageExtra1, &pageExtra2, &pageExtra3})
-    if (tree.isWithin(*item, removed)) *item = wxTreeItemId();
+    if (isWithin(tree, *item, removed)) *item = wxTreeItemId();
 }
 
 void tavuPanel::markPageDirty() {
   if (pageDirty || okEnabled()) return;
   enableOkAndCancel(true);
   pageDirty = true;
-  if (tavuDurmelin* frame = mainFrame) frame->disableDocumentCommands();
+  shell().disableDocumentCommands();
 }
 
 void tavuPanel::showControlHelp(wxWindow* control) {
-  if (!helpTextCtrl) return;
   const wxToolTip* tip = control ? control->GetToolTip() : nullptr;
-  helpTextCtrl->SetValue(tip ? tip->GetTip() : wxString());
+  shell().showHelpText(tip ? tip->GetTip() : wxString());
 }
 
 void tavuPanel::onControlChanged(wxCommandEvent& event) {
@@ -730,7 +715,7 @@ void tavuPanel::onPageButton(wxCommandEvent& event) {
   const bool changed = page_.onButton(context_, button->GetName().utf8_string(), values);
   context_.helpMessage = nullptr;
   context_.documentReplaced = nullptr;
-  if (!notice.empty() && helpTextCtrl) helpTextCtrl->SetValue(tr(notice.c_str()));
+  if (!notice.empty()) shell().showHelpText(tr(notice.c_str()));
   showNotices(values.notices());
   if (replaced) return showReplacedDocument();
   refreshDrawings();
@@ -746,40 +731,17 @@ void tavuPanel::onPageButton(wxCommandEvent& event) {
 
 void tavuPanel::showReplacedDocument() {
   TavuSolution* solution = currentSolution;
-  tavuDurmelin* frame = mainFrame;
-  if (!solution || !frame) return;
+  if (!solution || !shell().mainWindow()) return;
   if (std::uint8_t* modified = documentModified(*solution, pageKind)) *modified = 1;
-  frame->updateUndoHistory(true, true, pageKind);
-  updateTabTitles(*frame->notebook);
-  frame->markDocumentChanged(true);
+  shell().recordUndoStep(pageKind);
+  shell().markDocumentChanged(true);
   enableOkAndCancel(false);
   pageDirty = false;
-  frame->enableDocumentCommands();
+  shell().enableDocumentCommands();
   // The items point at the records that went: the tree is built again now.
   // The page, whose button is still handling its event, is built again
   // once that is over.
-  tavuTree* tree = pageTree;
-  if (!tree || !pageItem.IsOk()) return;
-  const int kind = tree->getItemKind(pageItem);
-  const void* record = tree->getItemRecord(pageItem);
-  if (auto* hardware = dynamic_cast<tavuTreeHardware*>(tree))
-    hardware->buildHardwareTree();
-  else if (auto* user = dynamic_cast<tavuTreeUser*>(tree))
-    user->buildUserTree();
-  else if (auto* translator = dynamic_cast<tavuTreeMapper*>(tree))
-    translator->buildTranslatorTree();
-  else if (auto* score = dynamic_cast<tavuTreeScore*>(tree))
-    score->buildScoreTree();
-  if (const wxTreeItemId item = tree->findItem(kind, record); item.IsOk()) {
-    // Shown below once this button's event is over, not from the event.
-    wxEventBlocker quiet(tree);
-    tree->SelectItem(item);
-  }
-  const wxWindowID id = tree->GetId();
-  frame->CallAfter([id] {
-    tavuDurmelin* now = mainFrame;
-    if (auto* found = now ? dynamic_cast<tavuTree*>(now->FindWindow(id)) : nullptr) now->reshowTreeSelection(*found);
-  });
+  if (pageTree && pageItem.IsOk()) shell().rebuildTreeAt(*pageTree, pageItem);
 }
 
 void tavuPanel::onFilePicked(wxFileDirPickerEvent& event) {

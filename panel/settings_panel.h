@@ -19,12 +19,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/panel_pages.h"
+#include "engine/published_pointer.h"
 #include "panel/page_description.h"
+#include "ui/panel_pages.h"
 
 struct SystemRecord;
 
-class tavuTree;
+class wxTreeCtrl;
 
 class tavuPanel : public wxScrolledWindow {
  public:
@@ -32,8 +33,8 @@ class tavuPanel : public wxScrolledWindow {
   ~tavuPanel() override;
 
   // The page protocol.
-  void openPage(PanelPageType type, const wxTreeItemId& item, tavuTree* tree);
-  void setPageContext(const wxTreeItemId& item, void* record, std::intptr_t record2, tavuTree* tree, int kind,
+  void openPage(PanelPageType type, const wxTreeItemId& item, wxTreeCtrl* tree);
+  void setPageContext(const wxTreeItemId& item, void* record, std::intptr_t record2, wxTreeCtrl* tree, int kind,
                       int extra);
   void setPageContextExtra(const wxTreeItemId& parent, const wxTreeItemId& grandparent,
                            const wxTreeItemId& greatGrandparent);
@@ -48,7 +49,7 @@ class tavuPanel : public wxScrolledWindow {
   void markPageDirty();
   // The tree is about to delete `removed` with everything under it: the
   // page keeps none of those items.
-  void forgetRemovedItem(const tavuTree& tree, const wxTreeItemId& removed);
+  void forgetRemovedItem(const wxTreeCtrl& tree, const wxTreeItemId& removed);
   void showControlHelp(wxWindow* control);
 
   // Opens the page of a tree item: builds its controls, fills and shows it.
@@ -106,7 +107,7 @@ class tavuPanel : public wxScrolledWindow {
   wxDECLARE_ABSTRACT_CLASS(tavuPanel);
 
   PanelPageType pageType = pageNone;
-  tavuTree* pageTree = nullptr;
+  wxTreeCtrl* pageTree = nullptr;
   wxTreeItemId pageItem;
   wxTreeItemId pageExtra1, pageExtra2, pageExtra3;
   std::intptr_t pageRecord2 = 0;
@@ -136,6 +137,10 @@ class tavuPanel : public wxScrolledWindow {
   // The language a save chose, installed once the engine lock is let go.
   std::optional<int> savedLanguage_;
 };
+
+// The main window's panel; other threads may read the pointer, so it is
+// published whole and set to none before the panel goes.
+extern Published<tavuPanel> settingsPanel;
 
 // The pitch field of the page shown, which notes played on the MIDI input
 // are written into while `pitchLearnActive`; GUI thread.

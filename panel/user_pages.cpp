@@ -7,8 +7,6 @@
 #include <tuple>
 #include <utility>
 
-#include "app/languages.h"
-#include "app/my_app.h"
 #include "engine/interpreter/event_dispatcher.h"
 #include "engine/midi/channel_messages.h"
 #include "engine/records/document_kind.h"
@@ -16,6 +14,7 @@
 #include "engine/records/utilisateur.h"
 #include "engine/solution.h"
 #include "panel/shared_controls.h"
+#include "ui/languages.h"
 
 namespace {
 TavuUtilisateur& userOf(const PageContext& context) { return *static_cast<TavuUtilisateur*>(context.record); }

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/pictures.h"
+#include "ui/pictures.h"
 
 namespace {
 struct Picture {

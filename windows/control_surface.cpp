@@ -4,13 +4,13 @@
 
 #include <cmath>
 
-#include "app/translate.h"
 #include "engine/audio/plugin_trust.h"
 #include "engine/clock_thread.h"
 #include "engine/engine_locks.h"
 #include "engine/midi/midi_input.h"
 #include "engine/numeric_helpers.h"
 #include "engine/solution.h"
+#include "ui/translate.h"
 #include "windows/loaded_hardware.h"
 #include "windows/performance_canvas.h"
 

@@ -4,7 +4,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "app/translate.h"
+#include "ui/translate.h"
 #include "windows/shortcut_keys.h"
 
 namespace {

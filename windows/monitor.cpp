@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <mutex>
 
-#include "app/translate.h"
 #include "engine/engine_locks.h"
 #include "engine/interpreter/tuning_application.h"
 #include "engine/midi/channel_extensions.h"
 #include "engine/numeric_helpers.h"
 #include "engine/solution.h"
+#include "ui/translate.h"
 #include "windows/monitor_patterns.h"
 #include "windows/performance_canvas.h"
 

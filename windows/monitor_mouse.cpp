@@ -3,7 +3,6 @@
 
 #include <mutex>
 
-#include "app/translate.h"
 #include "engine/engine_locks.h"
 #include "engine/interpreter/note_names.h"
 #include "engine/midi/channel_messages.h"
@@ -11,6 +10,7 @@
 #include "engine/numeric_helpers.h"
 #include "engine/solution.h"
 #include "engine/status_message.h"
+#include "ui/translate.h"
 #include "windows/monitor.h"
 
 namespace {

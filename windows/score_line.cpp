@@ -5,10 +5,10 @@
 #include <climits>
 #include <vector>
 
-#include "app/translate.h"
 #include "engine/interpreter/note_names.h"
 #include "engine/score/score_compiler.h"
 #include "engine/solution.h"
+#include "ui/translate.h"
 #include "windows/score_view.h"
 #include "windows/score_window.h"
 

@@ -8,12 +8,6 @@
 
 #include <mutex>
 
-#include "app/chord_audition.h"
-#include "app/document_files.h"
-#include "app/document_trees.h"
-#include "app/main_frame.h"
-#include "app/translate.h"
-#include "app/window_globals.h"
 #include "engine/engine_locks.h"
 #include "engine/interpreter/chord_playing.h"
 #include "engine/interpreter/note_names.h"
@@ -22,6 +16,10 @@
 #include "engine/score/score_position.h"
 #include "engine/solution.h"
 #include "engine/status_message.h"
+#include "ui/chord_audition.h"
+#include "ui/document_files.h"
+#include "ui/shell_services.h"
+#include "ui/translate.h"
 #include "windows/performance_canvas.h"
 #include "windows/score_view.h"
 #include "windows/score_window.h"
@@ -185,8 +183,8 @@ void tavuScore::onLeftDown(wxMouseEvent& event) {
   // changes of its own that the reload would lose.
   const std::int64_t onDisk = fileModificationTime(solution->filescore);
   if (onDisk != kNoFileTime && onDisk > solution->scoreFileTime && !isDocumentModified(*solution, scoreDocument)) {
-    if (tavuDurmelin* frame = mainFrame) {
-      frame->loadScoreDocument(false, true);
+    if (shell().mainWindow()) {
+      shell().reloadScore();
       setStatusMessage(tr("Fichier partition mis a jour").utf8_string());
     }
     score = realScore();
@@ -217,12 +215,8 @@ void tavuScore::onRightDown(wxMouseEvent&) {
 }
 
 void tavuScore::onLeftDoubleClick(wxMouseEvent&) {
-  tavuDurmelin* frame = mainFrame;
-  tavuTreeScore* tree = scoreTreeCtrl;
-  if (!frame || !tree || !realScore() || !getScoreEventShort(hoveredEvent.first, hoveredEvent.second)) return;
-  frame->notebook->SetSelection(scoreDocument);
-  tree->selectPlayedEventInTree(hoveredEvent.first, hoveredEvent.second, hoveredNote);
-  frame->Raise();
+  if (!realScore() || !getScoreEventShort(hoveredEvent.first, hoveredEvent.second)) return;
+  shell().selectPlayedEvent(hoveredEvent.first, hoveredEvent.second, hoveredNote);
 }
 
 void tavuScore::onMouseWheel(wxMouseEvent& event) {

@@ -7,13 +7,12 @@
 #include <wx/fontenum.h>
 #include <wx/msgdlg.h>
 
-#include "app/item_labels.h"
-#include "app/translate.h"
-#include "app/tree_item_kinds.h"
 #include "engine/numeric_helpers.h"
 #include "engine/score/score_position.h"
 #include "engine/solution.h"
 #include "engine/status_message.h"
+#include "ui/label_format.h"
+#include "ui/translate.h"
 #include "windows/performance_canvas.h"
 #include "windows/score_view.h"
 #include "windows/score_window.h"
@@ -272,7 +271,7 @@ void tavuScore::drawPlayOrderBar(wxDC& surface) {
     if (!system) continue;
     // A menu item cannot go without a label: a system without a name is
     // called as its tree item is.
-    const wxString name = formatNameOrDefault(system->name, treeItemKindInfo(kindSystem).word);
+    const wxString name = formatNameOrDefault(system->name, "systeme");
     const int occurrence = layout.repeatIndex[entry];
     goToSystemMenu->Append(ID_SCORE_FIRST_SYSTEM + entry,
                            occurrence > 0 ? wxString::Format("%s #%d", name, occurrence + 1) : name);

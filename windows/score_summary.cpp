@@ -3,9 +3,9 @@
 
 #include <wx/msgdlg.h>
 
-#include "app/translate.h"
 #include "engine/interpreter/note_names.h"
 #include "engine/solution.h"
+#include "ui/translate.h"
 #include "windows/score_window.h"
 
 namespace {

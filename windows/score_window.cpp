@@ -2,8 +2,8 @@
 
 #include <wx/menu.h>
 
-#include "app/translate.h"
 #include "engine/engine_locks.h"
+#include "ui/translate.h"
 #include "windows/performance_canvas.h"
 #include "windows/score_window_ids.h"
 

@@ -5,10 +5,6 @@
 
 #include <mutex>
 
-#include "app/chord_audition.h"
-#include "app/document_trees.h"
-#include "app/main_frame.h"
-#include "app/window_globals.h"
 #include "engine/engine_locks.h"
 #include "engine/midi/channel_messages.h"
 #include "engine/midi/gui_message_ring.h"
@@ -16,6 +12,8 @@
 #include "engine/score/score_commands.h"
 #include "engine/score/score_position.h"
 #include "engine/solution.h"
+#include "ui/chord_audition.h"
+#include "ui/shell_services.h"
 #include "windows/score_window.h"
 #include "windows/score_window_ids.h"
 
@@ -76,24 +74,18 @@ int scoreKeyCommand(const wxKeyEvent& event) {
   return wxID_NONE;
 }
 
-struct SettingsShortcut {
+struct SettingsShortcutCommand {
   int id;
-  int documentKind;
-  wxTreeItemId (*item)();
+  SettingsShortcut item;
 };
-constexpr SettingsShortcut kSettingsShortcuts[] = {
-    {ID_SCORE_INTERPRETATION, scoreDocument, [] { return scoreTreeCtrl->interpretationItem; }},
-    {ID_SCORE_VISUALISATION, scoreDocument, [] { return scoreTreeCtrl->visualisationItem; }},
-    {ID_SCORE_MIXER, userDocument, [] { return userTreeCtrl->mixerItem; }},
-    {ID_SCORE_NOTATION, userDocument, [] { return userTreeCtrl->notationItem; }},
-    {ID_SCORE_COLOURS, userDocument, [] { return userTreeCtrl->coloursItem; }},
-    {ID_SCORE_PLAY_MODES, userDocument, [] { return userTreeCtrl->scoreSettingsItem; }},
+constexpr SettingsShortcutCommand kSettingsShortcuts[] = {
+    {ID_SCORE_INTERPRETATION, SettingsShortcut::interpretation},
+    {ID_SCORE_VISUALISATION, SettingsShortcut::visualisation},
+    {ID_SCORE_MIXER, SettingsShortcut::mixer},
+    {ID_SCORE_NOTATION, SettingsShortcut::notation},
+    {ID_SCORE_COLOURS, SettingsShortcut::colours},
+    {ID_SCORE_PLAY_MODES, SettingsShortcut::playModes},
 };
-
-wxTreeCtrl* documentTree(int documentKind) {
-  if (documentKind == scoreDocument) return scoreTreeCtrl;
-  return userTreeCtrl;
-}
 }  // namespace
 
 int scoreWindowKey(int id) {
@@ -152,44 +144,21 @@ wxEND_EVENT_TABLE()
   ProcessWindowEvent(command);
 }
 
-void tavuScore::onQuit(wxCommandEvent&) {
-  if (tavuDurmelin* frame = mainFrame) frame->Close(false);
-}
+void tavuScore::onQuit(wxCommandEvent&) { shell().closeMainWindow(); }
 
-void tavuScore::onOpenScore(wxCommandEvent& event) {
-  if (tavuDurmelin* frame = mainFrame) frame->onOpenScore(event);
-}
+void tavuScore::onOpenScore(wxCommandEvent& event) { shell().openScore(event); }
 
-void tavuScore::onRecentFile(wxCommandEvent& event) {
-  if (tavuDurmelin* frame = mainFrame) frame->onRecentFile(event);
-}
+void tavuScore::onRecentFile(wxCommandEvent& event) { shell().openRecentFile(event); }
 
-void tavuScore::onAssistant(wxCommandEvent&) {
-  if (tavuDurmelin* frame = mainFrame) frame->runAssistant(0);
-}
+void tavuScore::onAssistant(wxCommandEvent&) { shell().runAssistant(0); }
 
-void tavuScore::onExamples(wxCommandEvent&) {
-  if (tavuDurmelin* frame = mainFrame) frame->runAssistant(1);
-}
+void tavuScore::onExamples(wxCommandEvent&) { shell().runAssistant(1); }
 
-void tavuScore::onShowMainWindow(wxCommandEvent&) {
-  if (tavuDurmelin* frame = mainFrame) frame->Raise();
-}
+void tavuScore::onShowMainWindow(wxCommandEvent&) { shell().raiseMainWindow(); }
 
 void tavuScore::onSettingsShortcut(wxCommandEvent& event) {
-  tavuDurmelin* frame = mainFrame;
-  if (!frame || !scoreTreeCtrl || !userTreeCtrl) return;
-  for (const SettingsShortcut& shortcut : kSettingsShortcuts) {
-    if (shortcut.id != event.GetId()) continue;
-    frame->notebook->SetSelection(shortcut.documentKind);
-    wxTreeCtrl* tree = documentTree(shortcut.documentKind);
-    const wxTreeItemId item = shortcut.item();
-    if (item.IsOk()) {
-      tree->SelectItem(item);
-      tree->EnsureVisible(item);
-    }
-    frame->Raise();
-  }
+  for (const SettingsShortcutCommand& shortcut : kSettingsShortcuts)
+    if (shortcut.id == event.GetId()) shell().showSettingsItem(shortcut.item);
 }
 
 void tavuScore::onScoreCommand(wxCommandEvent& event) { runScoreCommand(event.GetId()); }
@@ -250,11 +219,7 @@ void tavuScore::onPlayChord(wxCommandEvent&) {
 }
 
 void tavuScore::onEditChord(wxCommandEvent&) {
-  tavuDurmelin* frame = mainFrame;
   TavuSolution* solution = currentSolution;
-  tavuTreeScore* tree = scoreTreeCtrl;
-  if (!frame || !solution || !solution->score || !tree) return;
-  frame->notebook->SetSelection(scoreDocument);
-  tree->selectPlayedEventInTree(solution->score->voiceOrder[0], solution->score->voiceEvent[0], -1);
-  frame->Raise();
+  if (!solution || !solution->score) return;
+  shell().selectPlayedEvent(solution->score->voiceOrder[0], solution->score->voiceEvent[0], -1);
 }

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/pictures.h"
 #include "engine/midi/channel_messages.h"
 #include "engine/midi/midi_input.h"
 #include "engine/numeric_helpers.h"
 #include "engine/solution.h"
+#include "ui/pictures.h"
 #include "windows/loaded_hardware.h"
 #include "windows/performance_canvas.h"
 #include "windows/shortcut_keys.h"

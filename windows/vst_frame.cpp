@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "app/file_chooser.h"
-#include "app/pictures.h"
-#include "app/translate.h"
 #include "engine/audio/vst_slots.h"
+#include "ui/file_chooser.h"
+#include "ui/pictures.h"
+#include "ui/translate.h"
 #include "windows/x11_window.h"
 
 namespace {

@@ -14,7 +14,6 @@
 #include <map>
 #include <mutex>
 
-#include "app/document_files.h"
 #include "app/window_globals.h"
 #include "engine/audio/background_playback.h"
 #include "engine/default_banks.h"
@@ -25,6 +24,7 @@
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/tiny_soundfont.h"
 #include "tests/support/x_display.h"
+#include "ui/document_files.h"
 #include "windows/score_window.h"
 #include "windows/score_window_ids.h"
 

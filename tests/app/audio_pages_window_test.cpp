@@ -15,12 +15,12 @@
 #include <future>
 #include <string>
 
-#include "app/config_store.h"
 #include "app/tree_item_kinds.h"
 #include "engine/audio/plugin_trust.h"
 #include "engine/midi/port_numbers.h"
 #include "engine/records/materiel.h"
 #include "tests/app/settings_panel_fixture.h"
+#include "ui/config_store.h"
 
 namespace {
 class AudioPagesWindow : public SettingsPanel {

@@ -38,7 +38,7 @@ class CurvePagesWindow : public SettingsPanel {
   void changeHardware(Change&& change) {
     lockEngine();
     change(hardware());
-    unlockEngine(false, 0, false);
+    unlockEngine(false, false);
     hardwareTreeCtrl->buildHardwareTree();
     settle(20);
   }
@@ -223,9 +223,9 @@ TEST_F(CurvePagesWindow, ASavedCurveShapesTheVelocitiesOfNotesPlayed) {
     hw.compressorin = 0;
   });
   lockEngine();
-  ASSERT_TRUE(restartHardware(false));
+  ASSERT_TRUE(restartHardware());
   doubleNoteOff = false;
-  unlockEngine(false, 0, false);
+  unlockEngine(false, false);
   for (int i = 0; i < 100 && !midiInputEnabled; ++i) settle(20);
   ASSERT_TRUE(midiInputEnabled);
   selectHardware(kindSlider, &curve);

@@ -13,7 +13,6 @@
 #include <string>
 
 #include "app/document_trees.h"
-#include "app/panel_pages.h"
 #include "app/tree_item_kinds.h"
 #include "app/window_globals.h"
 #include "documents/hardware_document.h"
@@ -24,6 +23,7 @@
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"
 #include "tests/app/document_command_fixture.h"
+#include "ui/panel_pages.h"
 
 namespace {
 class DocumentLoading : public DocumentCommandTest {
@@ -291,8 +291,8 @@ TEST_F(DocumentLoading, AHardwareUndoRestartsTheHardwareAndEmptiesThePanel) {
   currentSolution->hardware->midiOutDevice[0] = 0;
   frame->updateUndoHistory(true, true, hardwareDocument);
   lockEngine();
-  restartHardware(false);
-  unlockEngine(false, 0, false);
+  restartHardware();
+  unlockEngine(false, false);
   ASSERT_TRUE(isMidiOutPortOpen(0));
   int cleared = 0;
   PanelPages pages;

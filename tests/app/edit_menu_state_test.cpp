@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 #include <wx/menu.h>
 
-#include "app/panel_pages.h"
 #include "app/tree_item_kinds.h"
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"
 #include "tests/app/main_window_fixture.h"
+#include "ui/panel_pages.h"
 
 namespace {
 using EditMenuState = MainWindowTest;

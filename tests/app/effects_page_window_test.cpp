@@ -20,7 +20,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/document_files.h"
 #include "app/tree_item_kinds.h"
 #include "engine/audio/audio_output.h"
 #include "engine/hardware_startup.h"
@@ -29,6 +28,7 @@
 #include "platform/sound/effects.h"
 #include "platform/sound/offline_audio.h"
 #include "tests/app/settings_panel_fixture.h"
+#include "ui/document_files.h"
 
 namespace {
 namespace sound = platform::sound;
@@ -142,8 +142,8 @@ class EffectsPageWindow : public SettingsPanel {
     hw.reverb = 1;
     store(kStoredReverb, kStoredChorus);
     hw.chorus = 1;
-    ASSERT_TRUE(restartHardware(false));
-    unlockEngine(false, 0, false);
+    ASSERT_TRUE(restartHardware());
+    unlockEngine(false, false);
     {
       std::lock_guard engine(engineMutex);
       ASSERT_TRUE(audioOutput().outputMixer->addSource(std::make_unique<Signal>()));
@@ -220,7 +220,7 @@ TEST_F(EffectsPageWindow, OpeningThePagePutsTheRecordsEffectsOnTheOutput) {
   lockEngine();
   store(reverb, kStoredChorus);
   hardware().chorus = 0;
-  unlockEngine(false, 0, false);
+  unlockEngine(false, false);
 
   openPage();
   EXPECT_TRUE(control<wxCheckBox>("cxreverb")->GetValue());

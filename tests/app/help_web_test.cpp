@@ -10,15 +10,15 @@
 #include <optional>
 
 #include "app/browser.h"
-#include "app/config_store.h"
 #include "app/help_book.h"
-#include "app/languages.h"
-#include "app/translate.h"
 #include "app/update_check.h"
 #include "app/web_site.h"
 #include "app/window_globals.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/loopback_http_server.h"
+#include "ui/config_store.h"
+#include "ui/languages.h"
+#include "ui/translate.h"
 #include "windows/score_window.h"
 
 namespace {

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "app/config_store.h"
 #include "app/tree_item_kinds.h"
 #include "engine/audio/synth_port.h"
 #include "engine/hardware_startup.h"
@@ -27,6 +26,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tiny_soundfont.h"
+#include "ui/config_store.h"
 
 namespace {
 class InstrumentPagesWindow : public SettingsPanel {
@@ -34,8 +34,8 @@ class InstrumentPagesWindow : public SettingsPanel {
   void restart() {
     lockEngine();
     user().finetune = 0;
-    const bool started = restartHardware(false);
-    unlockEngine(false, 0, false);
+    const bool started = restartHardware();
+    unlockEngine(false, false);
     settle();
     ASSERT_TRUE(started);
   }
@@ -245,14 +245,14 @@ TEST_F(InstrumentPagesWindow, TheTuningSpinTunesThePagesOwnPort) {
     SCOPED_TRACE(c.name);
     lockEngine();
     user().finetune = 0;
-    unlockEngine(false, 0, false);
+    unlockEngine(false, false);
     selectHardware(c.kind, c.slot);
     ASSERT_EQ(panel().shownPage(), c.page);
     auto* tuning = control<wxSpinCtrl>("finetuning");
     ASSERT_NE(tuning, nullptr);
     lockEngine();
     user().finetune = 8000;
-    unlockEngine(false, 0, false);
+    unlockEngine(false, false);
     LogCapture log;
     type(tuning, 300);
     typeText(tuning, 310);

@@ -21,7 +21,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/my_app.h"
 #include "app/settings_tree.h"
 #include "app/tree_item_kinds.h"
 #include "engine/event_thread.h"
@@ -32,6 +31,7 @@
 #include "tests/engine/audio/audio_fixture.h"
 #include "tests/engine/score/score_builder.h"
 #include "tests/support/midi_input_fixture.h"
+#include "ui/languages.h"
 
 namespace {
 using platform::midi::Direction;
@@ -440,13 +440,6 @@ TEST_F(ItemLabels, TheTranslatedTextsSpeakTheLanguage) {
   }
 }
 
-TEST_F(ItemLabels, ANameOrTheTranslatedDefault) {
-  EXPECT_EQ(formatNameOrDefault("Basse", "curseur"), "Basse");
-  EXPECT_EQ(formatNameOrDefault("", "curseur"), "curseur");
-  // A default holding a format mark comes out as it is.
-  EXPECT_EQ(formatNameOrDefault("", "100%d"), "100%d");
-}
-
 // Only notes, chords and events follow a transposition; the triggers and
 // keys, which name notes too, keep their text until relabelled otherwise.
 class ItemLabelsInATree : public ItemLabels {
@@ -557,7 +550,7 @@ TEST_F(ItemLabelsWhileTheScorePlays, ANoteFollowsTheKeyOfTheSystemBeingPlayed) {
   user().switchMode = 0;
   user().mindelay = 0;
   lockEngine();
-  unlockEngine(true, 0, true);
+  unlockEngine(true, true);
   NoteRecord note;
   note.pitch = 60;
   std::set<std::string> inEitherKey;

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "app/file_chooser.h"
 #include "app/tree_item_kinds.h"
 #include "engine/records/materiel.h"
 #include "engine/score/item_inheritance.h"
@@ -23,6 +22,7 @@
 #include "tests/app/settings_panel_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/windows/test_joysticks.h"
+#include "ui/file_chooser.h"
 
 namespace {
 class JoystickPresetsWindow : public SettingsPanel {

@@ -11,7 +11,6 @@
 #include <memory>
 #include <string>
 
-#include "app/file_chooser.h"
 #include "app/tree_item_kinds.h"
 #include "app/window_globals.h"
 #include "documents/shortcut_elements.h"
@@ -25,6 +24,7 @@
 #include "panel/keyboard_pages.h"
 #include "tests/app/scripted_chooser.h"
 #include "tests/app/settings_panel_fixture.h"
+#include "ui/file_chooser.h"
 #include "windows/key_capture.h"
 #include "windows/monitor.h"
 
@@ -45,9 +45,9 @@ class KeyboardPagesWindow : public SettingsPanel {
       hw.midiOutDevice[0] = 0;
     });
     lockEngine();
-    ASSERT_TRUE(restartHardware(false));
+    ASSERT_TRUE(restartHardware());
     doubleNoteOff = false;
-    unlockEngine(false, 0, false);
+    unlockEngine(false, false);
     for (int i = 0; i < 100 && !midiInputEnabled; ++i) settle(20);
     ASSERT_TRUE(midiInputEnabled);
   }

@@ -13,7 +13,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/config_store.h"
 #include "app/tab_titles.h"
 #include "app/window_globals.h"
 #include "app/window_titles.h"
@@ -21,6 +20,7 @@
 #include "engine/audio/vst_slots.h"
 #include "engine/solution.h"
 #include "tests/app/main_window_fixture.h"
+#include "ui/config_store.h"
 
 namespace {
 namespace fs = std::filesystem;

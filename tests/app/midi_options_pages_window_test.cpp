@@ -101,8 +101,8 @@ TEST_F(MidiOptionsPagesWindow, AnEditedProcessorRewritesTheNextMessage) {
     processor->name = "Velocite";
   });
   lockEngine();
-  ASSERT_TRUE(restartHardware(false));
-  unlockEngine(false, 0, false);
+  ASSERT_TRUE(restartHardware());
+  unlockEngine(false, false);
   for (int i = 0; i < 100 && !midiInputEnabled; ++i) settle(20);
   ASSERT_TRUE(midiInputEnabled);
   const std::vector<int> before = strike(60);

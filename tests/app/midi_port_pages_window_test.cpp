@@ -112,8 +112,8 @@ TEST_F(MidiPortPagesWindow, TheOutputPageTunesTheRunningPortAtOnce) {
   });
   lockEngine();
   user().finetune = 0;
-  ASSERT_TRUE(restartHardware(false));
-  unlockEngine(false, 0, false);
+  ASSERT_TRUE(restartHardware());
+  unlockEngine(false, false);
   settle();
   loopback->clearSent();
 

@@ -67,8 +67,8 @@ TEST_F(MixerPagesWindow, SlidersAreHeardAtOnceAndAnnulerPutsTheOpeningBack) {
     hw.mixthru = 1;
   });
   lockEngine();
-  ASSERT_TRUE(restartHardware(false));
-  unlockEngine(false, 0, false);
+  ASSERT_TRUE(restartHardware());
+  unlockEngine(false, false);
   for (int i = 0; i < 100 && !midiInputEnabled; ++i) settle(20);
   ASSERT_TRUE(midiInputEnabled);
   changeUser([](TavuUtilisateur& u) {

@@ -158,9 +158,9 @@ const std::vector<Symbol>& symbols() {
 }
 
 TEST(MusicFont, IsBuiltInTheProgramFolderAndKnownByItsFaceName) {
-  EXPECT_TRUE(wxFileExists(MyApp::programFolder() + "/sorvalinte.ttf"));
-  EXPECT_TRUE(wxFileExists(MyApp::programFolder() + "/sorvalinte-euterpe-licence.txt"));
-  EXPECT_TRUE(wxFileExists(MyApp::programFolder() + "/sorvalinte-dejavu-licence.txt"));
+  EXPECT_TRUE(wxFileExists(programFolder() + "/sorvalinte.ttf"));
+  EXPECT_TRUE(wxFileExists(programFolder() + "/sorvalinte-euterpe-licence.txt"));
+  EXPECT_TRUE(wxFileExists(programFolder() + "/sorvalinte-dejavu-licence.txt"));
   EXPECT_TRUE(wxFontEnumerator::IsValidFacename("sorvalinte"));
   EXPECT_TRUE(musicFont().IsOk());
 }

@@ -45,7 +45,7 @@ ChordRecord* addChord(tavuDurmelin& frame, std::initializer_list<int> pitches) {
   ChordRecord* chord = user.listesequence.insert(nullptr, -1)->listechord.insert(nullptr, -1);
   for (int pitch : pitches) chord->listenote.insert(nullptr, -1)->pitch = pitch;
   frame.updateUndoHistory(true, true, userDocument);
-  unlockEngine(false, 0, false);
+  unlockEngine(false, false);
   userTreeCtrl->buildUserTree();
   frame.notebook->SetSelection(userDocument);
   return chord;
@@ -109,7 +109,7 @@ TEST_F(NoteTransposition, AMeasureMovesTheWholeSystem) {
   SystemRecord& system = addSystem();
   addEvent(system, 0, 960, {60});
   addEvent(system, 3840, 960, {62});
-  unlockEngine(true, 0, false);
+  unlockEngine(true, false);
   settle();
   frame->notebook->SetSelection(scoreDocument);
   scoreTreeCtrl->selectPlayedEventInTree(0, 0, -1);  // opens the measures

@@ -8,7 +8,6 @@
 #include <filesystem>
 
 #include "app/document_trees.h"
-#include "app/screen_clamps.h"
 #include "app/window_globals.h"
 #include "documents/score_document.h"
 #include "engine/engine_locks.h"
@@ -17,6 +16,7 @@
 #include "engine/status_message.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/engine/score/score_builder.h"
+#include "ui/screen_clamps.h"
 #include "windows/control_surface.h"
 #include "windows/monitor.h"
 #include "windows/score_window.h"
@@ -145,7 +145,7 @@ TEST_F(ScoreWindowCommands, EditChordSelectsVoiceZerosEvent) {
   SystemRecord& system = addSystem();
   addEvent(system, 0, 960, {60});
   ScoreEvent& second = addEvent(system, 960, 960, {62});
-  unlockEngine(true, 0, false);
+  unlockEngine(true, false);
   settle();
   {
     std::lock_guard lock(engineMutex);
@@ -193,7 +193,7 @@ TEST_F(ScoreWindowCommands, AClickReloadsAChangedScoreFileOnlyWhenNothingWouldBe
     addEvent(system, 0, 960, {60});
     currentSolution->filescore = path;
     ASSERT_TRUE(savePartitionXml(false));
-    unlockEngine(true, 0, false);
+    unlockEngine(true, false);
   }
   frame->loadScoreDocument(false, false);
   settle();

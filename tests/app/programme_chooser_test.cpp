@@ -127,13 +127,13 @@ TEST_F(ProgrammeChooser, CancelOrNoHardwareChoosesNothing) {
   std::unique_ptr<TavuMateriel> hardware;
   lockEngine();  // the engine's threads read it
   hardware = std::move(currentSolution->hardware);
-  unlockEngine(false, 0, false);
+  unlockEngine(false, false);
   chooser().rebuildProgrammeTree();
   EXPECT_EQ(tree().GetChildrenCount(tree().GetRootItem()), 0u);
   EXPECT_FALSE(chooser().chooserOkButton->IsEnabled());
   lockEngine();
   currentSolution->hardware = std::move(hardware);
-  unlockEngine(false, 0, false);
+  unlockEngine(false, false);
   chooser().rebuildProgrammeTree();
 }
 }  // namespace

@@ -32,7 +32,7 @@ class ScoreDocumentPagesWindow : public SettingsPanel {
     }
     score().order.count = score().systems.count();
     for (int i = 0; i < score().order.count; ++i) score().order.system[i] = i;
-    unlockEngine(true, 0, false);
+    unlockEngine(true, false);
     scoreTreeCtrl->buildScoreTree();
   }
   void openScoreItem(int kind, PanelPageType page) {

@@ -43,7 +43,7 @@ class ScoreTreeEditing : public MainWindowTest {
     lockEngine();
     currentSolution->hardware->optmisechan = 0;
     for (char letter : letters) addSystem().name = std::string(1, letter);
-    unlockEngine(true, 0, false);
+    unlockEngine(true, false);
     setPlayOrder(order);
   }
   // Also the state an Undo goes back to.
@@ -52,7 +52,7 @@ class ScoreTreeEditing : public MainWindowTest {
     score().order.count = static_cast<int>(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) score().order.system[i] = order[i];
     frame->updateUndoHistory(true, true, scoreDocument);
-    unlockEngine(true, 0, false);
+    unlockEngine(true, false);
     settle(20);
   }
   // Before the end system.
@@ -101,7 +101,7 @@ class ScoreTreeEditing : public MainWindowTest {
     SystemRecord& system = addSystem();
     for (auto [start, pitch] : startAndPitch) addEvent(system, start, kQuarter, {pitch});
     frame->updateUndoHistory(true, true, scoreDocument);
-    unlockEngine(true, 0, false);
+    unlockEngine(true, false);
     settle(20);
     return system;
   }
@@ -223,7 +223,7 @@ TEST_F(ScoreTreeEditing, ASystemListPastedOverTheFolderDropsPlayOrderEntriesPast
   score().order.system[2] = 4;
   score().order.system[3] = 1;
   score().order.count = 4;
-  unlockEngine(true, 0, false);
+  unlockEngine(true, false);
   selectFolder();
   command(ID_PASTE_ITEM);
   EXPECT_EQ(systemNames(), (std::vector<std::string>{"A", "B"}));
@@ -233,7 +233,7 @@ TEST_F(ScoreTreeEditing, ASystemListPastedOverTheFolderDropsPlayOrderEntriesPast
   lockEngine();
   score().systems.at(1)->name = "renamed";
   insertSystemRecord(score().systems, score().order, nullptr, -1);
-  unlockEngine(true, 0, false);
+  unlockEngine(true, false);
   settle(20);
   EXPECT_EQ(shownSystems(), listedSystems());
 }

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/file_chooser.h"
+#include "ui/file_chooser.h"
 
 class ScriptedChooser : public FileChooser {
  public:

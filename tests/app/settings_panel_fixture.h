@@ -72,7 +72,7 @@ class SettingsPanel : public MainWindowTest {
     lockEngine();
     change(user());
     frame->updateUndoHistory(true, true, userDocument);
-    unlockEngine(false, 0, false);
+    unlockEngine(false, false);
     userTreeCtrl->buildUserTree();
     settle(20);
   }
@@ -81,7 +81,7 @@ class SettingsPanel : public MainWindowTest {
   void changeHardware(Change&& change) {
     lockEngine();
     change(hardware());
-    unlockEngine(false, 0, false);
+    unlockEngine(false, false);
     hardwareTreeCtrl->buildHardwareTree();
     settle(20);
   }

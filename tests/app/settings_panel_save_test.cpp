@@ -150,7 +150,7 @@ TEST_F(SettingsPanel, YesRestartsTheHardwareAndNoLeavesItAsItRuns) {
   // The document names an output the running hardware has not opened.
   lockEngine();
   currentSolution->hardware->midiOutDevice[0] = 0;
-  unlockEngine(false, 0, false);
+  unlockEngine(false, false);
   ASSERT_FALSE(isMidiOutPortOpen(0));
   struct Case {
     int answer;
@@ -179,7 +179,7 @@ TEST_F(SettingsPanel, ASaveWhoseLayoutDeletesThePagesItemLeavesTheItemAlone) {
   addEvent(system, 0, 960, {60});
   addEvent(system, 960, 960, {62});
   addEvent(system, 3840, 960, {64});
-  unlockEngine(true, 0, false);
+  unlockEngine(true, false);
   frame->notebook->SetSelection(scoreDocument);
   settle(20);
   tavuTreeScore& tree = *scoreTreeCtrl;
@@ -200,7 +200,7 @@ TEST_F(SettingsPanel, ASaveWhoseLayoutDeletesThePagesItemLeavesTheItemAlone) {
   lockEngine();
   system.events.at(1)->start = 3840 + 960;
   insertScoreEventSorted(system.events, 1, true);
-  unlockEngine(false, 0, false);
+  unlockEngine(false, false);
 
   press(frame->okButton);
   EXPECT_EQ(note->start, 240);

@@ -133,8 +133,8 @@ TEST_F(SettingsPanel, ANotePlayedWhileThePitchFieldHasTheFocusIsWrittenIntoIt) {
   // The keyboard on the first MIDI-in port.
   lockEngine();
   currentSolution->hardware->midiInDevice[0] = 0;
-  restartHardware(false);
-  unlockEngine(false, 0, false);
+  restartHardware();
+  unlockEngine(false, false);
   changeUser([](TavuUtilisateur& u) { u.allnoteoff.note.pitch = 60; });
   select(kindSelector, &user().allnoteoff);
   ASSERT_EQ(panel().shownPage(), pageSelector);
@@ -228,7 +228,7 @@ TEST_F(SettingsPanel, APageMarksTheDocumentOfTheTreeThatOpenedIt) {
   lockEngine();
   ProgrammeSet* set = hardware.portPresets[0].insert(nullptr, -1);
   set->name = "Bank";
-  unlockEngine(false, 0, false);
+  unlockEngine(false, false);
   hardwareTreeCtrl->buildHardwareTree();
   frame->notebook->SetSelection(hardwareDocument);
   settle(20);
@@ -301,7 +301,7 @@ TEST_F(SettingsPanel, TheSystemPageSavesItsModeAndTheKeyOfItsTonality) {
   event->chord.listenote.insert(nullptr, -1)->pitch = 67;
   score.order.count = score.systems.count();
   for (int i = 0; i < score.order.count; ++i) score.order.system[i] = i;
-  unlockEngine(true, 0, false);
+  unlockEngine(true, false);
   scoreTreeCtrl->buildScoreTree();
   frame->notebook->SetSelection(scoreDocument);
   settle(20);
@@ -350,7 +350,7 @@ TEST_F(SettingsPanel, AnEventMovedOnItsPageStaysSelectedInItsNewPlace) {
   }
   score.order.count = score.systems.count();
   for (int i = 0; i < score.order.count; ++i) score.order.system[i] = i;
-  unlockEngine(true, 0, false);
+  unlockEngine(true, false);
   scoreTreeCtrl->buildScoreTree();
   frame->notebook->SetSelection(scoreDocument);
   settle(20);

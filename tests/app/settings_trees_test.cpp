@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/document_trees.h"
-#include "app/panel_pages.h"
 #include "app/tree_dispatch.h"
 #include "app/tree_item_kinds.h"
 #include "app/window_globals.h"
@@ -21,6 +20,7 @@
 #include "engine/status_message.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/engine/score/score_builder.h"
+#include "ui/panel_pages.h"
 
 namespace {
 struct Row {
@@ -66,7 +66,7 @@ struct PanelRecord {
   int documentKind;
   int extra;
   void* record;
-  tavuTree* tree;
+  wxTreeCtrl* tree;
   bool operator==(const PanelRecord&) const = default;
 };
 std::vector<PanelRecord> panelCalls;
@@ -389,7 +389,7 @@ TEST_F(SettingsTrees, ExpandingAndSelectingAScoreEventShowsItsPosition) {
   SystemRecord& system = addSystem();
   for (int i = 0; i <= 12; ++i) addEvent(system, 160 * i, i == 12 ? 960 : 160);
   lockEngine();
-  unlockEngine(true, 0, true);
+  unlockEngine(true, true);
   scoreTreeCtrl->buildScoreTree();
   tavuTreeScore& tree = *scoreTreeCtrl;
   // The window's own expansion handler fills each level as it opens.
@@ -422,14 +422,14 @@ TEST_F(SettingsTrees, TheScoreTreeFollowsEachLayoutOnTheGuiThreadOnly) {
   ASSERT_EQ(tree.GetChildrenCount(tree.systemsFolderItem, false), 0u);
   addSystem();
   lockEngine();
-  unlockEngine(true, 0, false);
+  unlockEngine(true, false);
   EXPECT_EQ(tree.GetChildrenCount(tree.systemsFolderItem, false), 1u) << "the layout synced the tree";
 
   // A layout on another thread leaves the tree to the GUI thread.
   std::thread([] {
     lockEngine();
     addSystem();
-    unlockEngine(true, 0, false);
+    unlockEngine(true, false);
   }).join();
   EXPECT_EQ(tree.GetChildrenCount(tree.systemsFolderItem, false), 1u);
   settle(20);

@@ -6,11 +6,11 @@
 
 #include <filesystem>
 
-#include "app/panel_pages.h"
 #include "app/window_globals.h"
 #include "engine/clock_thread.h"
 #include "engine/solution.h"
 #include "tests/app/main_window_fixture.h"
+#include "ui/panel_pages.h"
 
 namespace {
 using Shutdown = MainWindowTest;

@@ -13,7 +13,6 @@
 #include <string>
 #include <utility>
 
-#include "app/document_files.h"
 #include "app/document_trees.h"
 #include "app/window_globals.h"
 #include "documents/solution_document.h"
@@ -21,6 +20,7 @@
 #include "engine/solution.h"
 #include "tests/app/document_command_fixture.h"
 #include "tests/support/tiny_midi_file.h"
+#include "ui/document_files.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -143,7 +143,7 @@ TEST_F(ToolCommands, PlayItemPlaysTheNoteProgrammeOrSettingSelectedInTheTree) {
   ProgrammeRecord* programme = insertProgrammeRecord(user.tuning.listechantuning, nullptr, -1);
   programme->chan = 2;
   programme->prog = 5;
-  unlockEngine(false, 0, false);
+  unlockEngine(false, false);
   userTreeCtrl->buildUserTree();
   frame->notebook->SetSelection(userDocument);
   settle();

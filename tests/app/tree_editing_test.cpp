@@ -311,7 +311,7 @@ TEST_F(TreeEditing, EveryListKindTakesChildrenSiblingsPastesAndCuts) {
   SequenceRecord* sequence = user().listesequence.insert(nullptr, -1);
   ChordRecord* chord = sequence->listechord.insert(nullptr, -1);
   StyleRecord* style = currentSolution->translator->listestyle.insert(nullptr, -1);
-  unlockEngine(false, 0, false);
+  unlockEngine(false, false);
   userTreeCtrl->buildUserTree();
   translatorTreeCtrl->buildTranslatorTree();
   const ListCase cases[] = {
@@ -369,7 +369,7 @@ TEST_F(TreeEditing, ACellsChordPastesAsAChordOfAListAndOverAnotherCellsChord) {
   ChordList& chords = user().listesequence.insert(nullptr, -1)->listechord;
   ChordRecord* listed = chords.insert(nullptr, -1);
   listed->name = "listed";
-  unlockEngine(false, 0, false);
+  unlockEngine(false, false);
   userTreeCtrl->buildUserTree();
   translatorTreeCtrl->buildTranslatorTree();
 
@@ -399,7 +399,7 @@ TEST_F(TreeEditing, ACellsChordPastesAsAChordOfAListAndOverAnotherCellsChord) {
   // A chord of a list pastes over a cell's chord too.
   lockEngine();
   listed->name = "from a list";
-  unlockEngine(false, 0, false);
+  unlockEngine(false, false);
   selectIn(userDocument, kindChord, listed);
   command(wxID_COPY);
   selectIn(translatorDocument, kindOwnedChord, &source->chord);
@@ -413,7 +413,7 @@ TEST_F(TreeEditing, ARightClickPopsUpTheEditMenuForTheClickedItem) {
   lockEngine();
   SliderRecord* clicked = user().curves.insert(nullptr, -1);
   SliderRecord* other = user().curves.insert(nullptr, -1);
-  unlockEngine(false, 0, false);
+  unlockEngine(false, false);
   userTreeCtrl->buildUserTree();
   tavuTree& tree = *userTreeCtrl;
   select(kindSlider, other);

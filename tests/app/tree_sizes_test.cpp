@@ -74,7 +74,7 @@ TEST_F(TreeSizes, EachCommandLeavesTheShapeItSays) {
   chord->listenote.insert(nullptr, -1)->pitch = 60;
   // A style, folded as the translator tree is built.
   currentSolution->translator->listestyle.insert(nullptr, -1);
-  unlockEngine(false, 0, false);
+  unlockEngine(false, false);
   translatorTreeCtrl->buildTranslatorTree();
   tavuTreeUser& tree = *userTreeCtrl;
   tree.buildUserTree();

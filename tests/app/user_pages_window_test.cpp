@@ -7,15 +7,15 @@
 
 #include <memory>
 
-#include "app/config_store.h"
 #include "app/item_labels.h"
-#include "app/my_app.h"
 #include "app/tree_item_kinds.h"
 #include "engine/hardware_startup.h"
 #include "engine/interpreter/event_dispatcher.h"
 #include "engine/records/colour.h"
 #include "engine/records/materiel.h"
 #include "tests/app/settings_panel_fixture.h"
+#include "ui/config_store.h"
+#include "ui/languages.h"
 
 namespace {
 class UserPagesWindow : public SettingsPanel {
@@ -89,7 +89,7 @@ TEST_F(UserPagesWindow, ATranspositionMadeWhileThePageIsOpenSurvivesItsOk) {
   EXPECT_EQ(control<wxSpinCtrl>("cbvaleur")->GetValue(), 0);
   lockEngine();
   setTransposition(5, true);
-  unlockEngine(false, 0, false);
+  unlockEngine(false, false);
   tick(control<wxCheckBox>("cbresettranspose"), false);
   press(frame->okButton);
   EXPECT_EQ(user().transpose, 5);
@@ -110,8 +110,8 @@ TEST_F(UserPagesWindow, TheCommonFineTuningIsHeardOnOpeningEachStepAndAnnuler) {
   });
   lockEngine();
   user().finetune = 100;
-  ASSERT_TRUE(restartHardware(false));
-  unlockEngine(false, 0, false);
+  ASSERT_TRUE(restartHardware());
+  unlockEngine(false, false);
   settle();
   loopback->clearSent();
 

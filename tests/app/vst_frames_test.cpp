@@ -12,7 +12,6 @@
 #include <mutex>
 #include <optional>
 
-#include "app/file_chooser.h"
 #include "app/main_frame.h"
 #include "app/performance_windows.h"
 #include "app/window_globals.h"
@@ -24,6 +23,7 @@
 #include "tests/app/main_window_fixture.h"
 #include "tests/app/scripted_chooser.h"
 #include "tests/plugins/tiny_plugin_probes.h"
+#include "ui/file_chooser.h"
 #include "windows/vst_frame.h"
 #include "windows/x11_window.h"
 

@@ -21,10 +21,10 @@
 #include "engine/clock_thread.h"
 #include "engine/engine_locks.h"
 #include "engine/interpreter/event_dispatcher.h"
+#include "engine/interpreter/key_marks.h"
 #include "engine/interpreter/note_names.h"
 #include "engine/interpreter/tempo_state.h"
 #include "engine/interpreter/tuning_application.h"
-#include "engine/interpreter/key_marks.h"
 #include "engine/midi/gui_message_ring.h"
 #include "engine/midi/key_mark_table.h"
 #include "engine/midi/midi_input.h"
@@ -214,7 +214,7 @@ TEST_F(WindowPump, AMutedChannelRecompilesTheScore) {
   lockEngine();
   currentSolution->hardware->optmisechan = 0;
   addEvent(addSystem(), 0, 960, {60});
-  unlockEngine(true, 0, false);
+  unlockEngine(true, false);
   ASSERT_TRUE(currentSolution->score->voiceActive[0]);
   currentSolution->user->trackVolume[0] = 20;
   currentSolution->score->activeVoiceCount = 99;  // a compile would count again
@@ -259,7 +259,7 @@ TEST_F(WindowPump, ATuningsScoreAsksBeforeReplacingChanges) {
     ASSERT_TRUE(savePartitionXml(false));
     currentSolution->filescore = before;
     currentSolution->score->name = "Mine";
-    unlockEngine(false, 0, false);
+    unlockEngine(false, false);
   }
   struct Case {
     int answer;
@@ -312,7 +312,7 @@ TEST_F(WindowPump, ATranspositionRelabelsTheNotesOfTheThreeTrees) {
                              ->chord.listenote.insert(nullptr, -1);
   cellNote->pitch = 60;
   ScoreEvent* event = &addEvent(addSystem(), 0, 960, {60});
-  unlockEngine(true, 0, false);
+  unlockEngine(true, false);
   userTreeCtrl->buildUserTree();
   translatorTreeCtrl->buildTranslatorTree();
   scoreTreeCtrl->selectPlayedEventInTree(0, 0, -1);  // its measure fills as it opens
@@ -386,7 +386,7 @@ class ScoreReports : public WindowPump {
     system.name = "S";
     addEvent(system, 0, 960, {60, 64, 67});
     for (int beat = 1; beat < 12; ++beat) addEvent(system, beat * 960, 960, {60 + beat});
-    unlockEngine(true, 0, false);
+    unlockEngine(true, false);
     scoreWindow->Show();
     scoreWindow->SetClientSize(700, 500);
     settle();

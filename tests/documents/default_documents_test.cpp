@@ -19,7 +19,7 @@
 #include "documents/preset_lists_xml.h"
 #include "documents/translator_document.h"
 #include "documents/user_document.h"
-#include "engine/document_loads.h"
+#include "documents/document_loads.h"
 #include "engine/hardware_startup.h"
 #include "engine/interpreter/note_names.h"
 #include "engine/interpreter/tempo_state.h"

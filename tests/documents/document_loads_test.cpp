@@ -2,7 +2,7 @@
 // install what was read, resumes recompiled and reset whatever the outcome,
 // and the solution root names a file only once it has been loaded from it.
 
-#include "engine/document_loads.h"
+#include "documents/document_loads.h"
 
 #include <gtest/gtest.h>
 

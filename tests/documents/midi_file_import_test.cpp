@@ -21,7 +21,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/document_loads.h"
+#include "documents/document_loads.h"
 #include "engine/engine_locks.h"
 #include "tests/documents/document_fixtures.h"
 #include "tests/documents/imported_score.h"

@@ -27,7 +27,7 @@ bool freeForAnotherThread(OrderedMutex& mutex) {
 TEST(EngineLocks, ANestedTakeOutlivesUnlockEngine) {
   lockEngine();
   lockEngineMutex();  // must not block
-  unlockEngine(false, 0, false);
+  unlockEngine(false, false);
   EXPECT_FALSE(freeForAnotherThread(engineMutex));
   EXPECT_TRUE(freeForAnotherThread(scoreMutex));
   EXPECT_TRUE(freeForAnotherThread(processorMutex));
@@ -38,14 +38,13 @@ TEST(EngineLocks, ANestedTakeOutlivesUnlockEngine) {
 TEST(EngineLocks, UnlockRunsTheAskedStepsThenMarksTheEngineReady) {
   struct Case {
     bool recompile;
-    int argument;
     bool reload;
     std::vector<std::string> calls;
   } cases[] = {
-      {false, 0, false, {"resyncScoreVoices"}},
-      {true, 3, false, {"recompileScore 3", "resyncScoreVoices"}},
-      {true, 0, true, {"recompileScore 0", "resetEngineAfterReload"}},
-      {false, 9, true, {"resetEngineAfterReload"}},
+      {false, false, {"resyncScoreVoices"}},
+      {true, false, {"recompileScore 0", "resyncScoreVoices"}},
+      {true, true, {"recompileScore 0", "resetEngineAfterReload"}},
+      {false, true, {"resetEngineAfterReload"}},
   };
   TavuSolution solution;
   currentSolution = &solution;
@@ -53,7 +52,7 @@ TEST(EngineLocks, UnlockRunsTheAskedStepsThenMarksTheEngineReady) {
     RecordingEngineSteps steps;
     solution.engineReady = false;
     lockEngine();
-    unlockEngine(c.recompile, c.argument, c.reload);
+    unlockEngine(c.recompile, c.reload);
     EXPECT_EQ(RecordingEngineSteps::calls(), c.calls);
     EXPECT_TRUE(solution.engineReady);
     EXPECT_TRUE(freeForAnotherThread(engineMutex));
@@ -61,7 +60,7 @@ TEST(EngineLocks, UnlockRunsTheAskedStepsThenMarksTheEngineReady) {
   currentSolution = nullptr;
   // With no solution yet the lock pair still works.
   lockEngine();
-  unlockEngine(false, 0, false);
+  unlockEngine(false, false);
   EXPECT_TRUE(freeForAnotherThread(engineMutex));
 }
 
@@ -76,7 +75,7 @@ TEST(EngineLocks, TakesInTheOneOrderIncludingRecursiveRetakes) {
   pushGuiMessage(0, GUI_TICK, -1, -1);
   unlockProcessorMutex();
   unlockEngineMutex();
-  unlockEngine(false, 0, false);
+  unlockEngine(false, false);
   EXPECT_EQ(drainGuiMessages().size(), 1u);
 }
 

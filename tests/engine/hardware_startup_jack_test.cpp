@@ -61,7 +61,7 @@ TEST_F(HardwareStartupJackMidi, AKeyboardNoteSoundsAtTheAudioOutput) {
   hw.midiInDevice = {findDevice(platform::midi::Direction::input, keys.outName()), -1, -1, -1, -1, 0};
   hw.bassasio = 0;  // the JACK server
   hw.bassmidisf2 = font;
-  ASSERT_TRUE(restartHardware(false));
+  ASSERT_TRUE(restartHardware());
   ASSERT_TRUE(events.run());
   ASSERT_TRUE(desk.listenTo("Sorvalinte"));
   // The start-up silence of the MIDI input ends after half a second.
@@ -87,20 +87,20 @@ TEST_F(HardwareStartupJackMidi, AStoppedServerIsToldOnceAndARestartOnTheNextOneR
   hw.midiInDevice = {device, -1, -1, -1, -1, 0};
   hw.bassasio = -1;  // the default device, offline
   hw.bassmidisf2 = font;
-  ASSERT_TRUE(restartHardware(false));
+  ASSERT_TRUE(restartHardware());
 
   server->crash();
   keys.reset();
   for (int wait = 0; wait < 200 && notices.count() == 0; ++wait) std::this_thread::sleep_for(50ms);
   bool ready = true;
-  EXPECT_TRUE(returnsWithin(20s, [&] { ready = restartHardware(false); })) << "the restart waited for the server";
+  EXPECT_TRUE(returnsWithin(20s, [&] { ready = restartHardware(); })) << "the restart waited for the server";
   EXPECT_FALSE(ready) << "its MIDI-in device went with the server";
 
   server->start();
   ASSERT_TRUE(server->waitReady()) << "jackd did not come back";
   JackPeer keysBack("keys");
   ASSERT_TRUE(keysBack.ok());
-  EXPECT_TRUE(restartHardware(false));
+  EXPECT_TRUE(restartHardware());
   EXPECT_EQ(hw.midiInOpened[0], device);
   // The pump's ticks tell it.
   reportJackServerStop();

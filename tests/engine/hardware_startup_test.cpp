@@ -14,7 +14,7 @@
 #include "engine/audio/synth_port.h"
 #include "engine/audio/vst_slots.h"
 #include "engine/clock_thread.h"
-#include "engine/document_loads.h"
+#include "documents/document_loads.h"
 #include "engine/engine_locks.h"
 #include "engine/engine_steps.h"
 #include "engine/interpreter/event_dispatcher.h"
@@ -112,7 +112,7 @@ TEST_F(HardwareStartup, EveryDeviceOpensInOrderAndEachOutputPortIsSetUp) {
   hardware().midiOutDevice[0] = 0;
   hardware().chanport[0][3] = 0;
   hardware().vsti[0] = "";
-  ASSERT_TRUE(restartHardware(false));
+  ASSERT_TRUE(restartHardware());
   EXPECT_TRUE(hardwareReady);
   EXPECT_TRUE(synthOpen());
   EXPECT_NE(audioOutput().outputMixer, nullptr);
@@ -154,7 +154,7 @@ TEST_F(HardwareStartup, EachOpenedPortIsSentItsOwnSettingsAndThenAllPlay) {
     programme->prog = p.programme;
     programme->equalizer = programme->compressor = 0;
   }
-  ASSERT_TRUE(restartHardware(false));
+  ASSERT_TRUE(restartHardware());
 
   using Bytes = std::vector<std::uint8_t>;
   for (const Port& p : ports) {
@@ -190,7 +190,7 @@ TEST_F(HardwareStartup, TheClockTakesTheDocumentsPeriod) {
   tavuTimer clock;
   tavuTimer* before = clockThread.exchange(&clock);
   hardware().clockresolution = 3;
-  EXPECT_TRUE(restartHardware(false));
+  EXPECT_TRUE(restartHardware());
   EXPECT_EQ(clock.clockPeriod(), 3);
   clockThread = before;
 }
@@ -199,7 +199,7 @@ TEST_F(HardwareStartup, TheClockTakesTheDocumentsPeriod) {
 // nothing: a rise after the start-up is a rise from 0.
 TEST_F(HardwareStartup, TheProcessorsRunningStateStartsAfresh) {
   auto restart = [&] {
-    ASSERT_TRUE(restartHardware(false));
+    ASSERT_TRUE(restartHardware());
     fake->advance(500);  // the start-up silence, before which no input counts
   };
   restart();
@@ -222,7 +222,7 @@ TEST_F(HardwareStartup, TheAudioDriverComesFromTheConfigurationWhenTheDocumentLe
   for (bool configured : {false, true}) {
     SCOPED_TRACE(configured);
     Windows::configured = configured;
-    ASSERT_TRUE(restartHardware(false));
+    ASSERT_TRUE(restartHardware());
     EXPECT_EQ(hardware().asioDriverInUse, configured ? 0 : -1);
     platform::sound::DeviceRequest request = audio.offline->lastRequest();
     EXPECT_EQ(request.role,
@@ -254,7 +254,7 @@ TEST_F(HardwareStartup, MidiInPortsTakeFreeDevicesAndAMissingOneFailsAlone) {
     std::copy(c.wanted.begin(), c.wanted.end(), hardware().midiInDevice.begin());
     for (int device = 0; device < 3; ++device)
       loopback->setAllocatedElsewhere(platform::midi::Direction::input, device, device == c.heldElsewhere);
-    EXPECT_EQ(restartHardware(false), c.ready);
+    EXPECT_EQ(restartHardware(), c.ready);
     for (int port = 0; port < 5; ++port) EXPECT_EQ(hardware().midiInOpened[port], c.opened[port]) << port;
     EXPECT_TRUE(synthOpen()) << "the rest starts";
   }
@@ -284,7 +284,7 @@ TEST_F(HardwareStartup, JoysticksOpenTwoAtMostAndExcuseAMissingMouseStick) {
     hardware().joyType.fill(-1);
     for (int axis : c.axes) hardware().joyType[axis] = 1;
     LogCapture log;
-    EXPECT_EQ(restartHardware(false), c.ready);
+    EXPECT_EQ(restartHardware(), c.ready);
     EXPECT_EQ(callsStarting("joystick "), c.calls);
     EXPECT_EQ(log.count(wxLOG_Error, "Erreur ouverture joystick"), c.ready ? 0 : 1);
   }
@@ -296,7 +296,7 @@ TEST_F(HardwareStartup, AMachineWithoutMidiSystemIsToldAtEachStart) {
     SCOPED_TRACE(missing);
     setMidiSystemMissing(missing);
     LogCapture log;
-    restartHardware(false);
+    restartHardware();
     EXPECT_EQ(log.count(wxLOG_Error, kNoMidi), missing ? 1 : 0);
   }
 }
@@ -305,7 +305,7 @@ TEST_F(HardwareStartup, WithoutAudioOutputTheSynthesiserAndThePlugInsFailToo) {
   hardware().bassasio = 5;  // no such low-latency device
   hardware().vsti[0] = SORV_TINY_INSTRUMENT;
   LogCapture log;
-  EXPECT_FALSE(restartHardware(false));
+  EXPECT_FALSE(restartHardware());
   EXPECT_FALSE(synthOpen());
   EXPECT_EQ(log.count(wxLOG_Error, "port MIDI Bass ne peut pas etre mixe"), 1);
   EXPECT_EQ(log.count(wxLOG_Error, "(#0) ne peut pas etre mixe"), 1);
@@ -317,7 +317,7 @@ TEST_F(HardwareStartup, PlugInsOpenWithTheirEditorsAndTheirPortsSetUp) {
   hardware().vstdelayon[1] = 0;
   hardware().vsteout = SORV_TINY_EFFECT;
   hardware().chanport[8][5] = 0;
-  ASSERT_TRUE(restartHardware(false));
+  ASSERT_TRUE(restartHardware());
   EXPECT_TRUE(portAvailable(8));
   EXPECT_FALSE(portChannelEnabled[8][5]);
   EXPECT_EQ(callsStarting("editor"),
@@ -338,7 +338,7 @@ TEST_F(HardwareStartup, AfterAnUncleanRunOneStartLeavesThePlugInsClosedAndNamesT
   skipVstPluginsAtNextStart();
   {
     LogCapture log;
-    EXPECT_TRUE(restartHardware(false)) << "a skip is no failure";
+    EXPECT_TRUE(restartHardware()) << "a skip is no failure";
     EXPECT_EQ(vstHandleOfSlot(1), nullptr);
     EXPECT_EQ(vstHandleOfSlot(kOutputVstEffectSlot), nullptr);
     EXPECT_FALSE(portAvailable(kFirstVstPort + 1));
@@ -353,7 +353,7 @@ TEST_F(HardwareStartup, AfterAnUncleanRunOneStartLeavesThePlugInsClosedAndNamesT
   EXPECT_EQ(hardware().vsteout, effect);
 
   LogCapture log;
-  ASSERT_TRUE(restartHardware(false));
+  ASSERT_TRUE(restartHardware());
   EXPECT_NE(vstHandleOfSlot(1), nullptr);
   EXPECT_NE(vstHandleOfSlot(kOutputVstEffectSlot), nullptr);
   EXPECT_TRUE(portAvailable(kFirstVstPort + 1));
@@ -370,7 +370,7 @@ TEST_F(HardwareStartup, OnlyAllowedPlugInsOpen) {
   hardware().vsteout = effect.string();
   requireAllowedPlugins(std::vector<std::string>{instrument.string()});
   LogCapture log;
-  EXPECT_TRUE(restartHardware(false)) << "a plug-in not allowed is no failure";
+  EXPECT_TRUE(restartHardware()) << "a plug-in not allowed is no failure";
   EXPECT_NE(vstHandleOfSlot(1), nullptr);
   EXPECT_EQ(vstHandleOfSlot(kOutputVstEffectSlot), nullptr);
   EXPECT_EQ(takeRefusedPlugins(), std::vector<std::string>{effect.string()});
@@ -378,7 +378,7 @@ TEST_F(HardwareStartup, OnlyAllowedPlugInsOpen) {
   EXPECT_EQ(log.count(wxLOG_Error, ""), 0);
 
   allowPlugin(effect.string());
-  ASSERT_TRUE(restartHardware(false));
+  ASSERT_TRUE(restartHardware());
   EXPECT_NE(vstHandleOfSlot(kOutputVstEffectSlot), nullptr);
   EXPECT_EQ(takeRefusedPlugins(), std::vector<std::string>{});
   requireAllowedPlugins(std::nullopt);
@@ -387,20 +387,20 @@ TEST_F(HardwareStartup, OnlyAllowedPlugInsOpen) {
 TEST_F(HardwareStartup, WithoutHarmonicsTheDocumentKeepsItsLevel) {
   hardware().hqsf2 = 0;
   hardware().bassvolsustain = 70;
-  ASSERT_TRUE(restartHardware(false));
+  ASSERT_TRUE(restartHardware());
   EXPECT_EQ(sustainHarmonicsVolume[0], 0);
   EXPECT_EQ(hardware().bassvolsustain, 70) << "the next save writes it back";
   hardware().hqsf2 = 1;
-  ASSERT_TRUE(restartHardware(false));
+  ASSERT_TRUE(restartHardware());
   EXPECT_EQ(sustainHarmonicsVolume[0], 70);
 }
 
 TEST_F(HardwareStartup, AFailedReloadLeavesTheRunningDevices) {
-  ASSERT_TRUE(restartHardware(false));
-  ASSERT_TRUE(restartHardware(false)) << "twice in a row";
+  ASSERT_TRUE(restartHardware());
+  ASSERT_TRUE(restartHardware()) << "twice in a row";
   currentSolution->filehardware = folder.file("missing.tvm");
   LogCapture log;
-  EXPECT_FALSE(restartHardware(true));
+  EXPECT_FALSE(loadHardwareLocked(currentSolution->filehardware));
   EXPECT_TRUE(hardwareReady);
   EXPECT_TRUE(synthOpen());
 }
@@ -411,7 +411,7 @@ TEST_F(HardwareStartup, TheDefaultDocumentsPlayAKeyOnceOnTheSynthesiser) {
   ASSERT_TRUE(loadUserLocked(folder.file("data/default.tvu")));
   ASSERT_TRUE(loadTranslatorLocked(folder.file("data/default.tvt")));
   currentSolution->filehardware = folder.file("data/default.tvm");
-  ASSERT_TRUE(restartHardware(true));
+  ASSERT_TRUE(loadHardwareLocked(currentSolution->filehardware));
   EXPECT_EQ(hardware().bassmidisf2, "") << "the General MIDI font by default";
   ASSERT_TRUE(synthOpen());
   static std::vector<MidiMsg> synthesiser;

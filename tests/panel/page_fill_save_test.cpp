@@ -767,7 +767,7 @@ TEST_F(PageFillSave, AnEventMovedOnThePageTakesItsPlaceInTime) {
     }
     currentSolution->score->order.count = currentSolution->score->systems.count();
     for (int i = 0; i < currentSolution->score->order.count; ++i) currentSolution->score->order.system[i] = i;
-    unlockEngine(true, 0, false);
+    unlockEngine(true, false);
     ScoreEvent& first = *system->events.at(0);
     ASSERT_EQ(first.nrUnite, 0);
     const PageContext page = context(&first, scoreDocument);
@@ -780,7 +780,7 @@ TEST_F(PageFillSave, AnEventMovedOnThePageTakesItsPlaceInTime) {
     SaveEffects effects;
     lockEngine();
     ASSERT_TRUE(description.save(page, values, effects));
-    unlockEngine(false, 0, false);
+    unlockEngine(false, false);
     EXPECT_EQ(first.start == -1, c.placedAgain);
     EXPECT_EQ(eventNames(*system), c.order);
   }

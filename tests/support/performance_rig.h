@@ -68,7 +68,7 @@ class PerformanceRig : public MidiInputTest {
     lockEngine();
     currentSolution->translator = cloneTranslateur(currentSolution->translator.get());
     currentSolution->user = cloneUtilisateur(currentSolution->user.get());
-    unlockEngine(false, 0, true);
+    unlockEngine(false, true);
     drainGuiMessages();
   }
 
@@ -215,7 +215,7 @@ class PerformanceRig : public MidiInputTest {
     UsedChannels used{};
     compileScore(used);
     chainScoreVoices();
-    unlockEngine(false, 0, false);
+    unlockEngine(false, false);
   }
 
   void buildDocuments() {

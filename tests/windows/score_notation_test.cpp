@@ -62,7 +62,7 @@ class ScoreNotation : public PerformanceWindowTest<tavuScore> {
     SystemRecord& system = addSystem();
     system.name = "N";
     for (int beat = 0; beat < 8; ++beat) addEvent(system, beat * 960, 960, {60 + beat});
-    unlockEngine(true, 0, false);
+    unlockEngine(true, false);
   }
 };
 

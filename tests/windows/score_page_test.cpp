@@ -33,7 +33,7 @@ class ScorePage : public PerformanceWindowTest<tavuScore> {
       system.name = "S" + std::to_string(s);
       for (int m = 0; m < measures; ++m) addEvent(system, m * kBar, kQuarter, {60 + m % 5});
     }
-    unlockEngine(true, 0, false);
+    unlockEngine(true, false);
   }
   TavuPartition& score() { return *currentSolution->score; }
   void openSized(wxSize client) {
@@ -56,7 +56,7 @@ class ScorePage : public PerformanceWindowTest<tavuScore> {
     ScoreEvent& marked = addEvent(system, 0, kQuarter, {60});
     addEvent(system, kBar, kQuarter, {62});
     marked.name = text;
-    unlockEngine(true, 0, false);
+    unlockEngine(true, false);
     return marked;
   }
   // The page laid out and drawn afresh.
@@ -70,7 +70,7 @@ class ScorePage : public PerformanceWindowTest<tavuScore> {
   wxImage drawnWith(ScoreEvent& event, const std::string& text) {
     lockEngine();
     event.name = text;
-    unlockEngine(true, 0, false);
+    unlockEngine(true, false);
     return redrawn();
   }
 };
@@ -154,7 +154,7 @@ TEST_F(ScorePage, TheGoToSystemMenuFollowsThePlayOrder) {
   score().order.system[3] = 2;
   score().order.count = 4;
   lockEngine();
-  unlockEngine(true, 0, false);
+  unlockEngine(true, false);
   openSized({600, 400});
   std::vector<std::string> labels;
   for (const wxMenuItem* item : window->goToSystemMenu->GetMenuItems())
@@ -172,7 +172,7 @@ TEST_F(ScorePage, EventsDrawTheirBarsAndAnswerTheHitTest) {
   ScoreEvent& staccato = addEvent(system, kBar, 2 * kQuarter, {62});
   staccato.name = "staccato";
   addEvent(system, 2 * kBar, kQuarter, {65});
-  unlockEngine(true, 0, false);
+  unlockEngine(true, false);
   openSized({600, 400});
   ASSERT_TRUE(window->layoutReady);
   const int baseline = window->slotBaseline[0];
@@ -250,7 +250,7 @@ TEST_F(ScorePage, TheWordsOfAnEventStandInTheirBandAboveTheNotes) {
 TEST_F(ScorePage, ThePitchAreaShowsTheNotesInEitherDrawing) {
   lockEngine();
   addEvent(addSystem(), 0, kQuarter, {60, 64, 67});
-  unlockEngine(true, 0, false);
+  unlockEngine(true, false);
   for (int voiceGraphical : {1, 0}) {
     SCOPED_TRACE(voiceGraphical);
     user().voicegraphical = voiceGraphical;

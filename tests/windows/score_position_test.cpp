@@ -26,7 +26,7 @@ class ScorePositions : public PerformanceWindowTest<tavuScore> {
     system.name = "S";
     addEvent(system, 0, kQuarter, {60, 64, 67});
     for (int beat = 1; beat < 12; ++beat) addEvent(system, beat * kQuarter, kQuarter, {60 + beat});
-    unlockEngine(true, 0, false);
+    unlockEngine(true, false);
     open();
     window->SetClientSize(700, 500);
     settle();

@@ -93,7 +93,7 @@ class RandomPerformance : public PerformanceRig, public testing::WithParamInterf
   void editScore() {
     lockEngine();
     scores.edit(*currentSolution->score);
-    unlockEngine(true, 0, false);
+    unlockEngine(true, false);
     drainGuiMessages();
   }
 
@@ -101,7 +101,7 @@ class RandomPerformance : public PerformanceRig, public testing::WithParamInterf
   void replaceScore() {
     lockEngine();
     currentSolution->score = scores.score();
-    unlockEngine(true, 0, true);
+    unlockEngine(true, true);
     drainGuiMessages();
   }
 

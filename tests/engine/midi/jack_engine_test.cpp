@@ -89,7 +89,7 @@ TEST_F(JackMidiEngine, InputDuringADocumentLoadIsPlayedAfterItWholeAndInOrder) {
   // What a load does to the documents.
   currentSolution->translator = cloneTranslateur(currentSolution->translator.get());
   currentSolution->user = cloneUtilisateur(currentSolution->user.get());
-  unlockEngine(false, 0, true);
+  unlockEngine(false, true);
   EXPECT_FALSE(heardDuringLoad);
 
   std::vector<JackPeer::Event> heard = waitForNotes(*synth, played.size());

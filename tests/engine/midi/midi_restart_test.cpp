@@ -43,7 +43,7 @@ TEST_F(MidiRestart, ClosingAPortDoesNotWaitForInputThatWaitsForTheEngine) {
     loopback->inject(keyboard, {0x90, 60, 100});  // delivered on the backend's thread
     letItBlock();
     initMidiEngine();
-    unlockEngine(false, 0, false);
+    unlockEngine(false, false);
   });
   EXPECT_TRUE(loopback->waitUntilDelivered());
   EXPECT_EQ(midiInRing.pendingEntries(), 0u) << "input during a restart is dropped";
@@ -55,7 +55,7 @@ TEST_F(MidiRestart, ClosingOnePortDoesNotWaitForItsInputEither) {
     loopback->inject(keyboard, {0x90, 60, 100});
     letItBlock();
     closeMidiInPort(0);
-    unlockEngine(false, 0, false);
+    unlockEngine(false, false);
   });
   EXPECT_TRUE(loopback->waitUntilDelivered());
   EXPECT_TRUE(openMidiInPort(0, keyboard, 0, false, 0)) << "and it opens again";
@@ -74,7 +74,7 @@ TEST_F(MidiRestart, ReplacingTheSilenceTimerDoesNotWaitForItsEnd) {
     while (fake->now() == before) std::this_thread::yield();
     letItBlock();
     initMidiEngine();
-    unlockEngine(false, 0, false);
+    unlockEngine(false, false);
     clock.join();
   });
   EXPECT_FALSE(midiInputEnabled) << "the superseded silence does not end the new one";
@@ -88,7 +88,7 @@ TEST_F(MidiRestart, TheHardwareRecordIsReplacedWhileInputArrives) {
     for (int i = 0; i < 200; ++i) {
       lockEngine();
       currentSolution->hardware = cloneMateriel(currentSolution->hardware.get());
-      unlockEngine(false, 0, false);
+      unlockEngine(false, false);
     }
   });
   // Input on the backend's thread, output as the clock thread sends it.

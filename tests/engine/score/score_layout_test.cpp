@@ -234,7 +234,7 @@ TEST_F(ScoreLayoutTest, UnlockWithRecompileBringsTheScoreUpToDate) {
   ScoreEvent& late = addEvent(system, 4 * kQuarter + 480, kQuarter, {64});
   late.params.chan = {1, 1};
   score().treeRebuildPending = 0;
-  unlockEngine(true, 0, false);
+  unlockEngine(true, false);
 
   EXPECT_EQ(late.nrMesure, 1);
   EXPECT_EQ(late.nrTick, 480);
@@ -250,7 +250,7 @@ TEST_F(ScoreLayoutTest, UnlockWithRecompileBringsTheScoreUpToDate) {
   lockEngine();
   score().treeRebuildPending = 1;
   hardware().optmisechan = 0;
-  unlockEngine(true, 0, false);
+  unlockEngine(true, false);
   EXPECT_EQ(treeSyncs, 1) << "the tree is rebuilt, not synced, while a rebuild is pending";
   EXPECT_EQ(channelExtensionRange(0).limit, 1);
 

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/document_loads.h"
+#include "documents/document_loads.h"
 #include "engine/event_thread.h"
 #include "engine/interpreter/pending_notes.h"
 #include "engine/interpreter/tempo_state.h"
@@ -85,7 +85,7 @@ class ScorePlay : public MidiInputTest {
     user().switchMode = 0;
     user().mindelay = 0;
     lockEngine();
-    unlockEngine(true, 0, true);
+    unlockEngine(true, true);
     settle();
   }
   ~ScorePlay() override {
@@ -124,11 +124,11 @@ class ScorePlay : public MidiInputTest {
       ScoreEvent& event = ::addEvent(system, e.start, e.duration, {}, e.track);
       for (int pitch : e.pitches) event.chord.listenote.insert(nullptr, -1)->pitch = pitch;
     }
-    unlockEngine(true, 0, true);
+    unlockEngine(true, true);
   }
   static void reload() {
     lockEngine();
-    unlockEngine(true, 0, true);
+    unlockEngine(true, true);
   }
 
   ScorePosition voiceAt(int voice) { return {score().voiceOrder[voice], score().voiceEvent[voice]}; }
@@ -252,7 +252,7 @@ TEST_F(ScorePlay, KeysDriveTheirVoicesOrTakeTurns) {
     score().voice[1] = c.secondVoice ? 1 : -1;
     if (c.secondVoice) addEvent(*score().systems.at(0), 0, 960, 48, 1);
     lockEngine();
-    unlockEngine(true, 0, true);
+    unlockEngine(true, true);
     for (const Press& press : c.presses) {
       setStatusMessage(StatusText::allNoteOff);
       EXPECT_EQ(pressAndRelease(press.key), press.pitches) << "key " << press.key;
@@ -320,7 +320,7 @@ TEST_F(ScorePlay, EachCommandMovesTheVoiceAndSilencesTheScore) {
   // Notes that outlast their key: only the score's own release ends them.
   user().noteononly = 1;
   lockEngine();
-  unlockEngine(true, 0, true);
+  unlockEngine(true, true);
   struct Case {
     const char* what;
     Move move;
@@ -384,7 +384,7 @@ TEST_F(ScorePlay, StartGoesBackToTheLastCommandThenToTheStart) {
   putVoice({0, 1});
   play({makeMidiMsg(0x90, kFirstMoveKey + nextMeasure, 100)});
   lockEngine();
-  unlockEngine(false, 0, true);
+  unlockEngine(false, true);
   putVoice({0, 6});
   play({makeMidiMsg(0x90, kFirstMoveKey + toStart, 100)});
   EXPECT_EQ(voiceAt(0), (ScorePosition{0, 0}));
@@ -407,7 +407,7 @@ TEST_F(ScorePlay, AMoveReadsEachEventAFewTimesHoweverFarItGoes) {
     addEvent(system, kFar, 40, 62);
   }
   lockEngine();
-  unlockEngine(true, 0, true);
+  unlockEngine(true, true);
   int events = 0, far = -1;
   for (const SystemRecord* system : score().systems) events += system->events.count();
   const ScoreEventList& first = score().systems.at(0)->events;
@@ -468,7 +468,7 @@ TEST_F(ScorePlay, AnEditKeepsTheVoiceOnAGroupItCanPlay) {
     putVoice(c.at);
     lockEngine();
     c.edit(score());
-    unlockEngine(true, 0, false);
+    unlockEngine(true, false);
     EXPECT_EQ(voiceAt(0), c.aligned);
     EXPECT_EQ(pressAndRelease(kVoiceKey), c.next);
   }
@@ -496,7 +496,7 @@ TEST_F(ScorePlay, TheWindowNeverReadsHalfAMove) {
     for (int i = 0; i < 200; ++i) {
       lockEngine();
       i % 3 == 0 ? scorePreviousSystem() : scoreNextEvent();
-      unlockEngine(false, 0, false);
+      unlockEngine(false, false);
     }
   });
   for (int i = 0; i < 400; ++i) {
@@ -626,7 +626,7 @@ TEST_F(ScorePlay, NotesNoKeyCanEndGoWithThePosition) {
     }
     lockEngine();
     scoreGoToStart();
-    unlockEngine(false, 0, false);
+    unlockEngine(false, false);
     EXPECT_EQ(pendingNoteTable.used(), 0) << "nothing waits for a key that never comes back";
   }
 }
@@ -679,14 +679,14 @@ TEST_F(ScorePlay, AResyncReleasesTheHeldNotesOnlyWhenAVoiceMoves) {
       {"a recompile that leaves the voice where it was",
        [](TavuPartition&) {
          lockEngine();
-         unlockEngine(true, 0, false);
+         unlockEngine(true, false);
        },
        false},
       {"the resync trigger with the voice on its group",
        [](TavuPartition&) {
          lockEngine();
          resyncScoreVoices();
-         unlockEngine(false, 0, false);
+         unlockEngine(false, false);
        },
        false},
       // The score window moves the voices itself, then asks for the resync.
@@ -695,14 +695,14 @@ TEST_F(ScorePlay, AResyncReleasesTheHeldNotesOnlyWhenAVoiceMoves) {
          lockEngine();
          s.voiceOrder[0] = 1;
          s.voiceEvent[0] = 0;
-         unlockEngine(false, 0, false);
+         unlockEngine(false, false);
        },
        true},
       {"an edit that removes the voice's event",
        [](TavuPartition& s) {
          lockEngine();
          removeScoreEvent(s.systems.at(0)->events, 1);
-         unlockEngine(true, 0, false);
+         unlockEngine(true, false);
        },
        true},
       // The voice stays on the event it stood on (the edits build on each
@@ -711,7 +711,7 @@ TEST_F(ScorePlay, AResyncReleasesTheHeldNotesOnlyWhenAVoiceMoves) {
        [](TavuPartition& s) {
          lockEngine();
          addEvent(*s.systems.at(0), 0, 960, 48);
-         unlockEngine(true, 0, false);
+         unlockEngine(true, false);
        },
        false},
   };
@@ -804,7 +804,7 @@ TEST_F(ScorePlay, AClickMovesTheVoicesOntoAGroupTheyCanPlay) {
     putVoice({0, 0});
     lockEngine();
     moveScoreVoicesTo(c.clicked.orderIndex, c.clicked.eventIndex);
-    unlockEngine(false, 0, false);
+    unlockEngine(false, false);
     EXPECT_EQ(voiceAt(0), c.aligned);
   }
 }
@@ -857,7 +857,7 @@ TEST_F(ScorePlay, ExtremeValuesOfTheDocumentsPlayWithinBounds) {
     if (c.spoil) {
       lockEngine();
       c.spoil(score(), user());
-      unlockEngine(true, 0, true);
+      unlockEngine(true, true);
     }
     heard.clear();
     for (const std::vector<int>& group : c.groups) {

@@ -1,11 +1,13 @@
-#include "engine/document_loads.h"
+#include "documents/document_loads.h"
 
+#include "documents/hardware_document.h"
 #include "documents/midi_file_import.h"
 #include "documents/score_document.h"
 #include "documents/solution_document.h"
 #include "documents/translator_document.h"
 #include "documents/user_document.h"
 #include "engine/engine_locks.h"
+#include "engine/hardware_startup.h"
 #include "engine/solution.h"
 
 namespace {
@@ -20,7 +22,7 @@ template <typename Install>
 bool underEngineLock(Install&& install) {
   lockEngine();
   bool loaded = install();
-  unlockEngine(true, 0, true);
+  unlockEngine(true, true);
   return loaded;
 }
 
@@ -42,6 +44,16 @@ bool loadTranslatorLocked(const std::string& path) {
 
 bool loadUserLocked(const std::string& path) {
   return loadDocument(path, openUtilisateurFile, installUtilisateur, &TavuSolution::fileuser);
+}
+
+// Read before the engine pauses, as the other documents are.
+bool loadHardwareLocked(const std::string& path) {
+  OpenedDocument opened = openMaterielFile(path);
+  return underEngineLock([&] {
+    bool allDevicesFound = true;
+    if (!installMateriel(opened, allDevicesFound)) return false;
+    return initHardware() && allDevicesFound;
+  });
 }
 
 // The engine waits for the swap and the recompile only: the new score is

@@ -2,7 +2,7 @@
 // language chosen at start, the audio defaults and the start-up checks of
 // the per-user folder.
 
-#include "app/config_store.h"
+#include "ui/config_store.h"
 
 #include <gtest/gtest.h>
 #include <wx/fileconf.h>

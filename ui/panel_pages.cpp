@@ -1,4 +1,4 @@
-#include "app/panel_pages.h"
+#include "ui/panel_pages.h"
 
 bool pageDirty = false;
 

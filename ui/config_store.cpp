@@ -1,4 +1,4 @@
-#include "app/config_store.h"
+#include "ui/config_store.h"
 
 #include <wx/choicdlg.h>
 #include <wx/fileconf.h>
@@ -10,9 +10,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/languages.h"
-#include "app/my_app.h"
 #include "documents/atomic_save.h"
+#include "ui/languages.h"
 
 namespace {
 // A real configuration holds a few kilobytes; one of many megabytes would

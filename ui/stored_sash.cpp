@@ -1,4 +1,4 @@
-#include "app/stored_sash.h"
+#include "ui/stored_sash.h"
 
 #include <memory>
 

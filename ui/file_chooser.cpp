@@ -1,4 +1,4 @@
-#include "app/file_chooser.h"
+#include "ui/file_chooser.h"
 
 #include <wx/filedlg.h>
 

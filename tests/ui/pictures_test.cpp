@@ -4,7 +4,7 @@
 // up with the cells the monitor draws over them; and the committed JPEGs are
 // still what their generator draws.
 
-#include "app/pictures.h"
+#include "ui/pictures.h"
 
 #include <gtest/gtest.h>
 #include <wx/image.h>

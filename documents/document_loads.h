@@ -21,6 +21,11 @@ bool loadScoreLocked(const std::string& path);
 // for the score tree too; the root's score file name is the caller's.
 bool importMidiFileLocked(const std::string& path);
 bool loadUserLocked(const std::string& path);
+// Reads the hardware document and starts the devices it names, in one
+// engine lock; a failed read leaves the running devices. True when the
+// document was read, every device it names was found and every step of the
+// start-up succeeded.
+bool loadHardwareLocked(const std::string& path);
 // Replaces the solution root by one naming the solution's four documents,
 // each still a default document until loaded.
 bool loadSolutionLocked(const std::string& path);

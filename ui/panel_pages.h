@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-class tavuTree;
+class wxTreeCtrl;
 
 enum PanelPageType : int {
   pageNone = 0,
@@ -68,7 +68,7 @@ struct PageRequest {
   wxTreeItemId item, parent, grandparent, greatGrandparent;
   void* record = nullptr;
   std::intptr_t index = 0;
-  tavuTree* tree = nullptr;
+  wxTreeCtrl* tree = nullptr;
   int documentKind = -1;
   int extra = -1;
   int position = -1;  // among the item's siblings

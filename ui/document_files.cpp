@@ -1,4 +1,4 @@
-#include "app/document_files.h"
+#include "ui/document_files.h"
 
 #include <wx/filename.h>
 #include <wx/log.h>

@@ -1,7 +1,7 @@
 // Labels filled by appends read exactly as wxString::Format writes them,
 // whatever marks a translation brings.
 
-#include "app/label_format.h"
+#include "ui/label_format.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +43,13 @@ TEST(LabelFormat, AWriterFillsItsMarkAsItsTextWould) {
     SCOPED_TRACE(format);
     EXPECT_EQ(LabelFormat(format)(4, notes), wxString::Format(format, 4, wxString(" Do5 Mi5")));
   }
+}
+
+TEST(LabelFormat, ANameOrTheTranslatedDefault) {
+  EXPECT_EQ(formatNameOrDefault("Basse", "curseur"), "Basse");
+  EXPECT_EQ(formatNameOrDefault("", "curseur"), "curseur");
+  // A default holding a format mark comes out as it is.
+  EXPECT_EQ(formatNameOrDefault("", "100%d"), "100%d");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/screen_clamps.h"
+#include "ui/screen_clamps.h"
 
 #include <algorithm>
 

@@ -59,3 +59,6 @@ class LabelFormat {
   std::vector<wxString> pieces_;
   std::size_t textLength_ = 0;
 };
+
+// The name, or the translated default when the name is empty.
+wxString formatNameOrDefault(const std::string& name, const char* defaultId);

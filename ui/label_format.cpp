@@ -1,4 +1,6 @@
-#include "app/label_format.h"
+#include "ui/label_format.h"
+
+#include "ui/translate.h"
 
 LabelFormat::LabelFormat(const wxString& format) : format_(format), pieces_(1) {
   for (auto at = format.begin(); at != format.end(); ++at) {
@@ -34,4 +36,9 @@ void LabelFormat::append(wxString& out, int value) {
   } while (magnitude);
   if (value < 0) *--first = L'-';
   out.append(first, static_cast<std::size_t>(end - first));
+}
+
+wxString formatNameOrDefault(const std::string& name, const char* defaultId) {
+  if (!name.empty()) return wxString::FromUTF8(name);
+  return defaultId ? wxString::Format("%s", tr(defaultId)) : wxString();
 }

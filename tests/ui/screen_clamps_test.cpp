@@ -1,6 +1,6 @@
 // Saved window positions brought back onto a display of 1920 by 1080.
 
-#include "app/screen_clamps.h"
+#include "ui/screen_clamps.h"
 
 #include <gtest/gtest.h>
 

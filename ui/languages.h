@@ -1,6 +1,6 @@
 #pragma once
-// The two languages as the configuration stores them, and their toolkit
-// identifiers.
+// The two languages as the configuration stores them, their toolkit
+// identifiers, and the language the texts are shown in.
 
 #include <wx/language.h>
 #include <wx/string.h>
@@ -16,3 +16,11 @@ wxLanguage toolkitLanguage(int stored);
 // The stored number for a system language by its canonical name ("fr_CA",
 // "en"), or 0 when it is neither English nor French and the user must say.
 int storedLanguageOfSystem(const wxString& canonicalName);
+
+// Installs the toolkit language for the texts built from now on; false
+// when its catalogue was not found (the French ids then show as they are).
+bool setLanguage(int language);
+// The language installed last, or the system's before any.
+int getAppLanguage();
+// Where the program's resources and catalogues are installed.
+wxString programFolder();

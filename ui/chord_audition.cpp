@@ -1,4 +1,4 @@
-#include "app/chord_audition.h"
+#include "ui/chord_audition.h"
 
 #include <wx/utils.h>
 

@@ -1,0 +1,38 @@
+#include "ui/languages.h"
+
+#include <wx/translation.h>
+#include <wx/uilocale.h>
+
+namespace {
+int installedLanguage = -1;  // none yet
+}  // namespace
+
+int normaliseStoredLanguage(int stored) {
+  return stored >= kStoredFrench && stored <= kStoredFrench + 5 ? kStoredFrench : kStoredEnglish;
+}
+
+wxLanguage toolkitLanguage(int stored) {
+  return normaliseStoredLanguage(stored) == kStoredFrench ? wxLANGUAGE_FRENCH : wxLANGUAGE_ENGLISH;
+}
+
+int storedLanguageOfSystem(const wxString& canonicalName) {
+  const wxString language = canonicalName.BeforeFirst('_').Lower();
+  if (language == "en") return kStoredEnglish;
+  if (language == "fr") return kStoredFrench;
+  return 0;
+}
+
+bool setLanguage(int language) {
+  auto* translations = new wxTranslations;
+  translations->SetLanguage(static_cast<wxLanguage>(language));
+  translations->AddStdCatalog();
+  // The message ids are the French texts: French needs no catalogue.
+  const bool found = translations->AddCatalog("sorvalinte", wxLANGUAGE_FRENCH);
+  wxTranslations::Set(translations);  // frees the previous one
+  installedLanguage = language;
+  return found;
+}
+
+int getAppLanguage() { return installedLanguage >= 0 ? installedLanguage : wxUILocale::GetSystemLanguage(); }
+
+wxString programFolder() { return SORV_PROGRAM_FOLDER; }
