@@ -276,6 +276,8 @@ void tavuDurmelin::placeWindow() {
     clampPointToScreen(x, y, 10);
   else
     clampRectToScreen(x, y, width, height, 10);
+  // A first start shows the score window beside this one, not over it.
+  if (!configStore->Exists("view/wmain")) width = widthLeavingASide(wxRect(x, y, width, height), 10, wxGetDisplaySize());
   SetPosition(wxPoint(x, y));
   SetSize(wxSize(width, height));
   holdStoredSash(*mainSplitter, configStore->ReadLong("view/vsashmain", 400), GetSize());
@@ -293,10 +295,9 @@ void tavuDurmelin::placeControlSurface() {
 void tavuDurmelin::placeScoreWindow() {
   createScoreWindow();
   wxRect rect;
-  if (!readWindowRect(*configStore, "score", rect)) {
-    const wxSize size(700, 500);
-    rect = wxRect(placeBeside(GetRect(), size, 10), size);
-  }
+  // A place that hides most of the main window is not taken again.
+  if (!readWindowRect(*configStore, "score", rect) || coversMostOf(GetRect(), rect))
+    rect = placeBeside(GetRect(), wxSize(700, 500), 10);
   clampPointToScreen(rect.x, rect.y, 10);
   scoreWindow->SetSize(rect);
   // A window the user closed stays closed when the start loads a score.
