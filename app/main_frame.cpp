@@ -120,6 +120,12 @@ tavuDurmelin::tavuDurmelin(const wxString& title)
   layOut();
   tempoMsPerBeat = 750;
   createTrees();
+  keepTabsWhole(*mainSplitter, *notebook);
+  // The passing small sizes a window manager gives squeezed the tool bar,
+  // the notebook and the status bar below what they need to draw.
+  const int sash = mainSplitter->GetSashSize();
+  SetMinClientSize(
+      wxSize(2 * mainSplitter->GetMinimumPaneSize() + sash, 2 * rightSplitter->GetMinimumPaneSize() + sash));
   detectUpdates();
   // What the start-up wrote survives a crash from here on.
   configStore->Flush();
@@ -277,7 +283,8 @@ void tavuDurmelin::placeWindow() {
   else
     clampRectToScreen(x, y, width, height, 10);
   // A first start shows the score window beside this one, not over it.
-  if (!configStore->Exists("view/wmain")) width = widthLeavingASide(wxRect(x, y, width, height), 10, wxGetDisplaySize());
+  if (!configStore->Exists("view/wmain"))
+    width = widthLeavingASide(wxRect(x, y, width, height), 10, wxGetDisplaySize());
   SetPosition(wxPoint(x, y));
   SetSize(wxSize(width, height));
   holdStoredSash(*mainSplitter, configStore->ReadLong("view/vsashmain", 400), GetSize());

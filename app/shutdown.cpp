@@ -12,6 +12,7 @@
 #include "app/panel_pages.h"
 #include "app/performance_windows.h"
 #include "app/run_marker.h"
+#include "app/stored_sash.h"
 #include "app/translate.h"
 #include "app/window_globals.h"
 #include "engine/audio/audio_recorder.h"
@@ -122,8 +123,9 @@ void tavuDurmelin::writeConfiguration() {
   fileHistory.reset();
   if (!IsIconized()) {
     writeWindowRect(config, "main", GetRect(), true);
-    config.Write("view/vsashmain", mainSplitter->GetSashPosition());
-    config.Write("view/hsashmain", rightSplitter->GetSashPosition());
+    // A sash that only followed the window's sizes keeps the last choice.
+    if (sashDragged(*mainSplitter)) config.Write("view/vsashmain", mainSplitter->GetSashPosition());
+    if (sashDragged(*rightSplitter)) config.Write("view/hsashmain", rightSplitter->GetSashPosition());
   }
   // A hidden window keeps the place it had.
   if (monitor && !monitor->IsIconized()) writeWindowRect(config, "keyboard", monitor->GetRect(), false);
