@@ -13,11 +13,7 @@ struct BackendCase {
 // On a Wayland desktop no plug-in editor opened: GTK gave no X11 window.
 TEST(GdkBackend, X11ComesFirstUnlessTheUserChoseABackend) {
   const BackendCase cases[] = {
-      {nullptr, "x11,*"},
-      {"wayland", nullptr},
-      {"x11", nullptr},
-      {"wayland,x11", nullptr},
-      {"", nullptr},
+      {nullptr, "x11,*"}, {"wayland", nullptr}, {"x11", nullptr}, {"wayland,x11", nullptr}, {"", nullptr},
   };
   for (const BackendCase& c : cases) {
     SCOPED_TRACE(c.gdkBackend ? c.gdkBackend : "(unset)");

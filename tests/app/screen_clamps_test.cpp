@@ -53,13 +53,13 @@ TEST(ScreenClamps, ASecondWindowGoesBesideTheMainOne) {
     wxRect expected;
   };
   const Case cases[] = {
-      {{10, 10, 900, 650}, {920, 10, 700, 500}},     // room on the right
-      {{1000, 30, 900, 650}, {290, 30, 700, 500}},   // room only on the left
+      {{10, 10, 900, 650}, {920, 10, 700, 500}},      // room on the right
+      {{1000, 30, 900, 650}, {290, 30, 700, 500}},    // room only on the left
       {{300, 800, 900, 200}, {1210, 580, 700, 500}},  // kept on the display below
-      {{10, 10, 1500, 900}, {1520, 10, 400, 500}},   // narrowed into the free side
-      {{600, 10, 1000, 900}, {0, 10, 590, 500}},     // the left side is the wider
-      {{10, 10, 1700, 900}, {1220, 580, 700, 500}},  // no side wide enough: the corner it covers least
-      {{510, 10, 700, 650}, {1220, 10, 700, 500}},   // just enough on the right
+      {{10, 10, 1500, 900}, {1520, 10, 400, 500}},    // narrowed into the free side
+      {{600, 10, 1000, 900}, {0, 10, 590, 500}},      // the left side is the wider
+      {{10, 10, 1700, 900}, {1220, 580, 700, 500}},   // no side wide enough: the corner it covers least
+      {{510, 10, 700, 650}, {1220, 10, 700, 500}},    // just enough on the right
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.main.x << "," << c.main.y << " " << c.main.width << "x" << c.main.height);
