@@ -122,6 +122,12 @@ tavuDurmelin::tavuDurmelin(const wxString& title)
   layOut();
   tempoMsPerBeat = 750;
   createTrees();
+  keepTabsWhole(*mainSplitter, *notebook);
+  // The passing small sizes a window manager gives squeezed the tool bar,
+  // the notebook and the status bar below what they need to draw.
+  const int sash = mainSplitter->GetSashSize();
+  SetMinClientSize(
+      wxSize(2 * mainSplitter->GetMinimumPaneSize() + sash, 2 * rightSplitter->GetMinimumPaneSize() + sash));
   detectUpdates();
   // What the start-up wrote survives a crash from here on.
   configStore->Flush();
@@ -281,6 +287,9 @@ void tavuDurmelin::placeWindow() {
     clampPointToScreen(x, y, 10);
   else
     clampRectToScreen(x, y, width, height, 10);
+  // A first start shows the score window beside this one, not over it.
+  if (!configStore->Exists("view/wmain"))
+    width = widthLeavingASide(wxRect(x, y, width, height), 10, wxGetDisplaySize());
   SetPosition(wxPoint(x, y));
   SetSize(wxSize(width, height));
   holdStoredSash(*mainSplitter, configStore->ReadLong("view/vsashmain", 400), GetSize());
@@ -298,10 +307,9 @@ void tavuDurmelin::placeControlSurface() {
 void tavuDurmelin::placeScoreWindow() {
   createScoreWindow();
   wxRect rect;
-  if (!readWindowRect(*configStore, "score", rect)) {
-    const wxSize size(700, 500);
-    rect = wxRect(placeBeside(GetRect(), size, 10), size);
-  }
+  // A place that hides most of the main window is not taken again.
+  if (!readWindowRect(*configStore, "score", rect) || coversMostOf(GetRect(), rect))
+    rect = placeBeside(GetRect(), wxSize(700, 500), 10);
   clampPointToScreen(rect.x, rect.y, 10);
   scoreWindow->SetSize(rect);
   // A window the user closed stays closed when the start loads a score.

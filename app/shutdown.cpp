@@ -18,6 +18,7 @@
 #include "ui/config_store.h"
 #include "ui/document_files.h"
 #include "ui/panel_pages.h"
+#include "ui/stored_sash.h"
 #include "ui/translate.h"
 #include "windows/control_surface.h"
 #include "windows/monitor.h"
@@ -99,8 +100,9 @@ void tavuDurmelin::writeConfiguration() {
   fileHistory.reset();
   if (!IsIconized()) {
     writeWindowRect(config, "main", GetRect(), true);
-    config.Write("view/vsashmain", mainSplitter->GetSashPosition());
-    config.Write("view/hsashmain", rightSplitter->GetSashPosition());
+    // A sash that only followed the window's sizes keeps the last choice.
+    if (sashDragged(*mainSplitter)) config.Write("view/vsashmain", mainSplitter->GetSashPosition());
+    if (sashDragged(*rightSplitter)) config.Write("view/hsashmain", rightSplitter->GetSashPosition());
   }
   // A hidden window keeps the place it had.
   if (monitor && !monitor->IsIconized()) writeWindowRect(config, "keyboard", monitor->GetRect(), false);

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "app/gdk_backend.h"
 #include "app/my_app.h"
 #include "app/toolkit_assertions.h"
 #include "engine/audio/audio_recorder.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
   // The toolkit's debugging notes (menu keys the desktop leaves to the
   // window) are no concern of the player's console.
   wxLog::SetLogLevel(wxLOG_Info);
+  preferX11Backend();
   const int exitCode = wxEntry(argc, argv);
   // No one reads the log once the application is gone.
   platform::jack::setServerStopListener(nullptr);

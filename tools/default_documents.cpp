@@ -131,6 +131,8 @@ bool soundfontPresets(std::vector<SoundfontPreset> presets, PresetList& list) {
 // voice of a score that has two.
 constexpr std::pair<char, int> kHomeRowNotes[] = {{'A', 48}, {'S', 50}, {'D', 52}, {'F', 53}, {'G', 55},
                                                   {'H', 60}, {'J', 62}, {'K', 64}, {'L', 65}};
+// A firm touch: a soft one left a new user's first notes barely heard.
+constexpr int kHomeRowVelocity = 100;
 constexpr int kMiddleC = 60;
 constexpr int kLowestPianoKey = 21;
 constexpr int kHighestPianoKey = 108;
@@ -142,6 +144,7 @@ std::unique_ptr<TavuMateriel> defaultMateriel() {
     shortcut->key = key;
     shortcut->modifier = 0;
     shortcut->pitch = pitch;
+    shortcut->velo = kHomeRowVelocity;
   }
   // The system's audio output rather than a driver of the configuration.
   hardware->bassasio = -1;

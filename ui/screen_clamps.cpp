@@ -30,14 +30,32 @@ bool clampRectToScreen(int& x, int& y, int& width, int& height, int d) {
   return clampRectToScreen(x, y, width, height, d, wxGetDisplaySize());
 }
 
-wxPoint placeBeside(const wxRect& main, wxSize size, int gap, wxSize display) {
+wxRect placeBeside(const wxRect& main, wxSize size, int gap, wxSize display) {
   const int y = std::max(0, std::min(main.y, display.y - size.y));
-  if (main.GetRight() + gap + size.x < display.x) return {main.GetRight() + 1 + gap, y};
-  if (main.x - gap - size.x >= 0) return {main.x - gap - size.x, y};
+  const int right = display.x - main.GetRight() - 1 - gap;
+  const int left = main.x - gap;
+  if (right >= size.x) return {main.GetRight() + 1 + gap, y, size.x, size.y};
+  if (left >= size.x) return {left - size.x, y, size.x, size.y};
+  if (std::max(left, right) >= kLeastSideWidth) {
+    if (right >= left) return {main.GetRight() + 1 + gap, y, right, size.y};
+    return {0, y, left, size.y};
+  }
   // No room on either side: covering the least of it.
-  return {std::max(0, display.x - size.x), std::max(0, display.y - size.y)};
+  return {std::max(0, display.x - size.x), std::max(0, display.y - size.y), size.x, size.y};
 }
 
-wxPoint placeBeside(const wxRect& main, wxSize size, int gap) {
+wxRect placeBeside(const wxRect& main, wxSize size, int gap) {
   return placeBeside(main, size, gap, wxGetDisplaySize());
+}
+
+int widthLeavingASide(const wxRect& main, int gap, wxSize display) {
+  const int room = display.x - main.x - 2 * gap - kLeastSideWidth;
+  // A display too narrow for both keeps the main window whole.
+  return room >= kLeastSideWidth ? std::min(main.width, room) : main.width;
+}
+
+bool coversMostOf(const wxRect& main, const wxRect& other) {
+  const wxRect hidden = main.Intersect(other);
+  if (hidden.IsEmpty()) return false;
+  return 2LL * hidden.width * hidden.height > 1LL * main.width * main.height;
 }

@@ -1,8 +1,10 @@
 #include "engine/midi/midi_clock_output.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
+#include "engine/clock_thread.h"
 #include "engine/midi/midi_out_ports.h"
 #include "engine/ordered_mutex.h"
 #include "engine/status_message.h"
@@ -21,6 +23,15 @@ platform::TimeMs nextClockTick = 0;  // 0: stopped
 // stall is counted in the status bar, never put before the player in a box.
 int lateTicks = 0;
 constexpr MidiMsg kClockMessage = 0xF8;
+// A tick may go out up to one clock-thread cycle after it was due, and a
+// clock faster than the cycle keeps restarting from now: neither is a slow
+// PC. Only a tick this much later than a cycle counts.
+constexpr int kSchedulingSlackMs = 10;
+
+int clockCycleMs() {
+  tavuTimer* thread = clockThread;
+  return thread ? std::max(1, thread->clockPeriod()) : 1;
+}
 
 // Clock times live on the 32-bit millisecond circle.
 void setNextClockTime(double time) {
@@ -54,18 +65,24 @@ void resetMidiClockOutput() {
 }
 
 void emitMidiClock(platform::TimeMs now) {
-  int late = 0;
+  bool fellBehind = false;
   {
     std::lock_guard lock(clockMutex);
     if (clockInputEnabled || !clockOutputEnabled || nextClockTick == 0 || !platform::timeReached(now, nextClockTick))
       return;
+    const int lateness = platform::msUntil(nextClockTick, now);
     setNextClockTime(nextClockTime + clockPeriod);
     if (!platform::timeReached(nextClockTick, now)) {
       // Too far behind to catch up: plan from now.
       setNextClockTime(now + clockPeriod);
-      late = ++lateTicks;
+      fellBehind = lateness > clockCycleMs() + kSchedulingSlackMs;
     }
   }
-  sendToOpenMidiOutDevices(kClockMessage, "Tick");
-  if (late > 0) setStatusMessage(StatusText::midiClockLate, late);
+  if (!sendToOpenMidiOutDevices(kClockMessage, "Tick") || !fellBehind) return;
+  int late;
+  {
+    std::lock_guard lock(clockMutex);
+    late = ++lateTicks;
+  }
+  setStatusMessage(StatusText::midiClockLate, late);
 }

@@ -15,5 +15,7 @@ extern std::atomic<bool> clockOutputEnabled;
 void setMidiClock(bool clockIn, bool clockOut, int quarterMs);
 // Clock-thread start: period 1000 ms, stopped, flags off, warning armed.
 void resetMidiClockOutput();
-// Clock thread: sends at most one clock message when it is due.
+// Clock thread: sends at most one clock message when it is due. A tick counts
+// as late in the status bar only when a MIDI-out device took it and the clock
+// thread woke well over one of its cycles after the tick was due.
 void emitMidiClock(platform::TimeMs now);

@@ -82,12 +82,15 @@ MidiMsg sendToMidiOutDevice(MidiMsg msg, int port) {
   return m;
 }
 
-void sendToOpenMidiOutDevices(MidiMsg msg, const char* context) {
+bool sendToOpenMidiOutDevices(MidiMsg msg, const char* context) {
+  bool anyOpen = false;
   for (int port = 0; port < kMidiOutDevices; ++port) {
     if (!isMidiOutPortOpen(port)) continue;
+    anyOpen = true;
     pm::MidiResult result = pm::sendShort(outHandles[port], msg);
     if (result != pm::kMidiOk && result != pm::kMidiInvalidHandle) reportMidiError(result, context);
   }
+  return anyOpen;
 }
 
 void reportMidiError(int code, const char*) { wxLogError(translated("Erreur MIDI %d"), code); }

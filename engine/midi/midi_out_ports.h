@@ -21,8 +21,8 @@ int getMidiOutDeviceName(int index, std::string& name);
 // what they leave. Returns what was sent, or 0.
 MidiMsg sendToMidiOutDevice(MidiMsg msg, int port);
 // Sends directly, without processors, to every open device; a failure is
-// reported with `context`.
-void sendToOpenMidiOutDevices(MidiMsg msg, const char* context);
+// reported with `context`. False when no device is open.
+bool sendToOpenMidiOutDevices(MidiMsg msg, const char* context);
 void reportMidiError(int code, const char* context);
 // The error log line of a port that did not open; direction "In" or "Out".
 void reportPortOpenError(const char* direction, int port, int result);

@@ -44,6 +44,9 @@ FluidInstance::FluidInstance(double sampleRate, int midiChannels, bool sampleTim
   fluid_settings_setint(settings_, "synth.midi-channels", midiChannels);
   fluid_settings_setint(settings_, "synth.reverb.active", 0);
   fluid_settings_setint(settings_, "synth.chorus.active", 0);
+  // The library's own 0.2 left a piano note played at 64 near -40 dBFS
+  // behind the channel, port and master volumes: a whisper for a first note.
+  fluid_settings_setnum(settings_, "synth.gain", 2.0);
   // The player then runs inside the render, in step with the audio, instead
   // of on a timer thread of the library's own.
   if (sampleTimedPlayer) fluid_settings_setstr(settings_, "player.timing-source", "sample");

@@ -2,13 +2,16 @@
 // last run changes in it.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <wx/button.h>
 #include <wx/datetime.h>
 #include <wx/menu.h>
+#include <wx/notebook.h>
 #include <wx/splitter.h>
 #include <wx/translation.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -117,7 +120,7 @@ TEST_F(MainWindowTest, TheLastRunsLayoutAndDocumentsComeBack) {
     config.Write("view/ymain", 80);
     config.Write("view/wmain", 700);
     config.Write("view/hmain", 500);
-    config.Write("view/vsashmain", 250);
+    config.Write("view/vsashmain", 350);
     config.Write("view/hsashmain", 300);
     config.Write("view/pad", 3);
     config.Write("fic/score", wxString(score));
@@ -126,7 +129,7 @@ TEST_F(MainWindowTest, TheLastRunsLayoutAndDocumentsComeBack) {
   });
   open();
   EXPECT_EQ(frame->GetRect(), wxRect(120, 80, 700, 500));
-  EXPECT_EQ(frame->mainSplitter->GetSashPosition(), 250);
+  EXPECT_EQ(frame->mainSplitter->GetSashPosition(), 350);
   EXPECT_EQ(frame->rightSplitter->GetSashPosition(), 300);
   EXPECT_EQ(frame->notebook->GetSelection(), 3);
   EXPECT_FALSE(frame->GetMenuBar()->IsChecked(ID_DETECT_UPDATES));
@@ -208,16 +211,21 @@ TEST_F(MainWindowTest, AUserFolderThatCannotBeMadeIsReportedAndTheStartGoesOn) {
 }  // namespace
 
 namespace {
+// The last run's window of 1000 by 700 and its sashes (-1: none stored).
+std::function<void(wxConfigBase&)> lastRunsPanes(int treePane, int pagePane = -1) {
+  return [=](wxConfigBase& config) {
+    config.Write("view/wmain", 1000);
+    config.Write("view/hmain", 700);
+    config.Write("view/vsashmain", treePane);
+    if (pagePane >= 0) config.Write("view/hsashmain", pagePane);
+  };
+}
+
 // The panes take their stored sizes, the help area's buttons stay whole
 // and a window that grows gives the room to the settings page, also after
 // it shrank.
 TEST_F(MainWindowTest, ThePanesKeepTheirSizesAndTheButtonsStayWhole) {
-  storeConfig([](wxConfigBase& config) {
-    config.Write("view/wmain", 1000);
-    config.Write("view/hmain", 700);
-    config.Write("view/vsashmain", 300);
-    config.Write("view/hsashmain", 400);
-  });
+  storeConfig(lastRunsPanes(350, 400));
   open();
   settle(300);
   wxSplitterWindow& right = *frame->rightSplitter;
@@ -228,7 +236,7 @@ TEST_F(MainWindowTest, ThePanesKeepTheirSizesAndTheButtonsStayWhole) {
     frame->SetSize(passing);
     settle(200);
   }
-  EXPECT_EQ(frame->notebook->GetSize().x, 300);
+  EXPECT_EQ(frame->notebook->GetSize().x, 350);
   EXPECT_EQ(page.GetSize().y, 400);
   const int helpHeight = help.GetSize().y;
   for (int height : {900, 500, 900, 400}) {
@@ -246,6 +254,77 @@ TEST_F(MainWindowTest, ThePanesKeepTheirSizesAndTheButtonsStayWhole) {
       EXPECT_EQ(page.GetSize().y - pageBefore, right.GetSize().y - before) << "the page takes the change";
     }
   }
+}
+
+// A window shrunk and enlarged again left the tree pane about 165 pixels
+// wide, its tabs cut, and stored that width.
+TEST_F(MainWindowTest, TheTreePaneComesBackAfterAShrinkAndKeepsItsTabsWhole) {
+  storeConfig(lastRunsPanes(360));
+  open();
+  settle(300);
+  wxNotebook& notebook = *frame->notebook;
+  int labels = 0;
+  for (size_t page = 0; page < notebook.GetPageCount(); ++page)
+    labels += notebook.GetTextExtent(notebook.GetPageText(page)).x;
+  EXPECT_GE(frame->mainSplitter->GetMinimumPaneSize(), labels) << "the tabs' labels set the least width";
+  for (wxSize size : {wxSize(300, 300), wxSize(200, 200), wxSize(1100, 650)}) {
+    frame->SetSize(size);
+    settle(200);
+    SCOPED_TRACE(size.x);
+    EXPECT_GE(notebook.GetSize().x, frame->mainSplitter->GetMinimumPaneSize()) << "the tabs stay whole";
+  }
+  EXPECT_EQ(notebook.GetSize().x, 360) << "the pane has room again";
+  frame->SetSize(wxSize(300, 300));
+  settle(200);
+  EXPECT_LT(frame->mainSplitter->GetSashPosition(), 360) << "a clamp at closing time";
+  EXPECT_TRUE(close(true));
+  EXPECT_EQ(storedConfig()->ReadLong("view/vsashmain", -1), 360) << "no drag, no new width";
+}
+
+// What the process writes on its console (GTK's criticals, pixman's "BUG")
+// while the object lives.
+class ConsoleCapture {
+ public:
+  ConsoleCapture() : file_(std::tmpfile()), saved_(dup(STDERR_FILENO)) {
+    std::fflush(stderr);
+    dup2(fileno(file_), STDERR_FILENO);
+  }
+  ~ConsoleCapture() {
+    restore();
+    std::fclose(file_);
+  }
+  std::string text() {
+    restore();
+    std::rewind(file_);
+    std::string written;
+    for (int c; (c = std::fgetc(file_)) != EOF;) written += static_cast<char>(c);
+    return written;
+  }
+
+ private:
+  void restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    saved_ = -1;
+  }
+  std::FILE* file_;
+  int saved_;
+};
+
+// Every start printed GTK's criticals of negative allocations and pixman's
+// "Invalid rectangle passed": a window manager shows the frame at passing
+// small sizes before the one it was given.
+TEST_F(MainWindowTest, PassingSmallSizesPrintNothingOnTheConsole) {
+  ConsoleCapture console;
+  open();
+  for (wxSize passing : {wxSize(4, 26), wxSize(1, 1), wxSize(225, 92), wxSize(900, 650)}) {
+    frame->SetSize(passing);
+    settle(200);
+  }
+  EXPECT_TRUE(close(true));
+  EXPECT_EQ(console.text(), "");
 }
 
 std::string contentOf(const std::string& path) {

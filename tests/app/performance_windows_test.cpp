@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "app/config_store.h"
 #include "app/document_trees.h"
 #include "app/window_globals.h"
 #include "documents/score_document.h"
@@ -71,8 +72,9 @@ TEST_F(PerformanceWindows, TheScoreWindowStartsBesideTheMainOneUntilAPlaceIsStor
   tavuScore* score = scoreWindow;
   ASSERT_TRUE(score);
   EXPECT_TRUE(score->IsShown()) << "the start's score load shows it";
-  EXPECT_EQ(score->GetRect(), wxRect(placeBeside(frame->GetRect(), wxSize(700, 500), 10), wxSize(700, 500)));
-  EXPECT_NE(score->GetPosition(), frame->GetPosition()) << "not over the main window";
+  EXPECT_EQ(score->GetRect(), placeBeside(frame->GetRect(), wxSize(700, 500), 10));
+  EXPECT_FALSE(score->GetRect().Intersects(frame->GetRect())) << "not over the main window";
+  EXPECT_TRUE(wxRect(wxGetDisplaySize()).Contains(score->GetRect())) << "both on the display";
   showScoreWindow(true);
   score->SetSize(40, 50, 600, 400);
   settle();
@@ -83,6 +85,27 @@ TEST_F(PerformanceWindows, TheScoreWindowStartsBesideTheMainOneUntilAPlaceIsStor
   EXPECT_TRUE(config->ReadBool("view/score", false));
   EXPECT_EQ(config->ReadLong("view/wscore", -1), 600);
   EXPECT_EQ(config->ReadLong("view/hscore", -1), 400);
+}
+
+// The second start of a new user put a 900 by 700 score window over the
+// main window it had hidden the first time.
+TEST_F(PerformanceWindows, AStoredScorePlaceOverTheMainWindowIsNotTakenAgain) {
+  storeConfig([](wxConfigBase& config) {
+    writeWindowRect(config, "main", wxRect(10, 10, 898, 625), true);
+    writeWindowRect(config, "score", wxRect(10, 10, 900, 700), true);
+  });
+  open();
+  settle();
+  ASSERT_TRUE(scoreWindow);
+  EXPECT_EQ(frame->GetRect(), wxRect(10, 10, 898, 625));
+  EXPECT_FALSE(scoreWindow->GetRect().Intersects(frame->GetRect())) << scoreWindow->GetRect().x;
+  EXPECT_TRUE(close(true));
+
+  storeConfig([](wxConfigBase& config) { writeWindowRect(config, "score", wxRect(600, 300, 600, 500), true); });
+  open();
+  settle();
+  EXPECT_EQ(scoreWindow->GetRect(), wxRect(600, 300, 600, 500)) << "a place that hides less is kept";
+  EXPECT_TRUE(close(true));
 }
 
 TEST_F(PerformanceWindows, AScoreWindowClosedInTheLastRunStaysClosed) {

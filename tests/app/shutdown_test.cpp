@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/menu.h>
+#include <wx/splitter.h>
 
 #include <filesystem>
 
@@ -14,6 +15,14 @@
 
 namespace {
 using Shutdown = MainWindowTest;
+
+// As the user's drag moves it.
+void dragSash(wxSplitterWindow& splitter, int position) {
+  wxSplitterEvent changing(wxEVT_SPLITTER_SASH_POS_CHANGING, &splitter);
+  changing.SetSashPosition(position);
+  splitter.ProcessWindowEvent(changing);
+  splitter.SetSashPosition(position);
+}
 
 TEST_F(Shutdown, NoKeepsTheProgramAndWritesNothing) {
   open();
@@ -33,8 +42,8 @@ TEST_F(Shutdown, NoKeepsTheProgramAndWritesNothing) {
 TEST_F(Shutdown, YesStopsEverythingAndEndsTheMainLoop) {
   open();
   frame->SetSize(wxRect(30, 40, 800, 600));
-  frame->mainSplitter->SetSashPosition(300);
-  frame->rightSplitter->SetSashPosition(350);
+  dragSash(*frame->mainSplitter, 350);
+  dragSash(*frame->rightSplitter, 350);
   frame->notebook->SetSelection(2);
   frame->GetMenuBar()->Check(ID_COLLECT_LOGS, true);
   frame->GetMenuBar()->Check(ID_DETECT_UPDATES, false);
@@ -58,7 +67,7 @@ TEST_F(Shutdown, YesStopsEverythingAndEndsTheMainLoop) {
   EXPECT_EQ(stored->ReadLong("view/ymain", 0), 40);
   EXPECT_EQ(stored->ReadLong("view/wmain", 0), 800);
   EXPECT_EQ(stored->ReadLong("view/hmain", 0), 600);
-  EXPECT_EQ(stored->ReadLong("view/vsashmain", 0), 300);
+  EXPECT_EQ(stored->ReadLong("view/vsashmain", 0), 350);
   EXPECT_EQ(stored->ReadLong("view/hsashmain", 0), 350);
   EXPECT_EQ(stored->ReadLong("view/pad", 0), 2);
   EXPECT_TRUE(stored->ReadBool("log/verbose", false));

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <tuple>
@@ -20,12 +21,14 @@
 #include "documents/translator_document.h"
 #include "documents/user_document.h"
 #include "documents/document_loads.h"
+#include "engine/audio/synth_port.h"
 #include "engine/hardware_startup.h"
 #include "engine/interpreter/note_names.h"
 #include "engine/interpreter/tempo_state.h"
 #include "engine/score/score_play.h"
 #include "platform/sound/soundfont_synth.h"
 #include "tests/documents/document_fixtures.h"
+#include "tests/engine/audio/audio_fixture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/midi_input_fixture.h"
 #include "tests/support/solution_fixture.h"
@@ -226,6 +229,35 @@ TEST_F(DefaultDocumentsScore, TheCommandSummaryNamesTheKeysAndShortcuts) {
                                     testing::Not(testing::HasSubstr("[A]"))));
   EXPECT_THAT(lower, testing::AllOf(testing::HasSubstr("[A]"), testing::HasSubstr("[G]"),
                                     testing::Not(testing::HasSubstr("[H]"))));
+}
+
+// A new user's first notes were barely heard: the home row played at 64 and
+// the synthesiser left a piano note near -40 dBFS.
+TEST_F(DefaultDocumentsPlay, TheHomeRowSoundsAtANormalLoudnessOnTheDefaultSynthesiser) {
+  ScopedOfflineAudio audio;
+  AudioInputRows none{};
+  none.inputChannel.fill(-1);
+  const TavuMateriel& hw = hardware();
+  ASSERT_TRUE(initAudio(0, hw.bassasio, 0, false, none, hw.vol[kAudioInstrumentPort], hw.audioVol));
+  ASSERT_TRUE(openSynthPort(hw.bassmidisf2.empty() ? kDefaultSoundfont : hw.bassmidisf2, 0, 0, hw.bassddbsustain,
+                            hw.vol[kSynthPort]));
+  const ShortcutRecord* key = nullptr;
+  for (const ShortcutRecord* shortcut : hw.shortcuts) {
+    EXPECT_GE(shortcut->velo, 90) << "key " << shortcut->key;
+    EXPECT_LE(shortcut->velo, 110) << "key " << shortcut->key;
+    if (shortcut->pitch == 60) key = shortcut;
+  }
+  ASSERT_TRUE(key) << "middle C on the home row";
+  audio.offline->pull(4800);
+  play({makeMidiMsg(0x90, key->pitch, key->velo)});
+  step(10);
+  float peak = 0;
+  for (float sample : audio.offline->pull(48000)) peak = std::max(peak, std::abs(sample));
+  const double dbfs = 20 * std::log10(std::max(peak, 1e-9f));
+  EXPECT_GT(dbfs, -20) << "a first note one hears";
+  EXPECT_LT(dbfs, -3) << "with room for chords";
+  play({makeMidiMsg(0x80, key->pitch, 0)});
+  closeSynthPort();
 }
 
 TEST_F(DefaultDocumentsPlay, ControllersPedalsAndBendsPassOnceToo) {

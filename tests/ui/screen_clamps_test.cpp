@@ -50,18 +50,63 @@ TEST(ScreenClamps, ASizeOffTheDisplayTakesTheDisplayLessTheDefault) {
 TEST(ScreenClamps, ASecondWindowGoesBesideTheMainOne) {
   struct Case {
     wxRect main;
-    wxPoint expected;
+    wxRect expected;
   };
   const Case cases[] = {
-      {{10, 10, 900, 650}, {920, 10}},      // room on the right
-      {{1000, 30, 900, 650}, {290, 30}},    // room only on the left
-      {{300, 800, 900, 200}, {1210, 580}},  // kept on the display below
-      {{10, 10, 1500, 900}, {1220, 580}},   // no room: the corner it covers least
-      {{510, 10, 700, 650}, {1220, 10}},    // just enough on the right
+      {{10, 10, 900, 650}, {920, 10, 700, 500}},      // room on the right
+      {{1000, 30, 900, 650}, {290, 30, 700, 500}},    // room only on the left
+      {{300, 800, 900, 200}, {1210, 580, 700, 500}},  // kept on the display below
+      {{10, 10, 1500, 900}, {1520, 10, 400, 500}},    // narrowed into the free side
+      {{600, 10, 1000, 900}, {0, 10, 590, 500}},      // the left side is the wider
+      {{10, 10, 1700, 900}, {1220, 580, 700, 500}},   // no side wide enough: the corner it covers least
+      {{510, 10, 700, 650}, {1220, 10, 700, 500}},    // just enough on the right
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.main.x << "," << c.main.y << " " << c.main.width << "x" << c.main.height);
     EXPECT_EQ(placeBeside(c.main, wxSize(700, 500), 10, kDisplay), c.expected);
+  }
+}
+
+// A first start on a narrow display: the main window leaves a side free.
+TEST(ScreenClamps, AFirstStartLeavesRoomBesideTheMainWindow) {
+  struct Case {
+    wxRect main;
+    wxSize display;
+    int width;
+  };
+  const Case cases[] = {
+      {{10, 10, 900, 650}, {1920, 1080}, 900},  // room already
+      {{10, 10, 900, 650}, {1280, 1024}, 900},  // just the least side
+      {{10, 10, 900, 650}, {1024, 768}, 694},   // narrowed
+      {{10, 10, 580, 650}, {600, 800}, 580},    // too narrow for both: whole
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.display.x << "x" << c.display.y);
+    const int width = widthLeavingASide(c.main, 10, c.display);
+    EXPECT_EQ(width, c.width);
+    const wxRect main(c.main.GetPosition(), wxSize(width, c.main.height));
+    if (width != c.main.width) {
+      EXPECT_FALSE(main.Intersects(placeBeside(main, wxSize(700, 500), 10, c.display)));
+    }
+  }
+}
+
+TEST(ScreenClamps, AStoredPlaceThatHidesMostOfTheMainWindowIsKnown) {
+  const wxRect main(10, 10, 898, 625);
+  struct Case {
+    wxRect other;
+    bool covers;
+  };
+  const Case cases[] = {
+      {{10, 10, 900, 700}, true},    // the reported start
+      {{920, 10, 700, 500}, false},  // beside
+      {{458, 10, 700, 700}, true},   // just over half
+      {{459, 10, 700, 700}, false},  // exactly half
+      {{10, 400, 898, 500}, false},  // the lower part
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.other.x << "," << c.other.y << " " << c.other.width << "x" << c.other.height);
+    EXPECT_EQ(coversMostOf(main, c.other), c.covers);
   }
 }
 }  // namespace

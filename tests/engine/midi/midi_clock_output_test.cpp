@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/clock_thread.h"
+#include "engine/interpreter/tempo_state.h"
 #include "engine/status_message.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/midi_output_fixture.h"
@@ -57,4 +58,43 @@ TEST_F(MidiClockOutput, AStalledClockThreadSendsOneTickAndCountsTheStallsInTheSt
   setMidiClock(false, true, 480);
   step(100);
   EXPECT_NE(statusMessage().find("(1)"), std::string::npos) << "counted again from a reset";
+}
+
+namespace {
+struct IdleClockCase {
+  const char* name;
+  int cycleMs;
+  int quarterMs;
+  bool portOpen;
+  std::uint32_t stallMs;  // one stall before the steady cycles, 0 none
+  std::size_t ticks;      // at least, in 200 cycles
+};
+}  // namespace
+
+// The status bar counted about 50 late ticks a second on an idle machine:
+// a clock faster than the clock thread's cycle restarts from now at every
+// cycle, which is no stall, and a stall with no device open delays nothing.
+TEST_F(MidiClockOutput, NoLateTickIsCountedWithoutAStallOrWithoutAnOutput) {
+  const IdleClockCase cases[] = {
+      {"a clock faster than the default cycle", 5, kFastestBeatMs, true, 0, 200},
+      {"a clock at 120 beats a minute", 5, 500, true, 0, 47},
+      {"a coarse cycle the user chose", 30, 500, true, 0, 200},
+      {"a stall with no MIDI-out device open", 5, 480, false, 200, 0},
+  };
+  for (const IdleClockCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    initClockState();
+    setStatusMessage("");
+    tavuTimer timer;
+    timer.setClockPeriod(c.cycleMs);
+    clockThread = &timer;
+    if (c.portOpen) openPorts({0});
+    setMidiClock(false, true, c.quarterMs);
+    if (c.stallMs > 0) step(c.stallMs);
+    for (int i = 0; i < 200; ++i) step(c.cycleMs);
+    clockThread = nullptr;
+    EXPECT_EQ(statusMessage(), "");
+    EXPECT_GE(sentTo(0).size(), c.ticks) << "the clock still goes out";
+    closeAllPorts();
+  }
 }
