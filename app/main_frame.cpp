@@ -92,9 +92,11 @@ tavuDurmelin::tavuDurmelin(const wxString& title)
   wxString configurationSetAside;
   configStore = createConfigStore(configurationSetAside);
   runStartupChecks(*configStore, userDataFolder());
-  // A plug-in may have brought the last run down: this start leaves them
-  // closed, so that the user can always get back in.
-  if (markRunStart(userDataFolder())) skipVstPluginsAtNextStart();
+  // A plug-in may have brought the last run down: this start leaves it
+  // closed, so that the user can always get back in; all of them when the
+  // mark does not say which.
+  const LastRun lastRun = markRunStart(userDataFolder());
+  if (!lastRun.endedCleanly && !lastRun.callsKnown) skipVstPluginsAtNextStart();
   showSplash();
   chooseLanguage(*configStore, 0);
   if (!configurationSetAside.empty()) reportSetAsideConfiguration(configurationSetAside);
@@ -137,6 +139,7 @@ tavuDurmelin::tavuDurmelin(const wxString& title)
   placeControlSurface();
   placeScoreWindow();
   requireAllowedPlugins(readAllowedPlugins(*configStore));
+  keepPluginsClosed(lastRun.pluginsInCall);
   loadLastDocuments();
   placeMonitor();
 

@@ -125,6 +125,9 @@ class tavuDurmelin : public wxFrame {
   // The plug-ins a start left closed because the user had not allowed
   // them: allowed and opened on a yes, left closed on a no.
   void askToAllowPlugins(const std::vector<std::string>& files);
+  // At start: the plug-ins the last run ended in stay closed until the
+  // user opens them again (their page, or the start's question).
+  void keepPluginsClosed(const std::vector<std::string>& files);
   void onViewWindow(wxCommandEvent& event);
   void onToggleLogs(wxCommandEvent& event);
   void onPlayItem(wxCommandEvent& event);

@@ -1,6 +1,7 @@
 // The question a start asks about the plug-ins a document names that the
 // user has not allowed yet: a plug-in is a program, run only on a yes.
 
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
@@ -24,4 +25,17 @@ void tavuDurmelin::askToAllowPlugins(const std::vector<std::string>& files) {
   configStore->Flush();
   wxBusyCursor busy;
   restartHardware();
+}
+
+void tavuDurmelin::keepPluginsClosed(const std::vector<std::string>& files) {
+  if (files.empty()) return;
+  for (const std::string& file : files) {
+    disallowPlugin(file);
+    wxLogWarning(tr("La derniere session s'est arretee pendant que le plug-in %s travaillait. Il reste ferme "
+                    "jusqu'a ce que vous l'ouvriez de nouveau depuis sa page ou que vous acceptiez de l'ouvrir au "
+                    "demarrage."),
+                 wxString::FromUTF8(file));
+  }
+  writeAllowedPlugins(*configStore, allowedPlugins());
+  configStore->Flush();
 }

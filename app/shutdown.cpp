@@ -44,6 +44,9 @@ void tavuDurmelin::onClose(wxCloseEvent& event) {
     stopEngineThreads();
     clearPage();
     writeConfiguration();
+    // Stored before any device stops: a device that hangs in its close no
+    // longer loses it.
+    configStore->Flush();
     freeClipboardItem();
     helpController.reset();
     clipboardKind = -1;

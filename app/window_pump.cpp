@@ -25,6 +25,7 @@
 #include "engine/solution.h"
 #include "engine/status_message.h"
 #include "panel/settings_panel.h"
+#include "platform/midi/midi_ports.h"
 #include "ui/translate.h"
 #include "windows/control_surface.h"
 #include "windows/monitor.h"
@@ -172,8 +173,9 @@ void tavuDurmelin::drainEngineMessages() {
         // drain the ring from inside this one.
         if (std::vector<std::string> refused = takeRefusedPlugins(); !refused.empty())
           CallAfter([this, refused] { askToAllowPlugins(refused); });
-        // Once a second: a keyboard unplugged lets go of its keys.
-        if (platform::msUntil(lastDeviceCheck, platform::nowMs()) >= 1000) {
+        // A keyboard unplugged lets go of its keys: at once when the MIDI
+        // system tells of it, else found within a second.
+        if (platform::midi::takeDeviceDeparture() || platform::msUntil(lastDeviceCheck, platform::nowMs()) >= 1000) {
           lastDeviceCheck = platform::nowMs();
           releaseVanishedMidiInputs();
         }

@@ -3,11 +3,17 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include <array>
+#include <memory>
+#include <vector>
+
 #include "engine/audio/audio_inputs.h"
 #include "engine/audio/audio_instrument.h"
 #include "engine/audio/audio_recorder.h"
+#include "engine/audio/plugin_trust.h"
 #include "engine/audio/synth_port.h"
 #include "engine/audio/vst_slots.h"
+#include "platform/plugins/plugin.h"
 
 namespace sound = platform::sound;
 
@@ -85,6 +91,26 @@ void reportLowLatencyDevice(const sound::AudioDevice& device, int driver, int ou
                wxString::FromUTF8(name), outputChannel, outputChannel + 1, device.sampleRate(),
                static_cast<int>(device.latencyMs()));
 }
+// The device let go of a render that did not return: the render may still
+// go on one day, through the mixers and everything they hold, which are
+// therefore kept for good. The plug-ins it is stuck in fail, stay closed at
+// the restarts after, and are named.
+void letGoOfRender(AudioOutput& audio, const std::array<platform::plugins::Plugin*, kVstSlots>& plugins) {
+  static auto* kept = new std::vector<std::unique_ptr<sound::Mixer>>();
+  kept->push_back(std::move(audio.outputMixer));
+  bool named = false;
+  for (platform::plugins::Plugin* plugin : plugins) {
+    if (!plugin || !plugin->processing()) continue;
+    plugin->giveUp();
+    disallowPlugin(plugin->path());
+    wxLogError(translated("Le plug-in %s ne rend plus la main : le peripherique audio a ete abandonne, et le plug-in "
+                          "reste ferme jusqu'a ce que vous l'ouvriez de nouveau."),
+               wxString::FromUTF8(plugin->path()));
+    named = true;
+  }
+  if (!named)
+    wxLogError("%s", translated("Le rendu audio ne rend plus la main : le peripherique audio a ete abandonne."));
+}
 }  // namespace
 
 AudioOutput& audioOutput() {
@@ -125,12 +151,15 @@ bool initAudio(int delayMs, int driver, int outputChannel, bool audioInstrumentO
 }
 
 void closeAudio() {
+  // Noted before their slots close, to name one whose block hangs.
+  std::array<platform::plugins::Plugin*, kVstSlots> plugins{};
+  for (VstSlot slot = 0; slot < kVstSlots; ++slot) plugins[slot] = vstHandleOfSlot(slot);
   // What plays into the mixer goes with it.
   closeSynthPort();
   closeAudioInstrument();
   closeVstPlugins();
   AudioOutput& audio = audioOutput();
-  if (audio.device) audio.device->stop();
+  if (audio.device && !audio.device->stop()) letGoOfRender(audio, plugins);
   stopAudioRecording();
   audio.reverbEffect = audio.chorusEffect = 0;
   audio.inputMixer = nullptr;

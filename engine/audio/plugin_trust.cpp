@@ -45,6 +45,12 @@ void allowPlugin(const std::string& file) {
   if (t.allowed) addOnce(*t.allowed, sameFile(file));
 }
 
+void disallowPlugin(const std::string& file) {
+  Trust& t = trust();
+  std::lock_guard lock(t.mutex);
+  if (t.allowed) std::erase(*t.allowed, sameFile(file));
+}
+
 std::vector<std::string> allowedPlugins() {
   Trust& t = trust();
   std::lock_guard lock(t.mutex);

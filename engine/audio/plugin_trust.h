@@ -13,6 +13,8 @@
 // none: every file opens, as when the engine runs alone.
 void requireAllowedPlugins(const std::optional<std::vector<std::string>>& files);
 void allowPlugin(const std::string& file);
+// GUI thread: the file is no longer allowed, until allowed again.
+void disallowPlugin(const std::string& file);
 std::vector<std::string> allowedPlugins();
 // The start-up's test; a file that is not allowed is remembered.
 bool mayOpenPlugin(const std::string& file);

@@ -311,7 +311,7 @@ void releaseVanishedMidiInputs() {
   if (std::ranges::none_of(inPorts, [](const MidiInPort& in) { return in.handle != 0; })) return;
   std::vector<std::string> present;
   for (int i = 0, count = pm::deviceCount(pm::Direction::input); i < count; ++i)
-    present.push_back(pm::deviceName(pm::Direction::input, i));
+    if (pm::devicePresent(pm::Direction::input, i)) present.push_back(pm::deviceName(pm::Direction::input, i));
   for (int port = 0; port < kMidiInDevices; ++port) {
     MidiInPort& in = inPorts[port];
     if (in.handle == 0 || std::ranges::find(present, in.deviceName) != present.end()) continue;

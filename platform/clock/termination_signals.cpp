@@ -3,12 +3,17 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <chrono>
+#include <memory>
+#include <semaphore>
 #include <system_error>
 #include <thread>
 
 namespace platform {
 
 namespace {
+constexpr auto kHandlerPatience = std::chrono::milliseconds(1500);
+
 sigset_t terminationSignals() {
   sigset_t set;
   sigemptyset(&set);
@@ -23,7 +28,14 @@ void waitAndHandle(std::function<void()> handler) {
   int signal = 0;
   while (sigwait(&set, &signal) != 0) {
   }
-  handler();
+  // The handler closes devices: one that never lets go must not keep the
+  // program alive.
+  auto done = std::make_shared<std::binary_semaphore>(0);
+  std::thread([handler = std::move(handler), done] {
+    handler();
+    done->release();
+  }).detach();
+  (void)done->try_acquire_for(kHandlerPatience);
   // Default action: the signal is blocked in every other thread, so this
   // thread is the one that receives it.
   ::signal(signal, SIG_DFL);

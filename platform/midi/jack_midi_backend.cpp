@@ -87,6 +87,8 @@ struct JackMidiBackend::Connection {
   // call reaches the client, not even its close: libjack frees the clients
   // of a stopped server itself when the process next opens one.
   std::atomic<bool> serverStopped{false};
+  // Set on JACK's own thread as a port leaves the server.
+  std::atomic<bool> portLeft{false};
 
   std::array<InputPort, kPorts> inputs;
   std::array<OutputPort, kPorts> outputs;
@@ -170,10 +172,16 @@ struct JackMidiBackend::Connection {
     sem_init(&inputArrived, 0, 0);
     jack::watchServerStop(client, serverStopped);
     jack_set_process_callback(client, &Connection::process, this);
+    jack_set_port_registration_callback(client, &Connection::portRegistered, this);
     if (jack_activate(client) != 0) return false;
     delivery = std::thread([this] { deliveryLoop(); });
     requestRealtimePriority(delivery);
     return true;
+  }
+
+  // JACK's notification thread: hands the news over, never waits.
+  static void portRegistered(jack_port_id_t, int registered, void* self) {
+    if (!registered) static_cast<Connection*>(self)->portLeft.store(true);
   }
 
   // JACK's process thread: copies and writes, never waits, allocates nothing.
@@ -488,6 +496,20 @@ std::string JackMidiBackend::deviceName(Direction direction, int index) {
   std::lock_guard lock(impl_->mutex);
   impl_->refresh(direction);
   return impl_->registry(direction).name(index);
+}
+
+bool JackMidiBackend::devicePresent(Direction direction, int index) {
+  if (!impl_) return false;
+  std::lock_guard lock(impl_->mutex);
+  impl_->refresh(direction);
+  return impl_->registry(direction).present(index);
+}
+
+bool JackMidiBackend::takeDeparture() {
+  if (!impl_) return false;
+  std::lock_guard lock(impl_->mutex);
+  const std::shared_ptr<Connection>& server = impl_->connection;
+  return server && server->portLeft.exchange(false);
 }
 
 MidiResult JackMidiBackend::openInput(int index, InputSink& sink, std::unique_ptr<MidiInputDevice>& device) {

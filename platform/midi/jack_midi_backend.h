@@ -13,6 +13,9 @@
 // however long the engine took to answer, within the period. A clock tick
 // keeps its own frame among the other messages, which keep their order.
 //
+// A port that leaves is listed but not present, and the server's news of
+// it is handed over at once.
+//
 // A server that stops (or drops the client) is let go: its devices send
 // nowhere and close without a call to it, and the next listing or open
 // joins the default server again when one answers, each device keeping
@@ -42,6 +45,8 @@ class JackMidiBackend final : public MidiBackend {
 
   int deviceCount(Direction direction) override;
   std::string deviceName(Direction direction, int index) override;
+  bool devicePresent(Direction direction, int index) override;
+  bool takeDeparture() override;
   MidiResult openInput(int index, InputSink& sink, std::unique_ptr<MidiInputDevice>& device) override;
   MidiResult openOutput(int index, std::unique_ptr<MidiOutputDevice>& device) override;
 

@@ -53,6 +53,13 @@ class MidiBackend {
   virtual ~MidiBackend() = default;
   virtual int deviceCount(Direction direction) = 0;
   virtual std::string deviceName(Direction direction, int index) = 0;
+  // Whether device `index` is on the machine now. A backend that lists a
+  // device that left (to keep its number) says so here; the others list
+  // only what is there, or a departed device with no name.
+  virtual bool devicePresent(Direction direction, int index) { return !deviceName(direction, index).empty(); }
+  // Any thread: whether a device has left since the last call, for a
+  // backend that hears of it; the others are asked by listing.
+  virtual bool takeDeparture() { return false; }
   virtual MidiResult openInput(int index, InputSink& sink, std::unique_ptr<MidiInputDevice>& device) = 0;
   virtual MidiResult openOutput(int index, std::unique_ptr<MidiOutputDevice>& device) = 0;
 };

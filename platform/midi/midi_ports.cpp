@@ -119,6 +119,18 @@ std::string deviceName(Direction direction, int index) {
   return ports.backend ? ports.backend->deviceName(direction, index) : std::string();
 }
 
+bool devicePresent(Direction direction, int index) {
+  PortTable& ports = table();
+  std::lock_guard lock(ports.mutex);
+  return ports.backend && ports.backend->devicePresent(direction, index);
+}
+
+bool takeDeviceDeparture() {
+  PortTable& ports = table();
+  std::lock_guard lock(ports.mutex);
+  return ports.backend && ports.backend->takeDeparture();
+}
+
 MidiResult openInput(int device, MidiInCallback callback, void* context, MidiInHandle& handle) {
   handle = 0;
   PortTable& ports = table();

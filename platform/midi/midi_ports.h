@@ -37,6 +37,11 @@ void installBackend(std::unique_ptr<MidiBackend> backend);
 // Counts and names of the installed backend's devices; no backend, none.
 int deviceCount(Direction direction);
 std::string deviceName(Direction direction, int index);
+// False for a device that has left the machine, though it may keep its
+// number and name.
+bool devicePresent(Direction direction, int index);
+// Whether the backend has heard of a device leaving since the last call.
+bool takeDeviceDeparture();
 
 // A device opens on one port at a time: a second open is kMidiAllocated.
 // Input reaches the callback only between startInput and stopInput.

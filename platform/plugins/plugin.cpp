@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <mutex>
 #include <thread>
 
+#include "platform/plugins/plugin_call_record.h"
 #include "platform/plugins/plugin_interface.h"
 #include "platform/sound/render_clock.h"
 #include "platform/thread/render_gate.h"
@@ -21,6 +23,8 @@ namespace sound = platform::sound;
 namespace {
 
 constexpr int kMaxEventsPerBlock = 256;
+// A block that takes longer has hung.
+constexpr auto kBlockPatience = std::chrono::milliseconds(500);
 constexpr std::size_t kMidiQueueCapacity = 1024;
 // Anything more cannot be a plug-in's real channel count, and would only
 // size the buffers from garbage.
@@ -121,6 +125,7 @@ std::string fileName(const std::string& path) {
 }  // namespace
 
 struct Plugin::State {
+  std::string path;
   void* library = nullptr;
   abi::Effect* effect = nullptr;
   PluginInfo info;
@@ -134,6 +139,26 @@ struct Plugin::State {
   std::atomic<bool> failed{false};
   std::atomic<bool> failureTaken{false};
   char failure[256] = {};
+
+  // Where its calls are marked, so that the next start knows which
+  // plug-in a crash or a hang came from.
+  PluginCallRecord* record = nullptr;
+  int recordLine = -1;
+  struct InCall {
+    explicit InCall(State& state) : state_(state) {
+      if (state_.record) state_.record->enter(state_.recordLine);
+    }
+    ~InCall() {
+      if (state_.record) state_.record->leave(state_.recordLine);
+    }
+    InCall(const InCall&) = delete;
+    InCall& operator=(const InCall&) = delete;
+    State& state_;
+  };
+  void releaseRecordLine() {
+    if (record) record->release(recordLine);
+    record = nullptr;
+  }
 
   MidiQueue midi;
   abi::MidiEvent events[kMaxEventsPerBlock] = {};
@@ -150,6 +175,7 @@ struct Plugin::State {
   template <typename Call>
   bool guarded(const char* where, Call&& call) noexcept {
     if (failed.load(std::memory_order_acquire)) return false;
+    InCall marked(*this);
     try {
       call();
       return true;
@@ -165,6 +191,18 @@ struct Plugin::State {
     failed.store(true, std::memory_order_release);
   }
   bool working() const { return !failed.load(std::memory_order_acquire); }
+
+  // A control call: holds the render back, and fails the plug-in when the
+  // block under way does not end, so that nothing calls into it again.
+  class Control {
+   public:
+    explicit Control(State& state) : call_(state.gate, kBlockPatience) {
+      if (!call_.blockEnded()) state.fail("its block", "it did not return");
+    }
+
+   private:
+    ControlCall call_;
+  };
 
   // 0 when the plug-in has failed or fails in it.
   std::intptr_t dispatch(std::int32_t opcode, std::int32_t index = 0, std::intptr_t value = 0, void* ptr = nullptr,
@@ -195,22 +233,31 @@ void Plugin::State::allocateBuffers() {
 std::unique_ptr<Plugin> Plugin::load(const std::string& path, double sampleRate, int maxBlockFrames,
                                      std::string& error) {
   auto state = std::make_unique<State>();
+  state->path = path;
   state->host = {sampleRate, std::max(maxBlockFrames, 1)};
 
   // A name without a slash would send dlopen searching the library path.
   const std::string exact = path.find('/') == std::string::npos ? "./" + path : path;
-  state->library = dlopen(exact.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Its library's own code runs as it loads.
+  if ((state->record = installedPluginCallRecord())) state->recordLine = state->record->claim(path);
+  {
+    State::InCall marked(*state);
+    state->library = dlopen(exact.c_str(), RTLD_NOW | RTLD_LOCAL);
+  }
   if (!state->library) {
+    state->releaseRecordLine();
     const char* why = dlerror();
     error = "cannot open: " + std::string(why ? why : path);
     return nullptr;
   }
   auto refuse = [&](const char* why) {
     error = why;
-    if (state->working())
+    if (state->working()) {
       dlclose(state->library);
-    else
+      state->releaseRecordLine();
+    } else {
       abandon(std::move(state));
+    }
     return nullptr;
   };
 
@@ -273,10 +320,12 @@ Plugin::~Plugin() {
   state_->dispatch(abi::effStopProcess);
   state_->dispatch(abi::effMainsChanged, 0, 0);
   state_->dispatch(abi::effClose);
-  if (state_->working())
+  if (state_->working()) {
     dlclose(state_->library);
-  else
+    state_->releaseRecordLine();
+  } else {
     abandon(std::move(state_));
+  }
 }
 
 void Plugin::abandon(std::unique_ptr<State> state) {
@@ -284,6 +333,7 @@ void Plugin::abandon(std::unique_ptr<State> state) {
   // that a leak check does not count them, and never freed.
   static std::mutex abandonedMutex;
   static auto* abandoned = new std::vector<std::unique_ptr<State>>();
+  state->releaseRecordLine();  // what threw has left its call
   std::lock_guard lock(abandonedMutex);
   abandoned->push_back(std::move(state));
 }
@@ -291,13 +341,13 @@ void Plugin::abandon(std::unique_ptr<State> state) {
 const PluginInfo& Plugin::info() const { return state_->info; }
 
 int Plugin::program() {
-  ControlCall call(state_->gate);
+  State::Control call(*state_);
   return static_cast<int>(state_->dispatch(abi::effGetProgram));
 }
 
 void Plugin::setProgram(int index) {
   if (index < 0 || index >= state_->info.numPrograms) return;
-  ControlCall call(state_->gate);
+  State::Control call(*state_);
   state_->dispatch(abi::effSetProgram, 0, index);
 }
 
@@ -305,7 +355,7 @@ std::string Plugin::programName() {
   // Plug-ins are known to write past the interface's limit.
   char name[256] = {};
   {
-    ControlCall call(state_->gate);
+    State::Control call(*state_);
     state_->dispatch(abi::effGetProgramName, 0, 0, name);
   }
   name[sizeof name - 1] = '\0';
@@ -315,13 +365,13 @@ std::string Plugin::programName() {
 void Plugin::setProgramName(const std::string& name) {
   char bounded[abi::kMaxProgramNameLength + 1] = {};
   name.copy(bounded, abi::kMaxProgramNameLength);
-  ControlCall call(state_->gate);
+  State::Control call(*state_);
   state_->dispatch(abi::effSetProgramName, 0, 0, bounded);
 }
 
 float Plugin::parameter(int index) {
   if (index < 0 || index >= state_->info.numParams) return 0;
-  ControlCall call(state_->gate);
+  State::Control call(*state_);
   abi::Effect* effect = state_->effect;
   float value = 0;
   state_->guarded("getParameter", [&] { value = effect->getParameter(effect, index); });
@@ -330,14 +380,14 @@ float Plugin::parameter(int index) {
 
 void Plugin::setParameter(int index, float value) {
   if (index < 0 || index >= state_->info.numParams) return;
-  ControlCall call(state_->gate);
+  State::Control call(*state_);
   abi::Effect* effect = state_->effect;
   state_->guarded("setParameter", [&] { effect->setParameter(effect, index, value); });
 }
 
 std::vector<std::uint8_t> Plugin::chunk(bool program) {
   if (!state_->info.programChunks) return {};
-  ControlCall call(state_->gate);
+  State::Control call(*state_);
   void* data = nullptr;
   const std::intptr_t size = state_->dispatch(abi::effGetChunk, program ? 1 : 0, 0, &data);
   if (!data || size <= 0) return {};
@@ -350,7 +400,7 @@ void Plugin::setChunk(bool program, const std::vector<std::uint8_t>& data) {
   if (!state_->info.programChunks || data.empty()) return;
   // The interface hands the plug-in writable memory.
   std::vector<std::uint8_t> copy = data;
-  ControlCall call(state_->gate);
+  State::Control call(*state_);
   state_->dispatch(abi::effSetChunk, program ? 1 : 0, static_cast<std::intptr_t>(copy.size()), copy.data());
 }
 
@@ -428,6 +478,14 @@ void Plugin::process(float* stereo, int frames) {
   state.gate.leaveBlock();
 }
 
+const std::string& Plugin::path() const { return state_->path; }
+
+bool Plugin::processing() const { return state_->gate.rendering.load(); }
+
+void Plugin::giveUp() {
+  if (state_->working()) state_->fail("its block", "it did not return");
+}
+
 std::string Plugin::takeFailure() {
   if (state_->working() || state_->failureTaken.exchange(true)) return {};
   return state_->failure;
@@ -436,7 +494,7 @@ std::string Plugin::takeFailure() {
 bool Plugin::editorSize(int& width, int& height) {
   if (!state_->info.hasEditor) return false;
   abi::EditorRect* rect = nullptr;
-  ControlCall call(state_->gate);
+  State::Control call(*state_);
   state_->dispatch(abi::effEditGetRect, 0, 0, &rect);
   if (!rect) return false;
   width = rect->right - rect->left;
@@ -446,7 +504,7 @@ bool Plugin::editorSize(int& width, int& height) {
 
 bool Plugin::openEditor(unsigned long x11Window) {
   if (!state_->info.hasEditor) return false;
-  ControlCall call(state_->gate);
+  State::Control call(*state_);
   if (state_->editorOpen) return true;
   // What effEditOpen returns differs between plug-ins; none reports a failure
   // the same way, so an editor is taken as open once asked.
@@ -456,7 +514,7 @@ bool Plugin::openEditor(unsigned long x11Window) {
 }
 
 void Plugin::closeEditor() {
-  ControlCall call(state_->gate);
+  State::Control call(*state_);
   if (!state_->editorOpen) return;
   state_->dispatch(abi::effEditClose);
   state_->editorOpen = false;

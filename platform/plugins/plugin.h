@@ -45,9 +45,19 @@ class Plugin {
   Plugin& operator=(const Plugin&) = delete;
 
   const PluginInfo& info() const;
+  // The file it was loaded from, as given.
+  const std::string& path() const;
+
+  // Any thread: whether a block is inside the plug-in now.
+  bool processing() const;
+  // Any thread: the plug-in fails as if it had thrown, for a block that
+  // does not return. (A control call fails it itself when the block it
+  // waits for does not end within half a second.)
+  void giveUp();
 
   // Control thread; each waits for the block under way to end and holds
-  // the next ones back until it returns.
+  // the next ones back until it returns. One whose block does not end
+  // fails the plug-in and calls nothing.
   int program();
   void setProgram(int index);
   std::string programName();

@@ -30,7 +30,7 @@ using InputBlock = std::function<void(int channel, const float* samples, int fra
 
 class AudioDevice {
  public:
-  virtual ~AudioDevice() = default;  // stops first
+  virtual ~AudioDevice() = default;  // stops first, as stop() does
   virtual double sampleRate() const = 0;
   virtual int blockFrames() const = 0;
   // The output's latency and the shortest buffer the device takes.
@@ -38,8 +38,11 @@ class AudioDevice {
   virtual double minBufferMs() const = 0;
   // False with `error` set when the stream cannot start.
   virtual bool start(std::string& error) = 0;
-  // Returns only once no callback runs any more; harmless when stopped.
-  virtual void stop() = 0;
+  // True once no callback runs any more; harmless when stopped. A render
+  // that has not returned within a few periods is let go of instead, with
+  // the device: false, and that render may still go on one day, so the
+  // callbacks and whatever they reach must then never be freed.
+  virtual bool stop() = 0;
   // Blocks the device had to play without a render in time, since start.
   virtual int xruns() const = 0;
 };

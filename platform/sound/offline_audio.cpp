@@ -52,9 +52,10 @@ class OfflineDevice final : public AudioDevice {
     rendered_ = 0;
     return true;
   }
-  void stop() override {
+  bool stop() override {
     std::lock_guard lock(state_->mutex);
     running_ = false;
+    return true;
   }
   int xruns() const override { return 0; }
 

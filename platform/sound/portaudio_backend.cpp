@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "platform/clock/cycle_moment.h"
@@ -84,47 +88,90 @@ std::vector<PaDeviceIndex> devicesFor(DeviceRole role) {
   return devices;
 }
 
+// A render longer than this many periods, or than the floor, has hung.
+constexpr int kPatiencePeriods = 8;
+constexpr auto kPatienceFloor = std::chrono::milliseconds(250);
+
+// What the callback reaches, apart from PortAudio's own: let go of for good
+// with its stream when a render does not return.
+struct Callback {
+  std::shared_ptr<PortAudioBackend::Session> session;
+  bool onJack = false;
+  RenderBlock render;
+  InputBlock input;
+  std::vector<int> inputs;
+  int firstOutput = 0;
+  int outputChannels = 0;
+  std::vector<float> stereo = std::vector<float>(2 * kChunkFrames);
+  PaStream* stream = nullptr;
+  double rate = 0;
+  std::atomic<int> xruns{0};
+  std::atomic<int> lastFrames{0};
+  std::optional<CycleMoment> cycleMoment;  // on JACK
+  // A stop raises `stopping`, then waits for `rendering` to drop; a block
+  // raises `rendering`, then gives silence if `stopping` is up. Both store
+  // before they load, so that at least one of them sees the other.
+  std::atomic<bool> stopping{false};
+  std::atomic<bool> rendering{false};
+};
+
+// Kept reachable, so that a leak check does not count them, and never freed.
+void keepForever(std::unique_ptr<Callback> callback) {
+  static std::mutex keptMutex;
+  static auto* kept = new std::vector<std::unique_ptr<Callback>>();
+  std::lock_guard lock(keptMutex);
+  kept->push_back(std::move(callback));
+}
+
 class PortAudioDevice final : public AudioDevice {
  public:
   PortAudioDevice(std::shared_ptr<PortAudioBackend::Session> session, bool onJack, RenderBlock render, InputBlock input,
                   std::vector<int> inputs, int firstOutput, int outputChannels, double minBufferMs)
-      : session_(std::move(session)),
-        onJack_(onJack),
-        render_(std::move(render)),
-        input_(std::move(input)),
-        inputs_(std::move(inputs)),
-        firstOutput_(firstOutput),
-        outputChannels_(outputChannels),
-        minBufferMs_(minBufferMs),
-        stereo_(2 * kChunkFrames) {}
+      : owned_(std::make_unique<Callback>()), callback_(owned_.get()), minBufferMs_(minBufferMs) {
+    callback_->session = std::move(session);
+    callback_->onJack = onJack;
+    callback_->render = std::move(render);
+    callback_->input = std::move(input);
+    callback_->inputs = std::move(inputs);
+    callback_->firstOutput = firstOutput;
+    callback_->outputChannels = outputChannels;
+  }
 
   ~PortAudioDevice() override {
-    stop();
-    // A stream of a stopped server stays open: closing it asserts.
-    if (stream_ && !serverStopped()) Pa_CloseStream(stream_);
+    // A stream of a stopped server stays open: closing it asserts. One let
+    // go of stays as it is.
+    if (stop() && callback_->stream && !serverStopped()) Pa_CloseStream(callback_->stream);
   }
 
   PaError openStream(const PaStreamParameters* in, const PaStreamParameters& out, double rate,
                      unsigned long framesPerBuffer) {
-    PaError result =
-        Pa_OpenStream(&stream_, in, &out, rate, framesPerBuffer, paNoFlag, &PortAudioDevice::process, this);
-    if (result != paNoError)
-      stream_ = nullptr;
-    else if (onJack_)
-      cycleMoment_.emplace(sampleRate());
+    Callback& callback = *callback_;
+    PaError result = Pa_OpenStream(&callback.stream, in, &out, rate, framesPerBuffer, paNoFlag,
+                                   &PortAudioDevice::process, &callback);
+    if (result != paNoError) {
+      callback.stream = nullptr;
+      return result;
+    }
+    callback.rate = Pa_GetStreamInfo(callback.stream)->sampleRate;
+    if (callback.onJack) callback.cycleMoment.emplace(callback.rate);
     return result;
   }
 
-  double sampleRate() const override { return Pa_GetStreamInfo(stream_)->sampleRate; }
-  int blockFrames() const override { return lastFrames_.load(std::memory_order_relaxed); }
-  double latencyMs() const override { return Pa_GetStreamInfo(stream_)->outputLatency * 1000; }
+  double sampleRate() const override { return callback_->rate; }
+  int blockFrames() const override { return callback_->lastFrames.load(std::memory_order_relaxed); }
+  double latencyMs() const override { return Pa_GetStreamInfo(callback_->stream)->outputLatency * 1000; }
   double minBufferMs() const override { return minBufferMs_; }
-  int xruns() const override { return xruns_.load(std::memory_order_relaxed); }
+  int xruns() const override { return callback_->xruns.load(std::memory_order_relaxed); }
 
   bool start(std::string& error) override {
     if (running_) return true;
-    xruns_.store(0, std::memory_order_relaxed);
-    if (PaError result = Pa_StartStream(stream_); result != paNoError) {
+    if (letGo_) {
+      error = "the device was let go of";
+      return false;
+    }
+    callback_->xruns.store(0, std::memory_order_relaxed);
+    callback_->stopping.store(false);
+    if (PaError result = Pa_StartStream(callback_->stream); result != paNoError) {
       error = errorText(result);
       return false;
     }
@@ -132,32 +179,66 @@ class PortAudioDevice final : public AudioDevice {
     return true;
   }
 
-  void stop() override {
-    if (!running_) return;
+  bool stop() override {
+    if (letGo_) return false;
+    if (!running_) return true;
     // No callback comes from a stopped server, which the stop would wait
     // for in vain.
-    if (!serverStopped()) Pa_StopStream(stream_);
+    if (serverStopped()) {
+      running_ = false;
+      return true;
+    }
+    // The stream's stop waits for the block under way: only for one that
+    // renders nothing more, and for a render that returns in time.
+    Callback& callback = *callback_;
+    callback.stopping.store(true);
+    const auto giveUp = std::chrono::steady_clock::now() + patience();
+    while (callback.rendering.load() && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     running_ = false;
+    if (callback.rendering.load()) {
+      letGo_ = true;
+      keepForever(std::move(owned_));
+      // PortAudio's JACK client runs its streams on the thread that is stuck
+      // here: what it opens or starts from now on would wait for that
+      // thread, as for a server that has stopped.
+      if (callback.onJack) jackHostStopped.store(true);
+      return false;
+    }
+    Pa_StopStream(callback.stream);
+    return true;
   }
 
  private:
+  std::chrono::milliseconds patience() const {
+    const double periodMs = 1000.0 * blockFrames() / std::max(sampleRate(), 1.0);
+    return std::max(kPatienceFloor, std::chrono::milliseconds(static_cast<long>(kPatiencePeriods * periodMs)));
+  }
+
   // The device's real-time thread: no allocation, lock or wait.
   static int process(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
                      PaStreamCallbackFlags flags, void* self) {
-    auto& device = *static_cast<PortAudioDevice*>(self);
-    if (flags & (paOutputUnderflow | paPrimingOutput)) device.xruns_.fetch_add(1, std::memory_order_relaxed);
-    device.lastFrames_.store(static_cast<int>(frames), std::memory_order_relaxed);
-    auto* const* in = static_cast<const float* const*>(input);
+    auto& callback = *static_cast<Callback*>(self);
     auto* const* out = static_cast<float* const*>(output);
-    setRenderClock({device.firstFrameMoment(frames), device.sampleRate(), static_cast<int>(frames)});
+    callback.rendering.store(true);
+    if (callback.stopping.load()) {
+      callback.rendering.store(false);
+      for (int channel = 0; channel < callback.outputChannels; ++channel)
+        std::fill(out[channel], out[channel] + frames, 0.0f);
+      return paContinue;
+    }
+    if (flags & (paOutputUnderflow | paPrimingOutput)) callback.xruns.fetch_add(1, std::memory_order_relaxed);
+    callback.lastFrames.store(static_cast<int>(frames), std::memory_order_relaxed);
+    auto* const* in = static_cast<const float* const*>(input);
+    setRenderClock({firstFrameMoment(callback, frames), callback.rate, static_cast<int>(frames)});
     for (unsigned long done = 0; done < frames;) {
       int count = static_cast<int>(std::min(frames - done, kChunkFrames));
-      for (int channel : device.inputs_) device.input_(channel, in[channel] + done, count);
-      float* stereo = device.stereo_.data();
-      device.render_(stereo, count);
-      for (int channel = 0; channel < device.outputChannels_; ++channel) {
+      for (int channel : callback.inputs) callback.input(channel, in[channel] + done, count);
+      float* stereo = callback.stereo.data();
+      callback.render(stereo, count);
+      for (int channel = 0; channel < callback.outputChannels; ++channel) {
         float* samples = out[channel] + done;
-        int side = channel - device.firstOutput_;
+        int side = channel - callback.firstOutput;
         if (side < 0) {
           std::fill(samples, samples + count, 0.0f);
           continue;
@@ -167,6 +248,7 @@ class PortAudioDevice final : public AudioDevice {
       done += count;
       advanceRenderClock(count);
     }
+    callback.rendering.store(false);
     return paContinue;
   }
 
@@ -176,37 +258,28 @@ class PortAudioDevice final : public AudioDevice {
   // called once a cycle, the stream's frames are the cycle's, and an xrun
   // skips as many frames as it lasts. Our JACK MIDI client's placement of
   // the cycle, when it runs, is the one its inputs were stamped by.
-  MicroTime firstFrameMoment(unsigned long frames) {
+  static MicroTime firstFrameMoment(Callback& callback, unsigned long frames) {
     const MicroTime woke = steadyMicros();
-    jack_client_t* watch = session_->watch;
-    if (!cycleMoment_ || !watch || jackHostStopped.load(std::memory_order_relaxed)) return woke;
-    return jack::placeAudioCycle(jack::sharedCycleAnchor(), *cycleMoment_, jack_last_frame_time(watch), woke,
-                                 sampleRate(), static_cast<jack_nframes_t>(frames));
+    jack_client_t* watch = callback.session->watch;
+    if (!callback.cycleMoment || !watch || jackHostStopped.load(std::memory_order_relaxed)) return woke;
+    return jack::placeAudioCycle(jack::sharedCycleAnchor(), *callback.cycleMoment, jack_last_frame_time(watch), woke,
+                                 callback.rate, static_cast<jack_nframes_t>(frames));
   }
 
   // Whether the JACK server of this stream has stopped. PortAudio, which
   // ends the activity of the streams of a server that stops (the callback
   // never ends it), may know before the watch.
   bool serverStopped() const {
-    if (!onJack_) return false;
-    if (running_ && Pa_IsStreamActive(stream_) == 0) jackHostStopped.store(true);
+    if (!callback_->onJack) return false;
+    if (running_ && Pa_IsStreamActive(callback_->stream) == 0) jackHostStopped.store(true);
     return jackHostStopped.load();
   }
 
-  std::shared_ptr<PortAudioBackend::Session> session_;
-  bool onJack_;
-  RenderBlock render_;
-  InputBlock input_;
-  std::vector<int> inputs_;
-  int firstOutput_;
-  int outputChannels_;
+  std::unique_ptr<Callback> owned_;  // none once let go of
+  Callback* callback_;
   double minBufferMs_;
-  std::vector<float> stereo_;
-  PaStream* stream_ = nullptr;
   bool running_ = false;
-  std::atomic<int> xruns_{0};
-  std::atomic<int> lastFrames_{0};
-  std::optional<CycleMoment> cycleMoment_;  // on JACK; the callback's
+  bool letGo_ = false;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 // them sees the other. The render thread never waits.
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -29,20 +30,30 @@ struct RenderGate {
 };
 
 // Control threads: holds the render back for one call into the library, and
-// keeps other control threads out of it.
+// keeps other control threads out of it. With a patience, a block that is
+// still under way once it has passed is left so (blockEnded() false), and
+// the caller must not call the library.
 class ControlCall {
  public:
   explicit ControlCall(RenderGate& gate) : lock_(gate.controlCalls), gate_(gate) {
     gate_.busy.store(true);
     while (gate_.rendering.load()) std::this_thread::yield();
   }
+  ControlCall(RenderGate& gate, std::chrono::milliseconds patience) : lock_(gate.controlCalls), gate_(gate) {
+    gate_.busy.store(true);
+    const auto giveUp = std::chrono::steady_clock::now() + patience;
+    while (gate_.rendering.load() && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+    blockEnded_ = !gate_.rendering.load();
+  }
   ~ControlCall() { gate_.busy.store(false); }
   ControlCall(const ControlCall&) = delete;
   ControlCall& operator=(const ControlCall&) = delete;
+  bool blockEnded() const { return blockEnded_; }
 
  private:
   std::lock_guard<std::mutex> lock_;
   RenderGate& gate_;
+  bool blockEnded_ = true;
 };
 
 }  // namespace platform

@@ -22,6 +22,7 @@
 #include "documents/hardware_document.h"
 #include "engine/audio/vst_slots.h"
 #include "engine/solution.h"
+#include "platform/plugins/plugin_call_record.h"
 #include "tests/app/main_window_fixture.h"
 #include "ui/config_store.h"
 
@@ -333,22 +334,31 @@ std::string contentOf(const std::string& path) {
   return text.str();
 }
 
+class MainWindowPlugins : public MainWindowTest {
+ protected:
+  // The last hardware document, at `stage`: an instrument on port 8 and an
+  // effect on the output, both allowed.
+  void storeAllowedStage(const std::string& stage, const std::string& instrument, const std::string& effect) {
+    cloneSolution();
+    currentSolution->hardware->vsti[1] = instrument;
+    currentSolution->hardware->vstdelayon[1] = 0;
+    currentSolution->hardware->vsteout = effect;
+    currentSolution->filehardware = stage;
+    ASSERT_TRUE(saveMaterielXml(true));
+    freeSolution(currentSolution.exchange(nullptr));
+    storeConfig([&](wxConfigBase& config) {
+      config.Write("fic/hardware", wxString(stage));
+      writeAllowedPlugins(config, {instrument, effect});
+    });
+  }
+};
+
 // The last run's hardware document names an instrument on port 8 and an
 // effect on the output; that run left its mark behind, or ended cleanly.
-TEST_F(MainWindowTest, AfterARunThatDidNotEndTheStartLeavesThePlugInsClosedUntilTheHardwareRestarts) {
+TEST_F(MainWindowPlugins, AfterARunThatDidNotEndTheStartLeavesThePlugInsClosedUntilTheHardwareRestarts) {
   const std::string instrument = SORV_TINY_INSTRUMENT, effect = SORV_TINY_EFFECT;
   const std::string stage = home.file("stage.tvm");
-  cloneSolution();
-  currentSolution->hardware->vsti[1] = instrument;
-  currentSolution->hardware->vstdelayon[1] = 0;
-  currentSolution->hardware->vsteout = effect;
-  currentSolution->filehardware = stage;
-  ASSERT_TRUE(saveMaterielXml(true));
-  freeSolution(currentSolution.exchange(nullptr));
-  storeConfig([&](wxConfigBase& config) {
-    config.Write("fic/hardware", wxString(stage));
-    writeAllowedPlugins(config, {instrument, effect});
-  });
+  ASSERT_NO_FATAL_FAILURE(storeAllowedStage(stage, instrument, effect));
   const std::string written = contentOf(stage);
   ASSERT_NE(written.find(instrument), std::string::npos);
   const std::string mark = dataFolder() + "/running.tmp";
@@ -381,6 +391,47 @@ TEST_F(MainWindowTest, AfterARunThatDidNotEndTheStartLeavesThePlugInsClosedUntil
     dialogs.give({wxID_YES});
     ASSERT_TRUE(close());
     EXPECT_FALSE(fs::exists(mark)) << "the clean exit takes it away";
+  }
+}
+
+// The last run ended inside the instrument's block, the effect between two
+// calls: the next starts keep the instrument closed and ask about it until
+// the user agrees to open it; the effect opens each time.
+TEST_F(MainWindowPlugins, APlugInTheLastRunEndedInStaysClosedUntilTheUserOpensItAgain) {
+  const std::string instrument = SORV_TINY_INSTRUMENT, effect = SORV_TINY_EFFECT;
+  const std::string stage = home.file("stage.tvm");
+  ASSERT_NO_FATAL_FAILURE(storeAllowedStage(stage, instrument, effect));
+  fs::create_directories(dataFolder());
+  {
+    auto record = platform::plugins::PluginCallRecord::create(dataFolder() + "/running.tmp");
+    ASSERT_TRUE(record);
+    record->claim(effect);
+    record->enter(record->claim(instrument));
+  }
+
+  struct Run {
+    int answer;
+    bool opened;
+    int warnings;
+  };
+  for (const Run run : {Run{wxID_NO, false, 1}, Run{wxID_YES, true, 0}}) {
+    SCOPED_TRACE(run.answer);
+    dialogs.clear();
+    dialogs.give({run.answer});
+    log.reset();
+    log = std::make_unique<LogCapture>();
+    open();
+    for (int waited = 0; waited < 3000 && dialogs.asked().empty(); waited += 50) settle(50);
+    settle(100);
+    ASSERT_EQ(dialogs.asked().size(), 1u);
+    EXPECT_NE(dialogs.asked()[0].message.find(instrument), std::string::npos);
+    EXPECT_EQ(log->count(wxLOG_Warning, "stopped while the plug-in " + instrument + " was working"), run.warnings);
+    EXPECT_EQ(log->count(wxLOG_Warning, "not opened"), 0) << "only the one it ended in";
+    EXPECT_NE(vstHandleOfSlot(kOutputVstEffectSlot), nullptr);
+    EXPECT_EQ(vstHandleOfSlot(1) != nullptr, run.opened);
+    dialogs.give({wxID_YES});
+    ASSERT_TRUE(close());
+    EXPECT_EQ(readAllowedPlugins(*storedConfig()).size(), run.opened ? 2u : 1u);
   }
 }
 

@@ -7,7 +7,6 @@
 
 #include <filesystem>
 
-#include "app/config_store.h"
 #include "app/document_trees.h"
 #include "app/window_globals.h"
 #include "documents/score_document.h"
@@ -17,6 +16,7 @@
 #include "engine/status_message.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/engine/score/score_builder.h"
+#include "ui/config_store.h"
 #include "ui/screen_clamps.h"
 #include "windows/control_surface.h"
 #include "windows/monitor.h"

@@ -2,12 +2,19 @@
 // port, once the hardware document's devices have started, sounds on the
 // synthesiser at the audio output, heard by a third client.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/audio/audio_output.h"
+#include "engine/audio/plugin_trust.h"
+#include "engine/audio/vst_slots.h"
 #include "engine/event_thread.h"
 #include "engine/hardware_startup.h"
 #include "engine/jack_server_stop.h"
@@ -15,6 +22,7 @@
 #include "engine/midi/processors.h"
 #include "platform/sound/portaudio_backend.h"
 #include "tests/engine/audio/audio_fixture.h"
+#include "tests/plugins/tiny_plugin_probes.h"
 #include "tests/support/jack_listener.h"
 #include "tests/support/jack_midi_fixture.h"
 #include "tests/support/log_capture.h"
@@ -107,4 +115,53 @@ TEST_F(HardwareStartupJackMidi, AStoppedServerIsToldOnceAndARestartOnTheNextOneR
   reportJackServerStop();
   EXPECT_EQ(log.count(wxLOG_Error, "JACK"), 1) << "told once";
 }
+
+// An instrument plug-in whose block hangs, on the JACK server's device: the
+// restart lets the device go instead of waiting for ever, names the plug-in
+// and leaves it closed; the block that returns after all finds what it
+// reaches. The process's exit code: 0 when all went so.
+int restartPastAHungPlugin() {
+  auto failed = [](int code, const char* why) {
+    std::fprintf(stderr, "%s\n", why);
+    return code;
+  };
+  JackServer server;
+  if (!server.waitReady()) return failed(2, "jackd did not come up");
+  ScopedSolution solution;
+  LogCapture log;
+  platform::sound::installAudioBackend(std::make_unique<platform::sound::PortAudioBackend>());
+  TavuMateriel& hw = *currentSolution->hardware;
+  hw.bassasio = 0;  // the JACK server
+  hw.vsti[0] = SORV_TINY_INSTRUMENT;
+  hw.porton[kFirstVstPort] = 1;
+  hw.vstdelayon[0] = 0;
+  requireAllowedPlugins(std::vector<std::string>{SORV_TINY_INSTRUMENT});
+  restartHardware(false);
+  if (!vstHandleOfSlot(0)) return failed(2, "the instrument did not open");
+  void* library = dlopen(SORV_TINY_INSTRUMENT, RTLD_NOW | RTLD_NOLOAD);
+  auto hold = reinterpret_cast<TinyPluginHold>(dlsym(library, kTinyPluginHold));
+  auto held = reinterpret_cast<TinyPluginHeldCalls>(dlsym(library, kTinyPluginHeldCalls));
+  hold(kTinyHoldBlocks);
+  for (int wait = 0; wait < 500 && held() == 0; ++wait) std::this_thread::sleep_for(10ms);
+  if (held() == 0) return failed(2, "no block came");
+
+  if (!returnsWithin(5s, [] { restartHardware(false); })) return failed(3, "the restart waited for the plug-in");
+  if (vstHandleOfSlot(0)) return failed(4, "the plug-in opened again");
+  if (log.count(wxLOG_Error, SORV_TINY_INSTRUMENT) != 1) return failed(5, "the plug-in was not named once");
+  hold(0);
+  for (int wait = 0; wait < 100 && held() > 0; ++wait) std::this_thread::sleep_for(10ms);
+  std::this_thread::sleep_for(100ms);  // whatever the render does next, on kept memory
+  requireAllowedPlugins(std::nullopt);
+  ::closeAllPorts();
+  platform::sound::installAudioBackend(nullptr);
+  dlclose(library);
+  return 0;
+}
 }  // namespace
+
+// PortAudio is never whole again in a process whose render it let go of.
+TEST(HardwareStartupJackDeathTest, ARestartPastAHungPlugInEndsNamesItAndLeavesItClosed) {
+  if (!JackServer::installed()) GTEST_SKIP() << "jackd is not installed: no JACK server to test against";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(restartPastAHungPlugin()), testing::ExitedWithCode(0), "");
+}

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -26,6 +27,23 @@ TEST(TerminationSignalsDeathTest, HandlerRunsThenTheDefaultActionEndsTheProcess)
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     EXPECT_EXIT(runsHandlerThenDies(signal), testing::KilledBySignal(signal), "handler ran") << signal;
   }
+}
+
+// A handler stuck in a device's stop: the signal still ends the program,
+// soon.
+TEST(TerminationSignalsDeathTest, AHandlerThatNeverReturnsDelaysTheEndOnlyBriefly) {
+  auto child = [] {
+    platform::installTerminationHandler([] {
+      std::fputs("handler stuck\n", stderr);
+      for (;;) std::this_thread::sleep_for(1s);
+    });
+    kill(getpid(), SIGTERM);
+    std::this_thread::sleep_for(10s);
+    std::_Exit(0);
+  };
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EXIT(child(), testing::KilledBySignal(SIGTERM), "handler stuck");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
 }
 
 TEST(TerminationSignalsDeathTest, SignalsAreBlockedForThreadsStartedAfterwards) {

@@ -1,6 +1,7 @@
 #include "tests/plugins/tiny_plugin.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -162,6 +163,7 @@ void TinyPlugin::processEntry(abi::Effect* effect, float** inputs, float** outpu
   heard.levelInBlock.store(self.ask(abi::audioMasterGetCurrentProcessLevel), std::memory_order_relaxed);
   heard.timeInfo.store(self.ask(abi::audioMasterGetTime), std::memory_order_relaxed);
   if (faulty(kTinyThrowInBlocks)) throw std::runtime_error("tiny fault in a block");
+  if (faulty(kTinyCrashInBlocks)) std::abort();
   self.render(inputs, outputs, frames);
   if (faulty(kTinyNonFiniteOutput)) spoil(outputs, effect->numOutputs, frames);
 }

@@ -38,6 +38,7 @@ enum TinyFaultKinds : int {
   kTinyThrowInBlocks = 1,      // a block throws
   kTinyThrowInDispatcher = 2,  // the dispatcher throws, on every opcode but the close
   kTinyNonFiniteOutput = 4,    // a block gives NaN, infinities and 1e30 in turn
+  kTinyCrashInBlocks = 8,      // a block brings the process down
 };
 using TinyPluginFault = void (*)(int kinds);
 inline constexpr char kTinyPluginFault[] = "tinyPluginFault";

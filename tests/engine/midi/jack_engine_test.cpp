@@ -12,6 +12,7 @@
 #include "engine/records/translateur.h"
 #include "tests/support/jack_midi_fixture.h"
 #include "tests/support/jack_peer.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/stage_engine.h"
 
 using platform::midi::Direction;
@@ -116,4 +117,31 @@ TEST_F(JackMidiEngine, InputDuringADocumentLoadIsPlayedAfterItWholeAndInOrder) {
   // a period is an xrun.
   EXPECT_LT(backend->takeLongestCycleMicros(), periodMicros) << "JACK's thread waited";
 #endif
+}
+
+// A keyboard that leaves the server while a key is down lets go of it, as
+// an unplugged ALSA keyboard does: the server's news of its port leaving
+// comes first, and a check before it finds the keyboard there.
+TEST_F(JackMidiEngine, AKeyboardThatLeavesTheServerLetsGoOfItsKeys) {
+  keyboard->play({{0, {0x90, 60, 100}}});
+  ASSERT_EQ(waitForNotes(*synth, 1).size(), 1u);
+  releaseVanishedMidiInputs();
+  EXPECT_FALSE(synth->waitReceived(2, 100)) << "released while the keyboard is there";
+  EXPECT_FALSE(platform::midi::takeDeviceDeparture());
+
+  keyboard.reset();
+  bool told = false;
+  for (int wait = 0; wait < 300 && !told; ++wait) {
+    told = platform::midi::takeDeviceDeparture();
+    if (!told) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(told) << "no news of the port leaving";
+  LogCapture log;
+  releaseVanishedMidiInputs();
+  std::vector<JackPeer::Event> notes = waitForNotes(*synth, 2);
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[1].bytes[0] & 0x0F, 0);
+  EXPECT_EQ(notes[1].bytes[1], 60);
+  EXPECT_TRUE((notes[1].bytes[0] & 0xF0) == 0x80 || notes[1].bytes[2] == 0) << "not a release";
+  EXPECT_EQ(log.count(wxLOG_Warning, "peer-keyboard:out"), 1);
 }

@@ -374,26 +374,34 @@ INSTANTIATE_TEST_SUITE_P(Periods, PortAudioJackMidiPeriods,
                            return std::to_string(info.param.period) + "At" + std::to_string(info.param.rate);
                          });
 
+// A death test's exit code, and why.
+int failed(int code, const char* why) {
+  std::fprintf(stderr, "%s\n", why);
+  return code;
+}
+
+// The card, as a low-latency device of `backend`.
+DeviceRequest cardRequest(PortAudioBackend& backend) {
+  std::vector<std::string> names = backend.deviceNames(DeviceRole::lowLatency);
+  DeviceRequest request;
+  request.role = DeviceRole::lowLatency;
+  request.device = static_cast<int>(std::find(names.begin(), names.end(), kCardName) - names.begin());
+  return request;
+}
+
 // The backend, with a device of the card when `open`, started when
 // `start`, on a server that crashes and starts again: the backend hears of
 // the crash, opens nothing more on the server, and it and the device go
 // without waiting for the server or tripping over it. The process's exit
 // code: 0 when all went so.
 int outliveACrashedServer(bool open, bool start) {
-  auto failed = [](int code, const char* why) {
-    std::fprintf(stderr, "%s\n", why);
-    return code;
-  };
   JackServer server(kServer.period, kServer.rate);
   if (!server.waitReady()) return failed(2, "jackd did not come up");
   auto card = std::make_unique<AudioCard>();
   auto backend = std::make_unique<PortAudioBackend>();
   if (!card->ok() || !backend->ok()) return failed(2, "no card or no PortAudio");
   ServerStopNotices notices;
-  std::vector<std::string> names = backend->deviceNames(DeviceRole::lowLatency);
-  DeviceRequest request;
-  request.role = DeviceRole::lowLatency;
-  request.device = static_cast<int>(std::find(names.begin(), names.end(), kCardName) - names.begin());
+  const DeviceRequest request = cardRequest(*backend);
   Seen seen;
   std::string error;
   std::unique_ptr<AudioDevice> device;
@@ -414,6 +422,53 @@ int outliveACrashedServer(bool open, bool start) {
         backend.reset();
       }))
     return failed(5, "the close waited for the stopped server");
+  return 0;
+}
+
+// A render that stops returning, as one stuck in a plug-in would: the stop
+// lets the device go within a bound instead of waiting, and once the render
+// returns after all, what it reaches is still there. The process's exit
+// code: 0 when all went so.
+int letGoOfAHungRender() {
+  JackServer server(kServer.period, kServer.rate);
+  if (!server.waitReady()) return failed(2, "jackd did not come up");
+  auto card = std::make_unique<AudioCard>();
+  auto backend = std::make_unique<PortAudioBackend>();
+  if (!card->ok() || !backend->ok()) return failed(2, "no card or no PortAudio");
+  const DeviceRequest request = cardRequest(*backend);
+  // Reached by the render after the test has let go of everything else.
+  static std::atomic<int> renders{0};
+  static std::atomic<bool> hang{false}, hung{false}, resume{false};
+  RenderBlock render = [buffer = std::vector<float>(2 * 8192)](float* stereo, int frames) mutable {
+    if (hang.load()) {
+      hung.store(true);
+      while (!resume.load()) std::this_thread::sleep_for(1ms);
+    }
+    std::copy(buffer.begin(), buffer.begin() + 2 * frames, stereo);
+    renders.fetch_add(1);
+  };
+  std::string error;
+  std::unique_ptr<AudioDevice> device = backend->open(request, render, nullptr, error);
+  if (!device || !device->start(error)) return failed(2, "the card did not play");
+  if (!eventually([] { return renders.load() > 3; })) return failed(2, "no render");
+  hang.store(true);
+  if (!eventually([] { return hung.load(); })) return failed(2, "the render did not hang");
+
+  bool stopped = true;
+  if (!returnsWithin(3s, [&] { stopped = device->stop(); })) return failed(3, "the stop waited for the render");
+  if (stopped) return failed(4, "the stop said no render runs");
+  if (!returnsWithin(3s, [&] {
+        device.reset();
+        backend.reset();
+      }))
+    return failed(5, "the close waited for the render");
+  error.clear();
+  auto again = std::make_unique<PortAudioBackend>();
+  if (again->open(request, render, nullptr, error)) return failed(6, "a device opened on the stuck client");
+  const int before = renders.load();
+  resume.store(true);
+  if (!eventually([&] { return renders.load() > before; })) return failed(7, "the render did not come back");
+  std::this_thread::sleep_for(100ms);  // whatever it does next, on kept memory
   return 0;
 }
 
@@ -451,4 +506,10 @@ TEST(PortAudioBackend, TheDefaultRoleIsTheDefaultOutputOrNothing) {
   std::string error;
   EXPECT_EQ(backend.open(DeviceRequest{}, seen.render(), seen.input(), error), nullptr);
   EXPECT_FALSE(error.empty());
+}
+
+TEST(PortAudioJackMidiDeathTest, ARenderThatHangsIsLetGoOfWithinABound) {
+  if (!JackServer::installed()) GTEST_SKIP() << "jackd is not installed: no JACK server to test against";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(letGoOfAHungRender()), testing::ExitedWithCode(0), "");
 }
