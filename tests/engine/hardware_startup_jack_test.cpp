@@ -136,7 +136,7 @@ int restartPastAHungPlugin() {
   hw.porton[kFirstVstPort] = 1;
   hw.vstdelayon[0] = 0;
   requireAllowedPlugins(std::vector<std::string>{SORV_TINY_INSTRUMENT});
-  restartHardware(false);
+  restartHardware();
   if (!vstHandleOfSlot(0)) return failed(2, "the instrument did not open");
   void* library = dlopen(SORV_TINY_INSTRUMENT, RTLD_NOW | RTLD_NOLOAD);
   auto hold = reinterpret_cast<TinyPluginHold>(dlsym(library, kTinyPluginHold));
@@ -145,7 +145,7 @@ int restartPastAHungPlugin() {
   for (int wait = 0; wait < 500 && held() == 0; ++wait) std::this_thread::sleep_for(10ms);
   if (held() == 0) return failed(2, "no block came");
 
-  if (!returnsWithin(5s, [] { restartHardware(false); })) return failed(3, "the restart waited for the plug-in");
+  if (!returnsWithin(5s, [] { restartHardware(); })) return failed(3, "the restart waited for the plug-in");
   if (vstHandleOfSlot(0)) return failed(4, "the plug-in opened again");
   if (log.count(wxLOG_Error, SORV_TINY_INSTRUMENT) != 1) return failed(5, "the plug-in was not named once");
   hold(0);
