@@ -50,8 +50,10 @@ int MyApp::getLanguage() const { return language_ >= 0 ? language_ : wxUILocale:
 bool MyApp::setLanguage(int language) {
   auto* translations = new wxTranslations;
   translations->SetLanguage(static_cast<wxLanguage>(language));
+  // The toolkit's own texts: stock buttons, the wizard's navigation.
   translations->AddStdCatalog();
-  // The message ids are the French texts: French needs no catalogue.
+  // The message ids are the French texts written without accents: the
+  // French catalogue shows them as they are spelt.
   const bool found = translations->AddCatalog("sorvalinte", wxLANGUAGE_FRENCH);
   wxTranslations::Set(translations);  // frees the previous one
   language_ = language;
