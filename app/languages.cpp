@@ -1,5 +1,9 @@
 #include "app/languages.h"
 
+#include <wx/uilocale.h>
+
+#include "engine/interpreter/note_names.h"
+
 int normaliseStoredLanguage(int stored) {
   return stored >= kStoredFrench && stored <= kStoredFrench + 5 ? kStoredFrench : kStoredEnglish;
 }
@@ -13,4 +17,9 @@ int storedLanguageOfSystem(const wxString& canonicalName) {
   if (language == "en") return kStoredEnglish;
   if (language == "fr") return kStoredFrench;
   return 0;
+}
+
+int noteNamingOfLanguage(int language) {
+  const wxString name = wxUILocale::GetLanguageCanonicalName(language);
+  return storedLanguageOfSystem(name) == kStoredFrench ? kSolfegeStyle : kLetterStyle;
 }

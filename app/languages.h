@@ -16,3 +16,6 @@ wxLanguage toolkitLanguage(int stored);
 // The stored number for a system language by its canonical name ("fr_CA",
 // "en"), or 0 when it is neither English nor French and the user must say.
 int storedLanguageOfSystem(const wxString& canonicalName);
+// The note names a reader of the toolkit language `language` expects:
+// letters in English, Latin syllables in French.
+int noteNamingOfLanguage(int language);
