@@ -147,17 +147,16 @@ void tavuWizard::buildAudioPage() {
                         {"un jeu dynamique et reactif.", 230},
                         {"Le driver ASIO permet de diminuer la latence.", 245}},
                        kRecommendedDriver + tr(" est un driver gratuit universel recommande."));
-  if (hw.bassasio == kAnyFreeDevice) {
-    if (!readAudioDriverSettings(*frame_->configStore, asioDriverChoice, hw.bassmididelay)) asioDriverChoice = -1;
-  } else {
-    asioDriverChoice = hw.bassasio;
-  }
+  // The delay the configuration gives a document that leaves it to it.
+  int configuredDriver;
+  if (hw.bassasio == kAnyFreeDevice) readAudioDriverSettings(*frame_->configStore, configuredDriver, hw.bassmididelay);
+  // The page shows what plays now, not a device it would rather have.
+  asioDriverChoice = driverInEffect();
   wxArrayString drivers;
   drivers.Add(tr("ne pas utiliser Asio"));
   for (int i = 0; i < devices; ++i) {
     getAsioDeviceName(i, name);
     drivers.Add(wxString::FromUTF8(name));
-    if (hw.bassasio == -1 && containsNoCase(name, kRecommendedDriver)) asioDriverChoice = i;
   }
   driverChoice = makeRadioBox(audioPage, ID_WIZARD_DRIVER, tr("Driver audio"), drivers, "qualite");
   delaySlider = new wxSlider(audioPage, ID_WIZARD_DELAY, hw.bassmididelay, 0, 100, wxDefaultPosition, wxDefaultSize,
@@ -378,10 +377,13 @@ void tavuWizard::onPageChanging(wxWizardEvent& event) {
   if (!event.GetDirection()) return;
   const wxWizardPage* page = event.GetPage();
   const char* refusal = nullptr;
-  if (page == audioPage && !audioTested) refusal = "Tester l'audio avant de passer a l'etape suivante";
-  if (page == pianoPage && !pianoTested) refusal = "Tester le piano avant de passer a l'etape suivante";
+  // A test that cannot sound holds no one back.
+  if (page == audioPage && !audioTested && audioCanSound())
+    refusal = "Tester l'audio avant de passer a l'etape suivante";
+  if (page == pianoPage && !pianoTested && pianoCanSound())
+    refusal = "Tester le piano avant de passer a l'etape suivante";
   if (refusal) {
-    wxMessageBox(tr(refusal), "Assitant", wxOK, this);
+    wxMessageBox(tr(refusal), tr("Assistant"), wxOK, this);
     event.Veto();
     return;
   }

@@ -72,6 +72,14 @@ class tavuWizard : public wxWizard {
   bool keepScore = false;
   wxWizardPageSimple* firstPage = nullptr;
 
+  // The low-latency device the engine plays through now, -1 for the
+  // default device or none.
+  static int driverInEffect();
+  // Whether a test can sound at all: an audio output is open, or the piano
+  // chosen is a MIDI device.
+  static bool audioCanSound();
+  bool pianoCanSound() const;
+
   void onAudioTest(wxCommandEvent& event);
   void onPianoTest(wxCommandEvent& event);
   void onAsioPanel(wxCommandEvent& event);

@@ -73,6 +73,25 @@ void showWarning(wxWindow* parent, const char* text) {
 }
 }  // namespace
 
+int tavuWizard::driverInEffect() {
+  lockEngineMutex();
+  const int driver = audioOutput().asioInUse ? currentSolution->hardware->asioDriverInUse : -1;
+  unlockEngineMutex();
+  return driver;
+}
+
+bool tavuWizard::audioCanSound() {
+  lockEngineMutex();
+  const bool open = audioOutput().device != nullptr;
+  unlockEngineMutex();
+  return open;
+}
+
+bool tavuWizard::pianoCanSound() const {
+  const bool sampled = pianoChoice && pianoChoice->GetSelection() < pianoSampleCount;
+  return !sampled || audioCanSound();
+}
+
 void tavuWizard::applyWizardPianoChoice() {
   wxBusyCursor busy;
   lockEngine();
@@ -130,16 +149,24 @@ void tavuWizard::onAsioPanel(wxCommandEvent&) {
   unlockEngineMutex();
   // A JACK server has no settings window of its own to open from here.
   wxMessageBox(opened ? tr("Impossible d'afficher la configuration du driver Asio") : tr("Driver Asio non initialise"),
-               "Asio", wxOK | wxICON_EXCLAMATION, this);
+               tr("Asio"), wxOK | wxICON_EXCLAMATION, this);
 }
 
 void tavuWizard::onAudioTest(wxCommandEvent&) {
+  applyWizardPianoChoice();
+  if (!audioCanSound()) {
+    showWarning(this,
+                "Aucune sortie audio n'est ouverte : ce test ne peut pas sonner.\nBranchez des enceintes ou un "
+                "casque, verifiez qu'aucun autre programme ne tient la carte son, ou choisissez une sortie JACK si "
+                "un serveur JACK tourne, puis refaites le test.\nVous pouvez aussi passer a l'etape suivante.");
+    audioTested = true;
+    return;
+  }
   if (audioWarningPending)
     showWarning(this,
                 "LE SON DOIT ETRE DE PARFAITE QUALITE, sans aucun craquement.\nSi le son est de mauvaise qualite, "
                 "augmentez la latence.\nSi le son est de bonne qualite, essayez de diminuer la latence.");
   audioWarningPending = false;
-  applyWizardPianoChoice();
   lockEngineMutex();
   playAudioFile(wxFileName(wxString::FromUTF8(userDataFolder()), "sorvalinte.wav").GetFullPath().utf8_string(), 80);
   unlockEngineMutex();
@@ -147,12 +174,20 @@ void tavuWizard::onAudioTest(wxCommandEvent&) {
 }
 
 void tavuWizard::onPianoTest(wxCommandEvent&) {
+  applyWizardPianoChoice();
+  if (!pianoCanSound()) {
+    showWarning(this,
+                "Aucune sortie audio n'est ouverte : ce piano ne peut pas sonner.\nRevenez a l'etape precedente "
+                "pour ouvrir une sortie audio, ou choisissez un piano branche sur un port MIDI.\nVous pouvez aussi "
+                "passer a l'etape suivante.");
+    pianoTested = true;
+    return;
+  }
   if (pianoWarningPending)
     showWarning(this,
                 "LE PIANO DOIT ETRE DE PARFAITE QUALITE, sans aucun craquement.\nSi le son est de mauvaise qualite, "
                 "choisissez un piano de moindre qualite, ou augmentez la latence a l'etape precedente.");
   pianoWarningPending = false;
-  applyWizardPianoChoice();
   figureStart.start(kFigureStartMs, playPianoFigure);
   pianoTested = true;
 }

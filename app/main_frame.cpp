@@ -50,6 +50,8 @@
 #include "windows/score_window.h"
 
 namespace {
+constexpr const char* kDefaultUserDocument = "default.tvu";
+
 // The score tree follows every layout. A layout off the GUI thread leaves
 // the tree to the GUI thread, which reads the score under its locks.
 void syncScoreTreeOnGuiThread() {
@@ -193,6 +195,7 @@ void tavuDurmelin::makeFolders() {
   if (!wxFileName::DirExists(folder) && !wxFileName::Mkdir(folder, 0777, wxPATH_MKDIR_FULL))
     wxLogError("Error creating user directory %s", folder);
   setUserDataFolder(folder.utf8_string());
+  userDocumentInstalled = !wxFileExists(wxFileName(folder, kDefaultUserDocument).GetFullPath());
   fillUserDataFolder(folder.utf8_string(), programFolder.utf8_string());
   removeLeftTemporariesIn(folder.utf8_string());
 }
@@ -337,7 +340,7 @@ void tavuDurmelin::loadLastDocuments() {
     const char* defaultFile;  // null: an empty name stays empty
   };
   const Document documents[] = {{"fic/hardware", &TavuSolution::filehardware, "default.tvm"},
-                                {"fic/user", &TavuSolution::fileuser, "default.tvu"},
+                                {"fic/user", &TavuSolution::fileuser, kDefaultUserDocument},
                                 {"fic/mapper", &TavuSolution::filemapper, "default.tvt"},
                                 {"fic/score", &TavuSolution::filescore, nullptr}};
   std::string names[4];
@@ -355,13 +358,25 @@ void tavuDurmelin::loadLastDocuments() {
   }
   for (int i = 0; i < 4; ++i) (*currentSolution).*documents[i].name = names[i];
   const bool hardwareOk = loadHardwareDocument();
-  loadUserDocument();
+  if (loadUserDocument()) nameNotesAfterLanguage();
   loadTranslatorDocument(true);
   loadScoreDocument(true, hardwareOk);
   // A score worth showing comes forward once the pump runs.
   if (hardwareOk && !scoreWindowClosedAtStart && currentSolution->score->systems.count() > 1)
     pushGuiMessage(0, GUI_SHOW_SCORE, -1, -1);
   scoreWindowClosedAtStart = false;
+}
+
+void tavuDurmelin::nameNotesAfterLanguage() {
+  if (!userDocumentInstalled) return;
+  userDocumentInstalled = false;
+  if (currentSolution->fileuser != wxFileName(userDataFolder(), kDefaultUserDocument).GetFullPath().utf8_string())
+    return;
+  lockEngineMutex();
+  currentSolution->user->nomnote = noteNamingOfLanguage(getAppLanguage());
+  unlockEngineMutex();
+  // Stored now, the choice no longer follows a later change of language.
+  saveUserDocument();
 }
 
 void tavuDurmelin::startEventProcessor() {

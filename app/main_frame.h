@@ -318,6 +318,10 @@ class tavuDurmelin : public wxFrame {
   // with the score window closed.
   bool scoreWindowClosedAtStart = false;
   void placeMonitor();
+  // The user document this start installed stores no choice of the user's
+  // yet: its note names follow the language the program speaks.
+  bool userDocumentInstalled = false;
+  void nameNotesAfterLanguage();
   void loadLastDocuments();
   void startEventProcessor();
   // The close's question, with the saves a Yes asks for; false keeps the

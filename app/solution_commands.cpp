@@ -53,6 +53,10 @@ bool tavuDurmelin::loadSolutionDocument() {
     return false;
   }
   markDocumentChanged(false);
+  // The loads below build every tree again with the new user's note names;
+  // until then the trees still point into the documents just replaced.
+  labelledNoteNaming = currentSolution->user->nomnote;
+  labelledProgrammeNumbering = currentSolution->user->offsetprog;
   const bool hardwareOk = loadHardwareDocument();
   loadUserDocument();
   loadTranslatorDocument(false);

@@ -3,6 +3,8 @@
 #include <wx/translation.h>
 #include <wx/uilocale.h>
 
+#include "engine/interpreter/note_names.h"
+
 namespace {
 int installedLanguage = -1;  // none yet
 }  // namespace
@@ -22,11 +24,18 @@ int storedLanguageOfSystem(const wxString& canonicalName) {
   return 0;
 }
 
+int noteNamingOfLanguage(int language) {
+  const wxString name = wxUILocale::GetLanguageCanonicalName(language);
+  return storedLanguageOfSystem(name) == kStoredFrench ? kSolfegeStyle : kLetterStyle;
+}
+
 bool setLanguage(int language) {
   auto* translations = new wxTranslations;
   translations->SetLanguage(static_cast<wxLanguage>(language));
+  // The toolkit's own texts: stock buttons, the wizard's navigation.
   translations->AddStdCatalog();
-  // The message ids are the French texts: French needs no catalogue.
+  // The message ids are the French texts written without accents: the
+  // French catalogue shows them as they are spelt.
   const bool found = translations->AddCatalog("sorvalinte", wxLANGUAGE_FRENCH);
   wxTranslations::Set(translations);  // frees the previous one
   installedLanguage = language;

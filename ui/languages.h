@@ -16,6 +16,9 @@ wxLanguage toolkitLanguage(int stored);
 // The stored number for a system language by its canonical name ("fr_CA",
 // "en"), or 0 when it is neither English nor French and the user must say.
 int storedLanguageOfSystem(const wxString& canonicalName);
+// The note names a reader of the toolkit language `language` expects:
+// letters in English, Latin syllables in French.
+int noteNamingOfLanguage(int language);
 
 // Installs the toolkit language for the texts built from now on; false
 // when its catalogue was not found (the French ids then show as they are).

@@ -15,12 +15,16 @@
 #include <mutex>
 
 #include "app/window_globals.h"
+#include "engine/audio/audio_output.h"
 #include "engine/audio/background_playback.h"
 #include "engine/default_banks.h"
+#include "engine/engine_locks.h"
+#include "engine/hardware_startup.h"
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"
 #include "platform/clock/fake_clock.h"
 #include "platform/midi/midi_ports.h"
+#include "platform/sound/offline_audio.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/tiny_soundfont.h"
 #include "tests/support/x_display.h"
@@ -598,4 +602,73 @@ TEST_F(AssistantTest, AFirstStartRunsTheAssistantAndTheScoreWindowOpensTheExampl
   wxCommandEvent command(wxEVT_MENU, ID_SCORE_EXAMPLES);
   scoreWindow->ProcessWindowEvent(command);
   EXPECT_TRUE(examples);
+}
+
+TEST_F(AssistantTest, TheAudioPageShowsTheOutputThatPlaysNow) {
+  struct Case {
+    const char* what;
+    int documentDriver;
+    long configuredDriver;  // -3: none stored
+    int shown;              // 0: the default device, then the low-latency outputs
+  };
+  const Case cases[] = {
+      {"the document's default device, with an output named JACK", -1, -3, 0},
+      {"the configuration's JACK output, stored without its delay", kAnyFreeDevice, 1, 2},
+      {"the document's first JACK output", 0, -3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto audio = std::make_unique<platform::sound::OfflineAudio>();
+    audio->addDevice(platform::sound::DeviceRole::lowLatency, "Studio");
+    audio->addDevice(platform::sound::DeviceRole::lowLatency, "JACK playback");
+    audio->addDevice(platform::sound::DeviceRole::systemDefault, "Default");
+    platform::sound::installAudioBackend(std::move(audio));
+    installBanks(true, true);
+    fs::remove_all(home.path() / ".config");
+    if (c.configuredDriver != -3)
+      storeConfig([&](wxConfigBase& config) { config.Write("default/audiodriver", c.configuredDriver); });
+    open();
+    lockEngine();
+    currentSolution->hardware->bassasio = c.documentDriver;
+    restartHardware(false);
+    unlockEngine(false, false);
+    runWizard(0, [&](tavuWizard& wizard) {
+      ASSERT_NE(wizard.driverChoice, nullptr);
+      EXPECT_EQ(wizard.driverChoice->GetSelection(), c.shown);
+      lockEngineMutex();
+      EXPECT_EQ(audioOutput().asioInUse, c.shown > 0) << "what the engine plays";
+      unlockEngineMutex();
+      press(wizard, wxID_CANCEL);
+    });
+    EXPECT_TRUE(close(true));
+  }
+}
+
+TEST_F(AssistantTest, WithNoAudioOutputTheTestsSaySoAndHoldNoOneBack) {
+  platform::sound::installAudioBackend(std::make_unique<platform::sound::OfflineAudio>());
+  installBanks(true, true);
+  open();
+  struct Step {
+    const char* page;
+    const char* next;
+    int test;
+  };
+  const Step steps[] = {{"audio", "piano", ID_WIZARD_AUDIO_TEST}, {"piano", "midi in", ID_WIZARD_PIANO_TEST}};
+  runWizard(0, [&](tavuWizard& wizard) {
+    press(wizard, wxID_FORWARD);
+    for (const Step& step : steps) {
+      ASSERT_EQ(pageOf(wizard), step.page);
+      press(wizard, wxID_FORWARD);
+      ASSERT_EQ(pageOf(wizard), step.next) << "a test that cannot sound is not asked for";
+      press(wizard, wxID_BACKWARD);
+      dialogs.give({wxID_OK});
+      press(wizard, step.test);
+      press(wizard, wxID_FORWARD);
+    }
+    press(wizard, wxID_CANCEL);
+  });
+  const std::vector<std::string> messages = messagesAsked();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].rfind("No audio output is open: this test cannot sound.", 0), 0u) << messages[0];
+  EXPECT_EQ(messages[1].rfind("No audio output is open: this piano cannot sound.", 0), 0u) << messages[1];
 }

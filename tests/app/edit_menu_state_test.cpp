@@ -25,14 +25,14 @@ TEST_F(EditMenuState, TheEntriesFollowTheSelectionAndTheClipboard) {
     bool childOn, siblingOn, copy, cut, pasteOn, play;
   };
   const Case cases[] = {
-      {kindBalance, kindBalance, "fils", "equilibrage", "equilibrage", false, true, false, true, false, false},
-      {kindMeasure, kindScoreEvent, "evenement", "frere", "evenement", true, false, true, false, false, false},
-      {kindMeasure, kindMeasure, "evenement", "frere", "collection d'evenements", true, false, true, false, true,
+      {kindBalance, kindBalance, "fils", "équilibrage", "équilibrage", false, true, false, true, false, false},
+      {kindMeasure, kindScoreEvent, "événement", "frère", "événement", true, false, true, false, false, false},
+      {kindMeasure, kindMeasure, "événement", "frère", "collection d'événements", true, false, true, false, true,
        false},
       {kindChord, kindOwnedChord, "fils", "accord", "accord", false, true, true, true, true, true},
-      {kindChordFolder, kindOwnedChord, "accord", "frere", "item", true, false, true, false, false, false},
-      {kindSetting, -1, "fils", "frere", "item", false, false, true, false, false, true},
-      {kindHardwareRoot, kindNote, "fils", "frere", "item", false, false, false, false, false, false},
+      {kindChordFolder, kindOwnedChord, "accord", "frère", "item", true, false, true, false, false, false},
+      {kindSetting, -1, "fils", "frère", "item", false, false, true, false, false, true},
+      {kindHardwareRoot, kindNote, "fils", "frère", "item", false, false, false, false, false, false},
       {kindShortcut, kindShortcut, "fils", "touche", "touche", false, true, true, true, true, false},
   };
   wxMenuBar& menus = *frame->GetMenuBar();
@@ -41,10 +41,11 @@ TEST_F(EditMenuState, TheEntriesFollowTheSelectionAndTheClipboard) {
     frame->selectedKind = c.selected;
     frame->clipboardKind = c.clipboard;
     frame->updateEditMenu();
-    EXPECT_EQ(menus.GetLabel(ID_ADD_CHILD), wxString::Format("Ajouter %s\tCTRL-N", c.child));
-    EXPECT_EQ(menus.GetLabel(ID_ADD_SIBLING), wxString::Format("Ajouter %s\tCTRL-B", c.sibling));
-    EXPECT_EQ(menus.GetLabel(ID_PASTE_ITEM), wxString::Format("&Coller %s\tCTRL-A", c.paste));
-    EXPECT_EQ(frame->toolBar->GetToolShortHelp(ID_PASTE_ITEM), wxString::Format("&Coller %s\tCTRL-A", c.paste));
+    EXPECT_EQ(menus.GetLabel(ID_ADD_CHILD), wxString::Format("Ajouter %s\tCTRL-N", wxString::FromUTF8(c.child)));
+    EXPECT_EQ(menus.GetLabel(ID_ADD_SIBLING), wxString::Format("Ajouter %s\tCTRL-B", wxString::FromUTF8(c.sibling)));
+    EXPECT_EQ(menus.GetLabel(ID_PASTE_ITEM), wxString::Format("&Coller %s\tCTRL-A", wxString::FromUTF8(c.paste)));
+    EXPECT_EQ(frame->toolBar->GetToolShortHelp(ID_PASTE_ITEM),
+              wxString::Format("&Coller %s\tCTRL-A", wxString::FromUTF8(c.paste)));
     const std::pair<int, bool> states[] = {{ID_ADD_CHILD, c.childOn},  {ID_ADD_SIBLING, c.siblingOn},
                                            {wxID_COPY, c.copy},        {wxID_CUT, c.cut},
                                            {ID_PASTE_ITEM, c.pasteOn}, {ID_PLAY_ITEM, c.play}};

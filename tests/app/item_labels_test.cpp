@@ -99,7 +99,8 @@ class OwnCatalogue : public wxTranslationsLoader {
 class ItemLabels : public testing::Test {
  protected:
   ItemLabels() {
-    setLanguage(wxLANGUAGE_FRENCH);
+    // The message ids themselves, whatever the catalogues spell them.
+    wxTranslations::Set(nullptr);
     auto midi = std::make_unique<platform::midi::LoopbackMidi>();
     midi->addDevice(Direction::input, "Keyboard");
     midi->addDevice(Direction::input, "Pads");

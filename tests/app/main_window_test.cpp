@@ -21,10 +21,12 @@
 #include "app/window_titles.h"
 #include "documents/hardware_document.h"
 #include "engine/audio/vst_slots.h"
+#include "engine/interpreter/note_names.h"
 #include "engine/solution.h"
 #include "platform/plugins/plugin_call_record.h"
 #include "tests/app/main_window_fixture.h"
 #include "ui/config_store.h"
+#include "ui/languages.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -473,3 +475,30 @@ TEST_F(MainWindowTest, APlugInADocumentNamesRunsOnlyOnceTheUserAllowsIt) {
   }
 }
 }  // namespace
+
+TEST_F(MainWindowTest, TheFirstStartNamesNotesAsItsLanguageDoesAndAStoredChoiceStays) {
+  struct Case {
+    const char* what;
+    long language, otherLanguage;
+    int noteNames;
+  };
+  const Case cases[] = {
+      {"English: letters", kStoredEnglish, kStoredFrench, kLetterStyle},
+      {"French: Latin names", kStoredFrench, kStoredEnglish, kSolfegeStyle},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(home.path() / ".config");
+    fs::remove_all(home.path() / ".local");
+    storeConfig([&](wxConfigBase& config) { config.Write("gui/language", c.language); });
+    open();
+    EXPECT_EQ(currentSolution->user->nomnote, c.noteNames);
+    EXPECT_EQ(currentSolution->user->modified, 0) << "stored at once, nothing to ask at the close";
+    EXPECT_TRUE(close(true));
+    // The next start speaks the other language: what is stored stays.
+    storeConfig([&](wxConfigBase& config) { config.Write("gui/language", c.otherLanguage); });
+    open();
+    EXPECT_EQ(currentSolution->user->nomnote, c.noteNames);
+    EXPECT_TRUE(close(true));
+  }
+}

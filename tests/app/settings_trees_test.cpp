@@ -99,24 +99,24 @@ class SettingsTrees : public MainWindowTest {
 TEST_F(SettingsTrees, TheHardwareTreeShowsEveryDeviceInItsPlace) {
   open();
   const std::vector<Row> expected = {
-      {"Interface audio non ASIO", kindAudioInterface, 0},
+      {"Périphérique audio par défaut", kindAudioInterface, 0},
       {"Reverb Chorus", kindReverbChorusHeading, -1},
-      {"Entrees", kindInputsHeading, -1},
-      {"Entrees/Liste des Process In", kindProcessorFolder, -1},
-      {"Entrees/Midi In", kindMidiInHeading, -1},
-      {"Entrees/clavier ordinateur", kindComputerKeyboard, -1},
-      {"Entrees/Joystick / souris", kindJoystickHeading, -1},
+      {"Entrées", kindInputsHeading, -1},
+      {"Entrées/Liste des Process In", kindProcessorFolder, -1},
+      {"Entrées/MIDI In", kindMidiInHeading, -1},
+      {"Entrées/clavier ordinateur", kindComputerKeyboard, -1},
+      {"Entrées/Joystick / souris", kindJoystickHeading, -1},
       {"Sorties", kindOutputsHeading, -1},
       {"Sorties/Liste des Process Out", kindProcessorFolder, -1},
-      {"Sorties/Midi Out", kindMidiOutHeading, -1},
+      {"Sorties/MIDI Out", kindMidiOutHeading, -1},
       {"Sorties/SF2 Dozidariv Ozeri", kindSoundfontSynth, -1},
       {"Sorties/(Instrument audio)", kindAudioInstrument, -1},
       {"Sorties/VSTi", kindVstiHeading, -1},
-      {"Midi Thru", kindMidiThruHeading, -1},
-      {"Midi Thru/Liste des Process Thru", kindProcessorFolder, -1},
-      {"Equaliseur", kindEqualiserHeading, -1},
-      {"Defaut", kindDefaultsHeading, -1},
-      {"Reglages", kindMidiOptionsHeading, -1},
+      {"MIDI Thru", kindMidiThruHeading, -1},
+      {"MIDI Thru/Liste des Process Thru", kindProcessorFolder, -1},
+      {"Égaliseur", kindEqualiserHeading, -1},
+      {"Défaut", kindDefaultsHeading, -1},
+      {"Réglages", kindMidiOptionsHeading, -1},
       {"Curseurs", kindSliderFolder, -1},
   };
   tavuTreeHardware& tree = *hardwareTreeCtrl;
@@ -126,10 +126,10 @@ TEST_F(SettingsTrees, TheHardwareTreeShowsEveryDeviceInItsPlace) {
   const std::vector<Row> ports = outline(tree, 4);
   auto has = [&ports](const Row& row) { return std::find(ports.begin(), ports.end(), row) != ports.end(); };
   for (const Row& row : std::vector<Row>{
-           {"Entrees/Midi In/Port in 5", kindMidiInPort, 4},
-           {"Entrees/Midi In/Port in 1/Equilibrages", kindBalanceFolder, 0},
-           {"Entrees/Joystick / souris/Joystick 2/axe Y", kindJoystickAxis, 7},
-           {"Sorties/Midi Out/Port out 1/Pre-reglages", kindPresetFolder, -1},
+           {"Entrées/MIDI In/Port in 5", kindMidiInPort, 4},
+           {"Entrées/MIDI In/Port in 1/Équilibrages", kindBalanceFolder, 0},
+           {"Entrées/Joystick / souris/Joystick 2/axe Y", kindJoystickAxis, 7},
+           {"Sorties/MIDI Out/Port out 1/Préréglages", kindPresetFolder, -1},
            {"Sorties/VSTi/VSTi 5", kindVstiSlot, 4},
        })
     EXPECT_TRUE(has(row)) << row;
@@ -151,15 +151,15 @@ TEST_F(SettingsTrees, TheUserTreeShowsItsHeadingsAndTriggers) {
                                   kindSliderFolder,     kindSequenceFolder,    kindMappingFolder};
   ASSERT_EQ(top.size(), kinds.size());
   for (std::size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(top[i].kind, kinds[i]) << top[i];
-  EXPECT_EQ(top[1].path, "Reglages au demarrage");
+  EXPECT_EQ(top[1].path, "Réglages au démarrage");
   EXPECT_TRUE(userTreeCtrl->IsBold(userTreeCtrl->mixerItem));
   EXPECT_TRUE(userTreeCtrl->IsExpanded(userTreeCtrl->GetRootItem())) << "for its sequences and mappings";
   EXPECT_FALSE(userTreeCtrl->IsExpanded(findItem(*userTreeCtrl, userTreeCtrl->GetRootItem(), kindScoreHeading)));
 
   const std::vector<Row> score = outline(*userTreeCtrl, 4);
   for (const Row& row : std::vector<Row>{
-           {"Partition/Voie 4/Selecteur Principal", kindMainSelectorHeading, 0},
-           {"Partition/Deplacements/systeme precedent", kindScoreMove, 8},
+           {"Partition/Voie 4/Sélecteur Principal", kindMainSelectorHeading, 0},
+           {"Partition/Déplacements/système précédent", kindScoreMove, 8},
        })
     EXPECT_NE(std::find(score.begin(), score.end(), row), score.end()) << row;
 }
@@ -170,7 +170,7 @@ TEST_F(SettingsTrees, AMissingDocumentGetsADefaultAndAnEmptyScoreAnEmptyFolder) 
   translatorTreeCtrl->buildTranslatorTree();
   ASSERT_TRUE(currentSolution->translator);
   EXPECT_EQ(outline(*translatorTreeCtrl, 1), (std::vector<Row>{{"Nom Piste", kindTrackNames, -1},
-                                                               {"Defaut", kindTranslatorDefaults, -1},
+                                                               {"Défaut", kindTranslatorDefaults, -1},
                                                                {"Styles", kindStyleFolder, -1},
                                                                {"Curseurs", kindSliderFolder, -1}}));
   // Empty styles: the root opens, the folder has nothing to open.
@@ -226,26 +226,26 @@ TEST_F(SettingsTrees, SelectingAnItemShowsItsHelpAndOpensItsPage) {
     int page;          // 0: the panel cleared
   };
   const Case cases[] = {
-      {hardwareDocument, kindMidiInPort, 0, "Parametrage de l'entree MIDI nr 1", pageMidiIn},
-      {hardwareDocument, kindMidiOutPort, 3, "Parametrage de la sortie MIDI nr 4", pageMidiOut},
-      {hardwareDocument, kindVstiSlot, 2, "Parametrage du VSTi nr 3", pageVstiOutput},
-      {hardwareDocument, kindJoystickAxis, 1, "Parametrage de l'axe Y du premier joystick", pageJoystickAxis},
-      {hardwareDocument, kindJoystickAxis, 8, "Parametrage de l'axe du joystick", pageJoystickAxis},
-      {hardwareDocument, kindJoystick, 1, "Parametrage du deuxieme joystick", pageJoystickVelocity},
-      {hardwareDocument, kindProcessorFolder, -1, "Liste de Processeurs", 0},
-      {hardwareDocument, kindVstiHeading, -1, "Parametrage des sorties VSTi", 0},
-      {hardwareDocument, kindHardwareRoot, -1, "Racine du parametrage", 0},
-      {hardwareDocument, kindProgrammeSetFolder, -1, "Reglages des parametres des canaux MIDI", 0},
-      {userDocument, kindMixerHeading, -1, "Table de mixages des pistes", pageMixer},
-      {userDocument, kindScoreVoice, 2, "Reglages du traitement des pistes", pageTrackHandling},
-      {userDocument, kindSelector, -1, "Reglages du selecteur de l'objet", pageSelector},
-      {userDocument, kindSetting, -1, "Reglages des parametres musicaux", pageMusicalParameters},
-      {userDocument, kindSequenceFolder, -1, "Reglages des Sequences propres", 0},
-      {translatorDocument, kindTrackNames, -1, "Reglage des noms des pistes", pageTrackNames},
-      {translatorDocument, kindTranslatorDefaults, -1, "Notation des degres", pageDegrees},
-      {scoreDocument, kindTrackNames, -1, "Reglage des noms des pistes", pageTrackNames},
+      {hardwareDocument, kindMidiInPort, 0, "Paramétrage de l'entrée MIDI n° 1", pageMidiIn},
+      {hardwareDocument, kindMidiOutPort, 3, "Paramétrage de la sortie MIDI n° 4", pageMidiOut},
+      {hardwareDocument, kindVstiSlot, 2, "Paramétrage du VSTi n° 3", pageVstiOutput},
+      {hardwareDocument, kindJoystickAxis, 1, "Paramétrage de l'axe Y du premier joystick", pageJoystickAxis},
+      {hardwareDocument, kindJoystickAxis, 8, "Paramétrage de l'axe du joystick", pageJoystickAxis},
+      {hardwareDocument, kindJoystick, 1, "Paramétrage du deuxième joystick", pageJoystickVelocity},
+      {hardwareDocument, kindProcessorFolder, -1, "Liste de processeurs", 0},
+      {hardwareDocument, kindVstiHeading, -1, "Paramétrage des sorties VSTi", 0},
+      {hardwareDocument, kindHardwareRoot, -1, "Racine du paramétrage", 0},
+      {hardwareDocument, kindProgrammeSetFolder, -1, "Réglages des paramètres des canaux MIDI", 0},
+      {userDocument, kindMixerHeading, -1, "Table de mixage des pistes", pageMixer},
+      {userDocument, kindScoreVoice, 2, "Réglages du traitement des pistes", pageTrackHandling},
+      {userDocument, kindSelector, -1, "Réglages du sélecteur de l'objet", pageSelector},
+      {userDocument, kindSetting, -1, "Réglages des paramètres musicaux", pageMusicalParameters},
+      {userDocument, kindSequenceFolder, -1, "Réglages des Séquences propres", 0},
+      {translatorDocument, kindTrackNames, -1, "Réglage des noms des pistes", pageTrackNames},
+      {translatorDocument, kindTranslatorDefaults, -1, "Notation des degrés", pageDegrees},
+      {scoreDocument, kindTrackNames, -1, "Réglage des noms des pistes", pageTrackNames},
       {scoreDocument, kindScoreRoot, -1, "Partition contenant", pageScoreInfo},
-      {scoreDocument, kindVisualisation, -1, "Reglage des pistes a interpreter", pageStaves},
+      {scoreDocument, kindVisualisation, -1, "Réglage des pistes à interpréter", pageStaves},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "document " << c.documentKind << " kind " << c.kind << " extra " << c.extra);
@@ -296,12 +296,12 @@ TEST_F(SettingsTrees, APluginJoystickHasNoPageAndTheTranslatorRootKeepsTheHelp) 
   for (int kind : {int(kindJoystick), int(kindJoystickAxis)}) {
     panelCalls.clear();
     hardware.SelectItem(findItem(hardware, hardware.GetRootItem(), kind));
-    EXPECT_EQ(help(), "Parametrage joystick gere par dll externe");
+    EXPECT_EQ(help(), "Paramétrage du joystick géré par une bibliothèque externe");
     EXPECT_EQ(panelCalls, (std::vector<PanelRecord>{{0, -1, -1, nullptr, nullptr}}));
   }
   panelCalls.clear();
   translatorTreeCtrl->SelectItem(translatorTreeCtrl->GetRootItem());
-  EXPECT_EQ(help(), "Parametrage joystick gere par dll externe") << "the root has no text of its own";
+  EXPECT_EQ(help(), "Paramétrage du joystick géré par une bibliothèque externe") << "the root has no text of its own";
   EXPECT_EQ(panelCalls, (std::vector<PanelRecord>{{0, -1, -1, nullptr, nullptr}}));
   EXPECT_EQ(frame->selectedKind, kindTranslatorRoot);
 }
@@ -317,7 +317,7 @@ TEST_F(SettingsTrees, TheLeaveQuestionGuardsAnUnconfirmedChange) {
   dialogs.give({wxID_NO});
   tree.SelectItem(second);
   ASSERT_EQ(dialogs.asked().size(), 1u);
-  EXPECT_EQ(dialogs.asked()[0].message, "Changements non encore valide. Continuer ?");
+  EXPECT_EQ(dialogs.asked()[0].message, "Changements pas encore validés. Continuer ?");
   EXPECT_EQ(tree.GetSelection(), first);
   EXPECT_EQ(frame->selectedItem, first);
   EXPECT_TRUE(pageDirty) << "the page keeps its change";

@@ -141,6 +141,7 @@ TEST_F(UserPagesWindow, NoteNamesChosenOnThePageShowInEveryTreeAndTheStatusBarAt
   // A note of each kind of label that names notes, in three trees.
   ChordRecord* chord = nullptr;
   changeUser([&](TavuUtilisateur& u) {
+    u.nomnote = 0;  // Latin names, whatever the language of the first start
     SequenceRecord* sequence = u.listesequence.insert(nullptr, -1);
     chord = sequence->listechord.insert(nullptr, -1);
     chord->listenote.insert(nullptr, -1)->pitch = 62;

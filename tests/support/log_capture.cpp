@@ -26,5 +26,5 @@ int LogCapture::count(wxLogLevel level, const std::string& part) {
 
 void LogCapture::DoLogTextAtLevel(wxLogLevel level, const wxString& msg) {
   std::lock_guard lock(mutex_);
-  records_.push_back(Record{level, msg.ToStdString()});
+  records_.push_back(Record{level, msg.utf8_string()});
 }

@@ -1,0 +1,122 @@
+// The catalogues as the program loads them: French shown in French with its
+// accents, the toolkit's own buttons in the chosen language, no typo left in
+// either catalogue, and choices whose help names them as they are labelled.
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+#include <wx/translation.h>
+
+#include <cctype>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/my_app.h"
+#include "panel/choice_lists.h"
+#include "panel/user_pages.h"
+
+namespace {
+// The translations of one catalogue file, read as text.
+std::vector<std::string> translationsIn(const std::string& language) {
+  std::ifstream file(std::string(SORV_RESOURCES_DIR) + "/catalogues/" + language + ".po");
+  std::vector<std::string> texts;
+  for (std::string line; std::getline(file, line);)
+    if (line.rfind("msgstr \"", 0) == 0) texts.push_back(line.substr(8));
+  return texts;
+}
+
+// The lower-case words of a catalogue text; the bytes of an accented letter
+// belong to its word.
+std::vector<std::string> wordsOf(std::string text) {
+  for (std::size_t at; (at = text.find("\\n")) != std::string::npos;) text.replace(at, 2, " ");
+  std::vector<std::string> words(1);
+  for (const unsigned char c : text) {
+    if (std::isalpha(c) || c >= 0x80)
+      words.back() += static_cast<char>(std::tolower(c));
+    else if (!words.back().empty())
+      words.emplace_back();
+  }
+  return words;
+}
+
+// A menu item's name as a text refers to it: no mnemonic, no dots.
+wxString menuName(const char* id) {
+  wxString text = wxGetTranslation(id);
+  text.Replace("&", "");
+  while (text.EndsWith(".")) text.RemoveLast();
+  return text;
+}
+}  // namespace
+
+TEST(Catalogues, FrenchShowsTheTextsWithTheirAccents) {
+  setLanguage(wxLANGUAGE_FRENCH);
+  const std::pair<const char*, const char*> cases[] = {
+      {"Fenetre principale", "Fenêtre principale"},
+      {"Reglage", "Réglage"},
+      {"Velocite par defaut", "Vélocité par défaut"},
+      {"Materiel", "Matériel"},
+      {"Arbre mininimum", "Arbre minimum"},
+      {"Aller sur le site Internet de l'Sorvalinte", "Aller sur le site Internet de Sorvalinte"},
+      {"Assistant a l'installation", "Assistant à l'installation"},
+  };
+  for (const auto& [id, french] : cases) EXPECT_EQ(wxGetTranslation(id), wxString::FromUTF8(french)) << id;
+}
+
+TEST(Catalogues, TheToolkitsOwnButtonsSpeakTheChosenLanguage) {
+  if (!wxFileExists("/usr/share/locale/fr/LC_MESSAGES/wxstd-3.2.mo"))
+    GTEST_SKIP() << "the toolkit's French catalogue (package wx3.2-i18n) is not installed";
+  setLanguage(wxLANGUAGE_FRENCH);
+  EXPECT_EQ(wxGetTranslation("Cancel"), "Annuler");
+  EXPECT_EQ(wxGetTranslation("&Next >"), wxString::FromUTF8("&Suivant >"));
+  setLanguage(wxLANGUAGE_ENGLISH);
+  EXPECT_EQ(wxGetTranslation("Cancel"), "Cancel");
+}
+
+TEST(Catalogues, NoTranslationKeepsATypoOrAFrenchWordWithoutItsAccents) {
+  const std::regex typos("Assitant|mininimum|l'Sorvalinte|Annuller|utlisateur|gidi", std::regex::icase);
+  // French words that are never right without their accents.
+  const std::set<std::string> bareFrench{
+      "fenetre",     "reglage",       "reglages",  "defaut",     "materiel",   "velocite",  "parametre",  "parametres",
+      "selectionne", "selectionnee",  "etre",      "systeme",    "systemes",   "evenement", "evenements", "numero",
+      "frequence",   "reverberation", "precedent", "precedente", "repertoire", "deja",      "apres",      "tres",
+      "controle",    "peripherique",  "donnees",   "egaliseur",  "cree",       "generee"};
+  for (const char* language : {"en", "fr"}) {
+    const std::vector<std::string> texts = translationsIn(language);
+    ASSERT_GT(texts.size(), 1000u) << language;
+    for (const std::string& text : texts) {
+      EXPECT_FALSE(std::regex_search(text, typos)) << language << ": " << text;
+      if (std::string(language) != "fr") continue;
+      for (const std::string& word : wordsOf(text)) EXPECT_EQ(bareFrench.count(word), 0u) << word << " in " << text;
+    }
+  }
+}
+
+TEST(Catalogues, TheAssistantIsFoundUnderTheMenuItsFirstPageNames) {
+  for (const wxLanguage language : {wxLANGUAGE_ENGLISH, wxLANGUAGE_FRENCH}) {
+    SCOPED_TRACE(language);
+    setLanguage(language);
+    const wxString where = menuName("&Aide") + " / " + menuName("Assistant...");
+    EXPECT_TRUE(wxGetTranslation("avec le menu Aide / Assistance.").Contains(where)) << where;
+  }
+}
+
+TEST(Catalogues, TheNoteNamesHelpCallsEachChoiceByItsLabel) {
+  std::string help;
+  for (const ControlSpec& control : languagePage().controls)
+    if (control.list == ChoiceListId::noteNameStyle) help = control.help;
+  ASSERT_FALSE(help.empty());
+  for (const wxLanguage language : {wxLANGUAGE_ENGLISH, wxLANGUAGE_FRENCH}) {
+    SCOPED_TRACE(language);
+    setLanguage(language);
+    const wxString shown = wxGetTranslation(help);
+    const ChoiceList labels = makePanelChoices()[ChoiceListId::noteNameStyle];
+    ASSERT_EQ(labels.size(), 3u);
+    for (const std::string& label : labels) {
+      // The label's first word starts a line of the help.
+      const wxString name = wxString::FromUTF8(label).BeforeFirst(' ');
+      EXPECT_TRUE(shown.Contains("\n" + name + " ") || shown.Contains("\n" + name + ":")) << label << " in " << shown;
+    }
+  }
+}
