@@ -630,7 +630,7 @@ TEST_F(AssistantTest, TheAudioPageShowsTheOutputThatPlaysNow) {
     open();
     lockEngine();
     currentSolution->hardware->bassasio = c.documentDriver;
-    restartHardware(false);
+    restartHardware();
     unlockEngine(false, false);
     runWizard(0, [&](tavuWizard& wizard) {
       ASSERT_NE(wizard.driverChoice, nullptr);
