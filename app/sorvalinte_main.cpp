@@ -21,6 +21,8 @@
 #include "platform/midi/loopback_midi.h"
 #include "platform/midi/midi_ports.h"
 #include "platform/midi/rtmidi_backend.h"
+#include "platform/sound/device_roles.h"
+#include "platform/sound/jack_audio_backend.h"
 #include "platform/sound/portaudio_backend.h"
 
 wxIMPLEMENT_APP_NO_MAIN(MyApp);
@@ -53,7 +55,8 @@ int main(int argc, char** argv) {
   platform::routeLibraryMessages([](const std::string& text) { wxLogVerbose("%s", text); });
   platform::jack::setServerStopListener(noteJackServerStop);
   installMidiBackend();
-  platform::sound::installAudioBackend(std::make_unique<platform::sound::PortAudioBackend>());
+  platform::sound::installAudioBackend(std::make_unique<platform::sound::DeviceRoles>(
+      std::make_unique<platform::sound::JackAudioBackend>(), std::make_unique<platform::sound::PortAudioBackend>()));
 #ifdef NDEBUG
   wxSetAssertHandler(logToolkitAssertion);
 #endif

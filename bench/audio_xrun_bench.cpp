@@ -1,5 +1,5 @@
-// Ten seconds of our audio output on a private JACK server through
-// PortAudio, at 64 and at 256 frames per period: the xruns our device saw
+// Ten seconds of our audio output on a private JACK server, at 64 and at
+// 256 frames per period: the xruns our device saw
 // beside those the server reported to a bare client of its own in the same
 // run. On a loaded machine or a server without real-time scheduling the
 // server itself runs late; what matters is that we add none of our own.
@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/sound/portaudio_backend.h"
+#include "platform/sound/jack_audio_backend.h"
 #include "tests/support/jack_server.h"
 
 namespace {
@@ -51,8 +51,8 @@ void audioOutputXruns(benchmark::State& state) {
   JackServer server(period, 48000);
   if (!server.waitReady()) return state.SkipWithError("the JACK server did not start");
   XrunWatcher watcher;
-  platform::sound::PortAudioBackend backend;
-  if (!watcher.ok() || !backend.ok()) return state.SkipWithError("no JACK client");
+  platform::sound::JackAudioBackend backend;
+  if (!watcher.ok()) return state.SkipWithError("no JACK client");
   std::string error;
   platform::sound::DeviceRequest request;
   request.role = platform::sound::DeviceRole::lowLatency;

@@ -17,8 +17,8 @@
 #include "engine/clock_thread.h"
 #include "engine/event_thread.h"
 #include "engine/hardware_startup.h"
+#include "platform/sound/jack_audio_backend.h"
 #include "platform/sound/offline_audio.h"
-#include "platform/sound/portaudio_backend.h"
 #include "tests/support/jack_server.h"
 
 namespace {
@@ -37,7 +37,7 @@ void idleCost(benchmark::State& state) {
   if (withAudio) {
     server.emplace(256, 48000);
     if (!server->waitReady()) return state.SkipWithError("the JACK server did not start");
-    platform::sound::installAudioBackend(std::make_unique<platform::sound::PortAudioBackend>());
+    platform::sound::installAudioBackend(std::make_unique<platform::sound::JackAudioBackend>());
   } else {
     // A machine without any audio device.
     platform::sound::installAudioBackend(std::make_unique<platform::sound::OfflineAudio>(48000, 256, 20));

@@ -2,7 +2,8 @@
 // private JACK server: through the engine's direct play on the JACK
 // backend, and through a bare thru client as the floor. The keyboard plays
 // both at once, at random 1-10 ms intervals and at any frame of a period,
-// with the engine's MIDI clock output on or off.
+// with the engine's MIDI clock output on or off, and the audio device
+// running on the same client.
 
 #include <benchmark/benchmark.h>
 #include <jack/jack.h>
@@ -28,6 +29,7 @@
 #include "engine/clock_thread.h"
 #include "engine/midi/midi_clock_output.h"
 #include "platform/midi/jack_midi_backend.h"
+#include "platform/sound/jack_audio_backend.h"
 #include "tests/support/jack_server.h"
 #include "tests/support/stage_engine.h"
 
@@ -246,6 +248,14 @@ void directPlayOverJack(benchmark::State& state) {
   if (!engine.start(findMidiDevice(platform::midi::Direction::input, "bench-sender:out"),
                     findMidiDevice(platform::midi::Direction::output, Receiver::portName(Receiver::engine))))
     return state.SkipWithError("the engine did not start on the JACK devices");
+  // The audio device plays in the same client's cycles, as a player has it.
+  platform::sound::JackAudioBackend audio;
+  platform::sound::DeviceRequest speakers;
+  speakers.role = platform::sound::DeviceRole::lowLatency;
+  std::string error;
+  auto output = audio.open(
+      speakers, [](float* stereo, int frames) { std::fill(stereo, stereo + 2 * frames, 0.0f); }, nullptr, error);
+  if (!output || !output->start(error)) return state.SkipWithError(error.c_str());
   std::unique_ptr<ClockOutput> clock;
   if (state.range(2) != 0) clock = std::make_unique<ClockOutput>();
   if (!warmUp(sender, receiver)) return state.SkipWithError("the keyboard's notes never arrived");

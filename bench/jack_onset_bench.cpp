@@ -1,7 +1,7 @@
 // Frames from a keyboard client's note-on to the first sound it sets off at
 // a JACK audio output, over a private JACK server: the engine playing the
 // note on its synthesiser port or on a plug-in instrument, its output on
-// the low-latency device through PortAudio; and, in the same run, a bare
+// the low-latency device of its own JACK client; and, in the same run, a bare
 // client that plays the same notes at their own frames as the floor. The
 // notes come at random frames of their periods, far enough apart that each
 // is heard before the next comes and the synthesiser's tail has died.
@@ -33,7 +33,7 @@
 #include "engine/audio/vst_slots.h"
 #include "engine/engine_locks.h"
 #include "platform/midi/jack_midi_backend.h"
-#include "platform/sound/portaudio_backend.h"
+#include "platform/sound/jack_audio_backend.h"
 #include "tests/support/jack_server.h"
 #include "tests/support/stage_engine.h"
 
@@ -172,11 +172,10 @@ class Floor {
 };
 
 // The engine's output on the first low-latency device, the one named
-// "system", through PortAudio; closed, with PortAudio, before the server
-// stops.
+// "system"; closed before the server stops.
 class EngineOutput {
  public:
-  EngineOutput() { platform::sound::installAudioBackend(std::make_unique<platform::sound::PortAudioBackend>()); }
+  EngineOutput() { platform::sound::installAudioBackend(std::make_unique<platform::sound::JackAudioBackend>()); }
   ~EngineOutput() {
     closeAudio();
     platform::sound::installAudioBackend(nullptr);
@@ -291,9 +290,7 @@ void noteOnsetOverJack(benchmark::State& state) {
     return state.SkipWithError("the engine did not start on the JACK devices");
   EngineOutput output;
   if (!output.open(instrument)) return state.SkipWithError("the engine's audio output or instrument did not open");
-  // PortAudio's client is named after ours, and the MIDI backend's took
-  // the name first.
-  std::vector<std::string> outputs = capture.ports("^Sorvalinte.*:out_1$");
+  std::vector<std::string> outputs = capture.ports("^Sorvalinte:out_1$");
   if (outputs.size() != 1 || !capture.connect(outputs[0], Capture::engine))
     return state.SkipWithError("the engine's audio output port is not there");
   if (!warmUp(keyboard, capture, rate)) return state.SkipWithError("the keyboard's notes were never heard");

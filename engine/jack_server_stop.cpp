@@ -15,6 +15,5 @@ void reportJackServerStop() {
   if (!stopNoted.exchange(false)) return;
   wxLogError("%s", wxGetTranslation("Le serveur JACK s'est arrete : les ports Midi et la sortie audio qui passaient "
                                     "par lui sont coupes. Une fois le serveur relance, Outils / Initialisation "
-                                    "materiel rouvre les ports Midi ; la sortie audio revient au prochain demarrage "
-                                    "de Sorvalinte."));
+                                    "materiel les rouvre."));
 }

@@ -1,7 +1,6 @@
 #include "platform/jack/cycle_anchor.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace platform::jack {
 
@@ -23,21 +22,6 @@ MicroTime CycleAnchor::Anchor::momentOf(jack_nframes_t other, double framesPerMi
 
 jack_nframes_t CycleAnchor::Anchor::frameAt(MicroTime steady, double framesPerMicro) const {
   return frame + static_cast<jack_nframes_t>(std::llround(static_cast<double>(steady - at) * framesPerMicro));
-}
-
-CycleAnchor& sharedCycleAnchor() {
-  static CycleAnchor anchor;
-  return anchor;
-}
-
-MicroTime placeAudioCycle(const CycleAnchor& shared, CycleMoment& own, jack_nframes_t frame, MicroTime wokeUs,
-                          double sampleRate, jack_nframes_t periodFrames) {
-  const MicroTime ownMoment = own.place(frame, wokeUs);
-  if (!shared.published()) return ownMoment;
-  const CycleAnchor::Anchor anchor = shared.last();
-  const std::int64_t apart = static_cast<std::int32_t>(frame - anchor.frame);
-  if (std::llabs(apart) > 4 * std::int64_t{periodFrames}) return ownMoment;
-  return anchor.momentOf(frame, sampleRate / 1e6);
 }
 
 }  // namespace platform::jack

@@ -2,14 +2,6 @@
 // JACK's frames against the steady clock: a cycle's first frame with the
 // moment it is placed at, published in one word so that any thread reads
 // the two together.
-//
-// One estimate serves every client of the process. Each client placing its
-// cycles by its own least wake-up gap places the same frame a few frames
-// apart from another, differently as their windows slide (they wake at
-// different points of the graph): an input stamped through one and rendered
-// through the other would land off its frame. The JACK MIDI client, which
-// stamps the inputs, publishes its placement of each cycle; the audio device
-// places its blocks by it, so that whatever error it has cancels.
 
 #include <jack/types.h>
 
@@ -17,14 +9,12 @@
 #include <cstdint>
 
 #include "platform/clock/clock.h"
-#include "platform/clock/cycle_moment.h"
 
 namespace platform::jack {
 
 class CycleAnchor {
  public:
-  // A client's process thread (the shared one: our JACK MIDI client's);
-  // never blocks.
+  // The client's process thread; never blocks.
   void set(jack_nframes_t frame, MicroTime at);
 
   struct Anchor {
@@ -44,17 +34,5 @@ class CycleAnchor {
   std::atomic<std::uint64_t> packed_{0};  // frame << 32 | low half of the moment
   std::atomic<bool> published_{false};
 };
-
-// The process's, set by the JACK MIDI client each cycle.
-CycleAnchor& sharedCycleAnchor();
-
-// The moment of `frame`, the first of an audio cycle whose callback woke at
-// `wokeUs`: through `shared` when it was set within four periods of that
-// frame (on the same server, by a client that still runs), so that the
-// block and the inputs map through one estimate; through `own` otherwise.
-// `own` sees every cycle, to be ready when it is needed. The callback's
-// thread; allocates nothing, never blocks.
-MicroTime placeAudioCycle(const CycleAnchor& shared, CycleMoment& own, jack_nframes_t frame, MicroTime wokeUs,
-                          double sampleRate, jack_nframes_t periodFrames);
 
 }  // namespace platform::jack

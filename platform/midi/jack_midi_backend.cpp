@@ -16,10 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/clock/cycle_moment.h"
-#include "platform/jack/cycle_anchor.h"
+#include "platform/jack/jack_client.h"
 #include "platform/jack/ring_record.h"
-#include "platform/jack/server_stop.h"
 #include "platform/midi/device_registry.h"
 #include "platform/midi/jack_output_queue.h"
 #include "platform/midi/midi_ports.h"
@@ -29,7 +27,6 @@ namespace platform::midi {
 
 namespace {
 
-constexpr const char* kClientName = "Sorvalinte";
 constexpr int kPorts = 32;
 // About twenty thousand short messages: what arrives while a document load
 // holds the engine, or what a stalled server leaves waiting.
@@ -56,16 +53,11 @@ int releaseKey(const jack_midi_data_t* bytes, std::size_t size) {
   return -1;
 }
 
-void raiseToMax(std::atomic<std::uint32_t>& value, std::uint32_t candidate) {
-  std::uint32_t seen = value.load(std::memory_order_relaxed);
-  while (candidate > seen && !value.compare_exchange_weak(seen, candidate, std::memory_order_relaxed)) {
-  }
-}
-
 }  // namespace
 
-// One client of one server, kept by the backend while its server runs and
-// by each device opened on it until the device closes.
+// The MIDI stages of the process's client on one server, kept by the
+// backend while its server runs and by each device opened on it until the
+// device closes.
 struct JackMidiBackend::Connection {
   // A port is closed without the backend's mutex, which an open may hold
   // while it waits for the delivery thread: `taken` frees its slot last.
@@ -81,20 +73,22 @@ struct JackMidiBackend::Connection {
     std::unique_ptr<JackOutputQueue> queue;  // made before the port is published
   };
 
-  jack_client_t* client = nullptr;
-  std::string ownPrefix;  // "client:" of our own ports
-  // Set by JACK when the server stops or drops the client. From then on no
-  // call reaches the client, not even its close: libjack frees the clients
-  // of a stopped server itself when the process next opens one.
-  std::atomic<bool> serverStopped{false};
-  // Set on JACK's own thread as a port leaves the server.
-  std::atomic<bool> portLeft{false};
+  std::shared_ptr<jack::JackClient> jack;
+  // What each cycle does for MIDI: the inputs first, the outputs after the
+  // audio.
+  struct InputStage final : jack::CycleStage {
+    Connection* connection;
+    explicit InputStage(Connection* owner) : connection(owner) {}
+    void runCycle(const jack::Cycle& cycle) override { connection->readInputs(cycle.frames, cycle.firstFrame); }
+  } inputStage{this};
+  struct OutputStage final : jack::CycleStage {
+    Connection* connection;
+    explicit OutputStage(Connection* owner) : connection(owner) {}
+    void runCycle(const jack::Cycle& cycle) override { connection->writeOutputs(cycle.frames, cycle.firstFrame); }
+  } outputStage{this};
 
   std::array<InputPort, kPorts> inputs;
   std::array<OutputPort, kPorts> outputs;
-
-  std::atomic<bool> inProcess{false};
-  std::atomic<std::uint32_t> longestCycleMicros{0};
 
   // Input from the process callback to the delivery thread, every port in
   // time order.
@@ -115,29 +109,13 @@ struct JackMidiBackend::Connection {
   std::atomic<bool> stopping{false};
   std::thread delivery;
 
-  // The frames of the latest inputs handed over, by the moment handed with
-  // them: an answer leaves on the input's own frame plus a period, which a
-  // conversion back through JACK's clock would miss by a few frames.
-  struct Delivered {
-    MicroTime due = 0;
-    jack_nframes_t frame = 0;
-  };
-  std::mutex deliveredMutex;
-  std::array<Delivered, 64> delivered{};
-  std::size_t deliveredNext = 0;
-
-  void rememberFrame(MicroTime due, jack_nframes_t frame) {
-    std::lock_guard lock(deliveredMutex);
-    delivered[deliveredNext++ % delivered.size()] = {due, frame};
+  // An answer leaves on the input's own frame plus a period.
+  jack_nframes_t answerFrame(MicroTime arrived) const {
+    jack_nframes_t frame;
+    return jack->arrivals().frameOf(arrived, frame) ? frame : jack->microsFrame(arrived);
   }
-  jack_nframes_t answerFrame(MicroTime arrived) {
-    {
-      std::lock_guard lock(deliveredMutex);
-      for (const Delivered& input : delivered)
-        if (input.due == arrived) return input.frame;
-    }
-    return microsFrame(arrived);
-  }
+  jack_nframes_t nowFrame() const { return jack->microsFrame(steadyMicros()); }
+  bool serverStopped() const { return jack->stopped(); }
 
   // Null when no server answers.
   static std::shared_ptr<Connection> open() {
@@ -147,12 +125,15 @@ struct JackMidiBackend::Connection {
   }
 
   ~Connection() {
+    if (jack) {
+      jack->removeStage(jack::StageSlot::midiInput, &inputStage);
+      jack->removeStage(jack::StageSlot::midiOutput, &outputStage);
+    }
     if (delivery.joinable()) {
       stopping = true;
       sem_post(&inputArrived);
       delivery.join();
     }
-    if (client && !serverStopped.load()) jack_client_close(client);
     if (inputRing) {
       jack_ringbuffer_free(inputRing);
       sem_destroy(&inputArrived);
@@ -160,50 +141,28 @@ struct JackMidiBackend::Connection {
   }
 
   bool start() {
-    client = jack_client_open(kClientName, JackNoStartServer, nullptr);
-    if (!client) return false;
-    ownPrefix = std::string(jack_get_client_name(client)) + ":";
-    framesPerMicro = jack_get_sample_rate(client) / 1e6;
-    cycleMoment = CycleMoment(jack_get_sample_rate(client));
-    // Until the first cycle runs.
-    cycleAnchor.set(jack_frame_time(client), steadyMicros());
+    jack = jack::JackClient::join();
+    if (!jack) return false;
     inputRing = jack_ringbuffer_create(kInputRingBytes);
     jack_ringbuffer_mlock(inputRing);
     sem_init(&inputArrived, 0, 0);
-    jack::watchServerStop(client, serverStopped);
-    jack_set_process_callback(client, &Connection::process, this);
-    jack_set_port_registration_callback(client, &Connection::portRegistered, this);
-    if (jack_activate(client) != 0) return false;
     delivery = std::thread([this] { deliveryLoop(); });
     requestRealtimePriority(delivery);
+    jack->setStage(jack::StageSlot::midiInput, &inputStage);
+    jack->setStage(jack::StageSlot::midiOutput, &outputStage);
     return true;
   }
 
-  // JACK's notification thread: hands the news over, never waits.
-  static void portRegistered(jack_port_id_t, int registered, void* self) {
-    if (!registered) static_cast<Connection*>(self)->portLeft.store(true);
-  }
-
-  // JACK's process thread: copies and writes, never waits, allocates nothing.
-  static int process(jack_nframes_t frames, void* self) {
-    auto& connection = *static_cast<Connection*>(self);
-    std::int64_t start = steadyMicros();
-    connection.inProcess.store(true);
-    jack_nframes_t cycleStart = jack_last_frame_time(connection.client);
-    const MicroTime placed = connection.cycleMoment.place(cycleStart, start);
-    connection.cycleAnchor.set(cycleStart, placed);
-    jack::sharedCycleAnchor().set(cycleStart, placed);
-    connection.readInputs(frames, cycleStart);
-    for (OutputPort& out : connection.outputs) {
+  // JACK's process thread: writes what is due this cycle, never waits,
+  // allocates nothing.
+  void writeOutputs(jack_nframes_t frames, jack_nframes_t cycleStart) {
+    for (OutputPort& out : outputs) {
       if (jack_port_t* port = out.port.load()) {
         void* buffer = jack_port_get_buffer(port, frames);
         jack_midi_clear_buffer(buffer);
         out.queue->writeCycle(buffer, cycleStart, frames);
       }
     }
-    connection.inProcess.store(false);
-    raiseToMax(connection.longestCycleMicros, static_cast<std::uint32_t>(steadyMicros() - start));
-    return 0;
   }
 
   // Merges the ports' events by frame into the input ring.
@@ -270,19 +229,6 @@ struct JackMidiBackend::Connection {
     return any;
   }
 
-  // The steady clock against the frames: the frame our latest cycle began
-  // on, with its moment. Inputs, their answers and every other send map
-  // through it alike, so what the clock thread sends and what answers an
-  // input share one time base; the process's shared anchor takes it too,
-  // for the audio device to place its blocks by.
-  jack::CycleAnchor cycleAnchor;
-  double framesPerMicro = 0;       // set as the client opens
-  CycleMoment cycleMoment{48000};  // the process thread's; set as the client opens
-  // Any thread.
-  MicroTime frameMicros(jack_nframes_t frame) const { return cycleAnchor.last().momentOf(frame, framesPerMicro); }
-  jack_nframes_t microsFrame(MicroTime steady) const { return cycleAnchor.last().frameAt(steady, framesPerMicro); }
-  jack_nframes_t nowFrame() const { return microsFrame(steadyMicros()); }
-
   // Hands each input message over as soon as its cycle has read it, with
   // the moment of its frame, which its answers are timed from.
   void deliveryLoop() {
@@ -295,31 +241,30 @@ struct JackMidiBackend::Connection {
       }
       // What came before a stop still goes (a release above all), timed by
       // its delivery.
-      MicroTime due = serverStopped.load() ? steadyMicros() : frameMicros(header.frame);
+      MicroTime due = serverStopped() ? steadyMicros() : jack->frameMicros(header.frame);
       jack_ringbuffer_read_advance(inputRing, sizeof header);
       jack_ringbuffer_read(inputRing, reinterpret_cast<char*>(bytes.data()), header.length);
       std::lock_guard delivering(deliveryMutex);
       InputPort& in = inputs[header.slot];
       if (in.sink && in.generation == header.generation) {
-        rememberFrame(due, header.frame);
+        jack->arrivals().remember(due, header.frame);
         in.sink->receive(bytes.data(), header.length, due);
       }
     }
   }
 
-  // Returns once the process callback no longer sees what was unpublished.
-  void waitForCycleEnd() {
-    while (inProcess.load()) std::this_thread::yield();
-  }
+  // Returns once the process callback no longer sees what was unpublished
+  // (or has hung in another stage: then the client is stopped).
+  void waitForCycleEnd() { jack->waitForCycleEnd(); }
 
   // The other clients' ports our ports of `direction` can connect to: our
   // inputs read their outputs, and the other way round.
   std::vector<std::string> otherPorts(Direction direction) const {
     unsigned long flags = direction == Direction::input ? JackPortIsOutput : JackPortIsInput;
     std::vector<std::string> names;
-    if (const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags)) {
+    if (const char** ports = jack_get_ports(jack->handle(), nullptr, JACK_DEFAULT_MIDI_TYPE, flags)) {
       for (const char** name = ports; *name; ++name)
-        if (std::string(*name).rfind(ownPrefix, 0) != 0) names.emplace_back(*name);
+        if (std::string(*name).rfind(jack->portPrefix(), 0) != 0) names.emplace_back(*name);
       jack_free(ports);
     }
     return names;
@@ -330,14 +275,14 @@ struct JackMidiBackend::Connection {
   jack_port_t* connect(Direction direction, const std::string& device, int slot) {
     bool input = direction == Direction::input;
     std::string own = (input ? "in-" : "out-") + std::to_string(slot + 1);
-    jack_port_t* port =
-        jack_port_register(client, own.c_str(), JACK_DEFAULT_MIDI_TYPE, input ? JackPortIsInput : JackPortIsOutput, 0);
+    jack_port_t* port = jack_port_register(jack->handle(), own.c_str(), JACK_DEFAULT_MIDI_TYPE,
+                                           input ? JackPortIsInput : JackPortIsOutput, 0);
     if (!port) return nullptr;
     std::string ownName = jack_port_name(port);
-    int connected = input ? jack_connect(client, device.c_str(), ownName.c_str())
-                          : jack_connect(client, ownName.c_str(), device.c_str());
+    int connected = input ? jack_connect(jack->handle(), device.c_str(), ownName.c_str())
+                          : jack_connect(jack->handle(), ownName.c_str(), device.c_str());
     if (connected != 0 && connected != EEXIST) {
-      jack_port_unregister(client, port);
+      jack_port_unregister(jack->handle(), port);
       return nullptr;
     }
     return port;
@@ -360,12 +305,12 @@ struct JackMidiBackend::Impl {
   // (the devices opened on the old one keep it until they close); null
   // while no server answers.
   Connection* live() {
-    if (connection && connection->serverStopped.load()) connection.reset();
+    if (connection && connection->serverStopped()) connection.reset();
     if (!connection) connection = Connection::open();
     return connection.get();
   }
   // A connection whose server still runs, without trying for a new one.
-  Connection* running() const { return connection && !connection->serverStopped.load() ? connection.get() : nullptr; }
+  Connection* running() const { return connection && !connection->serverStopped() ? connection.get() : nullptr; }
 
   DeviceRegistry& registry(Direction direction) { return registries[direction == Direction::input ? 0 : 1]; }
   // Without a server no device is present; each keeps its number.
@@ -395,7 +340,7 @@ class JackInput final : public MidiInputDevice {
       std::lock_guard delivering(connection_->deliveryMutex);
       in.sink = nullptr;
     }
-    if (!connection_->serverStopped.load()) jack_port_unregister(connection_->client, port);
+    if (!connection_->serverStopped()) jack_port_unregister(connection_->jack->handle(), port);
     in.taken.store(false);
   }
 
@@ -417,7 +362,7 @@ class JackOutput final : public MidiOutputDevice {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     jack_port_t* port = out.port.exchange(nullptr);
     connection_->waitForCycleEnd();
-    if (!connection_->serverStopped.load()) jack_port_unregister(connection_->client, port);
+    if (!connection_->serverStopped()) jack_port_unregister(connection_->jack->handle(), port);
     out.queue.reset();
     out.taken.store(false);
   }
@@ -426,7 +371,7 @@ class JackOutput final : public MidiOutputDevice {
   MidiResult send(const std::uint8_t* bytes, std::size_t length) override {
     // Once the server has stopped, what is sent goes nowhere, as down an
     // unplugged cable: the user has been told once, not at every note.
-    if (connection_->serverStopped.load()) return kMidiOk;
+    if (connection_->serverStopped()) return kMidiOk;
     // An answer leaves a period after the frame of what it answers, however
     // long the engine took to hand it over (or its cycle to run); anything
     // else a period after it was sent.
@@ -467,21 +412,21 @@ std::uint32_t JackMidiBackend::periodFrames() const {
   if (!impl_) return 0;
   std::lock_guard lock(impl_->mutex);
   const Connection* server = impl_->running();
-  return server ? jack_get_buffer_size(server->client) : 0;
+  return server ? server->jack->periodFrames() : 0;
 }
 
 std::uint32_t JackMidiBackend::sampleRate() const {
   if (!impl_) return 0;
   std::lock_guard lock(impl_->mutex);
   const Connection* server = impl_->running();
-  return server ? jack_get_sample_rate(server->client) : 0;
+  return server ? static_cast<std::uint32_t>(server->jack->sampleRate()) : 0;
 }
 
 std::uint32_t JackMidiBackend::takeLongestCycleMicros() {
   if (!impl_) return 0;
   std::lock_guard lock(impl_->mutex);
   Connection* server = impl_->running();
-  return server ? server->longestCycleMicros.exchange(0) : 0;
+  return server ? server->jack->takeLongestCycleMicros() : 0;
 }
 
 int JackMidiBackend::deviceCount(Direction direction) {
@@ -509,7 +454,7 @@ bool JackMidiBackend::takeDeparture() {
   if (!impl_) return false;
   std::lock_guard lock(impl_->mutex);
   const std::shared_ptr<Connection>& server = impl_->connection;
-  return server && server->portLeft.exchange(false);
+  return server && server->jack->takePortLeft();
 }
 
 MidiResult JackMidiBackend::openInput(int index, InputSink& sink, std::unique_ptr<MidiInputDevice>& device) {

@@ -4,9 +4,12 @@
 // it before each block it renders; a source that plays what answers an
 // input places it a period after the input's own frame, as the MIDI output
 // does, so that the delay is the same wherever in its period the input came.
+// A device that counts the frames its MIDI inputs were stamped on gives
+// that count too: an answer then lands on its input's frame itself.
 
 #include <cstdint>
 
+#include "platform/clock/arrival_frames.h"
 #include "platform/clock/clock.h"
 
 namespace platform::sound {
@@ -15,6 +18,8 @@ struct RenderClock {
   MicroTime frameUs = 0;  // 0: the device keeps no time, and nothing is placed
   double sampleRate = 0;
   int periodFrames = 0;
+  std::uint32_t frame = 0;                  // of the frame rendered next, where
+  const ArrivalFrames* arrivals = nullptr;  // inputs' frames are counted alike
 };
 
 // Render thread; never blocks.

@@ -1,10 +1,14 @@
 // The start-up over a real JACK server: a note from another client's MIDI
 // port, once the hardware document's devices have started, sounds on the
-// synthesiser at the audio output, heard by a third client.
+// synthesiser at the audio output, heard by a third client; the program is
+// one client with its MIDI and audio ports, and both come back on a server
+// that runs again after a crash.
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <jack/jack.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -20,7 +24,7 @@
 #include "engine/jack_server_stop.h"
 #include "engine/midi/midi_out_ports.h"
 #include "engine/midi/processors.h"
-#include "platform/sound/portaudio_backend.h"
+#include "platform/sound/jack_audio_backend.h"
 #include "tests/engine/audio/audio_fixture.h"
 #include "tests/plugins/tiny_plugin_probes.h"
 #include "tests/support/jack_listener.h"
@@ -50,6 +54,17 @@ class HardwareStartupJackMidi : public JackMidiFixture {
     std::this_thread::sleep_for(time);
     return desk.takeRms();
   }
+  // A note from `keys` sounds, and stops with its note-off.
+  void expectANoteSounds(JackPeer& keys, JackListener& desk) {
+    // The start-up silence of the MIDI input ends after half a second.
+    std::this_thread::sleep_for(700ms);
+    EXPECT_LT(heard(desk, 200ms), 1e-4);
+    keys.play({{0, {0x90, 69, 127}}});
+    EXPECT_GT(heard(desk, 500ms), 2e-3);
+    keys.play({{0, {0x80, 69, 0}}});
+    std::this_thread::sleep_for(200ms);
+    EXPECT_LT(heard(desk, 200ms), 1e-4) << "and stops with its note-off";
+  }
 
   // Freed after TearDown has stopped the event thread that reads it.
   ScopedSolution solution;
@@ -62,7 +77,7 @@ TEST_F(HardwareStartupJackMidi, AKeyboardNoteSoundsAtTheAudioOutput) {
   JackListener desk("desk");
   ASSERT_TRUE(keys.ok());
   ASSERT_TRUE(desk.ok());
-  platform::sound::installAudioBackend(std::make_unique<platform::sound::PortAudioBackend>());
+  platform::sound::installAudioBackend(std::make_unique<platform::sound::JackAudioBackend>());
   const std::string font = folder.file("sines.sf2");
   writeTinySoundfont(font, {{0, 0}});
   TavuMateriel& hw = *currentSolution->hardware;
@@ -72,18 +87,30 @@ TEST_F(HardwareStartupJackMidi, AKeyboardNoteSoundsAtTheAudioOutput) {
   ASSERT_TRUE(restartHardware());
   ASSERT_TRUE(events.run());
   ASSERT_TRUE(desk.listenTo("Sorvalinte"));
-  // The start-up silence of the MIDI input ends after half a second.
-  std::this_thread::sleep_for(700ms);
-  EXPECT_LT(heard(desk, 200ms), 1e-4);
-  keys.play({{0, {0x90, 69, 127}}});
-  EXPECT_GT(heard(desk, 500ms), 2e-3);
-  keys.play({{0, {0x80, 69, 0}}});
-  std::this_thread::sleep_for(200ms);
-  EXPECT_LT(heard(desk, 200ms), 1e-4) << "and stops with its note-off";
+  expectANoteSounds(keys, desk);
+
+  // What a port listing shows: one client of ours, with its MIDI and audio
+  // ports, the pair played into the server's playback.
+  jack_client_t* look = jack_client_open("look", JackNoStartServer, nullptr);
+  ASSERT_TRUE(look);
+  std::vector<std::string> ours;
+  if (const char** ports = jack_get_ports(look, "^Sorvalinte", nullptr, 0)) {
+    for (const char** port = ports; *port; ++port) ours.emplace_back(*port);
+    jack_free(ports);
+  }
+  const char** connected = jack_port_get_all_connections(look, jack_port_by_name(look, "Sorvalinte:out_1"));
+  const bool toPlayback = connected && std::string(connected[0]) == "system:playback_1";
+  jack_free(connected);
+  jack_client_close(look);
+  EXPECT_TRUE(toPlayback);
+  for (const std::string& port : ours) EXPECT_EQ(port.rfind("Sorvalinte:", 0), 0u) << port;
+  EXPECT_NE(std::find(ours.begin(), ours.end(), "Sorvalinte:in-1"), ours.end()) << "the keyboard's MIDI port";
+  EXPECT_NE(std::find(ours.begin(), ours.end(), "Sorvalinte:out_1"), ours.end());
+  EXPECT_NE(std::find(ours.begin(), ours.end(), "Sorvalinte:out_2"), ours.end());
 }
 
 TEST_F(HardwareStartupJackMidi, AStoppedServerIsToldOnceAndARestartOnTheNextOneReopensItsDevices) {
-  ScopedOfflineAudio audio;
+  platform::sound::installAudioBackend(std::make_unique<platform::sound::JackAudioBackend>());
   LogCapture log;
   ServerStopNotices notices(noteJackServerStop);
   auto keys = std::make_unique<JackPeer>("keys");
@@ -93,9 +120,10 @@ TEST_F(HardwareStartupJackMidi, AStoppedServerIsToldOnceAndARestartOnTheNextOneR
   TavuMateriel& hw = *currentSolution->hardware;
   const int device = findDevice(platform::midi::Direction::input, keys->outName());
   hw.midiInDevice = {device, -1, -1, -1, -1, 0};
-  hw.bassasio = -1;  // the default device, offline
+  hw.bassasio = 0;  // the JACK server
   hw.bassmidisf2 = font;
   ASSERT_TRUE(restartHardware());
+  ASSERT_TRUE(events.run());
 
   server->crash();
   keys.reset();
@@ -107,13 +135,18 @@ TEST_F(HardwareStartupJackMidi, AStoppedServerIsToldOnceAndARestartOnTheNextOneR
   server->start();
   ASSERT_TRUE(server->waitReady()) << "jackd did not come back";
   JackPeer keysBack("keys");
+  JackListener desk("desk");
   ASSERT_TRUE(keysBack.ok());
+  ASSERT_TRUE(desk.ok());
   EXPECT_TRUE(restartHardware());
   EXPECT_EQ(hw.midiInOpened[0], device);
+  EXPECT_TRUE(audioOutput().asioInUse) << "the audio came back with MIDI";
+  ASSERT_TRUE(desk.listenTo("Sorvalinte"));
+  expectANoteSounds(keysBack, desk);
   // The pump's ticks tell it.
   reportJackServerStop();
   reportJackServerStop();
-  EXPECT_EQ(log.count(wxLOG_Error, "JACK"), 1) << "told once";
+  EXPECT_EQ(log.count(wxLOG_Error, "Le serveur JACK s'est arrete"), 1) << "told once";
 }
 
 // An instrument plug-in whose block hangs, on the JACK server's device: the
@@ -129,7 +162,7 @@ int restartPastAHungPlugin() {
   if (!server.waitReady()) return failed(2, "jackd did not come up");
   ScopedSolution solution;
   LogCapture log;
-  platform::sound::installAudioBackend(std::make_unique<platform::sound::PortAudioBackend>());
+  platform::sound::installAudioBackend(std::make_unique<platform::sound::JackAudioBackend>());
   TavuMateriel& hw = *currentSolution->hardware;
   hw.bassasio = 0;  // the JACK server
   hw.vsti[0] = SORV_TINY_INSTRUMENT;

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sound/jack_audio_backend.h"
 #include "tests/support/jack_midi_fixture.h"
 #include "tests/support/returns_within.h"
 #include "tests/support/server_stop_notices.h"
@@ -317,15 +318,23 @@ TEST_F(JackMidiTest, AServerThatDiesIsLetGoAtOnceAndOneThatComesBackIsJoinedAgai
   ASSERT_EQ(openOutput(sound, thru.out), kMidiOk);
   ASSERT_EQ(openInput(keys, &Thru::forward, &thru, in), kMidiOk);
   ASSERT_EQ(startInput(in), kMidiOk);
-  // A second client of ours on the same server, as the audio output has.
-  JackMidiBackend second;
-  ASSERT_TRUE(second.ok());
+  // The audio device on the same client, playing.
+  platform::sound::JackAudioBackend audio;
+  const std::vector<std::string> cards = audio.deviceNames(platform::sound::DeviceRole::lowLatency);
+  platform::sound::DeviceRequest request;
+  request.role = platform::sound::DeviceRole::lowLatency;
+  request.device = static_cast<int>(std::find(cards.begin(), cards.end(), "system") - cards.begin());
+  std::string error;
+  auto speakers = audio.open(
+      request, [](float* stereo, int frames) { std::fill(stereo, stereo + 2 * frames, 0.0f); }, nullptr, error);
+  ASSERT_TRUE(speakers) << error;
+  ASSERT_TRUE(speakers->start(error)) << error;
 
   server->crash();
   keyboard.reset();
   synth.reset();
   for (int wait = 0; wait < 200 && notices.count() == 0; ++wait) std::this_thread::sleep_for(50ms);
-  EXPECT_EQ(notices.count(), 1) << "one notice for both clients";
+  EXPECT_EQ(notices.count(), 1) << "one notice for MIDI and audio";
   // Listed while its ports are open, the backend tries for a server again
   // (and libjack frees the stopped clients).
   EXPECT_EQ(deviceName(Direction::input, keys), "peer-keyboard:out");
@@ -337,6 +346,8 @@ TEST_F(JackMidiTest, AServerThatDiesIsLetGoAtOnceAndOneThatComesBackIsJoinedAgai
     EXPECT_EQ(refused, 0);
     EXPECT_EQ(closeOutput(thru.out), kMidiOk);
     EXPECT_EQ(closeInput(in), kMidiOk);
+    EXPECT_TRUE(speakers->stop());
+    speakers.reset();
   })) << "a close waits for the dead server";
   auto ignore = [](void*, const MidiInput&) {};
   EXPECT_EQ(openInput(keys, ignore, nullptr, in), kMidiBadDevice) << "no server, no device";

@@ -1,6 +1,6 @@
-// The audio output on a private JACK server through PortAudio: it renders
-// at the server's rate, and closing it while it renders, or twice, is
-// harmless.
+// The audio output on a private JACK server, through the program's backend
+// of both roles: it renders at the server's rate, and closing it while it
+// renders, or twice, is harmless.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "engine/audio/audio_output.h"
+#include "platform/sound/device_roles.h"
+#include "platform/sound/jack_audio_backend.h"
 #include "platform/sound/portaudio_backend.h"
 #include "tests/support/jack_server.h"
 
@@ -36,7 +38,8 @@ TEST(AudioOutputJackMidi, TheOutputRunsAtTheServersRateAndClosesWhileRendering) 
   if (!JackServer::installed()) GTEST_SKIP() << "jackd is not installed";
   JackServer server(256, 48000);
   ASSERT_TRUE(server.waitReady());
-  platform::sound::installAudioBackend(std::make_unique<platform::sound::PortAudioBackend>());
+  platform::sound::installAudioBackend(std::make_unique<platform::sound::DeviceRoles>(
+      std::make_unique<platform::sound::JackAudioBackend>(), std::make_unique<platform::sound::PortAudioBackend>()));
   std::string name;
   ASSERT_GE(getAsioDeviceName(0, name), 1);
   EXPECT_FALSE(name.empty());
