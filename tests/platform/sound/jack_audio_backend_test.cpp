@@ -484,8 +484,9 @@ int letGoOfAHungRender() {
 
 // A server killed under a running, an opened or no device: the stop is
 // heard once where a device held the client (with none, there is no client
-// to hear it), the device renders no more and goes without waiting for the
-// server, and once a server runs again a device opens and plays on it.
+// to hear it), the device renders no more and stops without waiting for
+// the server, and once a server runs again a device opens and plays on it,
+// while the old one is still to be closed.
 TEST_F(JackAudio, AServerThatDiesFreezesNothingAndOneThatComesBackIsJoined) {
   const struct {
     const char* what;
@@ -521,8 +522,7 @@ TEST_F(JackAudio, AServerThatDiesFreezesNothingAndOneThatComesBackIsJoined) {
       if (device) {
         EXPECT_TRUE(device->stop());
       }
-      device.reset();
-    })) << "the close waited for the stopped server";
+    })) << "the stop waited for the stopped server";
 
     server->start();
     ASSERT_TRUE(server->waitReady()) << "jackd did not come back";
@@ -532,6 +532,9 @@ TEST_F(JackAudio, AServerThatDiesFreezesNothingAndOneThatComesBackIsJoined) {
     auto back = openCard(cardRequest(), again);
     ASSERT_TRUE(back);
     EXPECT_TRUE(again.waitRenders(3)) << "nothing renders on the new server";
+    // The old device, closed only now, leaves the new one playing.
+    EXPECT_TRUE(returnsWithin(5s, [&] { device.reset(); })) << "the close waited for the stopped server";
+    EXPECT_TRUE(again.waitRenders(again.renders.load() + 3));
     back.reset();
     EXPECT_EQ(notices.count(), c.open ? 1 : 0);
   }
