@@ -277,7 +277,7 @@ void tavuDurmelin::createTrees() {
 void tavuDurmelin::detectUpdates() {
   const bool detect = configStore->ReadBool("info/detectversion", true);
   GetMenuBar()->Check(ID_DETECT_UPDATES, detect);
-  if (!detect || !isUpdateCheckDue(*configStore, todayDayNumber()) || !isUpdateAvailable()) return;
+  if (!detect || !isUpdateCheckDue(*configStore, todayDayNumber()) || askForUpdate() != UpdateAnswer::newer) return;
   if (splash) splash->Close(true);
   if (wxMessageBox(tr("Une mise a jour est disponible sur Internet"), tr("Nouvelle version"),
                    wxOK | wxCANCEL | wxICON_INFORMATION, this) == wxOK)

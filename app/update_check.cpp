@@ -22,33 +22,45 @@ constexpr int kTimeoutSeconds = 4;
 constexpr size_t kLongestBody = 64;
 }  // namespace
 
-bool isNewerBuild(const wxString& body) {
+UpdateAnswer updateAnswerOf(const wxString& body) {
   long build = 0;
-  return !body.empty() && body.ToLong(&build, 10) && build > kBuildNumber;
+  if (body.empty() || body.length() > kLongestBody || !body.ToLong(&build, 10)) return UpdateAnswer::unknown;
+  return build > kBuildNumber ? UpdateAnswer::newer : UpdateAnswer::current;
 }
 
-bool isUpdateAvailable() {
+UpdateAnswer askForUpdate() {
   wxLogNull quiet;
   wxURL url(webPageAddress("download/pccheckmaj.html"));
-  if (url.GetError() != wxURL_NOERR) return false;
+  if (url.GetError() != wxURL_NOERR) return UpdateAnswer::unknown;
   url.GetProtocol().SetDefaultTimeout(kTimeoutSeconds);
   const std::unique_ptr<wxInputStream> stream(url.GetInputStream());
-  if (!stream) return false;
+  if (!stream) return UpdateAnswer::unknown;
   wxString body;
   while (body.length() <= kLongestBody) {
     const int byte = stream->GetC();
     if (byte == wxEOF || stream->LastRead() == 0) break;
     body += wxUniChar(static_cast<unsigned char>(byte));
   }
-  return body.length() <= kLongestBody && isNewerBuild(body);
+  return updateAnswerOf(body);
 }
 
 void checkForUpdateInteractive(wxWindow* parent) {
-  if (isUpdateAvailable()) {
-    openWebPage(parent, "download/pcmaj.php");
-    return;
+  switch (askForUpdate()) {
+    case UpdateAnswer::newer:
+      openWebPage(parent, "download/pcmaj.php");
+      return;
+    case UpdateAnswer::current:
+      wxMessageBox(tr("Pas de Mise a jour disponible"), tr("Site Internet"), wxOK | wxICON_INFORMATION, parent);
+      return;
+    case UpdateAnswer::unknown:
+      wxMessageBox(
+          wxString::Format(
+              tr("Impossible de savoir si une mise a jour existe : %s ne repond pas. Verifiez la connexion Internet "
+                 "et reessayez plus tard."),
+              webSiteAddress()),
+          tr("Site Internet"), wxOK | wxICON_WARNING, parent);
+      return;
   }
-  wxMessageBox(tr("Pas de Mise a jour disponible"), tr("Site Internet"), wxOK | wxICON_INFORMATION, parent);
 }
 
 bool isUpdateCheckDue(wxConfigBase& config, long today) {

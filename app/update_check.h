@@ -5,13 +5,16 @@
 #include <wx/string.h>
 #include <wx/window.h>
 
-// The site's answer: true only for a whole decimal integer (nothing before
-// or after it, not even a line feed) greater than our build number.
-bool isNewerBuild(const wxString& body);
-// Asks the site for its latest build number; every failure is a silent
-// false. GUI thread; returns within a few seconds whatever the site does.
-bool isUpdateAvailable();
-// The download page when there is a newer build, else a message box.
+enum class UpdateAnswer { newer, current, unknown };
+// The site's answer: a build number only as a whole decimal integer (nothing
+// before or after it, not even a line feed), newer when greater than ours.
+UpdateAnswer updateAnswerOf(const wxString& body);
+// Asks the site for its latest build number: unknown when the site cannot be
+// reached or gives no number. GUI thread; returns within a few seconds
+// whatever the site does.
+UpdateAnswer askForUpdate();
+// The download page when there is a newer build, else a message box that
+// says whether the site answered.
 void checkForUpdateInteractive(wxWindow* parent);
 // The start-up check's calendar: true when the last check stored under
 // "info/monthlastdetect" is 30 days or more before `today` (a modified

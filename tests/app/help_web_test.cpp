@@ -72,21 +72,22 @@ class UpdateCheck : public testing::Test {
   TestSite site;
 };
 
-TEST_F(UpdateCheck, TheSitesAnswerOpensTheDownloadPageOrSaysThereIsNone) {
+TEST_F(UpdateCheck, TheSitesAnswerOpensTheDownloadPageOrSaysWhatItFound) {
   struct Case {
     const char* name;
     std::optional<LoopbackHttpServer::Reply> reply;  // none: no server
-    bool update;
+    UpdateAnswer answer;
   };
   const Case cases[] = {
-      {"a newer build", LoopbackHttpServer::Reply{200, "20009"}, true},
-      {"this build", LoopbackHttpServer::Reply{200, "20008"}, false},
-      {"a line feed after the number", LoopbackHttpServer::Reply{200, "20009\n"}, false},
-      {"a blank after the number", LoopbackHttpServer::Reply{200, "20009 "}, false},
-      {"not a number", LoopbackHttpServer::Reply{200, "2000a9"}, false},
-      {"an empty body", LoopbackHttpServer::Reply{200, ""}, false},
-      {"page not found", LoopbackHttpServer::Reply{404, "20009"}, false},
-      {"no server", std::nullopt, false},
+      {"a newer build", LoopbackHttpServer::Reply{200, "20009"}, UpdateAnswer::newer},
+      {"this build", LoopbackHttpServer::Reply{200, "20008"}, UpdateAnswer::current},
+      {"an older build", LoopbackHttpServer::Reply{200, "19999"}, UpdateAnswer::current},
+      {"a line feed after the number", LoopbackHttpServer::Reply{200, "20009\n"}, UpdateAnswer::unknown},
+      {"a blank after the number", LoopbackHttpServer::Reply{200, "20009 "}, UpdateAnswer::unknown},
+      {"not a number", LoopbackHttpServer::Reply{200, "2000a9"}, UpdateAnswer::unknown},
+      {"an empty body", LoopbackHttpServer::Reply{200, ""}, UpdateAnswer::unknown},
+      {"page not found", LoopbackHttpServer::Reply{404, "20009"}, UpdateAnswer::unknown},
+      {"no server", std::nullopt, UpdateAnswer::unknown},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
@@ -102,13 +103,18 @@ TEST_F(UpdateCheck, TheSitesAnswerOpensTheDownloadPageOrSaysThereIsNone) {
     if (server) {
       EXPECT_EQ(server->requestedPaths(), std::vector<std::string>{"/download/pccheckmaj.html"});
     }
-    if (row.update) {
+    if (row.answer == UpdateAnswer::newer) {
       EXPECT_EQ(site.browser.opened, std::vector<std::string>{address + "download/pcmaj.php"});
       EXPECT_TRUE(dialogs.asked().empty());
     } else {
       EXPECT_TRUE(site.browser.opened.empty());
       ASSERT_EQ(dialogs.asked().size(), 1u);
-      EXPECT_EQ(dialogs.asked()[0].message, tr("Pas de Mise a jour disponible").utf8_string());
+      const wxString said = row.answer == UpdateAnswer::current
+                                ? tr("Pas de Mise a jour disponible")
+                                : wxString::Format(tr("Impossible de savoir si une mise a jour existe : %s ne repond "
+                                                      "pas. Verifiez la connexion Internet et reessayez plus tard."),
+                                                   address);
+      EXPECT_EQ(dialogs.asked()[0].message, said.utf8_string()) << "a site that gives no number is not \"no update\"";
       EXPECT_EQ(dialogs.asked()[0].title, tr("Site Internet").utf8_string());
     }
   }
@@ -118,7 +124,7 @@ TEST_F(UpdateCheck, ASiteThatNeverAnswersHoldsTheCheckOnlyAFewSeconds) {
   LoopbackHttpServer server({200, "", true});
   site.pointAt(server.address());
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(isUpdateAvailable());
+  EXPECT_EQ(askForUpdate(), UpdateAnswer::unknown);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_EQ(server.requestedPaths().size(), 1u) << "the request reached the server";
 }
