@@ -29,7 +29,7 @@ wxDialog* makeBox(const wxString& title, int style) {
   auto* box = new wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxSize(520, 220),
                            wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
   auto* text = new wxTextCtrl(box, kTextId, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                              wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
+                              wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP);
   auto* ok = new wxButton(box, wxID_OK, tr("OK"));
   ok->Bind(wxEVT_BUTTON, [box](wxCommandEvent&) { box->Destroy(); });
   box->Bind(wxEVT_CLOSE_WINDOW, [box](wxCloseEvent&) { box->Destroy(); });

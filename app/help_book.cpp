@@ -3,6 +3,7 @@
 #include <wx/filename.h>
 #include <wx/filesys.h>
 #include <wx/fs_zip.h>
+#include <wx/intl.h>
 #include <wx/log.h>
 
 wxString languageFolder(const wxString& programFolder, int toolkitLanguage) {
@@ -35,7 +36,7 @@ bool HelpBook::load(const wxString& folder) {
   folder_ = folder;
   if (viewer_->Initialize(wxFileName(folder, "help").GetFullPath())) return true;
   // The viewer says nothing of a book it cannot find.
-  wxLogError("Cannot open help book %s", wxFileName(folder, "help.htb").GetFullPath());
+  wxLogError(wxGetTranslation("Cannot open help book %s"), wxFileName(folder, "help.htb").GetFullPath());
   viewer_.reset();
   folder_.clear();
   return false;

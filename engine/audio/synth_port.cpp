@@ -240,7 +240,7 @@ bool loadSoundfont(const std::string& file) {
   std::string error = "not a soundfont";
   bool loaded = state.synth ? state.synth->loadFont(file, info, error) : sound::readSoundfontInfo(file, info);
   if (!loaded) {
-    wxLogError("Port Midi Bass : FontInit soundfount failed (err %s)", error);
+    wxLogError(wxGetTranslation("Port Midi Bass : FontInit soundfount failed (err %s)"), error);
     return false;
   }
   logSoundfont(info);
