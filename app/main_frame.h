@@ -96,6 +96,9 @@ class tavuDurmelin : public wxFrame {
   ~tavuDurmelin() override;
 
   void onClose(wxCloseEvent& event);
+  // The configuration as a close stores it, written to its file now. GUI
+  // thread.
+  bool storeConfiguration();
   // What the status bar shows now (the pump's tick refreshes it).
   int shownTranspositionSum = 0;
   int shownMasterVolume = 0;

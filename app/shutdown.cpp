@@ -44,6 +44,7 @@ void tavuDurmelin::onClose(wxCloseEvent& event) {
     stopEngineThreads();
     clearPage();
     writeConfiguration();
+    fileHistory.reset();
     // Stored before any device stops: a device that hangs in its close no
     // longer loses it.
     configStore->Flush();
@@ -81,6 +82,12 @@ void tavuDurmelin::stopEngineThreads() {
   clockTimer.reset();
 }
 
+bool tavuDurmelin::storeConfiguration() {
+  if (!currentSolution || !configStore) return false;
+  writeConfiguration();
+  return configStore->Flush();
+}
+
 void tavuDurmelin::writeConfiguration() {
   wxConfigBase& config = *configStore;
   wxMenuBar& menus = *GetMenuBar();
@@ -100,7 +107,6 @@ void tavuDurmelin::writeConfiguration() {
   config.Write("fic/user", wxString::FromUTF8(currentSolution->fileuser));
   config.Write("fic/score", wxString::FromUTF8(currentSolution->filescore));
   if (fileHistory) fileHistory->Save(config);
-  fileHistory.reset();
   if (!IsIconized()) {
     writeWindowRect(config, "main", GetRect(), true);
     // A sash that only followed the window's sizes keeps the last choice.

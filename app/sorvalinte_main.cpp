@@ -4,10 +4,12 @@
 #include <wx/app.h>
 #include <wx/log.h>
 
+#include <chrono>
 #include <memory>
 
 #include "app/gdk_backend.h"
 #include "app/my_app.h"
+#include "app/termination.h"
 #include "app/toolkit_assertions.h"
 #include "engine/audio/audio_recorder.h"
 #include "engine/audio/background_playback.h"
@@ -44,6 +46,10 @@ int main(int argc, char** argv) {
   // Before any thread starts, so that the signals reach only their thread.
   // A terminated program leaves no note sounding and no recording unclosed.
   platform::installTerminationHandler([] {
+    // Before any device stops: a close that hangs would lose it. Within the
+    // handler's time, so that the closes still run when the window does not
+    // answer.
+    storeConfigurationBeforeTermination(std::chrono::milliseconds(500));
     onConsoleCtrl();
     stopBackgroundPlaybackThreads();
     waitForAudioRecordings();

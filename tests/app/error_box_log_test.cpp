@@ -84,7 +84,7 @@ TEST_F(MainWindowTest, TheLogsBoxHoldsNothingBackAndTheCloseStillAsks) {
   for (int waited = 0; waited < 3000 && dialogs.asked().empty(); waited += 50) settle(50);
   XCloseDisplay(display);
   ASSERT_EQ(dialogs.asked().size(), 1u) << "the close reached its question";
-  EXPECT_EQ(dialogs.asked()[0].message, "Quit?");
+  EXPECT_EQ(dialogs.asked()[0].message, "Quit Sorvalinte?");
   EXPECT_TRUE(frame->IsShown()) << "and No kept the program";
 
   delete wxLog::SetActiveTarget(previous);

@@ -5,8 +5,11 @@
 #include <wx/menu.h>
 #include <wx/splitter.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 
+#include "app/termination.h"
 #include "app/window_globals.h"
 #include "engine/clock_thread.h"
 #include "engine/solution.h"
@@ -31,7 +34,7 @@ TEST_F(Shutdown, NoKeepsTheProgramAndWritesNothing) {
   EXPECT_FALSE(close());
   ASSERT_EQ(dialogs.asked().size(), 1u);
   EXPECT_EQ(dialogs.asked()[0].title, "Sorvalinte");
-  EXPECT_EQ(dialogs.asked()[0].message, "Quit?");
+  EXPECT_EQ(dialogs.asked()[0].message, "Quit Sorvalinte?");
   EXPECT_EQ(mainFrame, frame);
   EXPECT_TRUE(currentSolution);
   EXPECT_TRUE(clockThread);
@@ -153,3 +156,32 @@ TEST_F(Shutdown, ThePageGoesOnceTheThreadsStopAndBeforeTheConfigurationIsWritten
   EXPECT_TRUE(storedConfig()->Exists("view/pad"));
 }
 }  // namespace
+
+// A termination signal's thread has the window store the configuration
+// while the main loop runs, and waits no longer than it was given when the
+// main loop does not answer.
+TEST_F(Shutdown, ATerminationStoresTheConfigurationWithinItsTime) {
+  open();
+  frame->notebook->SetSelection(2);
+  frame->solutionFileName = home.file("set.tvs");
+  settle();
+
+  std::future<bool> stored =
+      std::async(std::launch::async, [] { return storeConfigurationBeforeTermination(std::chrono::seconds(20)); });
+  while (stored.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) settle(10);
+  EXPECT_TRUE(stored.get());
+  auto config = storedConfig();
+  EXPECT_EQ(config->ReadLong("view/pad", 0), 2);
+  EXPECT_EQ(config->Read("fic/solution", ""), home.file("set.tvs"));
+
+  // The main loop is not run while the thread waits.
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(std::async(std::launch::async, [] {
+                 return storeConfigurationBeforeTermination(std::chrono::milliseconds(100));
+               }).get());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  settle();
+  frame->notebook->SetSelection(1);
+  EXPECT_TRUE(close(true)) << "the window goes on after a store";
+  EXPECT_EQ(storedConfig()->ReadLong("view/pad", 0), 1);
+}
