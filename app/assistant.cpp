@@ -246,7 +246,7 @@ void tavuWizard::buildPianoPage() {
   pianoTested = pianoSampleCount == 0 && usable == 0;
   if (choices.empty()) return;
 
-  pianoChoice = makeRadioBox(pianoPage, ID_WIZARD_PIANO, "Son piano", choices, "qualite");
+  pianoChoice = makeRadioBox(pianoPage, ID_WIZARD_PIANO, tr("Son piano"), choices, "qualite");
   pianoChoice->SetSelection(0);
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(pianoChoice, 0, wxALL, 5);
@@ -310,7 +310,7 @@ void tavuWizard::buildNotationPage() {
   wxArrayString choices;
   choices.Add(tr("Notation solfegique"));
   choices.Add(tr("Notation graphique"));
-  notationChoice = makeRadioBox(notationPage, wxID_ANY, "Notation partition", choices, "notation");
+  notationChoice = makeRadioBox(notationPage, wxID_ANY, tr("Notation partition"), choices, "notation");
   notationChoice->SetSelection(1);
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(notationChoice, 0, wxALL, 5);
