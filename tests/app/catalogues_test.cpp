@@ -3,6 +3,7 @@
 // either catalogue, and choices whose help names them as they are labelled.
 
 #include <gtest/gtest.h>
+#include <libintl.h>
 #include <wx/filename.h>
 #include <wx/translation.h>
 
@@ -19,6 +20,7 @@
 #include "app/my_app.h"
 #include "panel/choice_lists.h"
 #include "panel/user_pages.h"
+#include "ui/languages.h"
 
 namespace {
 // The translations of one catalogue file, read as text.
@@ -133,6 +135,17 @@ TEST(Catalogues, TheToolkitsOwnButtonsSpeakTheChosenLanguage) {
   EXPECT_EQ(wxGetTranslation("&Next >"), wxString::FromUTF8("&Suivant >"));
   setLanguage(wxLANGUAGE_ENGLISH);
   EXPECT_EQ(wxGetTranslation("Cancel"), "Cancel");
+}
+
+// The stock buttons (the assistant's Cancel, a question's Yes and No) are
+// the toolkit's own drawing, translated by the system's message language.
+TEST(Catalogues, TheStockButtonsFollowTheChosenLanguage) {
+  if (!followWithToolkitMessages(wxLANGUAGE_FRENCH)) GTEST_SKIP() << "the system has no French locale";
+  setLanguage(wxLANGUAGE_FRENCH);
+  EXPECT_STREQ(dgettext("gtk30", "_Cancel"), "_Annuler");
+  EXPECT_STREQ(dgettext("gtk30", "_No"), "_Non");
+  setLanguage(wxLANGUAGE_ENGLISH);
+  EXPECT_STREQ(dgettext("gtk30", "_Cancel"), "_Cancel") << "back in English";
 }
 
 TEST(Catalogues, NoTranslationKeepsATypoOrAFrenchWordWithoutItsAccents) {
