@@ -18,7 +18,7 @@
 #include <chrono>
 #include <vector>
 
-#include "app/window_globals.h"
+#include "app/shell/window_globals.h"
 #include "bench/percentiles.h"
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"
