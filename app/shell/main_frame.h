@@ -1,7 +1,6 @@
 #pragma once
-// The main window. Its construction is the program's start-up: folders,
-// configuration, language, the engine's threads, the empty solution, the
-// layout and the last documents. Its close is the shutdown.
+// The main window. Its construction runs the program's start-up (startUp);
+// its close is the shutdown.
 
 #include <wx/bitmap.h>
 #include <wx/button.h>
@@ -160,8 +159,10 @@ class tavuDurmelin : public wxFrame {
   void onWebForum(wxCommandEvent& event);
   void onWebFaq(wxCommandEvent& event);
   void onCheckUpdate(wxCommandEvent& event);
-  // The help book's viewer; the close lets it go with its window.
-  std::unique_ptr<HelpBook> helpController;
+  // The help book's viewer; the close lets it go with its window. Made
+  // with its deleter by the start-up, so that the window need not know the
+  // book.
+  std::unique_ptr<HelpBook, void (*)(HelpBook*)> helpController{nullptr, nullptr};
 
   void onAssistant(wxCommandEvent& event);
   void onExamples(wxCommandEvent& event);
@@ -300,6 +301,9 @@ class tavuDurmelin : public wxFrame {
   wxString programFolder;
 
  private:
+  // Folders, configuration, language, the engine's threads, the empty
+  // solution, the layout and the last documents.
+  void startUp();
   void makeFolders();
   void showSplash();
   // Until it closes itself.
