@@ -22,6 +22,7 @@
 #include "bench/percentiles.h"
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"
+#include "panel/page_registry.h"
 #include "panel/settings_panel.h"
 
 namespace {
