@@ -6,6 +6,7 @@
 #include "app/shell/window_globals.h"
 #include "app/trees/document_trees.h"
 #include "app/trees/item_labels.h"
+#include "app/trees/tree_relabels.h"
 #include "app/trees/tree_item_kinds.h"
 #include "engine/engine_locks.h"
 #include "engine/records/item_transposition.h"

@@ -14,6 +14,7 @@
 #include "app/shell/window_titles.h"
 #include "app/trees/document_trees.h"
 #include "app/trees/item_labels.h"
+#include "app/trees/tree_relabels.h"
 #include "documents/solution_document.h"
 #include "engine/solution.h"
 #include "ui/document_files.h"

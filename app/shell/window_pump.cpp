@@ -11,6 +11,7 @@
 #include "app/shell/window_globals.h"
 #include "app/trees/document_trees.h"
 #include "app/trees/item_labels.h"
+#include "app/trees/tree_relabels.h"
 #include "engine/audio/plugin_trust.h"
 #include "engine/audio/vst_slots.h"
 #include "engine/engine_locks.h"

@@ -5,8 +5,8 @@
 
 #include <iterator>
 
+#include "app/trees/label_user_document.h"
 #include "app/trees/score_tree_labels.h"
-#include "app/trees/settings_tree.h"
 #include "app/trees/tree_item_kinds.h"
 #include "engine/audio/audio_output.h"
 #include "engine/interpreter/note_names.h"
@@ -15,14 +15,6 @@
 #include "engine/solution.h"
 #include "ui/label_format.h"
 #include "ui/translate.h"
-
-// Without a document the labels read the defaults, so a half-built
-// solution never leaves an item blank or crashes a relabel.
-const TavuUtilisateur& labelUserDocument() {
-  static const TavuUtilisateur none;
-  const TavuSolution* solution = currentSolution;
-  return solution && solution->user ? *solution->user : none;
-}
 
 namespace {
 wxString utf8(const std::string& text) { return wxString::FromUTF8(text); }
@@ -159,23 +151,6 @@ wxString joystickAxisLabel(int axis) {
 bool showsRecord(int kind) {
   return (kind >= kindSlider && kind <= kindScoreEvent) || kind == kindNamedProgrammeSet || kind == kindShortcut;
 }
-
-bool followsTransposition(int kind) {
-  return kind == kindNote || kind == kindChord || kind == kindOwnedChord || kind == kindScoreEvent;
-}
-
-bool showsNoteNames(int kind) { return followsTransposition(kind) || kind == kindSelector || kind == kindShortcut; }
-
-void refreshLabelsWhere(tavuTree& tree, const wxTreeItemId& item, bool (*relabelled)(int kind)) {
-  if (!item.IsOk()) return;
-  if (relabelled(tree.getItemKind(item))) {
-    const wxString label = refreshItemLabel(tree, item);
-    if (tree.GetItemText(item) != label) tree.SetItemText(item, label);
-  }
-  wxTreeItemIdValue cookie;
-  for (wxTreeItemId child = tree.GetFirstChild(item, cookie); child.IsOk(); child = tree.GetNextChild(item, cookie))
-    refreshLabelsWhere(tree, child, relabelled);
-}
 }  // namespace
 
 wxString makeTreeItemLabel(const void* record, std::intptr_t index, int kind, int extra) {
@@ -265,14 +240,3 @@ wxString makeTreeItemLabel(const void* record, std::intptr_t index, int kind, in
       return {};
   }
 }
-
-wxString refreshItemLabel(const tavuTree& tree, const wxTreeItemId& item) {
-  return makeTreeItemLabel(tree.getItemRecord(item), tree.getItemIndex(item), tree.getItemKind(item),
-                           tree.getItemExtra(item));
-}
-
-void refreshLabelsRecursive(tavuTree& tree, const wxTreeItemId& item) {
-  refreshLabelsWhere(tree, item, followsTransposition);
-}
-
-void refreshNoteNameLabels(tavuTree& tree) { refreshLabelsWhere(tree, tree.GetRootItem(), showsNoteNames); }

@@ -1,6 +1,6 @@
 #include "app/trees/score_tree_labels.h"
 
-#include "app/trees/item_labels.h"
+#include "app/trees/label_user_document.h"
 #include "engine/interpreter/note_names.h"
 #include "engine/solution.h"
 #include "ui/translate.h"

@@ -22,6 +22,7 @@
 #include "app/shell/window_globals.h"
 #include "app/trees/document_trees.h"
 #include "app/trees/item_labels.h"
+#include "app/trees/tree_relabels.h"
 #include "app/trees/programme_chooser.h"
 #include "app/trees/tree_item_kinds.h"
 #include "engine/engine_locks.h"

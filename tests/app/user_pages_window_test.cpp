@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/trees/item_labels.h"
+#include "app/trees/tree_relabels.h"
 #include "app/trees/tree_item_kinds.h"
 #include "engine/hardware_startup.h"
 #include "engine/interpreter/event_dispatcher.h"

@@ -15,6 +15,7 @@
 #include "app/shell/window_titles.h"
 #include "app/trees/document_trees.h"
 #include "app/trees/item_labels.h"
+#include "app/trees/tree_relabels.h"
 #include "app/trees/tree_item_kinds.h"
 #include "documents/score_document.h"
 #include "engine/audio/vst_slots.h"

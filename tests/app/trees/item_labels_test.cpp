@@ -2,6 +2,7 @@
 // transposition.
 
 #include "app/trees/item_labels.h"
+#include "app/trees/tree_relabels.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>

@@ -15,6 +15,7 @@
 
 #include "app/trees/document_trees.h"
 #include "app/trees/item_labels.h"
+#include "app/trees/tree_relabels.h"
 #include "app/trees/tree_item_kinds.h"
 #include "engine/interpreter/note_names.h"
 #include "engine/neighbours.h"
