@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/my_app.h"
+#include "app/startup/my_app.h"
 #include "panel/choice_lists.h"
 #include "panel/user_pages.h"
 #include "ui/languages.h"
