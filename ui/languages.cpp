@@ -32,8 +32,10 @@ int noteNamingOfLanguage(int language) {
 }
 
 bool followWithToolkitMessages(int language) {
+  // A bare language ("fr") is also tried in its home country ("fr_FR").
   const wxString name = wxUILocale::GetLanguageCanonicalName(language);
-  for (const wxString& candidate : {name + ".UTF-8", name + ".utf8", name})
+  const wxString regional = name.Contains("_") ? name : name + "_" + name.Upper();
+  for (const wxString& candidate : {name + ".UTF-8", regional + ".UTF-8", regional + ".utf8", name})
     if (!name.empty() && std::setlocale(LC_MESSAGES, candidate.utf8_str())) return true;
   // English is what the toolkit says untranslated.
   std::setlocale(LC_MESSAGES, "C");

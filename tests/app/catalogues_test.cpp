@@ -141,11 +141,17 @@ TEST(Catalogues, TheToolkitsOwnButtonsSpeakTheChosenLanguage) {
 // the toolkit's own drawing, translated by the system's message language.
 TEST(Catalogues, TheStockButtonsFollowTheChosenLanguage) {
   if (!followWithToolkitMessages(wxLANGUAGE_FRENCH)) GTEST_SKIP() << "the system has no French locale";
+  // The toolkit's label without its mnemonic mark.
+  const auto shown = [](const char* label) {
+    wxString text = wxString::FromUTF8(dgettext("gtk30", label));
+    text.Replace("_", "");
+    return text;
+  };
   setLanguage(wxLANGUAGE_FRENCH);
-  EXPECT_STREQ(dgettext("gtk30", "_Cancel"), "_Annuler");
-  EXPECT_STREQ(dgettext("gtk30", "_No"), "_Non");
+  EXPECT_EQ(shown("_Cancel"), "Annuler");
+  EXPECT_EQ(shown("_No"), "Non");
   setLanguage(wxLANGUAGE_ENGLISH);
-  EXPECT_STREQ(dgettext("gtk30", "_Cancel"), "_Cancel") << "back in English";
+  EXPECT_EQ(shown("_Cancel"), "Cancel") << "back in English";
 }
 
 TEST(Catalogues, NoTranslationKeepsATypoOrAFrenchWordWithoutItsAccents) {
