@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "app/main_frame.h"
-#include "app/my_app.h"
+#include "app/shell/main_frame.h"
+#include "app/startup/my_app.h"
 #include "bench/percentiles.h"
 #include "platform/midi/loopback_midi.h"
 #include "platform/midi/midi_ports.h"

@@ -18,10 +18,11 @@
 #include <chrono>
 #include <vector>
 
-#include "app/window_globals.h"
+#include "app/shell/window_globals.h"
 #include "bench/percentiles.h"
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"
+#include "panel/page_registry.h"
 #include "panel/settings_panel.h"
 
 namespace {

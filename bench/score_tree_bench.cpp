@@ -12,8 +12,8 @@
 #include <chrono>
 #include <vector>
 
-#include "app/document_trees.h"
-#include "app/tree_item_kinds.h"
+#include "app/trees/document_trees.h"
+#include "app/trees/tree_item_kinds.h"
 #include "bench/full_score.h"
 #include "bench/percentiles.h"
 #include "engine/score/score_recompile.h"

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/datetime.h>
+#include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/zipstrm.h>
@@ -26,7 +27,7 @@ bool run(SaveStep step, Step&& perform) {
 }
 
 bool refuse(const std::string& path, const char* what) {
-  wxLogError("Cannot save %s: %s failed (%s)", path, what, std::strerror(errno));
+  wxLogError(wxGetTranslation("Cannot save %s: %s failed (%s)"), path, what, std::strerror(errno));
   return false;
 }
 

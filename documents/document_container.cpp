@@ -1,5 +1,6 @@
 #include "documents/document_container.h"
 
+#include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/zipstrm.h>
@@ -33,17 +34,17 @@ bool readFileBytes(const std::string& path, std::string& bytes) {
   std::error_code error;
   std::uintmax_t size = std::filesystem::file_size(path, error);
   if (error) {
-    wxLogError("Cannot read %s: %s", path, error.message());
+    wxLogError(wxGetTranslation("Cannot read %s: %s"), path, error.message());
     return false;
   }
   if (size > kMaxDocumentFileBytes) {
-    wxLogError("Cannot read %s: the file is larger than %zu bytes", path, kMaxDocumentFileBytes);
+    wxLogError(wxGetTranslation("Cannot read %s: the file is larger than %zu bytes"), path, kMaxDocumentFileBytes);
     return false;
   }
   std::ifstream file(path, std::ios::binary);
   bytes.resize(size);
   if (!file.read(bytes.data(), static_cast<std::streamsize>(size)) || file.peek() != std::char_traits<char>::eof()) {
-    wxLogError("Cannot read %s: the file changed or could not be read", path);
+    wxLogError(wxGetTranslation("Cannot read %s: the file changed or could not be read"), path);
     return false;
   }
   return true;
@@ -54,7 +55,7 @@ bool readFileBytes(const std::string& path, std::string& bytes) {
 bool unpackEntries(const std::string& path, const std::string& archive, std::vector<std::string>& names,
                    std::vector<std::string>& texts) {
   if (!hasEndRecord(archive)) {
-    wxLogError("Cannot read %s: the archive is damaged (no central directory)", path);
+    wxLogError(wxGetTranslation("Cannot read %s: the archive is damaged (no central directory)"), path);
     return false;
   }
   wxMemoryInputStream input(archive.data(), archive.size());
@@ -63,7 +64,7 @@ bool unpackEntries(const std::string& path, const std::string& archive, std::vec
   texts.clear();
   std::size_t total = 0;
   auto refuse = [&](const wxString& reason) {
-    wxLogError("Cannot read %s: %s", path, reason);
+    wxLogError(wxGetTranslation("Cannot read %s: %s"), path, reason);
     return false;
   };
   const wxString tooLarge = wxString::Format("the document inflates beyond %zu bytes", kMaxDocumentTextBytes);

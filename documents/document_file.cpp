@@ -1,5 +1,6 @@
 #include "documents/document_file.h"
 
+#include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 
@@ -25,13 +26,13 @@ namespace {
 std::unique_ptr<wxXmlDocument> parsedDocument(const std::string& path, const std::string& text) {
   std::string reason;
   if (!checkXmlText(text, reason)) {
-    wxLogError("Cannot read %s: %s", path, reason);
+    wxLogError(wxGetTranslation("Cannot read %s: %s"), path, reason);
     return nullptr;
   }
   wxMemoryInputStream input(text.data(), text.size());
   auto document = std::make_unique<wxXmlDocument>();
   if (!document->Load(input) || !document->GetRoot()) {
-    wxLogError("Cannot read %s: not an XML document", path);
+    wxLogError(wxGetTranslation("Cannot read %s: not an XML document"), path);
     return nullptr;
   }
   return document;

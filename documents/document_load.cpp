@@ -1,5 +1,6 @@
 #include "documents/document_load.h"
 
+#include <wx/intl.h>
 #include <wx/log.h>
 
 #include <cstdint>
@@ -18,7 +19,7 @@ OpenedDocument openDocumentFile(const std::string& path, const std::string& elem
   const wxXmlNode* root = xml->GetRoot();
   opened.element = findChildElement(root, elementName);
   if (!opened.element) {
-    wxLogError("Cannot read %s: it holds no %s document", path, elementName);
+    wxLogError(wxGetTranslation("Cannot read %s: it holds no %s document"), path, elementName);
     return opened;
   }
   std::uint8_t include = 0;

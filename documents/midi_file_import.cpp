@@ -88,21 +88,21 @@ bool walkHeader(SmfReader& in, int& trackCount, int& division) {
   std::uint32_t length = 0, format = 0, tracks = 0, timing = 0;
   if (!in.seekChunk("MThd", 4) || !in.bigEndian(4, length)) return false;
   if (length != 6) {
-    wxLogError("Length of Mthd Track Header not equal to 6");
+    wxLogError(wxGetTranslation("Length of Mthd Track Header not equal to 6"));
     return false;
   }
   if (!in.bigEndian(2, format) || !in.bigEndian(2, tracks) || !in.bigEndian(2, timing)) return false;
   if (format > 1) {
-    wxLogError("Midi file type 2 are not supported");
+    wxLogError(wxGetTranslation("Midi file type 2 are not supported"));
     return false;
   }
   if (timing & 0x8000) {
-    wxLogError("Midi file with SMPTE time division are note supported");
+    wxLogError(wxGetTranslation("Midi file with SMPTE time division are note supported"));
     return false;
   }
   // Every delta would divide by it.
   if (timing == 0) {
-    wxLogError("Midi file with a time division of 0 are not supported");
+    wxLogError(wxGetTranslation("Midi file with a time division of 0 are not supported"));
     return false;
   }
   trackCount = static_cast<int>(tracks);
@@ -150,7 +150,7 @@ bool walkTrack(SmfReader& in, int division, SmfVisitor& visitor) {
     int read = 0;
     if (status < 0x80) {
       if (runningStatus == 0) {
-        wxLogError("running status unexpected");
+        wxLogError(wxGetTranslation("running status unexpected"));
         return false;
       }
       bytes[read++] = status;
@@ -164,7 +164,8 @@ bool walkTrack(SmfReader& in, int division, SmfVisitor& visitor) {
     if (count == 0) continue;
     // A status byte in its place: the walk has lost the events' bounds.
     if (bytes[0] >= 0x80 || bytes[1] >= 0x80) {
-      wxLogError("Midi status byte 0x%02X where a data byte was expected", std::max(bytes[0], bytes[1]));
+      wxLogError(wxGetTranslation("Midi status byte 0x%02X where a data byte was expected"),
+                 std::max(bytes[0], bytes[1]));
       return false;
     }
     visitor.channelMessage(makeMidiMsg(status, bytes[0], bytes[1]), tick);
@@ -344,7 +345,7 @@ class ScoreBuilder final : public SmfVisitor {
 
   void logNotices() const {
     for (int n = 0; n < kNoticeCount; ++n)
-      if (notices_[n] > 0) wxLogWarning("%s (%d)", kNoticeTexts[n], notices_[n]);
+      if (notices_[n] > 0) wxLogWarning("%s (%d)", wxGetTranslation(kNoticeTexts[n]), notices_[n]);
   }
 
  private:
@@ -648,7 +649,7 @@ bool walkStandardMidiFile(std::span<const std::uint8_t> bytes, SmfVisitor& visit
   for (int chunk = 0; chunk < trackCount; ++chunk) {
     visitor.track(chunk);
     if (!walkTrack(in, division, visitor)) {
-      wxLogError("Midi file %s: track %d is missing, cut short or damaged", fileName, chunk + 1);
+      wxLogError(wxGetTranslation("Midi file %s: track %d is missing, cut short or damaged"), fileName, chunk + 1);
       return false;
     }
   }

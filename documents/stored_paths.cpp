@@ -1,5 +1,6 @@
 #include "documents/stored_paths.h"
 
+#include <wx/intl.h>
 #include <wx/log.h>
 
 #include <algorithm>
@@ -57,7 +58,7 @@ void readPathField(PathField& field, const std::string& stored, const std::strin
   field.unresolved.clear();
   if (!field.path.empty() || stored.empty()) return;
   field.unresolved = stored;
-  wxLogWarning("File %s not found; it is kept in the document as written", stored);
+  wxLogWarning(wxGetTranslation("File %s not found; it is kept in the document as written"), stored);
 }
 
 std::string storedPathText(const PathField& field, const std::string& documentFolder) {

@@ -177,10 +177,6 @@ struct PageDescription {
   std::string pitchField;           // where notes played on the MIDI input go
 };
 
-// The description of the page for a record; pages whose controls depend
-// on the record (a chord's role, a note's place) read it once, here.
-PageDescription describePage(PanelPageType type, const PageContext& context);
-
 // A fill as the panel runs it: the page's hook, then each spin and slider
 // held to its range as the control holds it.
 PageValues fillPageValues(const PageDescription& page, const PageContext& context);

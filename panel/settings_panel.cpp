@@ -31,6 +31,7 @@
 #include "engine/status_message.h"
 #include "panel/drawn_area.h"
 #include "panel/mixer_pages.h"
+#include "panel/page_registry.h"
 #include "ui/config_store.h"
 #include "ui/document_files.h"
 #include "ui/shell_services.h"

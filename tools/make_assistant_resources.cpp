@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/assistant_pictures.h"
+#include "app/assistant/assistant_pictures.h"
 #include "documents/score_document.h"
 #include "engine/solution.h"
 #include "tools/installed_root.h"

@@ -3,6 +3,8 @@
 #include <wx/translation.h>
 #include <wx/uilocale.h>
 
+#include <clocale>
+
 #include "engine/interpreter/note_names.h"
 
 namespace {
@@ -29,7 +31,19 @@ int noteNamingOfLanguage(int language) {
   return storedLanguageOfSystem(name) == kStoredFrench ? kSolfegeStyle : kLetterStyle;
 }
 
+bool followWithToolkitMessages(int language) {
+  // A bare language ("fr") is also tried in its home country ("fr_FR").
+  const wxString name = wxUILocale::GetLanguageCanonicalName(language);
+  const wxString regional = name.Contains("_") ? name : name + "_" + name.Upper();
+  for (const wxString& candidate : {name + ".UTF-8", regional + ".UTF-8", regional + ".utf8", name})
+    if (!name.empty() && std::setlocale(LC_MESSAGES, candidate.utf8_str())) return true;
+  // English is what the toolkit says untranslated.
+  std::setlocale(LC_MESSAGES, "C");
+  return false;
+}
+
 bool setLanguage(int language) {
+  followWithToolkitMessages(language);
   auto* translations = new wxTranslations;
   translations->SetLanguage(static_cast<wxLanguage>(language));
   // The toolkit's own texts: stock buttons, the wizard's navigation.

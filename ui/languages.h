@@ -20,7 +20,13 @@ int storedLanguageOfSystem(const wxString& canonicalName);
 // letters in English, Latin syllables in French.
 int noteNamingOfLanguage(int language);
 
-// Installs the toolkit language for the texts built from now on; false
+// The buttons the toolkit draws itself (Cancel, Yes, No) speak the
+// system's message language, which the toolkit leaves alone: set to
+// `language` when the system has it, else to English. False when it had to
+// fall back.
+bool followWithToolkitMessages(int language);
+// Installs the toolkit language for the texts built from now on, the
+// toolkit's own buttons with it; false
 // when its catalogue was not found (the French ids then show as they are).
 bool setLanguage(int language);
 // The language installed last, or the system's before any.

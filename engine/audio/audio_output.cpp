@@ -57,7 +57,7 @@ bool openDevice(AudioOutput& audio, int delayMs, int driver, int outputChannel, 
     request.firstOutputChannel = outputChannel;
     if (withInputs) request.inputChannels = usedInputChannels(inputs);
     if (backend) audio.device = backend->open(request, renderOutput, feedInput, error);
-    if (!audio.device) wxLogError("Bass Asio : Echec Initialisation du port %d (err %s)", driver, error);
+    if (!audio.device) wxLogError(translated("Bass Asio : Echec Initialisation du port %d (err %s)"), driver, error);
     return audio.device != nullptr;
   }
   // The automatic buffer needs the device's shortest one: opened once to
@@ -67,10 +67,11 @@ bool openDevice(AudioOutput& audio, int delayMs, int driver, int outputChannel, 
     request.bufferMs = defaultBufferMs(delayMs, *audio.device);
     audio.device.reset();
     audio.device = backend->open(request, renderOutput, feedInput, error);
-    if (!audio.device) wxLogError("Non asio bass audio port set buffer=%d error (err %s)", request.bufferMs, error);
+    if (!audio.device)
+      wxLogError(translated("Non asio bass audio port set buffer=%d error (err %s)"), request.bufferMs, error);
     return audio.device != nullptr;
   }
-  wxLogError("Port audio non Asio Bass init (err %s)", error);
+  wxLogError(translated("Port audio non Asio Bass init (err %s)"), error);
   return false;
 }
 
@@ -136,9 +137,9 @@ bool initAudio(int delayMs, int driver, int outputChannel, bool audioInstrumentO
   std::string error;
   if (!audio.device->start(error)) {
     if (driver >= 0)
-      wxLogError("Bass Asio : can't start device %d (err %s)", driver, error);
+      wxLogError(translated("Bass Asio : can't start device %d (err %s)"), driver, error);
     else
-      wxLogError("Non asio bass audio port mixer play error (err %s)", error);
+      wxLogError(translated("Non asio bass audio port mixer play error (err %s)"), error);
     closeAudio();
     return false;
   }

@@ -135,7 +135,8 @@ void closeCapture(Recorder& r) {
   r.writing = false;
   r.writer.join();
   if (std::uint64_t lost = r.ring->lost())
-    wxLogMessage("Audio recording: %llu samples lost while the disk was slow", static_cast<unsigned long long>(lost));
+    wxLogMessage(wxGetTranslation("Audio recording: %llu samples lost while the disk was slow"),
+                 static_cast<unsigned long long>(lost));
   std::fclose(r.recordTempFile);
   r.recordTempFile = nullptr;
   r.ring.reset();

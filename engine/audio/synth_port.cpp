@@ -38,6 +38,7 @@ struct SynthPortState {
   std::array<std::array<bool, 16>, 128> sostenutoHeld{};
   int presetCount = 0;
   std::string fontFile;
+  int fineTuning = 8192;  // the port's, as last sent
 };
 SynthPortState state;  // under synthMutex
 std::atomic<bool> portOpen{false};
@@ -103,6 +104,14 @@ void sostenutoStep(int channel, int value) {
 
 // Controllers 120, 121 and 123: the damper up, then the reset on the channel
 // and its shadow.
+void tuneChannel(int channel, int value) {
+  sound::SoundfontSynth& synth = *state.synth;
+  synth.controlChange(channel, 0x65, 0);
+  synth.controlChange(channel, 0x64, 1);
+  synth.controlChange(channel, 0x06, value / 128);
+  synth.controlChange(channel, 0x26, value % 128);
+}
+
 void resetChannel(int channel, void (sound::SoundfontSynth::*reset)(int)) {
   sound::SoundfontSynth& synth = *state.synth;
   synth.controlChange(channel, 64, 0);
@@ -156,6 +165,13 @@ void controlChange(int channel, int number, int value) {
       break;
     case 121:
       resetChannel(channel, &sound::SoundfontSynth::resetControllers);
+      // The synthesiser's reset also drops the fine tuning, which a MIDI
+      // device keeps: the port's tuning is the user's, not the score's.
+      for (const int tuned : {channel, channel + kHarmonicsChannelOffset}) {
+        tuneChannel(tuned, state.fineTuning);
+        synth.controlChange(tuned, 0x65, 127);
+        synth.controlChange(tuned, 0x64, 127);
+      }
       break;
     case 123:
       resetChannel(channel, &sound::SoundfontSynth::allNotesOff);
@@ -224,7 +240,7 @@ bool loadSoundfont(const std::string& file) {
   std::string error = "not a soundfont";
   bool loaded = state.synth ? state.synth->loadFont(file, info, error) : sound::readSoundfontInfo(file, info);
   if (!loaded) {
-    wxLogError("Port Midi Bass : FontInit soundfount failed (err %s)", error);
+    wxLogError(wxGetTranslation("Port Midi Bass : FontInit soundfount failed (err %s)"), error);
     return false;
   }
   logSoundfont(info);
@@ -240,6 +256,7 @@ bool openSynthPort(const std::string& soundfontFile, int latencyMs, int harmonic
     state.pedalLast.fill(0);
     state.pedalApplied.fill(0);
     state.harmonicsBankOffset = harmonicsBankOffset;
+    state.fineTuning = 8192;
   }
   for (auto& level : sustainHarmonicsVolume) level = harmonicsLevel;
   portOpen = false;
@@ -321,12 +338,8 @@ void sendToSynth(MidiMsg msg) {
 void sendSynthFineTuning(int value) {
   std::lock_guard lock(synthMutex);
   if (!state.synth) return;
-  for (int channel = 0; channel < kSynthChannels; ++channel) {
-    state.synth->controlChange(channel, 0x65, 0);
-    state.synth->controlChange(channel, 0x64, 1);
-    state.synth->controlChange(channel, 0x06, value / 128);
-    state.synth->controlChange(channel, 0x26, value % 128);
-  }
+  state.fineTuning = value;
+  for (int channel = 0; channel < kSynthChannels; ++channel) tuneChannel(channel, value);
 }
 
 void sendSynthPitchBendRange(int channel, int semitones) {

@@ -183,8 +183,9 @@ void reportFailedVstPlugins() {
     Plugin* plugin = vstHandleOfSlot(slot);
     const std::string failure = plugin ? plugin->takeFailure() : std::string();
     if (!failure.empty())
-      wxLogError("The plug-in %s stopped after an error (%s). It stays silent until the hardware restarts.",
-                 wxString::FromUTF8(plugin->info().name), wxString::FromUTF8(failure));
+      wxLogError(
+          wxGetTranslation("The plug-in %s stopped after an error (%s). It stays silent until the hardware restarts."),
+          wxString::FromUTF8(plugin->info().name), wxString::FromUTF8(failure));
   }
 }
 

@@ -158,7 +158,7 @@ bool writeWavFromCapture(const std::string& capturePath, const std::string& wavP
   }
   std::uint64_t dataBytes = wavDataBytes(captureBytes);
   if (dataBytes < captureBytes / 4 * 2)
-    wxLogMessage("Audio recording %s cut at the 4 GiB that a WAV file can hold", wavPath);
+    wxLogMessage(wxGetTranslation("Audio recording %s cut at the 4 GiB that a WAV file can hold"), wavPath);
   std::string partPath;
   bool written = false;
   if (File wav = createPart(wavPath, partPath)) {

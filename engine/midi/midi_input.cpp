@@ -289,7 +289,7 @@ bool openMidiInPort(int port, int device, int mask, bool thru, int value) {
   pm::MidiResult result =
       pm::openInput(device, &onPortInput, reinterpret_cast<void*>(static_cast<std::intptr_t>(port)), handle);
   if (result != pm::kMidiOk) {
-    reportPortOpenError("In", port, result);
+    reportPortOpenError(true, port, result);
     return false;
   }
   result = pm::startInput(handle);

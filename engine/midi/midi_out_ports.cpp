@@ -33,7 +33,7 @@ bool openMidiOutPort(int port, int device, int latencyMs) {
   pm::MidiOutHandle handle = 0;
   pm::MidiResult result = pm::openOutput(device, handle);
   if (result != pm::kMidiOk) {
-    reportPortOpenError("Out", port, result);
+    reportPortOpenError(false, port, result);
     return false;
   }
   outHandles[port] = handle;
@@ -95,11 +95,14 @@ bool sendToOpenMidiOutDevices(MidiMsg msg, const char* context) {
 
 void reportMidiError(int code, const char*) { wxLogError(translated("Erreur MIDI %d"), code); }
 
-void reportPortOpenError(const char* direction, int port, int result) {
+void reportPortOpenError(bool input, int port, int result) {
   if (result == pm::kMidiAllocated)
-    wxLogError("Port Midi %s %d open error : already allocated in another running software", direction, port + 1);
+    wxLogError(translated(input ? "Port Midi In %d open error : already allocated in another running software"
+                                : "Port Midi Out %d open error : already allocated in another running software"),
+               port + 1);
   else
-    wxLogError("Port Midi %s %d open : error %d", direction, port + 1, result);
+    wxLogError(translated(input ? "Port Midi In %d open : error %d" : "Port Midi Out %d open : error %d"), port + 1,
+               result);
 }
 
 bool sendGeneralMidiOn(int port) {

@@ -24,8 +24,8 @@ MidiMsg sendToMidiOutDevice(MidiMsg msg, int port);
 // reported with `context`. False when no device is open.
 bool sendToOpenMidiOutDevices(MidiMsg msg, const char* context);
 void reportMidiError(int code, const char* context);
-// The error log line of a port that did not open; direction "In" or "Out".
-void reportPortOpenError(const char* direction, int port, int result);
+// The error log line of a port that did not open.
+void reportPortOpenError(bool input, int port, int result);
 
 // General MIDI System On to an open port; sets General MIDI mode.
 bool sendGeneralMidiOn(int port);

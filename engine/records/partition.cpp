@@ -90,7 +90,7 @@ void sortScoreEvents(SystemRecord& system) {
 ScoreEvent* insertScoreEvent(ScoreEventList& list, const ScoreEvent* source, int position, int start, int duration) {
   int index = position == -1 ? list.count() : position + 1;
   if (!list.canInsertAt(index)) {
-    wxLogMessage("Too many events");
+    wxLogMessage(wxGetTranslation("Too many events"));
     return nullptr;
   }
   ScoreEvent* event = list.insertAt(cloneScoreEvent(source, start, duration), index);

@@ -24,9 +24,33 @@ struct ScoreEventPiece {
   int tieMark = 0;
 };
 
+// The pieces of a group: the first few inline, as most groups need no
+// more, the others in a block made the first time the group grows past them
+// and kept for later layouts. A piece never moves once placed, so the
+// synthesis may hold on to one while it adds more to its group.
+class GroupPieces {
+ public:
+  static constexpr int kCapacity = 16;
+  static constexpr int kInline = 2;
+
+  ScoreEventPiece& operator[](int index) { return index < kInline ? inline_[index] : (*more_)[index - kInline]; }
+  const ScoreEventPiece& operator[](int index) const {
+    return index < kInline ? inline_[index] : (*more_)[index - kInline];
+  }
+  // The piece at `index` (below kCapacity), its room made if need be.
+  ScoreEventPiece& place(int index) {
+    if (index >= kInline && !more_) more_ = std::make_unique<std::array<ScoreEventPiece, kCapacity - kInline>>();
+    return (*this)[index];
+  }
+
+ private:
+  std::array<ScoreEventPiece, kInline> inline_{};
+  std::unique_ptr<std::array<ScoreEventPiece, kCapacity - kInline>> more_;
+};
+
 struct ScoreEventGroup {
-  std::array<ScoreEventPiece, 16> pieces{};
   int count = 0;
+  GroupPieces pieces;
 };
 
 struct ScoreEvent {

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 namespace {
 
-constexpr int kMaxPieces = 16;
+constexpr int kMaxPieces = GroupPieces::kCapacity;
 constexpr int kUnitTicks = 960;
 constexpr int kQuarterBeat = 24;
 // Codes 0-27, longest first, which a split may take.
@@ -44,7 +45,7 @@ void mergePieces(ScoreEventGroup& group, int mergeMode) {
     }
     previous.valueCode = merged;
     previous.pieceTicks += current.pieceTicks;
-    std::move(group.pieces.begin() + i + 1, group.pieces.begin() + group.count, group.pieces.begin() + i);
+    for (int k = i + 1; k < group.count; ++k) group.pieces[k - 1] = group.pieces[k];
     --group.count;
     i = 1;
   }
@@ -54,7 +55,7 @@ void mergePieces(ScoreEventGroup& group, int mergeMode) {
 // marking once gives what marking after each append does.
 int appendPiece(ScoreEventGroup& group, int pieceTicks, int pieceStart, int measureIndex, int valueCode, bool isRest) {
   if (group.count >= kMaxPieces) return -1;
-  ScoreEventPiece& piece = group.pieces[group.count] = ScoreEventPiece{};
+  ScoreEventPiece& piece = group.pieces.place(group.count) = ScoreEventPiece{};
   piece.pieceTicks = pieceTicks;
   piece.pieceStart = pieceStart;
   piece.measureIndex = measureIndex;
@@ -86,7 +87,7 @@ int addScoreEventToGroup(ScoreEventGroup& group, int pieceTicks, int pieceStart,
 int mergeScoreEventGroups(ScoreEventGroup& target, const ScoreEventGroup& source) {
   if (target.count + source.count >= kMaxPieces) return -1;
   for (int i = 0; i < source.count; ++i) {
-    ScoreEventPiece& piece = target.pieces[target.count++] = source.pieces[i];
+    ScoreEventPiece& piece = target.pieces.place(target.count++) = source.pieces[i];
     piece.slotWidth = 0;
     piece.tieMark = 0;
   }
@@ -114,7 +115,7 @@ void reverseGroupPieces(ScoreEventGroup& group, bool includeLast) {
   int n = includeLast ? group.count : group.count - 1;
   if (n < 2) return;
   int start = group.pieces[0].pieceStart;
-  std::reverse(group.pieces.begin(), group.pieces.begin() + n);
+  for (int i = 0, k = n - 1; i < k; ++i, --k) std::swap(group.pieces[i], group.pieces[k]);
   for (int i = 0; i < n; ++i) {
     group.pieces[i].pieceStart = start;
     start += group.pieces[i].pieceTicks;

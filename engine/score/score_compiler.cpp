@@ -368,6 +368,10 @@ void compileSystem(SystemRecord& system, const ItemParams* parent, UsedChannels&
     }
   }
   if (filled) compileEvents(system, parent, used, systemIndex);
+  // The slots of measures the system no longer has go, so that a piece
+  // running past its last measure is spaced as a first compile spaces it.
+  if (slotted)
+    for (int measure = laidOut; measure < kMaxMeasures; ++measure) layoutOf(*score).slots[systemIndex][measure].reset();
 
   if (!score || systemIndex < 0 || systemIndex >= kMaxSystems) return;
   auto& starts = layoutOf(*score).measureStart[systemIndex];

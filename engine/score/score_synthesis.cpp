@@ -126,10 +126,7 @@ void prefetchSynthesisAhead(const ScoreEventList& events, int index) {
   }
   if (const ScoreEvent* event = events.at(index + kNotesAhead))
     for (const ScoreEventGroup* group : {event->voiceGroup.get(), event->staffGroup.get()})
-      if (group) {
-        prefetchPart(group);
-        prefetchPart(&group->count);
-      }
+      if (group) prefetchPart(group);
 }
 
 // Voice lanes take the heads of their groups, track lanes every displayed

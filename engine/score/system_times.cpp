@@ -55,6 +55,9 @@ void readChainEvent(const ScoreEvent& event, ChainEvent& entry, ChainedFields& h
   static_cast<ChainedFields&>(entry) = held;
   entry.nrIndex = -1;
   entry.tempoPoint = 0;
+  // Only a group head the chaining reaches has grace notes: an event moved
+  // off its voice must not keep its head's placeholder.
+  entry.hasGraceNote = 0;
   entry.nbNote = entry.noteCount;
 }
 

@@ -15,7 +15,7 @@
 #include <future>
 #include <string>
 
-#include "app/tree_item_kinds.h"
+#include "app/trees/tree_item_kinds.h"
 #include "engine/audio/plugin_trust.h"
 #include "engine/midi/port_numbers.h"
 #include "engine/records/materiel.h"

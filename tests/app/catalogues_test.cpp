@@ -3,19 +3,24 @@
 // either catalogue, and choices whose help names them as they are labelled.
 
 #include <gtest/gtest.h>
+#include <libintl.h>
 #include <wx/filename.h>
 #include <wx/translation.h>
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/my_app.h"
+#include "app/startup/my_app.h"
 #include "panel/choice_lists.h"
 #include "panel/user_pages.h"
+#include "ui/languages.h"
 
 namespace {
 // The translations of one catalogue file, read as text.
@@ -48,6 +53,64 @@ wxString menuName(const char* id) {
   while (text.EndsWith(".")) text.RemoveLast();
   return text;
 }
+
+// The identifiers a catalogue file translates, their lines joined.
+std::set<std::string> identifiersIn(const std::string& language) {
+  std::ifstream file(std::string(SORV_RESOURCES_DIR) + "/catalogues/" + language + ".po");
+  std::set<std::string> ids;
+  std::string id;
+  bool inId = false;
+  for (std::string line; std::getline(file, line);) {
+    if (line.rfind("msgid \"", 0) == 0) {
+      id = line.substr(7, line.size() - 8);
+      inId = true;
+    } else if (inId && line.size() >= 2 && line.front() == '"') {
+      id += line.substr(1, line.size() - 2);
+    } else if (inId) {
+      if (!id.empty()) ids.insert(id);
+      inId = false;
+    }
+  }
+  return ids;
+}
+
+// The string literals the code hands to the translation (adjacent literals
+// joined), as written, escapes and all, with the file each is in.
+std::map<std::string, std::string> textsTheCodeTranslates() {
+  const std::filesystem::path root = std::filesystem::path(SORV_RESOURCES_DIR).parent_path();
+  std::map<std::string, std::string> texts;
+  for (const char* room : {"platform", "engine", "documents", "ui", "windows", "panel", "app"}) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / room)) {
+      const std::string extension = entry.path().extension().string();
+      if (extension != ".cpp" && extension != ".h") continue;
+      std::ifstream file(entry.path());
+      std::stringstream read;
+      read << file.rdbuf();
+      const std::string code = read.str();
+      for (const std::string call : {"tr(", "wxGetTranslation(", "wxTRANSLATE(", "translated("}) {
+        for (std::size_t at = code.find(call); at != std::string::npos; at = code.find(call, at + 1)) {
+          if (at > 0 && (std::isalnum(static_cast<unsigned char>(code[at - 1])) || code[at - 1] == '_')) continue;
+          std::size_t next = at + call.size();
+          std::string text;
+          bool literal = false;
+          for (;;) {
+            while (next < code.size() && std::isspace(static_cast<unsigned char>(code[next]))) ++next;
+            if (next >= code.size() || code[next] != '"') break;
+            literal = true;
+            for (++next; next < code.size() && code[next] != '"'; ++next) {
+              if (code[next] == '\\') text += code[next++];
+              text += code[next];
+            }
+            ++next;
+          }
+          if (literal && next < code.size() && code[next] == ')' && !text.empty())
+            texts.emplace(text, entry.path().lexically_relative(root).string());
+        }
+      }
+    }
+  }
+  return texts;
+}
 }  // namespace
 
 TEST(Catalogues, FrenchShowsTheTextsWithTheirAccents) {
@@ -72,6 +135,23 @@ TEST(Catalogues, TheToolkitsOwnButtonsSpeakTheChosenLanguage) {
   EXPECT_EQ(wxGetTranslation("&Next >"), wxString::FromUTF8("&Suivant >"));
   setLanguage(wxLANGUAGE_ENGLISH);
   EXPECT_EQ(wxGetTranslation("Cancel"), "Cancel");
+}
+
+// The stock buttons (the assistant's Cancel, a question's Yes and No) are
+// the toolkit's own drawing, translated by the system's message language.
+TEST(Catalogues, TheStockButtonsFollowTheChosenLanguage) {
+  if (!followWithToolkitMessages(wxLANGUAGE_FRENCH)) GTEST_SKIP() << "the system has no French locale";
+  // The toolkit's label without its mnemonic mark.
+  const auto shown = [](const char* label) {
+    wxString text = wxString::FromUTF8(dgettext("gtk30", label));
+    text.Replace("_", "");
+    return text;
+  };
+  setLanguage(wxLANGUAGE_FRENCH);
+  EXPECT_EQ(shown("_Cancel"), "Annuler");
+  EXPECT_EQ(shown("_No"), "Non");
+  setLanguage(wxLANGUAGE_ENGLISH);
+  EXPECT_EQ(shown("_Cancel"), "Cancel") << "back in English";
 }
 
 TEST(Catalogues, NoTranslationKeepsATypoOrAFrenchWordWithoutItsAccents) {
@@ -118,5 +198,17 @@ TEST(Catalogues, TheNoteNamesHelpCallsEachChoiceByItsLabel) {
       const wxString name = wxString::FromUTF8(label).BeforeFirst(' ');
       EXPECT_TRUE(shown.Contains("\n" + name + " ") || shown.Contains("\n" + name + ":")) << label << " in " << shown;
     }
+  }
+}
+
+// A text with no entry shows its identifier: French words on an English
+// desktop, or English ones on a French desktop.
+TEST(Catalogues, EveryTextTheCodeTranslatesIsInBothCatalogues) {
+  const std::map<std::string, std::string> texts = textsTheCodeTranslates();
+  ASSERT_GT(texts.size(), 200u) << "the sources were not found";
+  for (const char* language : {"en", "fr"}) {
+    const std::set<std::string> ids = identifiersIn(language);
+    for (const auto& [text, file] : texts)
+      EXPECT_EQ(ids.count(text), 1u) << language << ": \"" << text << "\" in " << file;
   }
 }

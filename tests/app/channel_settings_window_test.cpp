@@ -13,8 +13,8 @@
 
 #include <fstream>
 
-#include "app/programme_chooser.h"
-#include "app/tree_item_kinds.h"
+#include "app/trees/programme_chooser.h"
+#include "app/trees/tree_item_kinds.h"
 #include "engine/records/curves_programmes.h"
 #include "engine/status_message.h"
 #include "tests/app/settings_panel_fixture.h"

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/tree_item_kinds.h"
+#include "app/trees/tree_item_kinds.h"
 #include "engine/audio/audio_output.h"
 #include "engine/hardware_startup.h"
 #include "engine/midi/port_numbers.h"

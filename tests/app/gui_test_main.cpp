@@ -8,7 +8,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
-#include "app/my_app.h"
+#include "app/startup/my_app.h"
 
 // The toolkit's GTK, GLib and font libraries keep caches and type data for
 // the life of the process and never free them: not leaks of ours.

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/tree_item_kinds.h"
+#include "app/trees/tree_item_kinds.h"
 #include "engine/audio/synth_port.h"
 #include "engine/hardware_startup.h"
 #include "engine/midi/port_numbers.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/tree_item_kinds.h"
+#include "app/trees/tree_item_kinds.h"
 #include "engine/records/materiel.h"
 #include "engine/score/item_inheritance.h"
 #include "tests/app/scripted_chooser.h"

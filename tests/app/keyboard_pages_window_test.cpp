@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "app/tree_item_kinds.h"
-#include "app/window_globals.h"
+#include "app/shell/window_globals.h"
+#include "app/trees/tree_item_kinds.h"
 #include "documents/shortcut_elements.h"
 #include "engine/hardware_startup.h"
 #include "engine/interpreter/note_names.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/window_globals.h"
+#include "app/shell/window_globals.h"
 #include "engine/solution.h"
 #include "platform/midi/loopback_midi.h"
 #include "platform/midi/midi_ports.h"

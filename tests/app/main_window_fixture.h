@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "app/main_frame.h"
+#include "app/shell/main_frame.h"
 #include "platform/midi/loopback_midi.h"
 #include "tests/app/dialog_answers.h"
 #include "tests/support/log_capture.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/tree_item_kinds.h"
+#include "app/trees/tree_item_kinds.h"
 #include "engine/hardware_startup.h"
 #include "engine/midi/midi_options.h"
 #include "engine/records/materiel.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/my_app.h"
+#include "app/startup/my_app.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 

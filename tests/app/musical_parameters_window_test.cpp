@@ -10,7 +10,7 @@
 
 #include <fstream>
 
-#include "app/tree_item_kinds.h"
+#include "app/trees/tree_item_kinds.h"
 #include "engine/status_message.h"
 #include "tests/app/settings_panel_fixture.h"
 

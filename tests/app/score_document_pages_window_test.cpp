@@ -11,8 +11,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "app/document_trees.h"
-#include "app/tree_item_kinds.h"
+#include "app/trees/document_trees.h"
+#include "app/trees/tree_item_kinds.h"
 #include "engine/engine_locks.h"
 #include "engine/records/partition.h"
 #include "engine/solution.h"

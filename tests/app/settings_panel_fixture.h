@@ -16,8 +16,8 @@
 #include <string>
 #include <thread>
 
-#include "app/document_trees.h"
-#include "app/window_globals.h"
+#include "app/shell/window_globals.h"
+#include "app/trees/document_trees.h"
 #include "engine/engine_locks.h"
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/tree_item_kinds.h"
+#include "app/trees/tree_item_kinds.h"
 #include "engine/interpreter/note_names.h"
 #include "engine/midi/midi_msg.h"
 #include "engine/midi/midi_out_ports.h"

@@ -19,11 +19,12 @@
 #include <future>
 #include <string>
 
-#include "app/document_trees.h"
-#include "app/item_labels.h"
-#include "app/programme_chooser.h"
-#include "app/tree_item_kinds.h"
-#include "app/window_globals.h"
+#include "app/shell/window_globals.h"
+#include "app/trees/document_trees.h"
+#include "app/trees/item_labels.h"
+#include "app/trees/tree_relabels.h"
+#include "app/trees/programme_chooser.h"
+#include "app/trees/tree_item_kinds.h"
 #include "engine/engine_locks.h"
 #include "engine/hardware_startup.h"
 #include "engine/interpreter/note_names.h"

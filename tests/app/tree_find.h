@@ -2,7 +2,7 @@
 // Finds an item of a settings tree by its kind and record, as a test looks
 // for what a click would select.
 
-#include "app/settings_tree.h"
+#include "app/trees/settings_tree.h"
 
 // The first item of `kind` under `from` whose record is `record` (any
 // record when null); none when the tree has no such item.

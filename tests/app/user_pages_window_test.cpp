@@ -7,8 +7,9 @@
 
 #include <memory>
 
-#include "app/item_labels.h"
-#include "app/tree_item_kinds.h"
+#include "app/trees/item_labels.h"
+#include "app/trees/tree_relabels.h"
+#include "app/trees/tree_item_kinds.h"
 #include "engine/hardware_startup.h"
 #include "engine/interpreter/event_dispatcher.h"
 #include "engine/records/colour.h"

@@ -46,7 +46,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFixtures = fs::path(__FILE__).parent_path() / "fixtures" / "fuzz";
+const fs::path kFixtures = fs::path(SORV_TESTS_DIR) / "documents" / "fixtures" / "fuzz";
 
 // Inputs per reader and seed: enough to reach past the container into the
 // element readers, few enough for a sanitizer build.

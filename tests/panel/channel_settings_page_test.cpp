@@ -16,7 +16,7 @@
 #include "engine/records/curves_programmes.h"
 #include "engine/records/document_kind.h"
 #include "engine/records/translateur.h"
-#include "panel/page_description.h"
+#include "panel/page_registry.h"
 #include "tests/support/solution_fixture.h"
 #include "tests/support/temp_folder.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "panel/page_description.h"
+#include "panel/page_registry.h"
 
 struct OpenedPage {
   PageContext context;

@@ -15,7 +15,7 @@
 #include "engine/records/selecteur.h"
 #include "engine/records/translateur.h"
 #include "engine/records/tuning.h"
-#include "panel/page_description.h"
+#include "panel/page_registry.h"
 #include "panel/shared_controls.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/solution_fixture.h"

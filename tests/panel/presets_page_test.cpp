@@ -14,6 +14,7 @@
 
 #include "engine/records/document_kind.h"
 #include "engine/score/item_inheritance.h"
+#include "panel/page_registry.h"
 #include "tests/app/scripted_chooser.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/solution_fixture.h"

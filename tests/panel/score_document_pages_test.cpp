@@ -14,7 +14,7 @@
 #include "engine/records/document_kind.h"
 #include "engine/records/partition.h"
 #include "engine/solution.h"
-#include "panel/page_description.h"
+#include "panel/page_registry.h"
 #include "tests/support/solution_fixture.h"
 
 namespace {

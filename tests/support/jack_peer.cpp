@@ -90,9 +90,17 @@ bool JackPeer::waitReceived(std::size_t count, int limitMs) const {
 }
 
 bool JackPeer::reaches(JackPeer& listener) {
+  // Its own note, not any message: a player that starts sends controllers
+  // of its own while it still lets no key through.
+  const auto probeHeard = [&listener] {
+    for (const Event& event : listener.received())
+      if ((event.bytes[0] & 0xF0) == 0x90 && event.bytes[1] == kProbeKey) return true;
+    return false;
+  };
   for (int attempt = 0; attempt < 50; ++attempt) {
-    play({{0, {0x90, 1, 100}}, {1, {0x80, 1, 0}}});
-    if (listener.waitReceived(2, 200)) {
+    play({{0, {0x90, kProbeKey, 100}}, {1, {0x80, kProbeKey, 0}}});
+    for (int wait = 0; wait < 20 && !probeHeard(); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (probeHeard()) {
       // Notes of an earlier attempt may still be on their way, late on a
       // loaded machine: the record is cleared once the listener is quiet.
       std::size_t heard = 0;

@@ -38,6 +38,8 @@ class JackPeer {
   // until `listener` hears it, then forgets what it heard. False when it
   // never does.
   bool reaches(JackPeer& listener);
+  // The key `reaches` plays, which tests leave out of what they count.
+  static constexpr int kProbeKey = 1;
 
  private:
   static constexpr std::size_t kCapacity = 16384;

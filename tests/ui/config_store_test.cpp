@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/startup_checks.h"
+#include "app/startup/startup_checks.h"
 #include "documents/atomic_save.h"
 #include "tests/app/dialog_answers.h"
 #include "tests/support/log_capture.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/performance_windows.h"
+#include "app/shell/performance_windows.h"
 #include "engine/audio/plugin_trust.h"
 #include "engine/clock_thread.h"
 #include "engine/neighbours.h"

@@ -6,7 +6,7 @@
 #include <wx/app.h>
 #include <wx/uiaction.h>
 
-#include "app/window_globals.h"
+#include "app/shell/window_globals.h"
 #include "tests/app/settle.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/midi_input_fixture.h"

@@ -9,6 +9,7 @@
 #include "engine/score/score_position.h"
 #include "engine/score/score_recompile.h"
 #include "tests/engine/score/score_builder.h"
+#include "tests/ui/recording_shell.h"
 #include "tests/windows/performance_window_fixture.h"
 #include "windows/score_window_ids.h"
 
@@ -136,6 +137,31 @@ TEST_F(ScoreWindow, GoingToASystemMovesTheActiveVoicesOnly) {
   for (int beyond : {score().order.count, ID_SCORE_LAST_SYSTEM - ID_SCORE_FIRST_SYSTEM}) {
     command(ID_SCORE_FIRST_SYSTEM + beyond);
     EXPECT_EQ(voice(0), std::make_pair(2, 0)) << beyond;
+  }
+}
+
+TEST_F(ScoreWindow, ItsShellCommandsAskTheShellAndNothingElse) {
+  open();
+  command(ID_SCORE_FIRST_SYSTEM + 1);
+  const std::string mixer = "showSettingsItem " + std::to_string(static_cast<int>(SettingsShortcut::mixer));
+  const std::string colours = "showSettingsItem " + std::to_string(static_cast<int>(SettingsShortcut::colours));
+  const struct {
+    int id;
+    std::string asked;
+  } cases[] = {
+      {ID_SCORE_MIXER, mixer},
+      {ID_SCORE_COLOURS, colours},
+      {ID_SCORE_ASSISTANT, "runAssistant 0"},
+      {ID_SCORE_EXAMPLES, "runAssistant 1"},
+      {ID_SCORE_MAIN_WINDOW, "raiseMainWindow"},
+      {wxID_OPEN, "openScore"},
+      {ID_SCORE_EDIT_CHORD, "selectPlayedEvent 1 0 -1"},
+      {wxID_EXIT, "closeMainWindow"},
+  };
+  for (const auto& c : cases) {
+    RecordingShell shell;
+    command(c.id);
+    EXPECT_EQ(shell.calls, std::vector<std::string>{c.asked}) << c.id;
   }
 }
 

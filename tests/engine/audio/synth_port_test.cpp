@@ -214,13 +214,16 @@ TEST_F(SynthPortTest, FineTuningAndBendRangeReachTheSynthesiser) {
     int fineTune;
     int bendRange;
     int bend;
+    bool resetControllers;
     double hertz;
   };
   const Case cases[] = {
-      {"untouched", 0, -1, 8192, 440.0},
-      {"fine tuning +50 cents", 4096, -1, 8192, 452.9},
-      {"bend up, default range", 0, -1, 16383, 493.9},
-      {"bend up, range 12", 0, 12, 16383, 879.9},
+      {"untouched", 0, -1, 8192, false, 440.0},
+      {"fine tuning +50 cents", 4096, -1, 8192, false, 452.9},
+      {"the fine tuning outlives a reset of the controllers", 4096, -1, 8192, true, 452.9},
+      {"bend up, default range", 0, -1, 16383, false, 493.9},
+      {"bend up, range 12", 0, 12, 16383, false, 879.9},
+      {"a reset of the controllers centres the bend", 0, 12, 16383, true, 440.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -228,6 +231,7 @@ TEST_F(SynthPortTest, FineTuningAndBendRangeReachTheSynthesiser) {
     ASSERT_TRUE(sendFineTuning(kSynthPort, c.fineTune, 0));
     if (c.bendRange >= 0) sendPitchBendRange(0, c.bendRange);
     send(0xE0, c.bend & 127, c.bend >> 7);
+    if (c.resetControllers) send(0xB0, 121, 0);
     send(0x90, 69, 100);
     std::vector<float> out = pull(1.0);
     EXPECT_NEAR(zeroCrossingHertz(out, 2, 0, 24000, 48000, kRate), c.hertz, c.hertz * 0.01);

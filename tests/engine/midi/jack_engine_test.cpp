@@ -40,11 +40,11 @@ class JackMidiEngine : public JackMidiFixture {
   }
 
   // The notes of what the synth heard; the engine's resets send controllers
-  // besides.
+  // besides, and a probe of the set-up may come late.
   static std::vector<JackPeer::Event> notesHeard(const JackPeer& synth) {
     std::vector<JackPeer::Event> notes;
     for (const JackPeer::Event& event : synth.received())
-      if ((event.bytes[0] & 0xE0) == 0x80) notes.push_back(event);
+      if ((event.bytes[0] & 0xE0) == 0x80 && event.bytes[1] != JackPeer::kProbeKey) notes.push_back(event);
     return notes;
   }
   static std::vector<JackPeer::Event> waitForNotes(const JackPeer& synth, std::size_t count) {

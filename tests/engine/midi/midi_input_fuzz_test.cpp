@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 // clock step, "r" a document replacement.
 using Actions = std::vector<std::string>;
 
-const fs::path kFixtures = fs::path(__FILE__).parent_path() / "fixtures" / "midi_fuzz";
+const fs::path kFixtures = fs::path(SORV_TESTS_DIR) / "engine" / "midi" / "fixtures" / "midi_fuzz";
 
 class MidiInputFuzz : public PerformanceRig {
  protected:

@@ -1,0 +1,149 @@
+// The commands that act on the whole solution or bring a file in another
+// way: opening and creating a solution, the recent files, the MIDI import.
+
+#include <wx/filehistory.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/stdpaths.h>
+#include <wx/translation.h>
+#include <wx/utils.h>
+
+#include "app/shell/main_frame.h"
+#include "app/shell/window_globals.h"
+#include "app/trees/document_trees.h"
+#include "documents/document_loads.h"
+#include "engine/records/document_kind.h"
+#include "engine/solution.h"
+#include "ui/document_files.h"
+#include "ui/file_chooser.h"
+#include "ui/panel_pages.h"
+#include "ui/translate.h"
+
+namespace {
+// The kind a recent entry's extension names, -1 for none; 4 the solution.
+constexpr int kSolutionEntry = 4;
+int kindOfEntry(const wxString& path) {
+  const wxString extension = wxFileName(path).GetExt();
+  if (extension == "tvs") return kSolutionEntry;
+  if (extension == "tvp") return scoreDocument;
+  if (extension == "tvm") return hardwareDocument;
+  if (extension == "tvt") return translatorDocument;
+  if (extension == "tvu") return userDocument;
+  return -1;
+}
+}  // namespace
+
+bool tavuDurmelin::saveSolutionBeforeReplacing() {
+  // The solution file itself is written only when the user saves the
+  // solution: its flag alone asks nothing.
+  return askToSaveBeforeReplacing({translatorDocument, scoreDocument, userDocument, hardwareDocument});
+}
+
+bool tavuDurmelin::loadSolutionDocument() {
+  // The root and every record under it go: nothing may still point there.
+  clearSelection();
+  clearPage();
+  bool read;
+  {
+    wxBusyCursor busy;
+    read = loadSolutionLocked(solutionFileName.utf8_string());
+  }
+  if (!read) {
+    wxLogError("%s %s", tr("Erreur ouverture fichier Solution"), solutionFileName);
+    return false;
+  }
+  markDocumentChanged(false);
+  // The loads below build every tree again with the new user's note names;
+  // until then the trees still point into the documents just replaced.
+  labelledNoteNaming = currentSolution->user->nomnote;
+  labelledProgrammeNumbering = currentSolution->user->offsetprog;
+  const bool hardwareOk = loadHardwareDocument();
+  loadUserDocument();
+  loadTranslatorDocument(false);
+  loadScoreDocument(false, hardwareOk);
+  return true;
+}
+
+bool tavuDurmelin::readSolutionFile(const wxString& path) {
+  const wxString previous = solutionFileName;
+  solutionFileName = path;
+  const bool read = loadSolutionDocument();
+  if (!read) solutionFileName = previous;
+  return read;
+}
+
+bool tavuDurmelin::openSolutionFile(const wxString& path) {
+  const bool read = readSolutionFile(path);
+  if (read) addToFileHistory(path);
+  return read;
+}
+
+void tavuDurmelin::onOpenSolution(wxCommandEvent&) {
+  if (!currentSolution || !saveSolutionBeforeReplacing()) return;
+  FileChoice choice{tr("Selectionner un fichier contenant une solution."),
+                    tr("TavuSolution (*.tvs)|*.tvs;*.TVS|XML (*.xml)|*.xml;*.XML"),
+                    wxFileName(solutionFileName).GetPath(), "*.tvs", false};
+  wxString path;
+  if (!fileChooser().choose(this, choice, path)) return;
+  wxBusyCursor busy;
+  openSolutionFile(path);
+}
+
+void tavuDurmelin::onNewSolution(wxCommandEvent&) {
+  if (!currentSolution || !saveSolutionBeforeReplacing()) return;
+  solutionFileName.clear();
+  loadSolutionDocument();
+}
+
+void tavuDurmelin::onRecentFile(wxCommandEvent& event) {
+  if (!currentSolution || !fileHistory) return;
+  const size_t entry = event.GetId() - wxID_FILE1;
+  if (entry >= fileHistory->GetCount()) return;
+  const wxString path = fileHistory->GetHistoryFile(entry);
+  const int kind = kindOfEntry(path);
+  if (path.empty() || kind < 0) return;
+  if (kind == kSolutionEntry ? !saveSolutionBeforeReplacing() : !saveBeforeReplacing(kind)) return;
+  // The entry keeps its place in the list, and the front tab stays.
+  const bool read = kind == kSolutionEntry ? readSolutionFile(path) : readDocumentFile(kind, path);
+  // A file gone or unreadable leaves the list; a damaged one stays, to be
+  // mended and opened again.
+  if (!read && !wxFileName::IsFileReadable(path)) fileHistory->RemoveFileFromHistory(entry);
+}
+
+void tavuDurmelin::onImportMidi(wxCommandEvent&) {
+  if (!currentSolution || !saveBeforeReplacing(scoreDocument)) return;
+  FileChoice choice{tr("Selectionner un fichier Midi"),
+                    tr("Midi (*.mid;*.midi;*.kar)|*.mid;*.midi;*.kar;*.MID;*.MIDI;*.KAR|Karaoke (*.kar)|*.kar;*.KAR"),
+                    wxFileName(wxString::FromUTF8(currentSolution->filescore)).GetPath(), "*.mid", false};
+  wxString path;
+  if (!fileChooser().choose(this, choice, path)) return;
+  importMidiFile(path.utf8_string());
+}
+
+void tavuDurmelin::importMidiFile(const std::string& midiPath) {
+  bool imported;
+  {
+    wxBusyCursor busy;
+    imported = importMidiFileLocked(midiPath);
+  }
+  if (!imported) {
+    // The score is as it was, and keeps its name.
+    wxLogError(tr("Erreur ouverture fichier Midi %s"), wxString::FromUTF8(midiPath));
+    return;
+  }
+  // The score exists only here until saved: no file is named for it, so
+  // neither a save beside the MIDI file (perhaps in a folder not the
+  // user's) nor a configuration naming a file never written; the close
+  // asks, and the first save asks where.
+  wxFileName suggested(wxStandardPaths::Get().GetDocumentsDir(), wxFileName(wxString::FromUTF8(midiPath)).GetName(),
+                       "tvp");
+  currentSolution->filescore.clear();
+  importedScoreName = suggested.GetFullPath();
+  if (tavuTreeScore* tree = scoreTreeCtrl) {
+    tree->buildScoreTree();
+    selectTreeRoot(*tree);
+  }
+  updateUndoHistory(true, false, scoreDocument);
+  currentSolution->score->modified = 1;
+  refreshDocumentState();
+}

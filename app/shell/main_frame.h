@@ -1,0 +1,389 @@
+#pragma once
+// The main window. Its construction runs the program's start-up (startUp);
+// its close is the shutdown.
+
+#include <wx/bitmap.h>
+#include <wx/button.h>
+#include <wx/confbase.h>
+#include <wx/filehistory.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/splash.h>
+#include <wx/splitter.h>
+#include <wx/toolbar.h>
+#include <wx/weakref.h>
+
+#include <array>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "app/trees/settings_tree.h"
+#include "engine/clock_thread.h"
+#include "engine/event_thread.h"
+#include "engine/records/filled.h"
+#include "platform/clock/clock.h"
+
+class HelpBook;
+
+// Command identifiers of the main window besides the toolkit's own.
+enum MainCommand : int {
+  ID_OPEN_SOLUTION = 1100,
+  ID_IMPORT_MIDI = 1101,
+  ID_EXPORT_XML = 1102,
+  ID_NEW_SOLUTION = 1103,
+  ID_SAVE_SOLUTION = 1104,
+  ID_SAVE_SOLUTION_AS = 1105,
+  ID_OPEN_SCORE = 1106,
+  ID_OPEN_USER = 1107,
+  ID_OPEN_HARDWARE = 1108,
+  ID_OPEN_TRANSLATOR = 1109,
+  ID_SAVE_ALL_TABS = 1110,
+  // Not the toolkit's own "new" id, whose stock Ctrl+N would be shown on
+  // the item while the key adds a child in the tree.
+  ID_NEW_DOCUMENT = 1111,
+  ID_VIEW_SCORE = 1112,
+  ID_VIEW_KEYBOARD = 1113,
+  ID_VIEW_MOUSE = 1114,
+  ID_VIEW_VST = 1115,
+  ID_NOTEBOOK = 1116,
+  ID_HARDWARE_TREE = 1117,
+  ID_USER_TREE = 1118,
+  ID_TRANSLATOR_TREE = 1119,
+  ID_SCORE_TREE = 1120,
+  ID_ADD_CHILD = 1121,
+  ID_ADD_SIBLING = 1122,
+  ID_PASTE_ITEM = 1123,
+  ID_TOOLBAR = 1124,
+  ID_NOTE_DEGREE_UP = 1126,
+  ID_NOTE_DEGREE_DOWN = 1127,
+  ID_NOTE_SEMITONE_UP = 1128,
+  ID_NOTE_SEMITONE_DOWN = 1129,
+  ID_TRANSPOSE_UP = 1130,
+  ID_TRANSPOSE_DOWN = 1131,
+  ID_TREE_MINIMAL = 1140,
+  ID_ALL_TREES_MINIMAL = 1141,
+  ID_TREE_MAXIMAL = 1142,
+  ID_COLLECT_LOGS = 1143,
+  ID_TEST_SOUND = 1144,
+  ID_ALL_NOTES_OFF = 1145,
+  ID_RECORD_AUDIO = 1146,
+  ID_PLAY_ITEM = 1147,
+  ID_RESTART_HARDWARE = 1148,
+  ID_ASSISTANT = 1150,
+  ID_EXAMPLES = 1151,
+  ID_WEB_HOME = 1154,
+  ID_WEB_FORUM = 1155,
+  ID_WEB_FAQ = 1156,
+  ID_CHECK_UPDATE = 1157,
+  ID_DETECT_UPDATES = 1158,
+};
+
+// The document (documentKind) a tree of the notebook shows.
+int documentOfTree(const tavuTree& tree);
+
+// Posted to the main window when the window ring has work.
+wxDECLARE_EVENT(engineNotifyEvent, wxCommandEvent);
+// Any thread: the engine's wake-up of the pump.
+void wakeMainFrame();
+
+class tavuDurmelin : public wxFrame {
+ public:
+  explicit tavuDurmelin(const wxString& title);
+  ~tavuDurmelin() override;
+
+  void onClose(wxCloseEvent& event);
+  // The configuration as a close stores it, written to its file now. GUI
+  // thread.
+  bool storeConfiguration();
+  // What the status bar shows now (the pump's tick refreshes it).
+  int shownTranspositionSum = 0;
+  int shownMasterVolume = 0;
+  int shownTempo = 0;
+  int shownNoteNaming = -1;
+  // The note naming and programme numbering the tree labels were last made
+  // with; -1 before any.
+  int labelledNoteNaming = -1;
+  int labelledProgrammeNumbering = -1;
+  // Every place that names notes follows a change of the user's naming.
+  void followNoteNames();
+  std::array<int, 16> shownChannelVolumes = filled<16>(64);
+  // The pump: traffic handed to the monitor since its last full redraw,
+  // and the ticks left for each activity mark.
+  bool monitorDirty = true;
+  int triggerMarkCount = 0;
+  int trafficMarkCount = 0;
+  bool activityMarkBlank = false;
+  platform::TimeMs lastDeviceCheck = platform::nowMs();
+  void onEngineEvent(wxCommandEvent& event);
+  void drainEngineMessages();
+  // The activity mark's bookkeeping of one message; a tick refreshes the
+  // status bar.
+  void countActivity(int code);
+  // A tuning asked for a score.
+  void loadScoreAskedByTuning();
+  // The plug-ins a start left closed because the user had not allowed
+  // them: allowed and opened on a yes, left closed on a no.
+  void askToAllowPlugins(const std::vector<std::string>& files);
+  // At start: the plug-ins the last run ended in stay closed until the
+  // user opens them again (their page, or the start's question).
+  void keepPluginsClosed(const std::vector<std::string>& files);
+  void onViewWindow(wxCommandEvent& event);
+  void onToggleLogs(wxCommandEvent& event);
+  void onPlayItem(wxCommandEvent& event);
+  void onTestSound(wxCommandEvent& event);
+  void onRecordAudio(wxCommandEvent& event);
+  void onRestartHardware(wxCommandEvent& event);
+  void onTransposeUp(wxCommandEvent& event);
+  void onTransposeDown(wxCommandEvent& event);
+  void onAllNotesOff(wxCommandEvent& event);
+  void transposePlay(int step);
+  // The Note submenu.
+  void transposeSelectedNotes(int degrees, int halfTones);
+  void relabelAroundSelection();
+  void onNoteDegreeUp(wxCommandEvent& event);
+  void onNoteDegreeDown(wxCommandEvent& event);
+  void onNoteSemitoneUp(wxCommandEvent& event);
+  void onNoteSemitoneDown(wxCommandEvent& event);
+  // The View menu's tree sizes.
+  void onTreeMinimal(wxCommandEvent& event);
+  void onTreeMaximal(wxCommandEvent& event);
+  void onAllTreesMinimal(wxCommandEvent& event);
+
+  // Also the score window's commands.
+  void onOpenScore(wxCommandEvent& event);
+  void onRecentFile(wxCommandEvent& event);
+  void onHelp(wxCommandEvent& event);
+  void onAbout(wxCommandEvent& event);
+  // The Help menu's web pages and update check.
+  void onWebHome(wxCommandEvent& event);
+  void onWebForum(wxCommandEvent& event);
+  void onWebFaq(wxCommandEvent& event);
+  void onCheckUpdate(wxCommandEvent& event);
+  // The help book's viewer; the close lets it go with its window. Made
+  // with its deleter by the start-up, so that the window need not know the
+  // book.
+  std::unique_ptr<HelpBook, void (*)(HelpBook*)> helpController{nullptr, nullptr};
+
+  void onAssistant(wxCommandEvent& event);
+  void onExamples(wxCommandEvent& event);
+
+  // The first-run assistant (0) or the examples (1), then the score window
+  // brought to the front, whether finished or cancelled.
+  void runAssistant(int mode);
+  // What the next start opens: "view/intro", "view/beginner".
+  void setIntroViewFlag(bool value);
+  void setBeginnerViewFlag(bool value);
+
+  // The item shown last, for the edit commands; see showTreeItem.
+  wxTreeItemId selectedItem, selectedParent, selectedGrandparent, selectedGreatGrandparent;
+  tavuTree* selectedTree = nullptr;
+  int selectedKind = -1;
+  int selectedExtra = -1;
+  void* selectedRecord = nullptr;
+  std::intptr_t selectedIndex = 0;
+  int selectedPosition = -1;
+
+  void showHardwareItem(const wxTreeItemId& item);
+  void showUserItem(const wxTreeItemId& item);
+  void showTranslatorItem(const wxTreeItemId& item);
+  void showScoreItem(const wxTreeItemId& item);
+  // Forgets the item shown, whose record may be about to go.
+  void clearSelection();
+  // Shows again what a tree selects now, after items went or a rebuild
+  // (the toolkit raises no selection event for either).
+  void reshowTreeSelection(tavuTree& tree);
+
+  // Writes one document (by documentKind), asking for its file when it has
+  // none; false only when no file was chosen. A write that fails leaves the
+  // document marked modified.
+  bool saveDocument(int kind, bool plainXml);
+  bool chooseDocumentFile(int kind);
+  bool chooseSolutionFile();
+  // The four documents, then the solution file; false when no solution file
+  // was chosen.
+  bool saveSolutionAndReport();
+  bool saveHardwareDocument();
+  bool saveUserDocument();
+  // The question before a modified document is replaced, Yes saving it;
+  // false stops the command.
+  bool saveBeforeReplacing(int kind);
+  // The same for those of `kinds` that are modified, named in one question
+  // and saved in that order; asks nothing when none is.
+  bool askToSaveBeforeReplacing(std::initializer_list<int> kinds);
+  void addToFileHistory(const wxString& path);
+  void markDocumentChanged(bool solutionModified);
+  // The commands that would lose a settings page's unapplied change.
+  void disableDocumentCommands();
+  void enableDocumentCommands();
+  void refreshDocumentState();
+  void refreshRootLabels();
+
+  std::unique_ptr<wxFileHistory> fileHistory;
+  // The kind of the record the item clipboard holds; -1 when empty.
+  int clipboardKind = -1;
+  // A copy the clipboard owns; null when it holds nothing.
+  void* clipboardRecord = nullptr;
+  void freeClipboardItem();
+  // Marks the tree's document and records the edit as an undo step.
+  void recordTreeEdit(tavuTree& tree);
+  void copyItemToClipboard(wxCommandEvent& event);
+  void onCut(wxCommandEvent& event);
+  void onAddChild(wxCommandEvent& event);
+  void onAddSibling(wxCommandEvent& event);
+  void onPasteItem(wxCommandEvent& event);
+  // The same for score events and measures.
+  void cutScoreEvent();
+  void addScoreEvent();
+  void pasteScoreEvents();
+
+  // The Edit menu for the selected item, the clipboard, the front tab's
+  // undo history and the settings page.
+  void updateEditMenu();
+  void addChildMenuItem(const char* name, bool enable);
+  void addSiblingMenuItem(const char* name, bool enable);
+  void pasteMenuItem(const char* name, bool enable);
+  void enableCopyCommand(bool enable);
+  void enableCutCommand(bool enable);
+  void enablePlayItemCommand(bool enable);
+  // What the first save of an imported score, which has no file yet,
+  // offers: the MIDI file's name in the user's documents folder.
+  wxString importedScoreName;
+
+  // Each reads its document from the file the solution names, then
+  // rebuilds its tree and restarts its undo history; true when the file was
+  // read. The hardware load restarts the hardware: true when every device
+  // started.
+  bool loadHardwareDocument();
+  bool loadUserDocument();
+  bool loadTranslatorDocument(bool applyResets);
+  bool loadScoreDocument(bool applyResets, bool raiseWindow);
+  void openDocument(int kind);
+  void newDocument(int kind);
+  // Replaces the root by the solution `solutionFileName` names, then loads
+  // its four documents; false when the solution file could not be read.
+  bool loadSolutionDocument();
+  // Reads the solution or document at `path`: one that cannot be read
+  // leaves the current one its name.
+  bool readSolutionFile(const wxString& path);
+  bool readDocumentFile(int kind, const wxString& path);
+  // The same for the open commands: the file goes to the top of the recent
+  // list once read, and a document's tab comes forward.
+  bool openSolutionFile(const wxString& path);
+  bool openDocumentFile(int kind, const wxString& path);
+  // A standard MIDI file becomes the score, named after it with ".tvp".
+  void importMidiFile(const std::string& midiPath);
+
+  // Records a step (true, true), restarts the history (true, false), undoes
+  // (false, true) or redoes (false, false) for one document.
+  bool swapUndoSnapshot(bool record, bool forward, int kind);
+  // The same under the engine lock, whose release recompiles the score.
+  bool updateUndoHistory(bool record, bool forward, int kind);
+
+  wxNotebook* notebook = nullptr;  // page index = documentKind
+  std::unique_ptr<wxConfigBase> configStore;
+  wxButton* okButton = nullptr;
+  wxButton* cancelButton = nullptr;
+  wxToolBar* toolBar = nullptr;
+  wxMenu* viewMenu = nullptr;
+  wxMenu* fileMenu = nullptr;
+  wxMenu* openMenu = nullptr;
+  wxMenu* toolsMenu = nullptr;
+  wxMenu* editMenu = nullptr;
+  wxMenu* helpMenu = nullptr;
+  wxMenu* noteMenu = nullptr;
+  wxString solutionFileName;
+  std::vector<wxBitmap> toolBitmaps;
+  std::unique_ptr<tavuThread> eventProcessorThread;
+  std::unique_ptr<tavuTimer> clockTimer;  // published as clockThread while it runs
+  int currentTab = 0;
+  wxSplitterWindow* mainSplitter = nullptr;
+  wxSplitterWindow* rightSplitter = nullptr;
+  wxString programFolder;
+
+ private:
+  // Folders, configuration, language, the engine's threads, the empty
+  // solution, the layout and the last documents.
+  void startUp();
+  void makeFolders();
+  void showSplash();
+  // Until it closes itself.
+  wxWeakRef<wxSplashScreen> splash;
+  void buildCommands();
+  void buildMenus();
+  void buildToolBar();
+  void startClockThread();
+  void layOut();
+  void createTrees();
+  void detectUpdates();
+  void placeWindow();
+  void placeControlSurface();
+  void placeScoreWindow();
+  // True while the start-up loads the documents, when the last run ended
+  // with the score window closed.
+  bool scoreWindowClosedAtStart = false;
+  void placeMonitor();
+  // The user document this start installed stores no choice of the user's
+  // yet: its note names follow the language the program speaks.
+  bool userDocumentInstalled = false;
+  void nameNotesAfterLanguage();
+  void loadLastDocuments();
+  void startEventProcessor();
+  // The close's question, with the saves a Yes asks for; false keeps the
+  // program open.
+  bool askToClose();
+  void stopEngineThreads();
+  void writeConfiguration();
+  void onQuit(wxCommandEvent& event);
+  void onOpenTranslator(wxCommandEvent& event);
+  void onOpenUser(wxCommandEvent& event);
+  void onOpenHardware(wxCommandEvent& event);
+  void onOpen(wxCommandEvent& event);
+  void onNew(wxCommandEvent& event);
+  void onUndo(wxCommandEvent& event);
+  void onRedo(wxCommandEvent& event);
+  void onPageChanged(wxBookCtrlEvent& event);
+  void onOpenSolution(wxCommandEvent& event);
+  void onNewSolution(wxCommandEvent& event);
+  void onImportMidi(wxCommandEvent& event);
+  // The question before the whole solution is replaced; false stops.
+  bool saveSolutionBeforeReplacing();
+  // True when the document's file was read.
+  bool loadDocument(int kind);
+  // One Edit entry's label from its format, in the menu and as the tool's
+  // help, and its state in both.
+  void setEditEntry(int id, const char* format, const char* name, bool enable);
+  void enableCommand(int id, bool enable);
+  // Selects the item and, in the front tab's tree, shows it as a
+  // selection would; a tree behind another tab shows nothing.
+  void selectTreeItem(tavuTree& tree, const wxTreeItemId& item);
+  void selectTreeRoot(tavuTree& tree);
+  bool isFrontTree(const tavuTree& tree) const;
+  // Builds the tree of a replaced document again, with the branches open
+  // and the item selected (and shown) where they were.
+  void rebuildInPlace(tavuTree& tree, const std::function<void()>& build);
+  // What the front tab shows: its File menu labels, its help and its
+  // tree's selected item.
+  void showFrontTab();
+  void onSave(wxCommandEvent& event);
+  void onSaveAs(wxCommandEvent& event);
+  void onSaveAllTabs(wxCommandEvent& event);
+  void onExportXml(wxCommandEvent& event);
+  void onSaveSolution(wxCommandEvent& event);
+  void onSaveSolutionAs(wxCommandEvent& event);
+  void showTreeItem(tavuTree& tree, const wxTreeItemId& item, int documentKind);
+  void dispatchTreeItem(tavuTree& tree, const wxTreeItemId& item);
+  void onTreeSelChanged(wxTreeEvent& event);
+  void onTreeSelChanging(wxTreeEvent& event);
+  void onPageChanging(wxBookCtrlEvent& event);
+  void onTreeRightClick(wxTreeEvent& event);
+  void onScoreTreeExpanding(wxTreeEvent& event);
+  // True when no unconfirmed page change is lost: none, or the user lets it go.
+  bool leavePage();
+  void popupEditMenu();
+  void watchTreeRemovals();
+
+  wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,103 @@
+#include "app/startup/error_box_log.h"
+
+#include <wx/app.h>
+#include <wx/artprov.h>
+#include <wx/button.h>
+#include <wx/log.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/textctrl.h>
+
+#include "app/shell/main_frame.h"
+#include "app/shell/window_globals.h"
+#include "ui/translate.h"
+
+namespace {
+constexpr int kTextId = 1;
+
+wxArtID iconOf(int style) {
+  if (style & wxICON_ERROR) return wxART_ERROR;
+  if (style & wxICON_WARNING) return wxART_WARNING;
+  return wxART_INFORMATION;
+}
+
+wxDialog* makeBox(const wxString& title, int style) {
+  // The main window, not the first top window: that may be one on its way
+  // out, which would take the box with it.
+  wxWindow* parent = mainFrame;
+  if (!parent) parent = wxTheApp->GetTopWindow();
+  auto* box = new wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxSize(520, 220),
+                           wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+  auto* text = new wxTextCtrl(box, kTextId, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                              wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP);
+  auto* ok = new wxButton(box, wxID_OK, tr("OK"));
+  ok->Bind(wxEVT_BUTTON, [box](wxCommandEvent&) { box->Destroy(); });
+  box->Bind(wxEVT_CLOSE_WINDOW, [box](wxCloseEvent&) { box->Destroy(); });
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  row->Add(new wxStaticBitmap(box, wxID_ANY, wxArtProvider::GetBitmap(iconOf(style), wxART_MESSAGE_BOX)), 0, wxALL, 10);
+  row->Add(text, 1, wxEXPAND | wxTOP | wxRIGHT, 10);
+  auto* column = new wxBoxSizer(wxVERTICAL);
+  column->Add(row, 1, wxEXPAND);
+  column->Add(ok, 0, wxALIGN_RIGHT | wxALL, 10);
+  box->SetSizer(column);
+  ok->SetDefault();
+  return box;
+}
+}  // namespace
+
+void ErrorBoxLog::DoShowSingleLogMessage(const wxString& message, const wxString& title, int style) {
+  wxArrayString messages;
+  messages.Add(message);
+  show(messages, title, style);
+}
+
+void ErrorBoxLog::DoShowMultipleLogMessages(const wxArrayString& messages, const wxArrayInt&, const wxArrayLong&,
+                                            const wxString& title, int style) {
+  show(messages, title, style);
+}
+
+void ErrorBoxLog::show(const wxArrayString& messages, const wxString& title, int style) {
+  if (holds_ > 0) {
+    for (const wxString& message : messages)
+      if (held_.Index(message) == wxNOT_FOUND) held_.Add(message);
+    heldTitle_ = title;
+    heldStyle_ |= style;
+    return;
+  }
+  if (!box_) {
+    box_ = makeBox(title, style);
+    shown_.clear();
+  }
+  auto* text = static_cast<wxTextCtrl*>(box_->FindWindow(kTextId));
+  for (const wxString& message : messages) {
+    // A device that fails at each restart says it once.
+    if (shown_.Index(message) != wxNOT_FOUND) continue;
+    shown_.Add(message);
+    text->AppendText((text->IsEmpty() ? "" : "\n") + message);
+  }
+  box_->Show();
+  box_->Raise();
+}
+
+ErrorBoxLog::Hold::Hold() : log_(dynamic_cast<ErrorBoxLog*>(wxLog::GetActiveTarget())) {
+  if (!log_) return;
+  ++log_->holds_;
+  // A box already up could not be answered either.
+  if (log_->box_) log_->box_->Hide();
+}
+
+ErrorBoxLog::Hold::~Hold() {
+  if (!log_) return;
+  // What the log still buffers joins what was held.
+  if (log_->holds_ == 1) wxLog::FlushActive();
+  if (--log_->holds_ > 0) return;
+  if (log_->held_.empty()) {
+    if (log_->box_) log_->box_->Show();
+    return;
+  }
+  wxArrayString held;
+  held.swap(log_->held_);
+  const int style = log_->heldStyle_;
+  log_->heldStyle_ = 0;
+  log_->show(held, log_->heldTitle_, style);
+}

@@ -1,0 +1,10 @@
+#pragma once
+// What a termination signal may still keep of the session: the
+// configuration, stored by the GUI thread while the signal's thread waits.
+
+#include <chrono>
+
+// From any thread but the GUI's: has the main window store the
+// configuration, and waits for it at most `limit`, so that a GUI thread that
+// is stuck keeps the signal's end bounded. True once it is stored.
+bool storeConfigurationBeforeTermination(std::chrono::milliseconds limit);
