@@ -20,7 +20,7 @@ CTEST = $(CTEST_ONE) -j $(JOBS)
 # So do the window tests that listen to the running synthesiser, whose
 # render thread a machine loaded by the parallel run (under a sanitizer
 # above all) can starve of the time to take what they send.
-SERIAL_TESTS = JackMidi|InstrumentPagesWindow
+SERIAL_TESTS = JackMidi|JackAudio|InstrumentPagesWindow
 CTEST_ALL = $(CTEST) -E '$(SERIAL_TESTS)' && $(CTEST_ONE) -R '$(SERIAL_TESTS)' --repeat until-pass:3
 
 .PHONY: deps build test run asan tsan

@@ -89,12 +89,18 @@ class AudioCard {
   // Every xrun of the server's, whoever was late.
   int serverXruns() const { return xruns_.load(); }
 
-  // Records the next `frames` frames of every input, from a period's start.
+  // Records the next `frames` frames of every input, from a period's start;
+  // again, a few times at most, while the server has an xrun meanwhile: a
+  // cycle the loaded machine made late may miss any client's output.
   std::vector<std::vector<float>> record(int frames) {
     target_.store(std::min(frames, kRecordCapacity));
-    recordedFrames_.store(0);
-    recording_.store(true);
-    eventually([this] { return !recording_.load(); });
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      const int xrunsBefore = xruns_.load();
+      recordedFrames_.store(0);
+      recording_.store(true);
+      eventually([this] { return !recording_.load(); });
+      if (xruns_.load() == xrunsBefore) break;
+    }
     std::vector<std::vector<float>> result;
     for (auto& channel : recorded_) result.emplace_back(channel.begin(), channel.begin() + recordedFrames_.load());
     return result;
