@@ -128,7 +128,6 @@ const ElementOps* opsOf(int kind) {
   return nullptr;
 }
 
-// The element kind a folder holds.
 int elementOfFolder(int folderKind) {
   switch (folderKind) {
     case kindSliderFolder:

@@ -1,9 +1,8 @@
-// The Edit menu's tree edits on the settings trees' lists: the one-record
-// clipboard, copy, cut, add a child to a folder, add a sibling after an
+// The Edit menu's tree edits on the settings trees' lists: copy and cut to
+// the item clipboard, add a child to a folder, add a sibling after an
 // element, and paste after an element or into a folder.
 
 #include <wx/textctrl.h>
-#include <wx/toolbar.h>
 
 #include "app/edit/item_clipboard.h"
 #include "app/edit/item_operations.h"
