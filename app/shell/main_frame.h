@@ -156,13 +156,6 @@ class tavuDurmelin : public wxFrame {
   // Also the score window's commands.
   void onOpenScore(wxCommandEvent& event);
   void onRecentFile(wxCommandEvent& event);
-  void onHelp(wxCommandEvent& event);
-  void onAbout(wxCommandEvent& event);
-  // The Help menu's web pages and update check.
-  void onWebHome(wxCommandEvent& event);
-  void onWebForum(wxCommandEvent& event);
-  void onWebFaq(wxCommandEvent& event);
-  void onCheckUpdate(wxCommandEvent& event);
   // The help book's viewer; the close lets it go with its window. Made
   // with its deleter by the start-up, so that the window need not know the
   // book.

@@ -14,6 +14,7 @@
 
 #include "app/edit/item_clipboard.h"
 #include "app/help/help_book.h"
+#include "app/help/help_commands.h"
 #include "app/help/update_check.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/main_window_shell.h"
@@ -107,6 +108,7 @@ void tavuDurmelin::startUp() {
   installShell(&mainWindowShell());
   std::srand(platform::nowMs());
   buildCommands();
+  bindHelpCommands(*this);
 
   watchTreeRemovals();
   Neighbours services = neighbours();
