@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "app/edit/item_clipboard.h"
 #include "app/shell/main_frame.h"
 #include "app/trees/tree_item_kinds.h"
 #include "engine/solution.h"
@@ -223,7 +224,7 @@ void tavuDurmelin::updateEditMenu() {
   enableCopyCommand(row->copy);
   enableCutCommand(row->cut);
   for (const PasteRule& rule : row->paste) {
-    if (rule.clipboardKind == kAnyClipboard || rule.clipboardKind == clipboardKind) {
+    if (rule.clipboardKind == kAnyClipboard || rule.clipboardKind == itemClipboard->kind()) {
       pasteMenuItem(rule.name, rule.enabled);
       break;
     }

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/edit/item_clipboard.h"
+#include "app/edit/tree_edit_record.h"
 #include "app/shell/main_frame.h"
 #include "app/trees/document_trees.h"
 #include "app/trees/tree_item_kinds.h"
@@ -15,30 +17,6 @@
 #include "engine/score/score_compiler.h"
 #include "engine/solution.h"
 #include "ui/panel_pages.h"
-
-void* copyScoreItem(int kind, const void* record, int measure) {
-  switch (kind) {
-    case kindScoreEvent:
-      return copyScoreEvent(static_cast<const ScoreEvent*>(record)).release();
-    case kindMeasure:
-      return new ScoreEventList(cloneScoreEventList(*static_cast<const ScoreEventList*>(record), measure));
-    default:
-      return nullptr;
-  }
-}
-
-bool freeScoreItem(int kind, void* record) {
-  switch (kind) {
-    case kindScoreEvent:
-      delete static_cast<ScoreEvent*>(record);
-      return true;
-    case kindMeasure:
-      delete static_cast<ScoreEventList*>(record);
-      return true;
-    default:
-      return false;
-  }
-}
 
 namespace {
 // The system whose table the selected event or measure shows.
@@ -76,7 +54,7 @@ void editEventTable(tavuDurmelin& frame, EventEdit how, Edit&& edit) {
   std::vector<int> opened = tree->emptyFilledMeasures(system);
   if (how.openMeasure >= 0 && std::find(opened.begin(), opened.end(), how.openMeasure) == opened.end())
     opened.push_back(how.openMeasure);
-  frame.recordTreeEdit(*tree);
+  recordTreeEdit(frame, *tree);
   frame.updateEditMenu();
   unlockEngine(true, true);
 
@@ -92,40 +70,39 @@ void editEventTable(tavuDurmelin& frame, EventEdit how, Edit&& edit) {
 }
 }  // namespace
 
-void tavuDurmelin::cutScoreEvent() {
-  const void* event = selectedRecord;
-  editEventTable(*this, {}, [&](ScoreEventList& table) {
-    freeClipboardItem();
-    clipboardKind = kindScoreEvent;
-    clipboardRecord = copyScoreItem(kindScoreEvent, event, -1);
+void cutScoreEvent(tavuDurmelin& frame) {
+  const void* event = frame.selectedRecord;
+  editEventTable(frame, {}, [&](ScoreEventList& table) {
+    frame.itemClipboard->copy(kindScoreEvent, event, -1);
     removeScoreEvent(table, indexInTable(table, event));
   });
 }
 
-void tavuDurmelin::addScoreEvent() {
-  if (selectedKind == kindMeasure) {
-    editEventTable(*this, {nullptr, selectedPosition, true}, [](ScoreEventList& table) {
+void addScoreEvent(tavuDurmelin& frame) {
+  if (frame.selectedKind == kindMeasure) {
+    editEventTable(frame, {nullptr, frame.selectedPosition, true}, [](ScoreEventList& table) {
       const ScoreEvent* last = table.at(table.count() - 1);
       insertScoreEvent(table, nullptr, -1, last ? last->start : 0, last ? last->duration : 0);
     });
     return;
   }
-  const auto* event = static_cast<const ScoreEvent*>(selectedRecord);
-  editEventTable(*this, {event, -1, true}, [&](ScoreEventList& table) {
+  const auto* event = static_cast<const ScoreEvent*>(frame.selectedRecord);
+  editEventTable(frame, {event, -1, true}, [&](ScoreEventList& table) {
     insertScoreEvent(table, nullptr, indexInTable(table, event), event->start, event->duration);
   });
 }
 
-void tavuDurmelin::pasteScoreEvents() {
-  if (!clipboardRecord || clipboardKind != selectedKind) return;
-  if (selectedKind == kindMeasure) {
-    const int measure = selectedPosition;
-    const auto* copied = static_cast<const ScoreEventList*>(clipboardRecord);
-    editEventTable(*this, {}, [&](ScoreEventList& table) { replaceMeasureEvents(table, measure, *copied); });
+void pasteScoreEvents(tavuDurmelin& frame) {
+  const ItemClipboard& clipboard = *frame.itemClipboard;
+  if (!clipboard.holds(frame.selectedKind)) return;
+  if (frame.selectedKind == kindMeasure) {
+    const int measure = frame.selectedPosition;
+    const auto* copied = static_cast<const ScoreEventList*>(clipboard.record());
+    editEventTable(frame, {}, [&](ScoreEventList& table) { replaceMeasureEvents(table, measure, *copied); });
     return;
   }
-  const auto* event = static_cast<const ScoreEvent*>(selectedRecord);
-  const auto* copied = static_cast<const ScoreEvent*>(clipboardRecord);
-  editEventTable(*this, {event, -1, false},
+  const auto* event = static_cast<const ScoreEvent*>(frame.selectedRecord);
+  const auto* copied = static_cast<const ScoreEvent*>(clipboard.record());
+  editEventTable(frame, {event, -1, false},
                  [&](ScoreEventList& table) { insertScoreEvent(table, copied, indexInTable(table, event), 0, 0); });
 }

@@ -1,9 +1,12 @@
 #pragma once
-// The item clipboard's copies of a score event and of a measure, which the
-// list and whole-record tables do not describe.
+// The Edit menu's tree edits of a score's events and measures.
 
-// The copy of a score event, or of a measure's events as a table of their
-// own; null for the other kinds.
-void* copyScoreItem(int kind, const void* record, int measure);
-// Frees such a copy; false for the other kinds.
-bool freeScoreItem(int kind, void* record);
+class tavuDurmelin;
+
+// Cuts the selected event to the item clipboard.
+void cutScoreEvent(tavuDurmelin& frame);
+// A new event after the selected one, or at the end of the selected measure.
+void addScoreEvent(tavuDurmelin& frame);
+// The clipboard's event after the selected one, or its measure's events in
+// place of the selected measure's.
+void pasteScoreEvents(tavuDurmelin& frame);

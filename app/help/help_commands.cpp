@@ -1,5 +1,4 @@
-// The Help menu: the help book, the web site's pages, the update check and
-// the about box. The score window's Help menu calls the same handlers.
+#include "app/help/help_commands.h"
 
 #include <wx/msgdlg.h>
 
@@ -14,22 +13,7 @@
 
 namespace {
 wxString helpFolderOfLanguage() { return languageFolder(programFolder(), getAppLanguage()); }
-}  // namespace
 
-void tavuDurmelin::onHelp(wxCommandEvent&) {
-  // The language may have changed since the start.
-  if (helpController) helpController->showContents(helpFolderOfLanguage());
-}
-
-void tavuDurmelin::onWebHome(wxCommandEvent&) { openWebPage(this, wxEmptyString); }
-
-void tavuDurmelin::onWebForum(wxCommandEvent&) { openWebPage(this, "smf/index.php"); }
-
-void tavuDurmelin::onWebFaq(wxCommandEvent&) { openWebPage(this, "support/faq.php"); }
-
-void tavuDurmelin::onCheckUpdate(wxCommandEvent&) { checkForUpdateInteractive(this); }
-
-namespace {
 wxString aboutText() {
   return wxString::Format(
       "%s %d.%d.%s\n\n%s\n\n%s\n\n%s\n%s\n%s\n%s\n%s", tr("Sorvalinte"), kVersionMajor, kVersionMinor,
@@ -42,6 +26,19 @@ wxString aboutText() {
 }
 }  // namespace
 
-void tavuDurmelin::onAbout(wxCommandEvent&) {
-  wxMessageBox(aboutText(), tr("A propos"), wxOK | wxICON_INFORMATION, this);
+void bindHelpCommands(tavuDurmelin& frame) {
+  const auto bind = [&frame](int id, auto command) {
+    frame.Bind(wxEVT_MENU, [&frame, command](wxCommandEvent&) { command(frame); }, id);
+  };
+  bind(wxID_HELP, [](tavuDurmelin& window) {
+    // The language may have changed since the start.
+    if (window.helpController) window.helpController->showContents(helpFolderOfLanguage());
+  });
+  bind(ID_WEB_HOME, [](tavuDurmelin& window) { openWebPage(&window, wxEmptyString); });
+  bind(ID_WEB_FORUM, [](tavuDurmelin& window) { openWebPage(&window, "smf/index.php"); });
+  bind(ID_WEB_FAQ, [](tavuDurmelin& window) { openWebPage(&window, "support/faq.php"); });
+  bind(ID_CHECK_UPDATE, [](tavuDurmelin& window) { checkForUpdateInteractive(&window); });
+  bind(wxID_ABOUT, [](tavuDurmelin& window) {
+    wxMessageBox(aboutText(), tr("A propos"), wxOK | wxICON_INFORMATION, &window);
+  });
 }

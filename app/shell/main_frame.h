@@ -27,6 +27,7 @@
 #include "platform/clock/clock.h"
 
 class HelpBook;
+class ItemClipboard;
 
 // Command identifiers of the main window besides the toolkit's own.
 enum MainCommand : int {
@@ -155,13 +156,6 @@ class tavuDurmelin : public wxFrame {
   // Also the score window's commands.
   void onOpenScore(wxCommandEvent& event);
   void onRecentFile(wxCommandEvent& event);
-  void onHelp(wxCommandEvent& event);
-  void onAbout(wxCommandEvent& event);
-  // The Help menu's web pages and update check.
-  void onWebHome(wxCommandEvent& event);
-  void onWebForum(wxCommandEvent& event);
-  void onWebFaq(wxCommandEvent& event);
-  void onCheckUpdate(wxCommandEvent& event);
   // The help book's viewer; the close lets it go with its window. Made
   // with its deleter by the start-up, so that the window need not know the
   // book.
@@ -222,22 +216,14 @@ class tavuDurmelin : public wxFrame {
   void refreshRootLabels();
 
   std::unique_ptr<wxFileHistory> fileHistory;
-  // The kind of the record the item clipboard holds; -1 when empty.
-  int clipboardKind = -1;
-  // A copy the clipboard owns; null when it holds nothing.
-  void* clipboardRecord = nullptr;
-  void freeClipboardItem();
-  // Marks the tree's document and records the edit as an undo step.
-  void recordTreeEdit(tavuTree& tree);
+  // What the Edit menu copied or cut; made with its deleter by the
+  // start-up, so that the window need not know it.
+  std::unique_ptr<ItemClipboard, void (*)(ItemClipboard*)> itemClipboard{nullptr, nullptr};
   void copyItemToClipboard(wxCommandEvent& event);
   void onCut(wxCommandEvent& event);
   void onAddChild(wxCommandEvent& event);
   void onAddSibling(wxCommandEvent& event);
   void onPasteItem(wxCommandEvent& event);
-  // The same for score events and measures.
-  void cutScoreEvent();
-  void addScoreEvent();
-  void pasteScoreEvents();
 
   // The Edit menu for the selected item, the clipboard, the front tab's
   // undo history and the settings page.

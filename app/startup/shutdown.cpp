@@ -5,6 +5,7 @@
 #include <wx/msgdlg.h>
 #include <wx/translation.h>
 
+#include "app/edit/item_clipboard.h"
 #include "app/help/help_book.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/performance_windows.h"
@@ -48,10 +49,8 @@ void tavuDurmelin::onClose(wxCloseEvent& event) {
     // Stored before any device stops: a device that hangs in its close no
     // longer loses it.
     configStore->Flush();
-    freeClipboardItem();
+    itemClipboard->clear();
     helpController.reset();
-    clipboardKind = -1;
-    clipboardRecord = nullptr;
     {
       wxLogNull quiet;  // what the closes report no longer reaches anyone
       destroyMouseWindow();

@@ -12,7 +12,9 @@
 
 #include <cstdlib>
 
+#include "app/edit/item_clipboard.h"
 #include "app/help/help_book.h"
+#include "app/help/help_commands.h"
 #include "app/help/update_check.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/main_window_shell.h"
@@ -101,10 +103,12 @@ void tavuDurmelin::startUp() {
   if (!configurationSetAside.empty()) reportSetAsideConfiguration(configurationSetAside);
   helpController = {new HelpBook(this), [](HelpBook* book) { delete book; }};
   helpController->open(languageFolder(programFolder, getAppLanguage()));
+  itemClipboard = {new ItemClipboard, [](ItemClipboard* clipboard) { delete clipboard; }};
   mainFrame = this;
   installShell(&mainWindowShell());
   std::srand(platform::nowMs());
   buildCommands();
+  bindHelpCommands(*this);
 
   watchTreeRemovals();
   Neighbours services = neighbours();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <wx/menu.h>
 
+#include "app/edit/item_clipboard.h"
 #include "app/trees/tree_item_kinds.h"
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"
@@ -39,7 +40,7 @@ TEST_F(EditMenuState, TheEntriesFollowTheSelectionAndTheClipboard) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << c.selected << " clipboard " << c.clipboard);
     frame->selectedKind = c.selected;
-    frame->clipboardKind = c.clipboard;
+    frame->itemClipboard->hold(c.clipboard, nullptr);
     frame->updateEditMenu();
     EXPECT_EQ(menus.GetLabel(ID_ADD_CHILD), wxString::Format("Ajouter %s\tCTRL-N", wxString::FromUTF8(c.child)));
     EXPECT_EQ(menus.GetLabel(ID_ADD_SIBLING), wxString::Format("Ajouter %s\tCTRL-B", wxString::FromUTF8(c.sibling)));

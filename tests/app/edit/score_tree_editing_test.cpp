@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/edit/item_clipboard.h"
 #include "app/shell/tab_titles.h"
 #include "app/shell/window_globals.h"
 #include "app/trees/document_trees.h"
@@ -183,7 +184,7 @@ TEST_F(ScoreTreeEditing, SystemEditsKeepThePlayOrderInStep) {
     if (c.copy >= 0) {
       selectSystem(c.copy);
       command(wxID_COPY);
-      EXPECT_EQ(frame->clipboardKind, kindSystem);
+      EXPECT_EQ(frame->itemClipboard->kind(), kindSystem);
     }
     if (c.select == -1)
       selectFolder();
@@ -201,7 +202,7 @@ TEST_F(ScoreTreeEditing, SystemEditsKeepThePlayOrderInStep) {
     EXPECT_TRUE(frame->toolBar->GetToolEnabled(ID_SAVE_ALL_TABS));
     EXPECT_TRUE(frame->GetMenuBar()->IsEnabled(wxID_UNDO));
     if (c.id == wxID_CUT) {
-      EXPECT_EQ(static_cast<SystemRecord*>(frame->clipboardRecord)->name, "B");
+      EXPECT_EQ(static_cast<const SystemRecord*>(frame->itemClipboard->record())->name, "B");
     }
     // Undo brings back the systems and the play order before the edit.
     command(wxID_UNDO);
@@ -215,7 +216,7 @@ TEST_F(ScoreTreeEditing, ASystemListPastedOverTheFolderDropsPlayOrderEntriesPast
   buildSystems("AB", {0, 1, 2});
   selectFolder();
   command(wxID_COPY);
-  EXPECT_EQ(frame->clipboardKind, kindSystemFolder);
+  EXPECT_EQ(frame->itemClipboard->kind(), kindSystemFolder);
   command(ID_ADD_CHILD);
   command(ID_ADD_CHILD);
   lockEngine();
@@ -246,7 +247,7 @@ TEST_F(ScoreTreeEditing, EventsInsertedAndSortedStayTrulyNumberedAndACutRemovesT
   ScoreEvent* c = system.events.at(2);
   selectEvent(c);
   command(wxID_COPY);
-  ASSERT_EQ(frame->clipboardKind, kindScoreEvent);
+  ASSERT_EQ(frame->itemClipboard->kind(), kindScoreEvent);
   // Pasted after A, the copy of C sorts into measure 1.
   selectEvent(a);
   score().modified = 0;
@@ -267,7 +268,7 @@ TEST_F(ScoreTreeEditing, EventsInsertedAndSortedStayTrulyNumberedAndACutRemovesT
   selectEvent(b);
   command(wxID_CUT);
   EXPECT_EQ(pitches(system), (std::vector<int>{60, 64, 64}));
-  EXPECT_EQ(static_cast<ScoreEvent*>(frame->clipboardRecord)->chord.listenote.at(0)->pitch, 62);
+  EXPECT_EQ(static_cast<const ScoreEvent*>(frame->itemClipboard->record())->chord.listenote.at(0)->pitch, 62);
   EXPECT_NE(frame->selectedRecord, static_cast<void*>(b));
   for (const ScoreEvent* event : system.events) EXPECT_NE(event, b);
   EXPECT_EQ(system.events.at(0), a);
@@ -298,8 +299,8 @@ TEST_F(ScoreTreeEditing, AMeasurePastedOverAnotherLeavesTheOtherMeasuresIntact) 
       buildEvents({{0, 60}, {2 * kQuarter, 62}, {kBar, 64}, {2 * kBar, 65}, {2 * kBar + kQuarter, 67}, {3 * kBar, 69}});
   selectMeasure(0);
   command(wxID_COPY);
-  ASSERT_EQ(frame->clipboardKind, kindMeasure);
-  EXPECT_EQ(static_cast<ScoreEventList*>(frame->clipboardRecord)->count(), 2) << "that measure's events only";
+  ASSERT_EQ(frame->itemClipboard->kind(), kindMeasure);
+  EXPECT_EQ(static_cast<const ScoreEventList*>(frame->itemClipboard->record())->count(), 2) << "that measure's events only";
   selectMeasure(2);
   score().modified = 0;
   command(ID_PASTE_ITEM);
@@ -316,7 +317,7 @@ TEST_F(ScoreTreeEditing, AMeasurePastedOverAnotherLeavesTheOtherMeasuresIntact) 
   // A later copy frees the measure's table without touching the score.
   selectEvent(system.events.at(0));
   command(wxID_COPY);
-  EXPECT_EQ(frame->clipboardKind, kindScoreEvent);
+  EXPECT_EQ(frame->itemClipboard->kind(), kindScoreEvent);
   EXPECT_EQ(pitches(system), (std::vector<int>{60, 62, 64, 60, 62, 69}));
 }
 }  // namespace

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/edit/item_clipboard.h"
 #include "app/shell/window_globals.h"
 #include "app/trees/document_trees.h"
 #include "app/trees/tree_item_kinds.h"
@@ -108,13 +109,13 @@ TEST_F(TreeEditing, APastedCopyIsNewEachTime) {
   original->name = "original";
   select(kindSlider, original);
   command(wxID_COPY);
-  EXPECT_EQ(frame->clipboardKind, kindSlider);
+  EXPECT_EQ(frame->itemClipboard->kind(), kindSlider);
   original->name = "changed after the copy";
   for (int i = 0; i < 3; ++i) command(ID_PASTE_ITEM);
   ASSERT_EQ(sliders.count(), before + 3);
   for (int i = before; i < before + 3; ++i) {
     EXPECT_EQ(sliders.at(i)->name, "original") << i;
-    EXPECT_NE(sliders.at(i), static_cast<SliderRecord*>(frame->clipboardRecord)) << "the clipboard keeps its own";
+    EXPECT_NE(sliders.at(i), static_cast<const SliderRecord*>(frame->itemClipboard->record())) << "the clipboard keeps its own";
   }
   // Into the folder: at its end.
   select(kindSliderFolder, &sliders);
@@ -136,8 +137,8 @@ TEST_F(TreeEditing, ACutRemovesTheRecordAndKeepsACopy) {
   command(wxID_CUT);
   EXPECT_EQ(sliders.count(), before - 1);
   EXPECT_EQ(shownChildren(kindSliderFolder, &sliders), before - 1);
-  ASSERT_EQ(frame->clipboardKind, kindSlider);
-  EXPECT_EQ(static_cast<SliderRecord*>(frame->clipboardRecord)->name, "cut me");
+  ASSERT_EQ(frame->itemClipboard->kind(), kindSlider);
+  EXPECT_EQ(static_cast<const SliderRecord*>(frame->itemClipboard->record())->name, "cut me");
   // Nothing shown still names the freed record.
   EXPECT_NE(frame->selectedRecord, static_cast<void*>(cut));
   for (int i = 0; i < sliders.count(); ++i) EXPECT_NE(sliders.at(i)->name, "cut me");
@@ -272,7 +273,7 @@ TEST_F(TreeEditing, AWholeListPastesOverAFolderKeepingItsText) {
   command(ID_ADD_CHILD);
   command(ID_ADD_CHILD);
   command(wxID_COPY);
-  EXPECT_EQ(frame->clipboardKind, kindProcessorFolder);
+  EXPECT_EQ(frame->itemClipboard->kind(), kindProcessorFolder);
   const wxString text = tree.GetItemText(selectFolder(hardware.inputProcessors));
   hardware.modified = 0;
   command(ID_PASTE_ITEM);
@@ -342,12 +343,12 @@ TEST_F(TreeEditing, EveryListKindTakesChildrenSiblingsPastesAndCuts) {
     ASSERT_EQ(c.count(), before + 3);
     EXPECT_EQ(c.at(before + 2), second) << "the sibling goes right after the selected one";
     command(wxID_COPY);
-    EXPECT_EQ(frame->clipboardKind, c.elementKind);
+    EXPECT_EQ(frame->itemClipboard->kind(), c.elementKind);
     command(ID_PASTE_ITEM);
     ASSERT_EQ(c.count(), before + 4);
     void* pasted = c.at(before + 1);
     EXPECT_NE(pasted, first);
-    EXPECT_NE(pasted, frame->clipboardRecord);
+    EXPECT_NE(pasted, frame->itemClipboard->record());
     EXPECT_EQ(c.at(before + 3), second);
     selectIn(c.document, c.elementKind, second);
     command(wxID_CUT);
@@ -355,7 +356,7 @@ TEST_F(TreeEditing, EveryListKindTakesChildrenSiblingsPastesAndCuts) {
     std::vector<const void*> listed;
     for (int i = 0; i < c.count(); ++i) listed.push_back(c.at(i));
     EXPECT_EQ(shownRecords(tree, findTreeItem(tree, c.folderKind, c.list)), listed);
-    EXPECT_EQ(frame->clipboardKind, c.elementKind);
+    EXPECT_EQ(frame->itemClipboard->kind(), c.elementKind);
   }
 }
 
@@ -375,7 +376,7 @@ TEST_F(TreeEditing, ACellsChordPastesAsAChordOfAListAndOverAnotherCellsChord) {
 
   selectIn(translatorDocument, kindOwnedChord, &source->chord);
   command(wxID_COPY);
-  ASSERT_EQ(frame->clipboardKind, kindOwnedChord);
+  ASSERT_EQ(frame->itemClipboard->kind(), kindOwnedChord);
   // After a chord of a list: one more chord of the list.
   const wxTreeItemId after = selectIn(userDocument, kindChord, listed);
   command(ID_PASTE_ITEM);

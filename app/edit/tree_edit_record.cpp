@@ -1,0 +1,17 @@
+#include "app/edit/tree_edit_record.h"
+
+#include <wx/toolbar.h>
+
+#include "app/shell/main_frame.h"
+#include "app/shell/tab_titles.h"
+#include "engine/solution.h"
+#include "ui/document_files.h"
+
+void recordTreeEdit(tavuDurmelin& frame, tavuTree& tree) {
+  TavuSolution* solution = currentSolution;
+  if (std::uint8_t* modified = documentModified(*solution, documentOfTree(tree))) *modified = 1;
+  solution->modified = 1;
+  if (frame.toolBar) frame.toolBar->EnableTool(ID_SAVE_ALL_TABS, true);
+  frame.updateUndoHistory(true, true, frame.currentTab);
+  updateTabTitles(*frame.notebook);
+}
