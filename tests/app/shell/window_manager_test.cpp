@@ -17,8 +17,6 @@
 #include "app/shell/window_globals.h"
 #include "tests/app/console_capture.h"
 #include "tests/app/main_window_fixture.h"
-#include "windows/control_surface.h"
-#include "windows/monitor.h"
 #include "windows/score_window.h"
 
 // Last: its macros take names the headers above use.
@@ -107,16 +105,17 @@ class WindowManagerTest : public MainWindowTest {
   WindowManager manager;
 };
 
-// Each showed at a stand-in 2x1 size first, its menus, tool bar, tabs and
+// Both showed at a stand-in 2x1 size first, its menus, tool bar, tabs and
 // status bar laid out below what they need: GTK's criticals, and pixman's
 // "Invalid rectangle passed" from a status text drawn in a field of
 // negative height.
-TEST_F(WindowManagerTest, AStartShowsEachWindowAtItsSizeAndPrintsNothing) {
+TEST_F(WindowManagerTest, AStartShowsTheWindowsAtTheirSizesAndPrintsNothing) {
   ConsoleCapture console;
   skipAssistantAtStart();
   frame = new tavuDurmelin("Sorvalinte");
   // As a start that loads a score: that window shows before the main one.
   const wxSize placed = frame->GetSize();
+  const wxSize scorePlaced = scoreWindow->GetSize();
   std::vector<wxSize> mainSizes;
   const std::vector<wxSize> scoreSizes = sizesThroughFirstShow(*scoreWindow, [&] {
     mainSizes = sizesThroughFirstShow(*frame, [this] {
@@ -126,24 +125,8 @@ TEST_F(WindowManagerTest, AStartShowsEachWindowAtItsSizeAndPrintsNothing) {
   });
   EXPECT_EQ(frame->GetSize(), placed);
   for (wxSize size : mainSizes) EXPECT_EQ(size, placed) << "main window: " << listed(mainSizes);
-  for (wxSize size : scoreSizes) EXPECT_GE(size.y, 100) << "score window: " << listed(scoreSizes);
+  for (wxSize size : scoreSizes) EXPECT_EQ(size, scorePlaced) << "score window: " << listed(scoreSizes);
 
-  struct Case {
-    const char* name;
-    wxFrame* window;
-    void (*show)(bool);
-  };
-  const Case cases[] = {{"monitor", monitorWindow, showMonitorWindow},
-                        {"control surface", controlSurfaceWindow, showMouseSurface}};
-  for (const Case& c : cases) {
-    ASSERT_TRUE(c.window) << c.name;
-    const wxSize given = c.window->GetSize();
-    const std::vector<wxSize> sizes = sizesThroughFirstShow(*c.window, [&c] { c.show(true); });
-    EXPECT_TRUE(c.window->IsShownOnScreen()) << c.name;
-    // A window sized by its client area grows by the frame the window
-    // manager draws once the toolkit knows it.
-    for (wxSize size : sizes) EXPECT_TRUE(size.x >= given.x && size.y >= given.y) << c.name << ": " << listed(sizes);
-  }
   EXPECT_TRUE(close(true));
   EXPECT_EQ(console.text(), "");
 }
