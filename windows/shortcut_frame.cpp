@@ -9,6 +9,7 @@
 #include "engine/midi/midi_input.h"
 #include "engine/numeric_helpers.h"
 #include "engine/solution.h"
+#include "ui/first_show.h"
 #include "ui/pictures.h"
 #include "windows/loaded_hardware.h"
 #include "windows/performance_canvas.h"
@@ -88,6 +89,11 @@ PerformanceCanvas* tavuRaccourci::createCanvas(const wxSize& size, const wxColou
                                                PerformanceCanvas::Backing backing, long style) {
   canvas_ = new PerformanceCanvas(this, size, background, backing, style);
   return canvas_;
+}
+
+bool tavuRaccourci::Show(bool show) {
+  if (show) sizeForFirstShow(*this);
+  return wxFrame::Show(show);
 }
 
 int tavuRaccourci::findShortcut(const wxKeyEvent& event, bool down) {

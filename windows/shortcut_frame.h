@@ -34,6 +34,9 @@ class tavuRaccourci : public wxFrame {
 
   PerformanceCanvas* canvas() const { return canvas_; }
 
+  // A first show comes at the size the window was given.
+  bool Show(bool show = true) override;
+
   wxStatusBar* statusBar = nullptr;
   int pitchOffset = 0;
   int velocityOffset = 0;

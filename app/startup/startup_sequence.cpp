@@ -40,6 +40,7 @@
 #include "panel/settings_panel.h"
 #include "platform/clock/clock.h"
 #include "ui/config_store.h"
+#include "ui/first_show.h"
 #include "ui/languages.h"
 #include "ui/pictures.h"
 #include "ui/screen_clamps.h"
@@ -230,6 +231,8 @@ void tavuDurmelin::placeWindow() {
   SetSize(wxSize(width, height));
   holdStoredSash(*mainSplitter, configStore->ReadLong("view/vsashmain", 400), GetSize());
   holdStoredSash(*rightSplitter, configStore->ReadLong("view/hsashmain", GetSize().y * 9 / 10), GetSize());
+  // Its last size before it shows.
+  sizeForFirstShow(*this);
 }
 
 void tavuDurmelin::placeControlSurface() {

@@ -2,7 +2,6 @@
 // last run changes in it.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <wx/button.h>
 #include <wx/datetime.h>
 #include <wx/menu.h>
@@ -11,7 +10,6 @@
 #include <wx/translation.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -24,6 +22,7 @@
 #include "engine/interpreter/note_names.h"
 #include "engine/solution.h"
 #include "platform/plugins/plugin_call_record.h"
+#include "tests/app/console_capture.h"
 #include "tests/app/main_window_fixture.h"
 #include "ui/config_store.h"
 #include "ui/languages.h"
@@ -283,38 +282,6 @@ TEST_F(MainWindowTest, TheTreePaneComesBackAfterAShrinkAndKeepsItsTabsWhole) {
   EXPECT_TRUE(close(true));
   EXPECT_EQ(storedConfig()->ReadLong("view/vsashmain", -1), 360) << "no drag, no new width";
 }
-
-// What the process writes on its console (GTK's criticals, pixman's "BUG")
-// while the object lives.
-class ConsoleCapture {
- public:
-  ConsoleCapture() : file_(std::tmpfile()), saved_(dup(STDERR_FILENO)) {
-    std::fflush(stderr);
-    dup2(fileno(file_), STDERR_FILENO);
-  }
-  ~ConsoleCapture() {
-    restore();
-    std::fclose(file_);
-  }
-  std::string text() {
-    restore();
-    std::rewind(file_);
-    std::string written;
-    for (int c; (c = std::fgetc(file_)) != EOF;) written += static_cast<char>(c);
-    return written;
-  }
-
- private:
-  void restore() {
-    if (saved_ < 0) return;
-    std::fflush(stderr);
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-    saved_ = -1;
-  }
-  std::FILE* file_;
-  int saved_;
-};
 
 // Every start printed GTK's criticals of negative allocations and pixman's
 // "Invalid rectangle passed": a window manager shows the frame at passing
