@@ -142,6 +142,15 @@ void compileEvents(SystemRecord& system, const ItemParams* parent, UsedChannels&
   system.imported = 0;
 }
 
+// The other events close up in their order; the list's tail, where the
+// fillers end up, is freed from its end.
+void dropMeasureFillers(ScoreEventList& events) {
+  int kept = 0;
+  for (int i = 0; i < events.count(); ++i)
+    if (!events.at(i)->measureFiller) events.swap(kept++, i);
+  while (events.count() > kept) events.remove(events.count() - 1);
+}
+
 int tonicOf(int key) {
   if (key < -7 || key > 7) return 0;
   int tonic = ((7 * key) % 12 + 12) % 12;
@@ -327,6 +336,12 @@ int compileScoreEvent(ScoreEvent& event, int index, const ItemParams* parent, Us
 
 void compileSystem(SystemRecord& system, const ItemParams* parent, UsedChannels& used, int systemIndex) {
   TavuPartition* score = loadedScore();
+  // The last compile's fillers go first: their ticks were measured in the
+  // tempo of the place they took then, and read again they may land in a
+  // measure that has events, leaving theirs to be filled once more. Nor
+  // must one stand first in a measure an edit gave events, where it would
+  // take a tempo change from them.
+  dropMeasureFillers(system.events);
   compileEvents(system, parent, used, systemIndex);
   system.ton = tonicOf(system.key);
   system.nbMesure = clampToInt(Wide{std::max(compile.lastMeasure, 0)} + 1);
