@@ -14,6 +14,7 @@
 #include "engine/score/event_touch.h"
 #include "engine/score/score_marks.h"
 #include "engine/score/score_position.h"
+#include "engine/score/score_synthesis.h"
 #include "engine/score/system_times.h"
 #include "engine/solution.h"
 
@@ -106,7 +107,10 @@ void switchOffUnusable(TempoRecord& record) {
 TavuPartition* loadedScore() { return currentSolution ? currentSolution->score.get() : nullptr; }
 
 ScoreLayout& layoutOf(TavuPartition& score) {
-  if (!score.order.layout) score.order.layout = std::make_unique<ScoreLayout>();
+  if (!score.order.layout) {
+    score.order.layout = std::make_unique<ScoreLayout>();
+    forgetScoreSynthesis();
+  }
   return *score.order.layout;
 }
 

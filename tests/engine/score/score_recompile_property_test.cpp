@@ -94,19 +94,21 @@ class ScoreRecompile : public SolutionTest {
   // Refused tempos and cut measures are logged, not shown.
   LogCapture log;
 
-  // The edited score recompiled over what its earlier recompiles left,
+  // The edited score recompiled over what its earlier recompiles left
+  // (the first time straight after the last one, nothing in between),
   // three times, against a copy of its own events compiled afresh.
   void compareWithFreshCompile() {
     std::unique_ptr<TavuPartition> fresh = clonePartition(currentSolution->score.get());
     for (SystemRecord* system : fresh->systems)
       for (int i = system->events.count() - 1; i >= 0; --i)
         if (system->events.at(i)->measureFiller) removeScoreEvent(system->events, i);
+    recompileScore(0);
     std::swap(currentSolution->score, fresh);
     recompileScore(0);
     std::swap(currentSolution->score, fresh);
     for (int pass = 0; pass < 3 && !HasFatalFailure(); ++pass) {
       SCOPED_TRACE(pass);
-      recompileScore(0);
+      if (pass > 0) recompileScore(0);
       compare(*currentSolution->score, *fresh);
     }
   }
