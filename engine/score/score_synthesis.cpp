@@ -397,7 +397,8 @@ struct EventInputs {
   MeasureBeat beat;
   bool operator==(const EventInputs&) const = default;
 };
-struct SystemInputs {
+// What a system's synthesis reads besides its events.
+struct SystemFrame {
   const ScoreLayout* layout = nullptr;  // none: nothing kept
   const SystemRecord* system = nullptr;
   int measures = 0;
@@ -406,20 +407,20 @@ struct SystemInputs {
   std::array<int, 4> voiceActive{};
   std::array<int, 16> trackUsed{}, display{};
   std::array<int, kMaxMeasures> measureStart{};
-  std::vector<EventInputs> events;
-  bool operator==(const SystemInputs&) const = default;
+  bool operator==(const SystemFrame&) const = default;
 };
 struct KeptSystem {
-  SystemInputs inputs;
+  SystemFrame frame;
+  std::vector<EventInputs> events;
   // Per slot: its measure, count and total width, then the key, width and
   // offset of each position.
   std::vector<int> slots;
 };
 std::array<KeptSystem, kMaxSystems> kept;
-SystemInputs reading;
+SystemFrame reading;
 
-void readInputs(SystemInputs& in, const TavuPartition& score, const TavuUtilisateur& user, const SystemRecord& system,
-                int systemIndex) {
+void readFrame(SystemFrame& in, const TavuPartition& score, const TavuUtilisateur& user, const SystemRecord& system,
+               int systemIndex) {
   in.layout = score.order.layout.get();
   in.system = &system;
   in.measures = system.nbMesure;
@@ -430,11 +431,33 @@ void readInputs(SystemInputs& in, const TavuPartition& score, const TavuUtilisat
   std::copy(score.trackUsed.begin(), score.trackUsed.end(), in.trackUsed.begin());
   std::copy(score.display.begin(), score.display.end(), in.display.begin());
   in.measureStart = score.order.layout->measureStart[systemIndex];
-  in.events.clear();
-  for (const ScoreEvent* event : system.events)
-    in.events.push_back({event, event->voiceGroup.get(), event->staffGroup.get(), event->nrMesure,
-                         event->nrTickDebutMesure, event->nbTickSynthese, event->nbTickEvenement,
-                         event->hasGraceNote, takersOf(*event), beatOf(event->chord.tuning.tempo)});
+}
+
+EventInputs inputsOf(const ScoreEvent& event) {
+  return {&event,
+          event.voiceGroup.get(),
+          event.staffGroup.get(),
+          event.nrMesure,
+          event.nrTickDebutMesure,
+          event.nbTickSynthese,
+          event.nbTickEvenement,
+          event.hasGraceNote,
+          takersOf(event),
+          beatOf(event.chord.tuning.tempo)};
+}
+
+// Whether the system reads what it read when `last` was kept.
+bool readsAsKept(const KeptSystem& last, const SystemFrame& frame, const SystemRecord& system) {
+  if (!(frame == last.frame) || static_cast<int>(last.events.size()) != system.events.count()) return false;
+  for (int i = 0; i < system.events.count(); ++i)
+    if (!(inputsOf(*system.events.at(i)) == last.events[i])) return false;
+  return true;
+}
+
+void keep(KeptSystem& last, const SystemFrame& frame, const SystemRecord& system) {
+  last.frame = frame;
+  last.events.clear();
+  for (const ScoreEvent* event : system.events) last.events.push_back(inputsOf(*event));
 }
 
 void keepSlots(std::vector<int>& out, const ScoreLayout& layout, int systemIndex) {
@@ -498,7 +521,7 @@ void synthesiseSystem(SystemRecord& system, int systemIndex) {
 }  // namespace
 
 void forgetScoreSynthesis() {
-  for (KeptSystem& system : kept) system.inputs.layout = nullptr;
+  for (KeptSystem& system : kept) system.frame.layout = nullptr;
 }
 
 void buildScoreSynthesis(SystemRecord& system, int systemIndex, int first, int end, int measure) {
@@ -560,13 +583,13 @@ void layoutScoreSynthesis() {
       continue;
     }
     KeptSystem& last = kept[systemIndex];
-    readInputs(reading, *score, *user, system, systemIndex);
-    if (reading == last.inputs) {
+    readFrame(reading, *score, *user, system, systemIndex);
+    if (readsAsKept(last, reading, system)) {
       restoreSlots(last.slots, *layout, systemIndex);
       continue;
     }
     synthesiseSystem(system, systemIndex);
-    readInputs(last.inputs, *score, *user, system, systemIndex);
+    keep(last, reading, system);
     keepSlots(last.slots, *layout, systemIndex);
   }
 }
