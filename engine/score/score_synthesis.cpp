@@ -416,7 +416,7 @@ struct KeptSystem {
   // offset of each position.
   std::vector<int> slots;
 };
-std::array<KeptSystem, kMaxSystems> kept;
+std::array<KeptSystem, kMaxSystems> keptSystems;
 SystemFrame reading;
 
 void readFrame(SystemFrame& in, const TavuPartition& score, const TavuUtilisateur& user, const SystemRecord& system,
@@ -521,7 +521,7 @@ void synthesiseSystem(SystemRecord& system, int systemIndex) {
 }  // namespace
 
 void forgetScoreSynthesis() {
-  for (KeptSystem& system : kept) system.frame.layout = nullptr;
+  for (KeptSystem& system : keptSystems) system.frame.layout = nullptr;
 }
 
 void buildScoreSynthesis(SystemRecord& system, int systemIndex, int first, int end, int measure) {
@@ -582,7 +582,7 @@ void layoutScoreSynthesis() {
       synthesiseSystem(system, systemIndex);
       continue;
     }
-    KeptSystem& last = kept[systemIndex];
+    KeptSystem& last = keptSystems[systemIndex];
     readFrame(reading, *score, *user, system, systemIndex);
     if (readsAsKept(last, reading, system)) {
       restoreSlots(last.slots, *layout, systemIndex);
