@@ -14,6 +14,7 @@
 #include "engine/score/event_touch.h"
 #include "engine/score/score_marks.h"
 #include "engine/score/score_position.h"
+#include "engine/score/score_synthesis.h"
 #include "engine/score/system_times.h"
 #include "engine/solution.h"
 
@@ -106,7 +107,10 @@ void switchOffUnusable(TempoRecord& record) {
 TavuPartition* loadedScore() { return currentSolution ? currentSolution->score.get() : nullptr; }
 
 ScoreLayout& layoutOf(TavuPartition& score) {
-  if (!score.order.layout) score.order.layout = std::make_unique<ScoreLayout>();
+  if (!score.order.layout) {
+    score.order.layout = std::make_unique<ScoreLayout>();
+    forgetScoreSynthesis();
+  }
   return *score.order.layout;
 }
 
@@ -140,6 +144,15 @@ void compileEvents(SystemRecord& system, const ItemParams* parent, UsedChannels&
   }
   if (times) summariseSystemTimes(*times);
   system.imported = 0;
+}
+
+// The other events close up in their order; the list's tail, where the
+// fillers end up, is freed from its end.
+void dropMeasureFillers(ScoreEventList& events) {
+  int kept = 0;
+  for (int i = 0; i < events.count(); ++i)
+    if (!events.at(i)->measureFiller) events.swap(kept++, i);
+  while (events.count() > kept) events.remove(events.count() - 1);
 }
 
 int tonicOf(int key) {
@@ -327,6 +340,12 @@ int compileScoreEvent(ScoreEvent& event, int index, const ItemParams* parent, Us
 
 void compileSystem(SystemRecord& system, const ItemParams* parent, UsedChannels& used, int systemIndex) {
   TavuPartition* score = loadedScore();
+  // The last compile's fillers go first: their ticks were measured in the
+  // tempo of the place they took then, and read again they may land in a
+  // measure that has events, leaving theirs to be filled once more. Nor
+  // must one stand first in a measure an edit gave events, where it would
+  // take a tempo change from them.
+  dropMeasureFillers(system.events);
   compileEvents(system, parent, used, systemIndex);
   system.ton = tonicOf(system.key);
   system.nbMesure = clampToInt(Wide{std::max(compile.lastMeasure, 0)} + 1);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "engine/records/utilisateur.h"
 #include "engine/score/event_touch.h"
@@ -370,7 +371,158 @@ void beamLane(int laneIndex, SystemRecord& system, int first, int end, const Mea
   lane.asideCount = static_cast<int>(kept - lane.aside.begin());
 }
 
+// What the synthesis of a system reads, and the groups it wrote into: a
+// system whose inputs are those its last synthesis left is not written
+// again, only its spacing, which the compile emptied, is put back.
+struct MeasureBeat {
+  int beatsPerMeasure = 0, beatLength = 0, denominateur = 0;
+  std::array<int, 3> numerateur{};
+  int simpleMeter = 0;
+  bool operator==(const MeasureBeat&) const = default;
+};
+MeasureBeat beatOf(const TempoRecord& record) {
+  const TempoRecord& tempo = compiledBeat(record);
+  return {tempo.beatsPerMeasure,
+          tempo.beatLength,
+          tempo.denominateur,
+          {tempo.numerateur[0], tempo.numerateur[1], tempo.numerateur[2]},
+          tempo.simpleMeter};
+}
+struct EventInputs {
+  const ScoreEvent* event = nullptr;
+  const ScoreEventGroup* voiceGroup = nullptr;
+  const ScoreEventGroup* staffGroup = nullptr;
+  int nrMesure = 0, nrTickDebutMesure = 0, nbTickSynthese = 0, nbTickEvenement = 0;
+  int hasGraceNote = 0, takers = 0;
+  MeasureBeat beat;
+  bool operator==(const EventInputs&) const = default;
+};
+// What a system's synthesis reads besides its events.
+struct SystemFrame {
+  const ScoreLayout* layout = nullptr;  // none: nothing kept
+  const SystemRecord* system = nullptr;
+  int measures = 0;
+  MeasureBeat beat;
+  std::array<int, 6> options{};
+  std::array<int, 4> voiceActive{};
+  std::array<int, 16> trackUsed{}, display{};
+  std::array<int, kMaxMeasures> measureStart{};
+  bool operator==(const SystemFrame&) const = default;
+};
+struct KeptSystem {
+  SystemFrame frame;
+  std::vector<EventInputs> events;
+  // Per slot: its measure, count and total width, then the key, width and
+  // offset of each position.
+  std::vector<int> slots;
+};
+std::array<KeptSystem, kMaxSystems> keptSystems;
+SystemFrame reading;
+
+void readFrame(SystemFrame& in, const TavuPartition& score, const TavuUtilisateur& user, const SystemRecord& system,
+               int systemIndex) {
+  in.layout = score.order.layout.get();
+  in.system = &system;
+  in.measures = system.nbMesure;
+  in.beat = beatOf(system.tuning.tempo);
+  in.options = {user.displaysynthesis, user.synthesisgraphical, user.displayvoice,
+                user.voicegraphical,   user.group,             user.proportionality};
+  std::copy(score.voiceActive.begin(), score.voiceActive.end(), in.voiceActive.begin());
+  std::copy(score.trackUsed.begin(), score.trackUsed.end(), in.trackUsed.begin());
+  std::copy(score.display.begin(), score.display.end(), in.display.begin());
+  in.measureStart = score.order.layout->measureStart[systemIndex];
+}
+
+EventInputs inputsOf(const ScoreEvent& event) {
+  return {&event,
+          event.voiceGroup.get(),
+          event.staffGroup.get(),
+          event.nrMesure,
+          event.nrTickDebutMesure,
+          event.nbTickSynthese,
+          event.nbTickEvenement,
+          event.hasGraceNote,
+          takersOf(event),
+          beatOf(event.chord.tuning.tempo)};
+}
+
+// Whether the system reads what it read when `last` was kept.
+bool readsAsKept(const KeptSystem& last, const SystemFrame& frame, const SystemRecord& system) {
+  if (!(frame == last.frame) || static_cast<int>(last.events.size()) != system.events.count()) return false;
+  for (int i = 0; i < system.events.count(); ++i)
+    if (!(inputsOf(*system.events.at(i)) == last.events[i])) return false;
+  return true;
+}
+
+void keep(KeptSystem& last, const SystemFrame& frame, const SystemRecord& system) {
+  last.frame = frame;
+  last.events.clear();
+  for (const ScoreEvent* event : system.events) last.events.push_back(inputsOf(*event));
+}
+
+void keepSlots(std::vector<int>& out, const ScoreLayout& layout, int systemIndex) {
+  out.clear();
+  for (int measure = 0; measure < kMaxMeasures; ++measure) {
+    const CompiledSlot* slot = layout.slots[systemIndex][measure].get();
+    if (!slot) continue;
+    out.insert(out.end(), {measure, slot->count, slot->totalWidth});
+    for (int i = 0; i < slot->count; ++i) out.insert(out.end(), {slot->tickKey[i], slot->width[i], slot->offset[i]});
+  }
+}
+
+void restoreSlots(const std::vector<int>& in, ScoreLayout& layout, int systemIndex) {
+  for (auto at = in.begin(); at != in.end();) {
+    CompiledSlot* slot = layout.slots[systemIndex][*at++].get();
+    const int count = *at++, totalWidth = *at++;
+    if (slot) {
+      slot->count = count;
+      slot->totalWidth = totalWidth;
+    }
+    for (int i = 0; i < count; ++i, at += 3) {
+      if (!slot) continue;
+      slot->tickKey[i] = at[0];
+      slot->width[i] = at[1];
+      slot->offset[i] = at[2];
+    }
+  }
+}
+
+void synthesiseSystem(SystemRecord& system, int systemIndex) {
+  lanes = {};
+  trackLanesAlike = true;
+  const int count = system.events.count();
+  // A measure writes only into the groups of its events and of earlier
+  // ones: each is emptied as its measure comes, while its lines are near.
+  auto emptyGroups = [&](int from, int to) {
+    for (int i = from; i < to; ++i)
+      for (ScoreEventGroup* group : {system.events.at(i)->voiceGroup.get(), system.events.at(i)->staffGroup.get()})
+        if (group) group->count = 0;
+  };
+  int previous = -1;
+  for (int first = 0; first < count;) {
+    const int measure = system.events.at(first)->nrMesure;
+    int end = first + 1;
+    while (end < count && system.events.at(end)->nrMesure == measure) prefetchSynthesisAhead(system.events, end++);
+    if (measure >= kMaxMeasures) {
+      emptyGroups(first, count);
+      break;
+    }
+    emptyGroups(first, end);
+    // Measures without events between two measures are still written.
+    for (int empty = previous + 1; empty <= measure; ++empty) {
+      for (Lane& lane : lanes) lane.currentEnd = lane.nextEnd;
+      buildScoreSynthesis(system, systemIndex, first, empty == measure ? end : first, empty);
+    }
+    previous = std::max(previous, measure);
+    first = end;
+  }
+}
+
 }  // namespace
+
+void forgetScoreSynthesis() {
+  for (KeptSystem& system : keptSystems) system.frame.layout = nullptr;
+}
 
 void buildScoreSynthesis(SystemRecord& system, int systemIndex, int first, int end, int measure) {
   TavuPartition* score = currentSolution ? currentSolution->score.get() : nullptr;
@@ -425,33 +577,19 @@ void layoutScoreSynthesis() {
   const int systems = std::min(score->systems.count(), kMaxSystems);
   for (int systemIndex = 0; systemIndex < systems; ++systemIndex) {
     SystemRecord& system = *score->systems.at(systemIndex);
-    lanes = {};
-    trackLanesAlike = true;
-    const int count = system.events.count();
-    // A measure writes only into the groups of its events and of earlier
-    // ones: each is emptied as its measure comes, while its lines are near.
-    auto emptyGroups = [&](int from, int to) {
-      for (int i = from; i < to; ++i)
-        for (ScoreEventGroup* group : {system.events.at(i)->voiceGroup.get(), system.events.at(i)->staffGroup.get()})
-          if (group) group->count = 0;
-    };
-    int previous = -1;
-    for (int first = 0; first < count;) {
-      const int measure = system.events.at(first)->nrMesure;
-      int end = first + 1;
-      while (end < count && system.events.at(end)->nrMesure == measure) prefetchSynthesisAhead(system.events, end++);
-      if (measure >= kMaxMeasures) {
-        emptyGroups(first, count);
-        break;
-      }
-      emptyGroups(first, end);
-      // Measures without events between two measures are still written.
-      for (int empty = previous + 1; empty <= measure; ++empty) {
-        for (Lane& lane : lanes) lane.currentEnd = lane.nextEnd;
-        buildScoreSynthesis(system, systemIndex, first, empty == measure ? end : first, empty);
-      }
-      previous = std::max(previous, measure);
-      first = end;
+    ScoreLayout* layout = score->order.layout.get();
+    if (!layout) {
+      synthesiseSystem(system, systemIndex);
+      continue;
     }
+    KeptSystem& last = keptSystems[systemIndex];
+    readFrame(reading, *score, *user, system, systemIndex);
+    if (readsAsKept(last, reading, system)) {
+      restoreSlots(last.slots, *layout, systemIndex);
+      continue;
+    }
+    synthesiseSystem(system, systemIndex);
+    keep(last, reading, system);
+    keepSlots(last.slots, *layout, systemIndex);
   }
 }

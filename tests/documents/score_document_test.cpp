@@ -95,7 +95,8 @@ TEST_F(ScoreDocumentTest, AFullScoreComesBackWholeFromEitherContainer) {
 }
 
 // A compile fills each measure without events so that it is laid out; a
-// save writes the score's own events, and no list for a system without.
+// save writes the score's own events, and no list for a system without,
+// also after an edit and recompiles over the fillers.
 TEST_F(ScoreDocumentTest, ASaveAfterACompileWritesOnlyTheScoresOwnEvents) {
   constexpr int kBar = 4 * 960;
   SystemRecord& spread = addSystem();
@@ -104,6 +105,10 @@ TEST_F(ScoreDocumentTest, ASaveAfterACompileWritesOnlyTheScoresOwnEvents) {
   SystemRecord& none = addSystem();
   recompileScore(0);
   ASSERT_EQ(spread.events.count(), 10) << "measures 1 to 8 were filled";
+  spread.events.at(9)->start = 5 * kBar;
+  insertScoreEventSorted(spread.events, 9, true);
+  for (int pass = 0; pass < 3; ++pass) recompileScore(0);
+  ASSERT_EQ(spread.events.count(), 6) << "measures 1 to 4 are filled, and no longer 5 to 8";
   ASSERT_EQ(none.events.count(), 1) << "its one measure was filled";
   const std::unique_ptr<TavuPartition> compiled = clonePartition(&score());
   for (bool plain : {true, false}) {

@@ -575,6 +575,46 @@ TEST_F(ScoreCompiler, AnEmptyMeasureGetsAFillerAndARecompileNoSecondOne) {
   }
 }
 
+// The fillers are the compile's own: an edit that gives their measure an
+// event, or takes the measures after them away, leaves none behind.
+TEST_F(ScoreCompiler, ARecompileKeepsOnlyTheFillersOfMeasuresStillEmpty) {
+  struct Case {
+    const char* edit;
+    int movedStart;
+    std::vector<int> measures;  // of the events after the recompile
+    std::vector<int> fillers;
+  };
+  const Case cases[] = {
+      {"nothing moved", 7680, {0, 1, 2}, {0, 1, 0}},
+      {"the last event moved into the empty measure", 3840, {0, 1}, {0, 0}},
+      {"the last event moved into the first measure", 960, {0, 0}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edit);
+    SystemRecord& system = freshSystem(4, 4);
+    addEvent(system, 0, 960, {60});
+    addEvent(system, 7680, 960, {64});
+    compileAndChain();
+    ASSERT_EQ(system.events.count(), 3);
+    ASSERT_TRUE(system.events.at(1)->measureFiller);
+    ScoreEvent& moved = *system.events.at(2);
+    moved.start = c.movedStart;
+    insertScoreEventSorted(system.events, 2, true);
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(pass);
+      compileAndChain();
+      std::vector<int> measures, fillers;
+      for (const ScoreEvent* event : system.events) {
+        measures.push_back(event->nrMesure);
+        fillers.push_back(event->measureFiller);
+      }
+      EXPECT_EQ(measures, c.measures);
+      EXPECT_EQ(fillers, c.fillers);
+      EXPECT_EQ(system.nbMesure, c.measures.back() + 1);
+    }
+  }
+}
+
 TEST_F(ScoreCompiler, AFullListLeavesTheEmptyMeasureWithoutAFiller) {
   SystemRecord& system = addSystem();
   for (int i = 0; i < kMaxScoreEvents / 2; ++i) addEvent(system, i / 2, 1, {60});

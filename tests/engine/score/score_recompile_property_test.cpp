@@ -1,7 +1,9 @@
 // The recompile after an edit, rhythm synthesis on, against a fresh
-// compile of a copy of the edited score: every piece of every group and
-// every spacing slot written over what earlier recompiles left must be
-// what a score that never had any gets.
+// compile of a copy of the edited score as a save keeps it (without the
+// measure fillers): every event, every piece of every group and every
+// spacing slot written over what earlier recompiles left must be what a
+// score that never had any gets, and stay so when the same score is
+// recompiled again.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include <array>
 #include <memory>
 #include <random>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -91,22 +94,39 @@ class ScoreRecompile : public SolutionTest {
   // Refused tempos and cut measures are logged, not shown.
   LogCapture log;
 
-  // The edited score recompiled over what its earlier recompiles left,
-  // against a copy of it compiled afresh.
+  // The edited score recompiled over what its earlier recompiles left
+  // (the first time straight after the last one, nothing in between),
+  // three times, against a copy of its own events compiled afresh.
   void compareWithFreshCompile() {
-    std::unique_ptr<TavuPartition> edited = clonePartition(currentSolution->score.get());
+    std::unique_ptr<TavuPartition> fresh = clonePartition(currentSolution->score.get());
+    for (SystemRecord* system : fresh->systems)
+      for (int i = system->events.count() - 1; i >= 0; --i)
+        if (system->events.at(i)->measureFiller) removeScoreEvent(system->events, i);
     recompileScore(0);
-    std::swap(currentSolution->score, edited);
+    std::swap(currentSolution->score, fresh);
     recompileScore(0);
-    const TavuPartition& fresh = *currentSolution->score;
-    std::swap(currentSolution->score, edited);
-    const TavuPartition& ours = *currentSolution->score;
+    std::swap(currentSolution->score, fresh);
+    for (int pass = 0; pass < 3 && !HasFatalFailure(); ++pass) {
+      SCOPED_TRACE(pass);
+      if (pass > 0) recompileScore(0);
+      compare(*currentSolution->score, *fresh);
+    }
+  }
+
+  void compare(const TavuPartition& ours, const TavuPartition& fresh) {
     ASSERT_EQ(ours.systems.count(), fresh.systems.count());
     for (int s = 0; s < fresh.systems.count(); ++s) {
       const ScoreEventList& want = fresh.systems.at(s)->events;
       const ScoreEventList& got = ours.systems.at(s)->events;
       ASSERT_EQ(got.count(), want.count()) << "system " << s;
       for (int i = 0; i < want.count(); ++i) {
+        const ScoreEvent& a = *got.at(i);
+        const ScoreEvent& b = *want.at(i);
+        ASSERT_EQ(std::tuple(a.measureFiller, a.start, a.duration, a.nrMesure, a.nrUnite, a.nrTick, a.nrEvenement,
+                             a.chord.tuning.tempo.actif),
+                  std::tuple(b.measureFiller, b.start, b.duration, b.nrMesure, b.nrUnite, b.nrTick, b.nrEvenement,
+                             b.chord.tuning.tempo.actif))
+            << "system " << s << ", event " << i;
         ASSERT_EQ(piecesOf(got.at(i)->voiceGroup.get()), piecesOf(want.at(i)->voiceGroup.get()))
             << "voice group, system " << s << ", event " << i;
         ASSERT_EQ(piecesOf(got.at(i)->staffGroup.get()), piecesOf(want.at(i)->staffGroup.get()))
