@@ -1,6 +1,6 @@
 // Reading the documents into the main window: each load rebuilds its tree,
-// restarts its undo history and refreshes the titles; the open and new
-// commands, and the tab change that relabels the File menu.
+// restarts its undo history and refreshes the titles; the opens and news,
+// and the front tab's File menu labels.
 
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -239,21 +239,6 @@ void tavuDurmelin::newDocument(int kind) {
   (currentSolution->*documentFile(kind).fileName).clear();
   loadDocument(kind);
 }
-
-void tavuDurmelin::onOpenTranslator(wxCommandEvent&) { openDocument(translatorDocument); }
-void tavuDurmelin::onOpenScore(wxCommandEvent&) { openDocument(scoreDocument); }
-void tavuDurmelin::onOpenUser(wxCommandEvent&) { openDocument(userDocument); }
-void tavuDurmelin::onOpenHardware(wxCommandEvent&) { openDocument(hardwareDocument); }
-
-void tavuDurmelin::onOpen(wxCommandEvent&) {
-  if (currentTab >= 0 && currentTab < 4) openDocument(currentTab);
-}
-
-void tavuDurmelin::onNew(wxCommandEvent&) {
-  if (currentTab >= 0 && currentTab < 4) newDocument(currentTab);
-}
-
-void tavuDurmelin::onPageChanged(wxBookCtrlEvent&) { showFrontTab(); }
 
 void tavuDurmelin::showFrontTab() {
   currentTab = notebook->GetSelection();

@@ -8,6 +8,7 @@
 #include <wx/translation.h>
 #include <wx/utils.h>
 
+#include "app/files/file_commands.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/tab_titles.h"
 #include "app/shell/window_globals.h"
@@ -144,30 +145,18 @@ void tavuDurmelin::refreshRootLabels() {
     if (tree && tree->GetRootItem().IsOk()) tree->setRootItemText(refreshItemLabel(*tree, tree->GetRootItem()));
 }
 
-void tavuDurmelin::onSave(wxCommandEvent&) { saveDocument(currentTab, false); }
-
-void tavuDurmelin::onSaveAs(wxCommandEvent&) {
-  if (chooseDocumentFile(currentTab)) saveDocument(currentTab, false);
-}
-
-void tavuDurmelin::onSaveAllTabs(wxCommandEvent&) {
-  for (int kind = 0; kind < 4; ++kind) saveDocument(kind, false);
+void saveAllDocuments(tavuDurmelin& frame) {
+  for (int kind = 0; kind < 4; ++kind) frame.saveDocument(kind, false);
   TavuSolution* solution = currentSolution;
-  if (toolBar && solution) {
-    toolBar->EnableTool(ID_SAVE_ALL_TABS, false);
-    toolBar->EnableTool(wxID_SAVE, isDocumentModified(*solution, currentTab));
+  if (frame.toolBar && solution) {
+    frame.toolBar->EnableTool(ID_SAVE_ALL_TABS, false);
+    frame.toolBar->EnableTool(wxID_SAVE, isDocumentModified(*solution, frame.currentTab));
   }
-  updateFrameTitle(*this);
+  updateFrameTitle(frame);
 }
 
-void tavuDurmelin::onExportXml(wxCommandEvent&) {
-  if (chooseDocumentFile(currentTab)) saveDocument(currentTab, true);
-}
-
-void tavuDurmelin::onSaveSolution(wxCommandEvent&) { saveSolutionAndReport(); }
-
-void tavuDurmelin::onSaveSolutionAs(wxCommandEvent&) {
-  if (!chooseSolutionFile()) return;
-  addToFileHistory(solutionFileName);
-  saveSolutionAndReport();
+void saveSolutionUnderNewName(tavuDurmelin& frame) {
+  if (!frame.chooseSolutionFile()) return;
+  frame.addToFileHistory(frame.solutionFileName);
+  frame.saveSolutionAndReport();
 }

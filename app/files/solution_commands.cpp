@@ -8,6 +8,7 @@
 #include <wx/translation.h>
 #include <wx/utils.h>
 
+#include "app/files/file_commands.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/window_globals.h"
 #include "app/trees/document_trees.h"
@@ -78,46 +79,45 @@ bool tavuDurmelin::openSolutionFile(const wxString& path) {
   return read;
 }
 
-void tavuDurmelin::onOpenSolution(wxCommandEvent&) {
-  if (!currentSolution || !saveSolutionBeforeReplacing()) return;
+void chooseAndOpenSolution(tavuDurmelin& frame) {
+  if (!currentSolution || !frame.saveSolutionBeforeReplacing()) return;
   FileChoice choice{tr("Selectionner un fichier contenant une solution."),
                     tr("TavuSolution (*.tvs)|*.tvs;*.TVS|XML (*.xml)|*.xml;*.XML"),
-                    wxFileName(solutionFileName).GetPath(), "*.tvs", false};
+                    wxFileName(frame.solutionFileName).GetPath(), "*.tvs", false};
   wxString path;
-  if (!fileChooser().choose(this, choice, path)) return;
+  if (!fileChooser().choose(&frame, choice, path)) return;
   wxBusyCursor busy;
-  openSolutionFile(path);
+  frame.openSolutionFile(path);
 }
 
-void tavuDurmelin::onNewSolution(wxCommandEvent&) {
-  if (!currentSolution || !saveSolutionBeforeReplacing()) return;
-  solutionFileName.clear();
-  loadSolutionDocument();
+void startNewSolution(tavuDurmelin& frame) {
+  if (!currentSolution || !frame.saveSolutionBeforeReplacing()) return;
+  frame.solutionFileName.clear();
+  frame.loadSolutionDocument();
 }
 
-void tavuDurmelin::onRecentFile(wxCommandEvent& event) {
-  if (!currentSolution || !fileHistory) return;
-  const size_t entry = event.GetId() - wxID_FILE1;
-  if (entry >= fileHistory->GetCount()) return;
-  const wxString path = fileHistory->GetHistoryFile(entry);
+void openRecentEntry(tavuDurmelin& frame, size_t entry) {
+  wxFileHistory* history = frame.fileHistory.get();
+  if (!currentSolution || !history || entry >= history->GetCount()) return;
+  const wxString path = history->GetHistoryFile(entry);
   const int kind = kindOfEntry(path);
   if (path.empty() || kind < 0) return;
-  if (kind == kSolutionEntry ? !saveSolutionBeforeReplacing() : !saveBeforeReplacing(kind)) return;
+  if (kind == kSolutionEntry ? !frame.saveSolutionBeforeReplacing() : !frame.saveBeforeReplacing(kind)) return;
   // The entry keeps its place in the list, and the front tab stays.
-  const bool read = kind == kSolutionEntry ? readSolutionFile(path) : readDocumentFile(kind, path);
+  const bool read = kind == kSolutionEntry ? frame.readSolutionFile(path) : frame.readDocumentFile(kind, path);
   // A file gone or unreadable leaves the list; a damaged one stays, to be
   // mended and opened again.
-  if (!read && !wxFileName::IsFileReadable(path)) fileHistory->RemoveFileFromHistory(entry);
+  if (!read && !wxFileName::IsFileReadable(path)) history->RemoveFileFromHistory(entry);
 }
 
-void tavuDurmelin::onImportMidi(wxCommandEvent&) {
-  if (!currentSolution || !saveBeforeReplacing(scoreDocument)) return;
+void chooseAndImportMidi(tavuDurmelin& frame) {
+  if (!currentSolution || !frame.saveBeforeReplacing(scoreDocument)) return;
   FileChoice choice{tr("Selectionner un fichier Midi"),
                     tr("Midi (*.mid;*.midi;*.kar)|*.mid;*.midi;*.kar;*.MID;*.MIDI;*.KAR|Karaoke (*.kar)|*.kar;*.KAR"),
                     wxFileName(wxString::FromUTF8(currentSolution->filescore)).GetPath(), "*.mid", false};
   wxString path;
-  if (!fileChooser().choose(this, choice, path)) return;
-  importMidiFile(path.utf8_string());
+  if (!fileChooser().choose(&frame, choice, path)) return;
+  frame.importMidiFile(path.utf8_string());
 }
 
 void tavuDurmelin::importMidiFile(const std::string& midiPath) {

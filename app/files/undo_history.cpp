@@ -75,8 +75,3 @@ void tavuDurmelin::rebuildInPlace(tavuTree& tree, const std::function<void()>& b
   selectTreeItem(tree, item.IsOk() ? item : tree.GetRootItem());
   if (tree.GetSelection().IsOk()) tree.EnsureVisible(tree.GetSelection());
 }
-
-// The selected item, shown again from the restored document, is the page.
-void tavuDurmelin::onUndo(wxCommandEvent&) { updateUndoHistory(false, true, currentTab); }
-
-void tavuDurmelin::onRedo(wxCommandEvent&) { updateUndoHistory(false, false, currentTab); }

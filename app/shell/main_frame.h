@@ -153,9 +153,6 @@ class tavuDurmelin : public wxFrame {
   void onTreeMaximal(wxCommandEvent& event);
   void onAllTreesMinimal(wxCommandEvent& event);
 
-  // Also the score window's commands.
-  void onOpenScore(wxCommandEvent& event);
-  void onRecentFile(wxCommandEvent& event);
   // The help book's viewer; the close lets it go with its window. Made
   // with its deleter by the start-up, so that the window need not know the
   // book.
@@ -204,6 +201,8 @@ class tavuDurmelin : public wxFrame {
   // The question before a modified document is replaced, Yes saving it;
   // false stops the command.
   bool saveBeforeReplacing(int kind);
+  // The question before the whole solution is replaced; false stops.
+  bool saveSolutionBeforeReplacing();
   // The same for those of `kinds` that are modified, named in one question
   // and saved in that order; asks nothing when none is.
   bool askToSaveBeforeReplacing(std::initializer_list<int> kinds);
@@ -214,6 +213,9 @@ class tavuDurmelin : public wxFrame {
   void enableDocumentCommands();
   void refreshDocumentState();
   void refreshRootLabels();
+  // What the front tab shows: its File menu labels, its help and its
+  // tree's selected item.
+  void showFrontTab();
 
   std::unique_ptr<wxFileHistory> fileHistory;
   // What the Edit menu copied or cut; made with its deleter by the
@@ -323,19 +325,6 @@ class tavuDurmelin : public wxFrame {
   void stopEngineThreads();
   void writeConfiguration();
   void onQuit(wxCommandEvent& event);
-  void onOpenTranslator(wxCommandEvent& event);
-  void onOpenUser(wxCommandEvent& event);
-  void onOpenHardware(wxCommandEvent& event);
-  void onOpen(wxCommandEvent& event);
-  void onNew(wxCommandEvent& event);
-  void onUndo(wxCommandEvent& event);
-  void onRedo(wxCommandEvent& event);
-  void onPageChanged(wxBookCtrlEvent& event);
-  void onOpenSolution(wxCommandEvent& event);
-  void onNewSolution(wxCommandEvent& event);
-  void onImportMidi(wxCommandEvent& event);
-  // The question before the whole solution is replaced; false stops.
-  bool saveSolutionBeforeReplacing();
   // True when the document's file was read.
   bool loadDocument(int kind);
   // One Edit entry's label from its format, in the menu and as the tool's
@@ -350,15 +339,6 @@ class tavuDurmelin : public wxFrame {
   // Builds the tree of a replaced document again, with the branches open
   // and the item selected (and shown) where they were.
   void rebuildInPlace(tavuTree& tree, const std::function<void()>& build);
-  // What the front tab shows: its File menu labels, its help and its
-  // tree's selected item.
-  void showFrontTab();
-  void onSave(wxCommandEvent& event);
-  void onSaveAs(wxCommandEvent& event);
-  void onSaveAllTabs(wxCommandEvent& event);
-  void onExportXml(wxCommandEvent& event);
-  void onSaveSolution(wxCommandEvent& event);
-  void onSaveSolutionAs(wxCommandEvent& event);
   void showTreeItem(tavuTree& tree, const wxTreeItemId& item, int documentKind);
   void dispatchTreeItem(tavuTree& tree, const wxTreeItemId& item);
   void onTreeSelChanged(wxTreeEvent& event);

@@ -38,6 +38,15 @@ bool onScoreTree(SettingsShortcut shortcut) {
   return shortcut == SettingsShortcut::interpretation || shortcut == SettingsShortcut::visualisation;
 }
 
+// As the main window's own menu would run it.
+void runMainCommand(int id) {
+  tavuDurmelin* frame = mainFrame;
+  if (!frame) return;
+  wxCommandEvent command(wxEVT_MENU, id);
+  command.SetEventObject(frame);
+  frame->ProcessWindowEvent(command);
+}
+
 class MainWindowShell : public Shell {
  public:
   wxWindow* mainWindow() override { return mainFrame; }
@@ -47,12 +56,8 @@ class MainWindowShell : public Shell {
   void closeMainWindow() override {
     if (tavuDurmelin* frame = mainFrame) frame->Close(false);
   }
-  void openScore(wxCommandEvent& event) override {
-    if (tavuDurmelin* frame = mainFrame) frame->onOpenScore(event);
-  }
-  void openRecentFile(wxCommandEvent& event) override {
-    if (tavuDurmelin* frame = mainFrame) frame->onRecentFile(event);
-  }
+  void openScore(wxCommandEvent&) override { runMainCommand(ID_OPEN_SCORE); }
+  void openRecentFile(wxCommandEvent& event) override { runMainCommand(event.GetId()); }
   void runAssistant(int mode) override {
     if (tavuDurmelin* frame = mainFrame) frame->runAssistant(mode);
   }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "app/edit/item_clipboard.h"
+#include "app/files/file_commands.h"
 #include "app/help/help_book.h"
 #include "app/help/help_commands.h"
 #include "app/help/update_check.h"
@@ -109,6 +110,7 @@ void tavuDurmelin::startUp() {
   installShell(&mainWindowShell());
   std::srand(platform::nowMs());
   buildCommands();
+  bindFileCommands(*this);
   bindHelpCommands(*this);
 
   watchTreeRemovals();
