@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <gtk/gtk.h>
 #include <wx/nonownedwnd.h>
 
 #include <functional>
@@ -87,19 +88,31 @@ class WindowManagerTest : public MainWindowTest {
     if (!manager.manages()) GTEST_SKIP() << "no openbox to manage the display";
   }
 
-  // Every size `window` has from its first show until it settled.
-  static std::vector<wxSize> sizesThroughFirstShow(wxTopLevelWindow& window, const std::function<void()>& show) {
-    std::vector<wxSize> sizes;
-    auto record = [&sizes](wxSizeEvent& event) {
+  struct Shown {
+    wxSize realizedAt;           // the first layout, where the show realized it
+    std::vector<wxSize> sizes;  // every size until it settled
+  };
+
+  static Shown throughShow(wxTopLevelWindow& window, const std::function<void()>& show) {
+    Shown seen;
+    auto record = [&seen](wxSizeEvent& event) {
       event.Skip();
-      sizes.push_back(event.GetSize());
+      seen.sizes.push_back(event.GetSize());
     };
     window.Bind(wxEVT_SIZE, record);
+    auto realized = +[](GtkWidget* widget, gpointer at) {
+      GtkAllocation allocation;
+      gtk_widget_get_allocation(widget, &allocation);
+      *static_cast<wxSize*>(at) = wxSize(allocation.width, allocation.height);
+    };
+    const gulong handler =
+        g_signal_connect(window.GetHandle(), "realize", G_CALLBACK(realized), &seen.realizedAt);
     show();
     for (int i = 0; i < 100 && !window.IsShownOnScreen(); ++i) settle(10);
     settle(500);
+    g_signal_handler_disconnect(window.GetHandle(), handler);
     window.Unbind(wxEVT_SIZE, record);
-    return sizes;
+    return seen;
   }
 
   WindowManager manager;
@@ -116,16 +129,23 @@ TEST_F(WindowManagerTest, AStartShowsTheWindowsAtTheirSizesAndPrintsNothing) {
   // As a start that loads a score: that window shows before the main one.
   const wxSize placed = frame->GetSize();
   const wxSize scorePlaced = scoreWindow->GetSize();
-  std::vector<wxSize> mainSizes;
-  const std::vector<wxSize> scoreSizes = sizesThroughFirstShow(*scoreWindow, [&] {
-    mainSizes = sizesThroughFirstShow(*frame, [this] {
+  Shown main;
+  const Shown score = throughShow(*scoreWindow, [&] {
+    main = throughShow(*frame, [this] {
       showScoreWindow(true);
       show();
     });
   });
+  // The score window had its first show in the start, the main one here.
+  EXPECT_EQ(main.realizedAt, placed);
+  // A frame extent that comes late under load may grow a window by its
+  // decorations for a moment; never below its size, and it settles back.
   EXPECT_EQ(frame->GetSize(), placed);
-  for (wxSize size : mainSizes) EXPECT_EQ(size, placed) << "main window: " << listed(mainSizes);
-  for (wxSize size : scoreSizes) EXPECT_EQ(size, scorePlaced) << "score window: " << listed(scoreSizes);
+  EXPECT_EQ(scoreWindow->GetSize(), scorePlaced);
+  for (wxSize size : main.sizes)
+    EXPECT_TRUE(size.x >= placed.x && size.y >= placed.y) << "main window: " << listed(main.sizes);
+  for (wxSize size : score.sizes)
+    EXPECT_TRUE(size.x >= scorePlaced.x && size.y >= scorePlaced.y) << "score window: " << listed(score.sizes);
 
   EXPECT_TRUE(close(true));
   EXPECT_EQ(console.text(), "");
