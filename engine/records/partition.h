@@ -151,6 +151,12 @@ struct CompiledSlot {
 };
 std::unique_ptr<CompiledSlot> newCompiledSlot();
 
+// What a pass of the layout keeps for the next layout of the same play
+// order: made by that pass, freed with the layout.
+struct LayoutKept {
+  virtual ~LayoutKept() = default;
+};
+
 // The compiled layout of the play order, by entry (or system) and measure.
 struct ScoreLayout {
   std::array<int, kMaxSystems> nrPremiereMesureOrdre{};
@@ -164,6 +170,8 @@ struct ScoreLayout {
   // By system and measure.
   std::array<std::array<std::unique_ptr<CompiledSlot>, kMaxMeasures>, kMaxSystems> slots;
   std::array<std::array<int, kMaxMeasures>, kMaxSystems> measureStart{};
+  // What the rhythm synthesis read of each system and the spacing it left.
+  std::unique_ptr<LayoutKept> synthesisKept;
 };
 
 // The play order: system indexes, the last naming the end-marker system.

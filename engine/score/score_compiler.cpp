@@ -14,7 +14,6 @@
 #include "engine/score/event_touch.h"
 #include "engine/score/score_marks.h"
 #include "engine/score/score_position.h"
-#include "engine/score/score_synthesis.h"
 #include "engine/score/system_times.h"
 #include "engine/solution.h"
 
@@ -107,10 +106,7 @@ void switchOffUnusable(TempoRecord& record) {
 TavuPartition* loadedScore() { return currentSolution ? currentSolution->score.get() : nullptr; }
 
 ScoreLayout& layoutOf(TavuPartition& score) {
-  if (!score.order.layout) {
-    score.order.layout = std::make_unique<ScoreLayout>();
-    forgetScoreSynthesis();
-  }
+  if (!score.order.layout) score.order.layout = std::make_unique<ScoreLayout>();
   return *score.order.layout;
 }
 

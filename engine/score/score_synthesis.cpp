@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "engine/records/utilisateur.h"
@@ -399,8 +400,7 @@ struct EventInputs {
 };
 // What a system's synthesis reads besides its events.
 struct SystemFrame {
-  const ScoreLayout* layout = nullptr;  // none: nothing kept
-  const SystemRecord* system = nullptr;
+  const SystemRecord* system = nullptr;  // none: nothing kept
   int measures = 0;
   MeasureBeat beat;
   std::array<int, 6> options{};
@@ -416,12 +416,19 @@ struct KeptSystem {
   // offset of each position.
   std::vector<int> slots;
 };
-std::array<KeptSystem, kMaxSystems> keptSystems;
+// Kept in the layout, so that it lives and dies with it.
+struct KeptSynthesis final : LayoutKept {
+  std::array<KeptSystem, kMaxSystems> systems;
+};
 SystemFrame reading;
+
+KeptSynthesis& keptIn(ScoreLayout& layout) {
+  if (!layout.synthesisKept) layout.synthesisKept = std::make_unique<KeptSynthesis>();
+  return static_cast<KeptSynthesis&>(*layout.synthesisKept);
+}
 
 void readFrame(SystemFrame& in, const TavuPartition& score, const TavuUtilisateur& user, const SystemRecord& system,
                int systemIndex) {
-  in.layout = score.order.layout.get();
   in.system = &system;
   in.measures = system.nbMesure;
   in.beat = beatOf(system.tuning.tempo);
@@ -520,10 +527,6 @@ void synthesiseSystem(SystemRecord& system, int systemIndex) {
 
 }  // namespace
 
-void forgetScoreSynthesis() {
-  for (KeptSystem& system : keptSystems) system.frame.layout = nullptr;
-}
-
 void buildScoreSynthesis(SystemRecord& system, int systemIndex, int first, int end, int measure) {
   TavuPartition* score = currentSolution ? currentSolution->score.get() : nullptr;
   const TavuUtilisateur* user = currentSolution ? currentSolution->user.get() : nullptr;
@@ -582,7 +585,7 @@ void layoutScoreSynthesis() {
       synthesiseSystem(system, systemIndex);
       continue;
     }
-    KeptSystem& last = keptSystems[systemIndex];
+    KeptSystem& last = keptIn(*layout).systems[systemIndex];
     readFrame(reading, *score, *user, system, systemIndex);
     if (readsAsKept(last, reading, system)) {
       restoreSlots(last.slots, *layout, systemIndex);

@@ -11,13 +11,11 @@
 #include "engine/records/partition.h"
 
 // Every measure of every system, unless both rhythms are drawn graphically.
-// A system that reads what its last synthesis read keeps what that wrote:
-// only the systems an edit touched are written again.
+// A system that reads what its last synthesis in the same layout read
+// keeps what that wrote: only the systems an edit touched are written
+// again.
 void layoutScoreSynthesis();
 // Measure `measure` of the system at `systemIndex`, whose events are
 // [first, end) (an empty range for a measure without events), on every
 // lane that is shown.
 void buildScoreSynthesis(SystemRecord& system, int systemIndex, int first, int end, int measure);
-// A new layout may stand where a freed one stood: what the synthesis kept
-// of the last one is not taken for it.
-void forgetScoreSynthesis();
