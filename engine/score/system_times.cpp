@@ -55,8 +55,9 @@ void readChainEvent(const ScoreEvent& event, ChainEvent& entry, ChainedFields& h
   static_cast<ChainedFields&>(entry) = held;
   entry.nrIndex = -1;
   entry.tempoPoint = 0;
-  // Only a group head the chaining reaches has grace notes: an event moved
-  // off its voice must not keep its head's placeholder.
+  // Only an event the chaining reaches heads a group or has grace notes:
+  // one moved off its voice must not stay a head with its placeholder.
+  entry.premierNrIndex = 0;
   entry.hasGraceNote = 0;
   entry.nbNote = entry.noteCount;
 }

@@ -163,11 +163,12 @@ void referenceChainVoice(int voice) {
 
 void referenceChain() {
   TavuPartition& score = loaded();
-  // Each chaining starts every event's group, tempo point, grace notes and
-  // note count again.
+  // Each chaining starts every event's group, head mark, tempo point,
+  // grace notes and note count again.
   for (SystemRecord* system : score.systems)
     for (ScoreEvent* event : system->events) {
       event->nrIndex = -1;
+      event->premierNrIndex = 0;
       event->tempoPoint = 0;
       event->hasGraceNote = 0;
       event->nbNote = event->chord.listenote.count();

@@ -123,9 +123,9 @@ class ScoreRecompile : public SolutionTest {
         const ScoreEvent& a = *got.at(i);
         const ScoreEvent& b = *want.at(i);
         ASSERT_EQ(std::tuple(a.measureFiller, a.start, a.duration, a.nrMesure, a.nrUnite, a.nrTick, a.nrEvenement,
-                             a.chord.tuning.tempo.actif),
+                             a.chord.tuning.tempo.actif, a.nrIndex, a.premierNrIndex),
                   std::tuple(b.measureFiller, b.start, b.duration, b.nrMesure, b.nrUnite, b.nrTick, b.nrEvenement,
-                             b.chord.tuning.tempo.actif))
+                             b.chord.tuning.tempo.actif, b.nrIndex, b.premierNrIndex))
             << "system " << s << ", event " << i;
         ASSERT_EQ(piecesOf(got.at(i)->voiceGroup.get()), piecesOf(want.at(i)->voiceGroup.get()))
             << "voice group, system " << s << ", event " << i;
