@@ -123,11 +123,7 @@ void compileEvents(SystemRecord& system, const ItemParams* parent, UsedChannels&
   inheritItemParams(&system.params, parent);
   compileTempoMarker(&system.tuning.tempo, nullptr);
   SystemTimes* times = systemIndex >= 0 && systemIndex < kMaxSystems ? &systemTimes[systemIndex] : nullptr;
-  if (times) {
-    times->system = &system;
-    times->events.resize(system.events.count());
-    times->held.resize(system.events.count());
-  }
+  if (times) startSystemTimes(system, *times);
   touchFirstEvents(system.events);
   for (int i = 0; i < system.events.count();) {
     prefetchEventsAhead(system.events, i);
@@ -135,7 +131,7 @@ void compileEvents(SystemRecord& system, const ItemParams* parent, UsedChannels&
     int next = compileScoreEvent(event, i, &system.params, used, systemIndex, system, system.imported != 0);
     // Read while the event is still in the cache; one sent back to an
     // earlier event is compiled, and read, again.
-    if (times && next == i + 1) readChainEvent(event, times->events[i], times->held[i]);
+    if (times && next == i + 1) readChainEvent(event, *times, i);
     i = next;
   }
   if (times) summariseSystemTimes(*times);
@@ -195,6 +191,15 @@ void applyEndRule(ChainEvent& event, const SystemTimes& times, int voice, bool a
 }
 
 }  // namespace
+
+const SystemTimes* compiledSystemTimes(const SystemRecord& system, int systemIndex) {
+  if (systemIndex < 0 || systemIndex >= kMaxSystems) return nullptr;
+  const SystemTimes& times = systemTimes[systemIndex];
+  const int count = system.events.count();
+  const bool read =
+      static_cast<int>(times.events.size()) == count && static_cast<int>(times.synthesisRead.size()) == count;
+  return times.system == &system && read ? &times : nullptr;
+}
 
 SystemTimes& systemTimesAt(const TavuPartition& score, int orderIndex) {
   int index = score.order.system[orderIndex];

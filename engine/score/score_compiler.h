@@ -33,6 +33,9 @@ bool chainVoiceEventsIfPlayed(int voice);
 // score, as its last compile left them, read again when that system is not
 // the one its compile filled them from.
 SystemTimes& systemTimesAt(const TavuPartition& score, int orderIndex);
+// The entries the last compile left of the system at `systemIndex` of the
+// loaded score; none when they are not that system's.
+const SystemTimes* compiledSystemTimes(const SystemRecord& system, int systemIndex);
 // How the notes of the event at `eventIndex` end for `voice`: minus the
 // tick at which a legato successor takes over, else its length in unit
 // ticks. Both read the event and the later ones in the chain entries of

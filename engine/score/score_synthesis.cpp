@@ -133,11 +133,14 @@ void prefetchSynthesisAhead(const ScoreEventList& events, int index) {
 
 // Voice lanes take the heads of their groups, track lanes every displayed
 // event.
+std::uint8_t takersOf(bool displayed, int head, int playedBy) {
+  std::uint8_t bits = displayed ? kTrackLanesBit : 0;
+  if (head != 1) return bits;
+  return playedBy >= 0 && playedBy < kVoiceLanes ? static_cast<std::uint8_t>(bits | 1 << playedBy) : bits;
+}
 std::uint8_t takersOf(const ScoreEvent& event) {
-  std::uint8_t bits = isScoreEventVoiceB(&event) ? kTrackLanesBit : 0;
-  if (event.premierNrIndex != 1) return bits;
-  const int voice = playingVoice(&event);
-  return voice >= 0 && voice < kVoiceLanes ? static_cast<std::uint8_t>(bits | 1 << voice) : bits;
+  const bool head = event.premierNrIndex == 1;
+  return takersOf(isScoreEventVoiceB(&event), event.premierNrIndex, head ? playingVoice(&event) : kNoVoice);
 }
 bool laneTakes(int lane, int first, int index) {
   return takers[index - first] & (lane < kVoiceLanes ? 1 << lane : kTrackLanesBit);
@@ -440,31 +443,42 @@ void readFrame(SystemFrame& in, const TavuPartition& score, const TavuUtilisateu
   in.measureStart = score.order.layout->measureStart[systemIndex];
 }
 
-EventInputs inputsOf(const ScoreEvent& event) {
-  return {&event,
-          event.voiceGroup.get(),
-          event.staffGroup.get(),
-          event.nrMesure,
-          event.nrTickDebutMesure,
-          event.nbTickSynthese,
-          event.nbTickEvenement,
-          event.hasGraceNote,
-          takersOf(event),
-          beatOf(event.chord.tuning.tempo)};
+// From what the compile read and the chaining wrote, without going back to
+// the events: only their addresses are read.
+EventInputs inputsAt(const SystemRecord& system, const SystemTimes& times, int index) {
+  const ChainEvent& entry = times.events[index];
+  const SynthesisRead& read = times.synthesisRead[index];
+  return {system.events.at(index),
+          read.voiceGroup,
+          read.staffGroup,
+          entry.nrMesure,
+          entry.nrTickDebutMesure,
+          entry.nbTickSynthese,
+          entry.nbTickEvenement,
+          entry.hasGraceNote,
+          takersOf(read.displayed != 0, entry.premierNrIndex, entry.playedBy),
+          {entry.beatsPerMeasure, entry.beatLength, read.denominateur, read.numerateur, read.simpleMeter}};
 }
 
 // Whether the system reads what it read when `last` was kept.
-bool readsAsKept(const KeptSystem& last, const SystemFrame& frame, const SystemRecord& system) {
+bool readsAsKept(const KeptSystem& last, const SystemFrame& frame, const SystemRecord& system,
+                 const SystemTimes& times) {
   if (!(frame == last.frame) || static_cast<int>(last.events.size()) != system.events.count()) return false;
   for (int i = 0; i < system.events.count(); ++i)
-    if (!(inputsOf(*system.events.at(i)) == last.events[i])) return false;
+    if (!(inputsAt(system, times, i) == last.events[i])) return false;
   return true;
 }
 
-void keep(KeptSystem& last, const SystemFrame& frame, const SystemRecord& system) {
+// With the groups as the synthesis left them: it may have made some.
+void keep(KeptSystem& last, const SystemFrame& frame, const SystemRecord& system, const SystemTimes& times) {
   last.frame = frame;
   last.events.clear();
-  for (const ScoreEvent* event : system.events) last.events.push_back(inputsOf(*event));
+  for (int i = 0; i < system.events.count(); ++i) {
+    EventInputs inputs = inputsAt(system, times, i);
+    inputs.voiceGroup = system.events.at(i)->voiceGroup.get();
+    inputs.staffGroup = system.events.at(i)->staffGroup.get();
+    last.events.push_back(inputs);
+  }
 }
 
 void keepSlots(std::vector<int>& out, const ScoreLayout& layout, int systemIndex) {
@@ -586,13 +600,18 @@ void layoutScoreSynthesis() {
       continue;
     }
     KeptSystem& last = keptIn(*layout).systems[systemIndex];
+    const SystemTimes* times = compiledSystemTimes(system, systemIndex);
     readFrame(reading, *score, *user, system, systemIndex);
-    if (readsAsKept(last, reading, system)) {
+    if (times && readsAsKept(last, reading, system, *times)) {
       restoreSlots(last.slots, *layout, systemIndex);
       continue;
     }
     synthesiseSystem(system, systemIndex);
-    keep(last, reading, system);
+    if (!times) {
+      last.frame.system = nullptr;
+      continue;
+    }
+    keep(last, reading, system, *times);
     keepSlots(last.slots, *layout, systemIndex);
   }
 }

@@ -30,10 +30,22 @@ void setChainedFields(ScoreEvent& event, const ChainedFields& fields) {
   event.isOff = fields.isOff;
 }
 
-void readChainEvent(const ScoreEvent& event, ChainEvent& entry, ChainedFields& held) {
+void startSystemTimes(SystemRecord& system, SystemTimes& times) {
+  times.system = &system;
+  times.events.resize(system.events.count());
+  times.held.resize(system.events.count());
+  // No synthesis runs while both rhythms are drawn graphically.
+  const TavuUtilisateur* user = currentSolution ? currentSolution->user.get() : nullptr;
+  const bool synthesised = user && !(user->synthesisgraphical && user->voicegraphical);
+  times.synthesisRead.resize(synthesised ? system.events.count() : 0);
+}
+
+void readChainEvent(const ScoreEvent& event, SystemTimes& times, int index) {
   const TavuPartition* score = currentSolution ? currentSolution->score.get() : nullptr;
   int track = event.params.track.effective;
   const TempoRecord& beat = compiledBeat(event.chord.tuning.tempo);
+  ChainEvent& entry = times.events[index];
+  ChainedFields& held = times.held[index];
   entry.start = event.start;
   entry.duration = event.duration;
   entry.playedBy = playingVoice(&event);
@@ -60,6 +72,10 @@ void readChainEvent(const ScoreEvent& event, ChainEvent& entry, ChainedFields& h
   entry.premierNrIndex = 0;
   entry.hasGraceNote = 0;
   entry.nbNote = entry.noteCount;
+  if (index >= static_cast<int>(times.synthesisRead.size())) return;
+  times.synthesisRead[index] = {event.voiceGroup.get(), event.staffGroup.get(),
+                                beat.denominateur,      {beat.numerateur[0], beat.numerateur[1], beat.numerateur[2]},
+                                beat.simpleMeter,       isScoreEventVoiceB(&event) ? std::uint8_t{1} : std::uint8_t{0}};
 }
 
 void summariseSystemTimes(SystemTimes& times) {
@@ -97,11 +113,8 @@ void summariseSystemTimes(SystemTimes& times) {
 }
 
 void readSystemTimes(SystemRecord& system, SystemTimes& times) {
-  times.system = &system;
-  times.events.resize(system.events.count());
-  times.held.resize(system.events.count());
-  for (int i = 0; i < system.events.count(); ++i)
-    readChainEvent(*system.events.at(i), times.events[i], times.held[i]);
+  startSystemTimes(system, times);
+  for (int i = 0; i < system.events.count(); ++i) readChainEvent(*system.events.at(i), times, i);
   summariseSystemTimes(times);
 }
 

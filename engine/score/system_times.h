@@ -5,11 +5,13 @@
 // memory: walks over them, each waiting on memory at every event, cost more
 // than the compile itself. The compile fills the array as it passes each
 // event, the layout, the four voice walks and their look-aheads for overlaps
-// and legato successors work on it, and one pass writes what the walks
-// wrote back into the events.
+// and legato successors work on it, one pass writes what the walks wrote
+// back into the events, and the rhythm synthesis tells from it which
+// systems it must write again.
 //
 // The thread that holds the engine lock pair; one compile at a time.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -63,6 +65,19 @@ struct ChainEvent : ChainedFields {
   std::uint8_t hasLaterStart = 0;
 };
 
+// What the rhythm synthesis reads of an event besides its entry, read with
+// it: a recompile tells the systems it must write again without going back
+// to the events.
+struct SynthesisRead {
+  const ScoreEventGroup* voiceGroup = nullptr;
+  const ScoreEventGroup* staffGroup = nullptr;
+  // Of the compiled beat, besides the entry's.
+  int denominateur = 0;
+  std::array<int, 3> numerateur{};
+  int simpleMeter = 0;
+  std::uint8_t displayed = 0;
+};
+
 // An event's chained fields, read and written.
 ChainedFields chainedFieldsOf(const ScoreEvent& event);
 void setChainedFields(ScoreEvent& event, const ChainedFields& fields);
@@ -74,6 +89,7 @@ struct SystemTimes {
   // write back leaves alone, unvisited, an event the chaining did not
   // change, as after most recompiles most are.
   std::vector<ChainedFields> held;
+  std::vector<SynthesisRead> synthesisRead;  // none while no synthesis runs
   // Per entry, bit v: voice v may stop on it; bit 4 + v: its track is voice
   // v's. A walk skips what is not its voice's without reading the entries.
   std::vector<std::uint8_t> voices;
@@ -85,11 +101,13 @@ struct SystemTimes {
 // The bits of SystemTimes::voices that concern `voice` (0-3).
 constexpr std::uint8_t voiceBits(int voice) { return static_cast<std::uint8_t>((1u << voice) | (16u << voice)); }
 
-// The entry of one compiled event of the loaded score, and what the event
-// holds of the chained fields. The entry's group, tempo point and note
-// count start again at every compile; the rest start as the event holds
-// them.
-void readChainEvent(const ScoreEvent& event, ChainEvent& entry, ChainedFields& held);
+// `times` made the entries of `system`, one for each of its events.
+void startSystemTimes(SystemRecord& system, SystemTimes& times);
+// The entry at `index` of one compiled event of the loaded score, what the
+// event holds of the chained fields and what the synthesis reads of it.
+// The entry's group, head mark, tempo point, grace notes and note count
+// start again at every compile; the rest start as the event holds them.
+void readChainEvent(const ScoreEvent& event, SystemTimes& times, int index);
 // The voices, the later starts and the last event with a note, once every
 // entry is read.
 void summariseSystemTimes(SystemTimes& times);
