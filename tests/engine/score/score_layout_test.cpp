@@ -218,6 +218,7 @@ TEST_F(ScoreLayoutTest, CutsASystemAt256Measures) {
 // recompile: an edit made under the lock is compiled, laid out and its
 // channels extended when the unlock returns.
 TEST_F(ScoreLayoutTest, UnlockWithRecompileBringsTheScoreUpToDate) {
+  treeSyncs = 0;
   const Neighbours saved = neighbours();
   Neighbours counting = saved;
   counting.shell.syncScoreTree = [] { ++treeSyncs; };
