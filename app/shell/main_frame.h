@@ -150,9 +150,6 @@ class tavuDurmelin : public wxFrame {
   // The first-run assistant (0) or the examples (1), then the score window
   // brought to the front, whether finished or cancelled.
   void runAssistant(int mode);
-  // What the next start opens: "view/intro", "view/beginner".
-  void setIntroViewFlag(bool value);
-  void setBeginnerViewFlag(bool value);
 
   // The item shown last, for the edit commands.
   wxTreeItemId selectedItem, selectedParent, selectedGrandparent, selectedGreatGrandparent;
