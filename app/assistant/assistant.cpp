@@ -444,13 +444,13 @@ void tavuWizard::onFinished(wxWizardEvent&) {
   frame_->loadUserDocument();
   if (!keepScore) frame_->loadScoreDocument(true, ok);
   // Finished, it comes back only from the Help menu.
-  frame_->setIntroViewFlag(false);
-  frame_->setBeginnerViewFlag(false);
+  setIntroViewFlag(*frame_, false);
+  setBeginnerViewFlag(*frame_, false);
 }
 
 void tavuWizard::onCancel(wxWizardEvent&) {
-  frame_->setIntroViewFlag(false);
-  frame_->setBeginnerViewFlag(false);
+  setIntroViewFlag(*frame_, false);
+  setBeginnerViewFlag(*frame_, false);
 }
 
 void tavuDurmelin::runAssistant(int mode) {
@@ -468,14 +468,14 @@ void tavuDurmelin::runAssistant(int mode) {
 
 // Written through at once: a run that ends without its close must not
 // bring the assistant back.
-void tavuDurmelin::setIntroViewFlag(bool value) {
-  configStore->Write("view/intro", value);
-  configStore->Flush();
+void setIntroViewFlag(tavuDurmelin& frame, bool value) {
+  frame.configStore->Write("view/intro", value);
+  frame.configStore->Flush();
 }
 
-void tavuDurmelin::setBeginnerViewFlag(bool value) {
-  configStore->Write("view/beginner", value);
-  configStore->Flush();
+void setBeginnerViewFlag(tavuDurmelin& frame, bool value) {
+  frame.configStore->Write("view/beginner", value);
+  frame.configStore->Flush();
 }
 
 void tavuDurmelin::onAssistant(wxCommandEvent&) { runAssistant(0); }

@@ -32,6 +32,10 @@ enum AssistantId : int {
 
 inline constexpr int kWizardMidiInSlots = 5;
 
+// What the next start opens: "view/intro", "view/beginner".
+void setIntroViewFlag(tavuDurmelin& frame, bool value);
+void setBeginnerViewFlag(tavuDurmelin& frame, bool value);
+
 class tavuWizard : public wxWizard {
  public:
   // Builds the pages of the mode (0: the assistant, 1: the examples) and

@@ -170,47 +170,43 @@ bool canUndo(TavuSolution& solution, int kind, bool forward) {
       return false;
   }
 }
+
+// One Edit entry's label from its format, in the menu and as the tool's
+// help, and its state in both.
+void setEditEntry(tavuDurmelin& frame, int id, const char* format, const char* name, bool enable) {
+  const wxString label = wxString::Format(tr(format), tr(name));
+  frame.editMenu->SetLabel(id, label);
+  frame.editMenu->Enable(id, enable);
+  if (!frame.toolBar) return;
+  frame.toolBar->SetToolShortHelp(id, label);
+  frame.toolBar->EnableTool(id, enable);
+}
+
+void addChildMenuItem(tavuDurmelin& frame, const char* name, bool enable) {
+  setEditEntry(frame, ID_ADD_CHILD, "Ajouter %s\tCTRL-N", name, enable);
+}
+
+void addSiblingMenuItem(tavuDurmelin& frame, const char* name, bool enable) {
+  setEditEntry(frame, ID_ADD_SIBLING, "Ajouter %s\tCTRL-B", name, enable);
+}
+
+void pasteMenuItem(tavuDurmelin& frame, const char* name, bool enable) {
+  setEditEntry(frame, ID_PASTE_ITEM, "&Coller %s\tCTRL-A", name, enable);
+}
+
+void enableCommand(tavuDurmelin& frame, int id, bool enable) {
+  frame.GetMenuBar()->Enable(id, enable);
+  if (frame.toolBar) frame.toolBar->EnableTool(id, enable);
+}
 }  // namespace
 
-void tavuDurmelin::setEditEntry(int id, const char* format, const char* name, bool enable) {
-  const wxString label = wxString::Format(tr(format), tr(name));
-  editMenu->SetLabel(id, label);
-  editMenu->Enable(id, enable);
-  if (!toolBar) return;
-  toolBar->SetToolShortHelp(id, label);
-  toolBar->EnableTool(id, enable);
-}
-
-void tavuDurmelin::addChildMenuItem(const char* name, bool enable) {
-  setEditEntry(ID_ADD_CHILD, "Ajouter %s\tCTRL-N", name, enable);
-}
-
-void tavuDurmelin::addSiblingMenuItem(const char* name, bool enable) {
-  setEditEntry(ID_ADD_SIBLING, "Ajouter %s\tCTRL-B", name, enable);
-}
-
-void tavuDurmelin::pasteMenuItem(const char* name, bool enable) {
-  setEditEntry(ID_PASTE_ITEM, "&Coller %s\tCTRL-A", name, enable);
-}
-
-void tavuDurmelin::enableCommand(int id, bool enable) {
-  GetMenuBar()->Enable(id, enable);
-  if (toolBar) toolBar->EnableTool(id, enable);
-}
-
-void tavuDurmelin::enableCopyCommand(bool enable) { enableCommand(wxID_COPY, enable); }
-
-void tavuDurmelin::enableCutCommand(bool enable) { enableCommand(wxID_CUT, enable); }
-
-void tavuDurmelin::enablePlayItemCommand(bool enable) { enableCommand(ID_PLAY_ITEM, enable); }
-
 void tavuDurmelin::updateEditMenu() {
-  addChildMenuItem("fils", false);
-  addSiblingMenuItem("frere", false);
-  enableCopyCommand(false);
-  enableCutCommand(false);
-  pasteMenuItem("item", false);
-  enablePlayItemCommand(false);
+  addChildMenuItem(*this, "fils", false);
+  addSiblingMenuItem(*this, "frere", false);
+  enableCommand(*this, wxID_COPY, false);
+  enableCommand(*this, wxID_CUT, false);
+  pasteMenuItem(*this, "item", false);
+  enableCommand(*this, ID_PLAY_ITEM, false);
   editMenu->Enable(wxID_UNDO, false);
   editMenu->Enable(wxID_REDO, false);
   TavuSolution* solution = currentSolution;
@@ -219,15 +215,15 @@ void tavuDurmelin::updateEditMenu() {
   editMenu->Enable(wxID_REDO, canUndo(*solution, currentTab, true));
   const EditRow* row = rowOf(selectedKind);
   if (!row) return;
-  if (row->child) addChildMenuItem(row->child, true);
-  if (row->sibling) addSiblingMenuItem(row->sibling, true);
-  enableCopyCommand(row->copy);
-  enableCutCommand(row->cut);
+  if (row->child) addChildMenuItem(*this, row->child, true);
+  if (row->sibling) addSiblingMenuItem(*this, row->sibling, true);
+  enableCommand(*this, wxID_COPY, row->copy);
+  enableCommand(*this, wxID_CUT, row->cut);
   for (const PasteRule& rule : row->paste) {
     if (rule.clipboardKind == kAnyClipboard || rule.clipboardKind == itemClipboard->kind()) {
-      pasteMenuItem(rule.name, rule.enabled);
+      pasteMenuItem(*this, rule.name, rule.enabled);
       break;
     }
   }
-  enablePlayItemCommand(row->play);
+  enableCommand(*this, ID_PLAY_ITEM, row->play);
 }

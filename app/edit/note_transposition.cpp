@@ -1,12 +1,13 @@
 // The Note submenu: every note under the selected tree item moves by a
 // degree of the translator's scale or by a half-tone.
 
+#include "app/edit/edit_commands.h"
+#include "app/edit/tree_selection.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/tab_titles.h"
 #include "app/shell/window_globals.h"
 #include "app/trees/document_trees.h"
 #include "app/trees/item_labels.h"
-#include "app/trees/tree_relabels.h"
 #include "app/trees/tree_item_kinds.h"
 #include "engine/engine_locks.h"
 #include "engine/records/item_transposition.h"
@@ -58,48 +59,38 @@ int transposeRecord(int kind, void* record, int degrees, int halfTones) {
 }
 }  // namespace
 
-void tavuDurmelin::relabelAroundSelection() {
-  if (!selectedTree) return;
-  for (const wxTreeItemId& item : {selectedGreatGrandparent, selectedGrandparent, selectedParent, selectedItem})
-    if (item.IsOk()) return refreshLabelsRecursive(*selectedTree, item);
-}
-
-void tavuDurmelin::transposeSelectedNotes(int degrees, int halfTones) {
+void transposeSelectedNotes(tavuDurmelin& frame, int degrees, int halfTones) {
   TavuSolution* solution = currentSolution;
-  if (!solution || !selectedItem.IsOk() || !selectedRecord) return;
+  if (!solution || !frame.selectedItem.IsOk() || !frame.selectedRecord) return;
   lockEngine();
-  const int moved = transposeRecord(selectedKind, selectedRecord, degrees, halfTones);
+  const int moved = transposeRecord(frame.selectedKind, frame.selectedRecord, degrees, halfTones);
   // Its page would store the old pitch or key back on its next OK.
-  if (selectedKind == kindNote || selectedKind == kindSystem)
+  if (frame.selectedKind == kindNote || frame.selectedKind == kindSystem)
     if (tavuPanel* panel = settingsPanel; panel && panel->shownPage() != pageNone) panel->refillPage();
   if (moved > 0) {
-    relabelAroundSelection();
-    if (std::uint8_t* modified = documentModified(*solution, documentOfTree(*selectedTree))) *modified = 1;
-    updateTabTitles(*notebook);
+    relabelAroundSelection(frame);
+    if (std::uint8_t* modified = documentModified(*solution, documentOfTree(*frame.selectedTree))) *modified = 1;
+    updateTabTitles(*frame.notebook);
     solution->modified = 1;
-    if (toolBar) {
-      toolBar->EnableTool(ID_SAVE_ALL_TABS, true);
-      toolBar->EnableTool(wxID_SAVE, isDocumentModified(*solution, currentTab));
+    if (frame.toolBar) {
+      frame.toolBar->EnableTool(ID_SAVE_ALL_TABS, true);
+      frame.toolBar->EnableTool(wxID_SAVE, isDocumentModified(*solution, frame.currentTab));
     }
-    updateUndoHistory(true, true, currentTab);
+    frame.updateUndoHistory(true, true, frame.currentTab);
   }
   unlockEngine(moved > 0, false);
 }
 
-void tavuDurmelin::onNoteDegreeUp(wxCommandEvent&) { transposeSelectedNotes(1, 0); }
-void tavuDurmelin::onNoteDegreeDown(wxCommandEvent&) { transposeSelectedNotes(-1, 0); }
-void tavuDurmelin::onNoteSemitoneUp(wxCommandEvent&) { transposeSelectedNotes(0, 1); }
-void tavuDurmelin::onNoteSemitoneDown(wxCommandEvent&) { transposeSelectedNotes(0, -1); }
-
-void tavuDurmelin::onTreeMinimal(wxCommandEvent&) {
-  if (selectedTree && selectedItem.IsOk()) selectedTree->applyDefaultExpansion(selectedItem, false);
+void showSelectedTreeMinimal(tavuDurmelin& frame) {
+  if (frame.selectedTree && frame.selectedItem.IsOk())
+    frame.selectedTree->applyDefaultExpansion(frame.selectedItem, false);
 }
 
-void tavuDurmelin::onTreeMaximal(wxCommandEvent&) {
-  if (selectedTree && selectedItem.IsOk()) selectedTree->ExpandAllChildren(selectedItem);
+void showSelectedTreeMaximal(tavuDurmelin& frame) {
+  if (frame.selectedTree && frame.selectedItem.IsOk()) frame.selectedTree->ExpandAllChildren(frame.selectedItem);
 }
 
-void tavuDurmelin::onAllTreesMinimal(wxCommandEvent&) {
+void showAllTreesMinimal() {
   // The score tree keeps its shape: its measures fill as they open.
   for (tavuTree* tree : {static_cast<tavuTree*>(static_cast<tavuTreeHardware*>(hardwareTreeCtrl)),
                          static_cast<tavuTree*>(static_cast<tavuTreeUser*>(userTreeCtrl)),

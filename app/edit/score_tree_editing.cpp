@@ -10,6 +10,7 @@
 
 #include "app/edit/item_clipboard.h"
 #include "app/edit/tree_edit_record.h"
+#include "app/edit/tree_selection.h"
 #include "app/shell/main_frame.h"
 #include "app/trees/document_trees.h"
 #include "app/trees/tree_item_kinds.h"
@@ -48,7 +49,7 @@ void editEventTable(tavuDurmelin& frame, EventEdit how, Edit&& edit) {
   if (!system) return;
   lockEngine();
   edit(system->events);
-  if (how.relabel) frame.relabelAroundSelection();
+  if (how.relabel) relabelAroundSelection(frame);
   clearPage();
   frame.clearSelection();
   std::vector<int> opened = tree->emptyFilledMeasures(system);

@@ -2,6 +2,7 @@
 
 #include <wx/toolbar.h>
 
+#include "app/edit/tree_selection.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/tab_titles.h"
 #include "engine/solution.h"

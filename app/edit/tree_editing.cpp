@@ -4,10 +4,12 @@
 
 #include <wx/textctrl.h>
 
+#include "app/edit/edit_commands.h"
 #include "app/edit/item_clipboard.h"
 #include "app/edit/item_operations.h"
 #include "app/edit/score_tree_editing.h"
 #include "app/edit/tree_edit_record.h"
+#include "app/edit/tree_selection.h"
 #include "app/shell/main_frame.h"
 #include "app/trees/document_trees.h"
 #include "app/trees/tree_item_kinds.h"
@@ -39,98 +41,102 @@ void replaceSelected(tavuDurmelin& frame, const WholeOps& whole) {
 }
 }  // namespace
 
-void tavuDurmelin::copyItemToClipboard(wxCommandEvent&) {
+void copyItemToClipboard(tavuDurmelin& frame) {
   // In a text, the text is copied.
-  if (auto* text = dynamic_cast<wxTextCtrl*>(FindFocus())) return text->Copy();
-  if (!selectedRecord) return;
-  if (itemClipboard->copy(selectedKind, selectedRecord, selectedPosition)) updateEditMenu();
+  if (auto* text = dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus())) return text->Copy();
+  if (!frame.selectedRecord) return;
+  if (frame.itemClipboard->copy(frame.selectedKind, frame.selectedRecord, frame.selectedPosition))
+    frame.updateEditMenu();
 }
 
-void tavuDurmelin::onCut(wxCommandEvent&) {
-  if (auto* text = dynamic_cast<wxTextCtrl*>(FindFocus())) return text->Cut();
-  if (selectedKind == kindScoreEvent) return cutScoreEvent(*this);
-  const ElementOps* ops = opsOf(selectedKind);
-  if (!ops || !selectedRecord || !selectedTree) return;
+void cutItem(tavuDurmelin& frame) {
+  if (auto* text = dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus())) return text->Cut();
+  if (frame.selectedKind == kindScoreEvent) return cutScoreEvent(frame);
+  const ElementOps* ops = opsOf(frame.selectedKind);
+  if (!ops || !frame.selectedRecord || !frame.selectedTree) return;
   lockEngine();
-  itemClipboard->copy(selectedKind, selectedRecord, selectedPosition);
+  frame.itemClipboard->copy(frame.selectedKind, frame.selectedRecord, frame.selectedPosition);
   // No page and no selection may keep the record, which the removal frees;
   // GTK selects no neighbour when the item goes.
-  tavuTree& tree = *selectedTree;
-  const wxTreeItemId item = selectedItem;
-  void* list = reinterpret_cast<void*>(selectedIndex);
-  const int position = selectedPosition;
+  tavuTree& tree = *frame.selectedTree;
+  const wxTreeItemId item = frame.selectedItem;
+  void* list = reinterpret_cast<void*>(frame.selectedIndex);
+  const int position = frame.selectedPosition;
   clearPage();
-  clearSelection();
+  frame.clearSelection();
   ops->remove(list, position);
   // The undo step recompiles the score, whose tree must match it by then.
   tree.removeItem(item);
-  recordTreeEdit(*this, tree);
-  updateEditMenu();
+  recordTreeEdit(frame, tree);
+  frame.updateEditMenu();
   unlockEngine(true, true);
-  reshowTreeSelection(tree);
+  frame.reshowTreeSelection(tree);
 }
 
-void tavuDurmelin::onAddChild(wxCommandEvent&) {
-  if (selectedKind == kindMeasure) return addScoreEvent(*this);
-  const ElementOps* ops = opsOf(elementOfFolder(selectedKind));
-  if (!ops || !selectedRecord || !selectedTree) return;
+void addChildItem(tavuDurmelin& frame) {
+  if (frame.selectedKind == kindMeasure) return addScoreEvent(frame);
+  const ElementOps* ops = opsOf(elementOfFolder(frame.selectedKind));
+  if (!ops || !frame.selectedRecord || !frame.selectedTree) return;
   lockEngine();
-  if (void* record = ops->insert(selectedRecord, nullptr, -1))
-    ops->show(*selectedTree, TreePlace::under(selectedItem), record, selectedRecord, selectedExtra);
-  selectedTree->Expand(selectedItem);
-  recordTreeEdit(*this, *selectedTree);
-  relabelAroundSelection();
+  if (void* record = ops->insert(frame.selectedRecord, nullptr, -1))
+    ops->show(*frame.selectedTree, TreePlace::under(frame.selectedItem), record, frame.selectedRecord,
+              frame.selectedExtra);
+  frame.selectedTree->Expand(frame.selectedItem);
+  recordTreeEdit(frame, *frame.selectedTree);
+  relabelAroundSelection(frame);
   unlockEngine(true, true);
 }
 
-void tavuDurmelin::onAddSibling(wxCommandEvent&) {
-  if (selectedKind == kindScoreEvent) return addScoreEvent(*this);
-  const ElementOps* ops = opsOf(selectedKind);
-  if (!ops || !selectedRecord || !selectedTree) return;
+void addSiblingItem(tavuDurmelin& frame) {
+  if (frame.selectedKind == kindScoreEvent) return addScoreEvent(frame);
+  const ElementOps* ops = opsOf(frame.selectedKind);
+  if (!ops || !frame.selectedRecord || !frame.selectedTree) return;
   lockEngine();
-  void* list = reinterpret_cast<void*>(selectedIndex);
-  if (void* record = ops->insert(list, nullptr, selectedPosition))
-    ops->show(*selectedTree, TreePlace::after(selectedItem), record, list, selectedExtra);
-  recordTreeEdit(*this, *selectedTree);
-  relabelAroundSelection();
+  void* list = reinterpret_cast<void*>(frame.selectedIndex);
+  if (void* record = ops->insert(list, nullptr, frame.selectedPosition))
+    ops->show(*frame.selectedTree, TreePlace::after(frame.selectedItem), record, list, frame.selectedExtra);
+  recordTreeEdit(frame, *frame.selectedTree);
+  relabelAroundSelection(frame);
   unlockEngine(true, true);
 }
 
-void tavuDurmelin::onPasteItem(wxCommandEvent&) {
-  const int clipboardKind = itemClipboard->kind();
-  const void* clipboardRecord = itemClipboard->record();
-  if (!clipboardRecord || !selectedRecord || !selectedTree) return;
-  if ((selectedKind == kindScoreEvent || selectedKind == kindMeasure) && clipboardKind == selectedKind)
-    return pasteScoreEvents(*this);
-  tavuTree& tree = *selectedTree;
+void pasteItem(tavuDurmelin& frame) {
+  const int clipboardKind = frame.itemClipboard->kind();
+  const void* clipboardRecord = frame.itemClipboard->record();
+  if (!clipboardRecord || !frame.selectedRecord || !frame.selectedTree) return;
+  if ((frame.selectedKind == kindScoreEvent || frame.selectedKind == kindMeasure) &&
+      clipboardKind == frame.selectedKind)
+    return pasteScoreEvents(frame);
+  tavuTree& tree = *frame.selectedTree;
   lockEngine();
   const ElementOps* ops = opsOf(clipboardKind);
-  const bool chordAsElement = selectedKind == kindChord && clipboardKind == kindOwnedChord;
+  const bool chordAsElement = frame.selectedKind == kindChord && clipboardKind == kindOwnedChord;
   if (chordAsElement) ops = opsOf(kindChord);
   // A set, named or a setting's own, pasted onto a named set goes beside it.
-  const bool setBesideSet = selectedKind == kindNamedProgrammeSet &&
+  const bool setBesideSet = frame.selectedKind == kindNamedProgrammeSet &&
                             (clipboardKind == kindNamedProgrammeSet || clipboardKind == kindProgrammeSetFolder);
   if (setBesideSet) ops = opsOf(kindNamedProgrammeSet);
-  const WholeOps* whole = wholeOf(selectedKind);
+  const WholeOps* whole = wholeOf(frame.selectedKind);
   // In place, for a record of the same kind.
   bool replaced = false;
-  if (whole && samePaste(selectedKind, clipboardKind)) {
-    replaceSelected(*this, *whole);
+  if (whole && samePaste(frame.selectedKind, clipboardKind)) {
+    replaceSelected(frame, *whole);
     replaced = true;
-  } else if (ops && (selectedKind == clipboardKind || chordAsElement) && !setBesideSet) {
+  } else if (ops && (frame.selectedKind == clipboardKind || chordAsElement) && !setBesideSet) {
     // After an element of the same kind.
-    void* list = reinterpret_cast<void*>(selectedIndex);
-    if (void* record = ops->insert(list, clipboardRecord, selectedPosition))
-      ops->show(*selectedTree, TreePlace::after(selectedItem), record, list, selectedExtra);
-  } else if (ops && elementOfFolder(selectedKind) == clipboardKind) {
-    if (void* record = ops->insert(selectedRecord, clipboardRecord, -1))
-      ops->show(*selectedTree, TreePlace::under(selectedItem), record, selectedRecord, selectedExtra);
+    void* list = reinterpret_cast<void*>(frame.selectedIndex);
+    if (void* record = ops->insert(list, clipboardRecord, frame.selectedPosition))
+      ops->show(*frame.selectedTree, TreePlace::after(frame.selectedItem), record, list, frame.selectedExtra);
+  } else if (ops && elementOfFolder(frame.selectedKind) == clipboardKind) {
+    if (void* record = ops->insert(frame.selectedRecord, clipboardRecord, -1))
+      ops->show(*frame.selectedTree, TreePlace::under(frame.selectedItem), record, frame.selectedRecord,
+                frame.selectedExtra);
   } else if (setBesideSet) {
-    void* list = reinterpret_cast<void*>(selectedIndex);
+    void* list = reinterpret_cast<void*>(frame.selectedIndex);
     if (void* record = ops->insert(list, clipboardRecord, -1))
-      ops->show(*selectedTree, TreePlace::under(selectedParent), record, list, selectedExtra);
+      ops->show(*frame.selectedTree, TreePlace::under(frame.selectedParent), record, list, frame.selectedExtra);
   }
-  recordTreeEdit(*this, tree);
+  recordTreeEdit(frame, tree);
   unlockEngine(true, true);
-  if (replaced) reshowTreeSelection(tree);
+  if (replaced) frame.reshowTreeSelection(tree);
 }

@@ -2,6 +2,8 @@
 // its help text and opens its settings page, with the leave question
 // guarding a page change that was neither applied nor cancelled.
 
+#include "app/edit/tree_selection.h"
+
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/translation.h>
@@ -11,6 +13,7 @@
 #include "app/trees/document_trees.h"
 #include "app/trees/tree_dispatch.h"
 #include "app/trees/tree_item_kinds.h"
+#include "app/trees/tree_relabels.h"
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"
 #include "engine/status_message.h"
@@ -45,70 +48,87 @@ bool editable(int kind) {
   return kind == 1 || kind == 2 || (kind >= 4 && kind <= 16) || kind == 19 || (kind >= 21 && kind <= 26) ||
          kind == 28 || kind == kindShortcut;
 }
-}  // namespace
 
-void tavuDurmelin::showHardwareItem(const wxTreeItemId& item) {
-  if (tavuTree* tree = hardwareTreeCtrl.get()) showTreeItem(*tree, item, hardwareDocument);
-}
-
-void tavuDurmelin::showUserItem(const wxTreeItemId& item) {
-  if (tavuTree* tree = userTreeCtrl.get()) showTreeItem(*tree, item, userDocument);
-}
-
-void tavuDurmelin::showTranslatorItem(const wxTreeItemId& item) {
-  if (tavuTree* tree = translatorTreeCtrl.get()) showTreeItem(*tree, item, translatorDocument);
-}
-
-void tavuDurmelin::showScoreItem(const wxTreeItemId& item) {
-  if (tavuTree* tree = scoreTreeCtrl.get()) showTreeItem(*tree, item, scoreDocument);
-}
-
-void tavuDurmelin::dispatchTreeItem(tavuTree& tree, const wxTreeItemId& item) {
-  showTreeItem(tree, item, documentOfTree(tree));
-}
-
-void tavuDurmelin::showTreeItem(tavuTree& tree, const wxTreeItemId& item, int documentKind) {
+void showTreeItem(tavuDurmelin& frame, tavuTree& tree, const wxTreeItemId& item, int documentKind) {
   // Nothing without the tree's document (which has a modified mark).
   TavuSolution* solution = currentSolution;
   if (!solution || !documentModified(*solution, documentKind) || !item.IsOk()) return;
-  selectedItem = item;
-  selectedTree = &tree;
-  selectedParent = parentOf(tree, item);
-  selectedGrandparent = parentOf(tree, selectedParent);
-  selectedGreatGrandparent = parentOf(tree, selectedGrandparent);
-  selectedKind = tree.getItemKind(item);
-  selectedExtra = tree.getItemExtra(item);
-  selectedRecord = tree.getItemRecord(item);
-  selectedIndex = tree.getItemIndex(item);
-  selectedPosition = tree.getItemSiblingIndex(item);
+  frame.selectedItem = item;
+  frame.selectedTree = &tree;
+  frame.selectedParent = parentOf(tree, item);
+  frame.selectedGrandparent = parentOf(tree, frame.selectedParent);
+  frame.selectedGreatGrandparent = parentOf(tree, frame.selectedGrandparent);
+  frame.selectedKind = tree.getItemKind(item);
+  frame.selectedExtra = tree.getItemExtra(item);
+  frame.selectedRecord = tree.getItemRecord(item);
+  frame.selectedIndex = tree.getItemIndex(item);
+  frame.selectedPosition = tree.getItemSiblingIndex(item);
 
-  const TreeDispatchRow* row = findDispatchRow(documentKind, selectedKind, selectedExtra);
+  const TreeDispatchRow* row = findDispatchRow(documentKind, frame.selectedKind, frame.selectedExtra);
   if (!row) {
     clearPage();
-    updateEditMenu();
+    frame.updateEditMenu();
     return;
   }
   const bool pluginJoystick = documentKind == hardwareDocument &&
-                              (selectedKind == kindJoystick || selectedKind == kindJoystickAxis) &&
+                              (frame.selectedKind == kindJoystick || frame.selectedKind == kindJoystickAxis) &&
                               !currentSolution->hardware->joystickDll.empty();
   wxString help = wxGetTranslation(pluginJoystick ? "Parametrage joystick gere par dll externe" : row->help);
-  if (row->number) help << selectedExtra + 1;
+  if (row->number) help << frame.selectedExtra + 1;
   if (row->hint) help << wxGetTranslation(kAddItemsHint);
   if (helpTextCtrl) helpTextCtrl->SetValue(help);
-  if (selectedKind == kindScoreEvent && documentKind == scoreDocument) {
-    if (const auto* event = static_cast<const ScoreEvent*>(selectedRecord))
-      setStatusMessage(wxString::Format("#%d start=%ld duration=%d", selectedExtra, long(event->start), event->duration)
-                           .utf8_string());
+  if (frame.selectedKind == kindScoreEvent && documentKind == scoreDocument) {
+    if (const auto* event = static_cast<const ScoreEvent*>(frame.selectedRecord))
+      setStatusMessage(
+          wxString::Format("#%d start=%ld duration=%d", frame.selectedExtra, long(event->start), event->duration)
+              .utf8_string());
   }
   if (pluginJoystick || row->page == pageNone) {
     clearPage();
   } else {
-    PageRequest request{
-        item,  selectedParent, selectedGrandparent, selectedGreatGrandparent, selectedRecord, selectedIndex,
-        &tree, documentKind,   selectedExtra,       selectedPosition};
+    PageRequest request{item,
+                        frame.selectedParent,
+                        frame.selectedGrandparent,
+                        frame.selectedGreatGrandparent,
+                        frame.selectedRecord,
+                        frame.selectedIndex,
+                        &tree,
+                        documentKind,
+                        frame.selectedExtra,
+                        frame.selectedPosition};
     buildPage(row->page, request);
   }
-  updateEditMenu();
+  frame.updateEditMenu();
+}
+
+void showItemOfTree(tavuDurmelin& frame, tavuTree& tree, const wxTreeItemId& item) {
+  showTreeItem(frame, tree, item, documentOfTree(tree));
+}
+}  // namespace
+
+void showHardwareItem(tavuDurmelin& frame, const wxTreeItemId& item) {
+  if (tavuTree* tree = hardwareTreeCtrl.get()) showTreeItem(frame, *tree, item, hardwareDocument);
+}
+
+void showUserItem(tavuDurmelin& frame, const wxTreeItemId& item) {
+  if (tavuTree* tree = userTreeCtrl.get()) showTreeItem(frame, *tree, item, userDocument);
+}
+
+void showTranslatorItem(tavuDurmelin& frame, const wxTreeItemId& item) {
+  if (tavuTree* tree = translatorTreeCtrl.get()) showTreeItem(frame, *tree, item, translatorDocument);
+}
+
+void showScoreItem(tavuDurmelin& frame, const wxTreeItemId& item) {
+  if (tavuTree* tree = scoreTreeCtrl.get()) showTreeItem(frame, *tree, item, scoreDocument);
+}
+
+void tavuDurmelin::dispatchTreeItem(tavuTree& tree, const wxTreeItemId& item) { showItemOfTree(*this, tree, item); }
+
+void relabelAroundSelection(tavuDurmelin& frame) {
+  if (!frame.selectedTree) return;
+  for (const wxTreeItemId& item :
+       {frame.selectedGreatGrandparent, frame.selectedGrandparent, frame.selectedParent, frame.selectedItem})
+    if (item.IsOk()) return refreshLabelsRecursive(*frame.selectedTree, item);
 }
 
 void tavuDurmelin::clearSelection() {
@@ -127,7 +147,7 @@ void tavuDurmelin::reshowTreeSelection(tavuTree& tree) {
     clearPage();
 }
 
-void tavuDurmelin::watchTreeRemovals() {
+void watchTreeRemovals() {
   // The selection never outlives its item: it is forgotten as the item
   // goes, and what the tree then selects is shown once the change is over.
   tavuTree::beforeRemoval = [](tavuTree& tree, const wxTreeItemId& item) {
@@ -147,54 +167,44 @@ void tavuDurmelin::watchTreeRemovals() {
   };
 }
 
-bool tavuDurmelin::leavePage() {
+namespace {
+// True when no unconfirmed page change is lost: none, or the user lets it go.
+bool leavePage(tavuDurmelin& frame) {
   if (!pageDirty) return true;
   const int answer = wxMessageBox(wxGetTranslation("Changements non encore valide. Continuer ?"),
-                                  wxGetTranslation("Modification"), wxYES_NO | wxICON_QUESTION, this);
+                                  wxGetTranslation("Modification"), wxYES_NO | wxICON_QUESTION, &frame);
   if (answer != wxYES) return false;
   pageDirty = false;
   return true;
 }
 
-void tavuDurmelin::onTreeSelChanged(wxTreeEvent& event) {
-  if (auto* tree = dynamic_cast<tavuTree*>(event.GetEventObject())) dispatchTreeItem(*tree, event.GetItem());
-}
-
-void tavuDurmelin::onTreeSelChanging(wxTreeEvent& event) {
-  if (!leavePage()) event.Veto();
-}
-
-void tavuDurmelin::onPageChanging(wxBookCtrlEvent& event) {
-  if (!leavePage()) event.Veto();
-}
-
-void tavuDurmelin::onTreeRightClick(wxTreeEvent& event) {
-  auto* tree = dynamic_cast<tavuTree*>(event.GetEventObject());
-  if (!tree) return;
-  // The question comes before the clicked item shows, so that a No leaves
-  // the tree and the selection describing the same item.
-  if (event.GetItem() != tree->GetSelection() && !leavePage()) return;
-  dispatchTreeItem(*tree, event.GetItem());
-  if (selectedTree && selectedItem.IsOk()) selectedTree->SelectItem(selectedItem);
-  popupEditMenu();
-}
-
-void tavuDurmelin::popupEditMenu() {
-  if (!editable(selectedKind)) return;
+void popupEditMenu(tavuDurmelin& frame) {
+  if (!editable(frame.selectedKind)) return;
   // A menu of the menu bar cannot pop up: a copy with its labels and
   // states of the moment does.
   wxMenu popup;
-  for (const wxMenuItem* item : editMenu->GetMenuItems()) {
+  for (const wxMenuItem* item : frame.editMenu->GetMenuItems()) {
     if (item->IsSeparator()) {
       popup.AppendSeparator();
       continue;
     }
     popup.Append(item->GetId(), item->GetItemLabel().BeforeFirst('\t'), item->GetHelp())->Enable(item->IsEnabled());
   }
-  PopupMenu(&popup);
+  frame.PopupMenu(&popup);
 }
 
-void tavuDurmelin::onScoreTreeExpanding(wxTreeEvent& event) {
+void showRightClickedItem(tavuDurmelin& frame, wxTreeEvent& event) {
+  auto* tree = dynamic_cast<tavuTree*>(event.GetEventObject());
+  if (!tree) return;
+  // The question comes before the clicked item shows, so that a No leaves
+  // the tree and the selection describing the same item.
+  if (event.GetItem() != tree->GetSelection() && !leavePage(frame)) return;
+  showItemOfTree(frame, *tree, event.GetItem());
+  if (frame.selectedTree && frame.selectedItem.IsOk()) frame.selectedTree->SelectItem(frame.selectedItem);
+  popupEditMenu(frame);
+}
+
+void openScoreBranch(wxTreeEvent& event) {
   tavuTreeScore* tree = scoreTreeCtrl;
   if (!tree) return;
   const wxTreeItemId item = event.GetItem();
@@ -211,4 +221,32 @@ void tavuDurmelin::onScoreTreeExpanding(wxTreeEvent& event) {
     default:
       break;
   }
+}
+}  // namespace
+
+void bindTreeEvents(tavuDurmelin& frame) {
+  for (const int id : {ID_HARDWARE_TREE, ID_USER_TREE, ID_TRANSLATOR_TREE, ID_SCORE_TREE}) {
+    frame.Bind(
+        wxEVT_TREE_SEL_CHANGED,
+        [&frame](wxTreeEvent& event) {
+          if (auto* tree = dynamic_cast<tavuTree*>(event.GetEventObject()))
+            showItemOfTree(frame, *tree, event.GetItem());
+        },
+        id);
+    frame.Bind(
+        wxEVT_TREE_SEL_CHANGING,
+        [&frame](wxTreeEvent& event) {
+          if (!leavePage(frame)) event.Veto();
+        },
+        id);
+    frame.Bind(
+        wxEVT_TREE_ITEM_RIGHT_CLICK, [&frame](wxTreeEvent& event) { showRightClickedItem(frame, event); }, id);
+  }
+  frame.Bind(wxEVT_TREE_ITEM_EXPANDING, openScoreBranch, ID_SCORE_TREE);
+  frame.Bind(
+      wxEVT_NOTEBOOK_PAGE_CHANGING,
+      [&frame](wxBookCtrlEvent& event) {
+        if (!leavePage(frame)) event.Veto();
+      },
+      ID_NOTEBOOK);
 }

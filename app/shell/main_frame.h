@@ -82,9 +82,6 @@ enum MainCommand : int {
   ID_DETECT_UPDATES = 1158,
 };
 
-// The document (documentKind) a tree of the notebook shows.
-int documentOfTree(const tavuTree& tree);
-
 // Posted to the main window when the window ring has work.
 wxDECLARE_EVENT(engineNotifyEvent, wxCommandEvent);
 // Any thread: the engine's wake-up of the pump.
@@ -141,17 +138,6 @@ class tavuDurmelin : public wxFrame {
   void onTransposeDown(wxCommandEvent& event);
   void onAllNotesOff(wxCommandEvent& event);
   void transposePlay(int step);
-  // The Note submenu.
-  void transposeSelectedNotes(int degrees, int halfTones);
-  void relabelAroundSelection();
-  void onNoteDegreeUp(wxCommandEvent& event);
-  void onNoteDegreeDown(wxCommandEvent& event);
-  void onNoteSemitoneUp(wxCommandEvent& event);
-  void onNoteSemitoneDown(wxCommandEvent& event);
-  // The View menu's tree sizes.
-  void onTreeMinimal(wxCommandEvent& event);
-  void onTreeMaximal(wxCommandEvent& event);
-  void onAllTreesMinimal(wxCommandEvent& event);
 
   // The help book's viewer; the close lets it go with its window. Made
   // with its deleter by the start-up, so that the window need not know the
@@ -164,11 +150,8 @@ class tavuDurmelin : public wxFrame {
   // The first-run assistant (0) or the examples (1), then the score window
   // brought to the front, whether finished or cancelled.
   void runAssistant(int mode);
-  // What the next start opens: "view/intro", "view/beginner".
-  void setIntroViewFlag(bool value);
-  void setBeginnerViewFlag(bool value);
 
-  // The item shown last, for the edit commands; see showTreeItem.
+  // The item shown last, for the edit commands.
   wxTreeItemId selectedItem, selectedParent, selectedGrandparent, selectedGreatGrandparent;
   tavuTree* selectedTree = nullptr;
   int selectedKind = -1;
@@ -177,10 +160,6 @@ class tavuDurmelin : public wxFrame {
   std::intptr_t selectedIndex = 0;
   int selectedPosition = -1;
 
-  void showHardwareItem(const wxTreeItemId& item);
-  void showUserItem(const wxTreeItemId& item);
-  void showTranslatorItem(const wxTreeItemId& item);
-  void showScoreItem(const wxTreeItemId& item);
   // Forgets the item shown, whose record may be about to go.
   void clearSelection();
   // Shows again what a tree selects now, after items went or a rebuild
@@ -221,21 +200,10 @@ class tavuDurmelin : public wxFrame {
   // What the Edit menu copied or cut; made with its deleter by the
   // start-up, so that the window need not know it.
   std::unique_ptr<ItemClipboard, void (*)(ItemClipboard*)> itemClipboard{nullptr, nullptr};
-  void copyItemToClipboard(wxCommandEvent& event);
-  void onCut(wxCommandEvent& event);
-  void onAddChild(wxCommandEvent& event);
-  void onAddSibling(wxCommandEvent& event);
-  void onPasteItem(wxCommandEvent& event);
 
   // The Edit menu for the selected item, the clipboard, the front tab's
   // undo history and the settings page.
   void updateEditMenu();
-  void addChildMenuItem(const char* name, bool enable);
-  void addSiblingMenuItem(const char* name, bool enable);
-  void pasteMenuItem(const char* name, bool enable);
-  void enableCopyCommand(bool enable);
-  void enableCutCommand(bool enable);
-  void enablePlayItemCommand(bool enable);
   // What the first save of an imported score, which has no file yet,
   // offers: the MIDI file's name in the user's documents folder.
   wxString importedScoreName;
@@ -327,10 +295,6 @@ class tavuDurmelin : public wxFrame {
   void onQuit(wxCommandEvent& event);
   // True when the document's file was read.
   bool loadDocument(int kind);
-  // One Edit entry's label from its format, in the menu and as the tool's
-  // help, and its state in both.
-  void setEditEntry(int id, const char* format, const char* name, bool enable);
-  void enableCommand(int id, bool enable);
   // Selects the item and, in the front tab's tree, shows it as a
   // selection would; a tree behind another tab shows nothing.
   void selectTreeItem(tavuTree& tree, const wxTreeItemId& item);
@@ -339,17 +303,8 @@ class tavuDurmelin : public wxFrame {
   // Builds the tree of a replaced document again, with the branches open
   // and the item selected (and shown) where they were.
   void rebuildInPlace(tavuTree& tree, const std::function<void()>& build);
-  void showTreeItem(tavuTree& tree, const wxTreeItemId& item, int documentKind);
+  // Shows an item of a document tree as a selection would.
   void dispatchTreeItem(tavuTree& tree, const wxTreeItemId& item);
-  void onTreeSelChanged(wxTreeEvent& event);
-  void onTreeSelChanging(wxTreeEvent& event);
-  void onPageChanging(wxBookCtrlEvent& event);
-  void onTreeRightClick(wxTreeEvent& event);
-  void onScoreTreeExpanding(wxTreeEvent& event);
-  // True when no unconfirmed page change is lost: none, or the user lets it go.
-  bool leavePage();
-  void popupEditMenu();
-  void watchTreeRemovals();
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -12,7 +12,9 @@
 
 #include <cstdlib>
 
+#include "app/edit/edit_commands.h"
 #include "app/edit/item_clipboard.h"
+#include "app/edit/tree_selection.h"
 #include "app/files/file_commands.h"
 #include "app/help/help_book.h"
 #include "app/help/help_commands.h"
@@ -111,6 +113,7 @@ void tavuDurmelin::startUp() {
   std::srand(platform::nowMs());
   buildCommands();
   bindFileCommands(*this);
+  bindEditCommands(*this);
   bindHelpCommands(*this);
 
   watchTreeRemovals();

@@ -374,7 +374,7 @@ TEST_F(AssistantTest, CancellingAtAnyPageTurnsBothStartFlagsOff) {
   open();
   for (int mode : {0, 1}) {
     SCOPED_TRACE(mode);
-    frame->setBeginnerViewFlag(true);
+    setBeginnerViewFlag(*frame, true);
     runWizard(mode, [&](tavuWizard& wizard) {
       press(wizard, wxID_FORWARD);
       press(wizard, wxID_CANCEL);

@@ -1,0 +1,28 @@
+#pragma once
+// The document trees' selected item: what shows it, what guards leaving
+// its page, and what follows the removal of its item.
+
+#include <wx/treebase.h>
+
+class tavuDurmelin;
+class tavuTree;
+
+// The document (documentKind) a tree of the notebook shows.
+int documentOfTree(const tavuTree& tree);
+
+// Each shows an item of its tree as a selection would.
+void showHardwareItem(tavuDurmelin& frame, const wxTreeItemId& item);
+void showUserItem(tavuDurmelin& frame, const wxTreeItemId& item);
+void showTranslatorItem(tavuDurmelin& frame, const wxTreeItemId& item);
+void showScoreItem(tavuDurmelin& frame, const wxTreeItemId& item);
+
+// Relabels the nearest of the selected item and its ancestors still there.
+void relabelAroundSelection(tavuDurmelin& frame);
+
+// Binds the trees' selection, right click and the score tree's opening on
+// the main window, with the notebook's tab change that a page left
+// unapplied may refuse.
+void bindTreeEvents(tavuDurmelin& frame);
+
+// The selection never outlives its item.
+void watchTreeRemovals();
