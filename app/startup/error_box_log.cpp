@@ -8,6 +8,8 @@
 #include <wx/statbmp.h>
 #include <wx/textctrl.h>
 
+#include <gtk/gtk.h>
+
 #include "app/shell/main_frame.h"
 #include "app/shell/window_globals.h"
 #include "ui/translate.h"
@@ -43,6 +45,29 @@ wxDialog* makeBox(const wxString& title, int style) {
   ok->SetDefault();
   return box;
 }
+
+// A box mapped before its window is would go under it when the window
+// manager maps that window (the report of a first start, held through the
+// assistant, comes before the main window shows): it waits for the window.
+void showOverParent(wxDialog& box) {
+  GtkWidget* parent = box.GetParent() ? box.GetParent()->GetHandle() : nullptr;
+  if (!parent || gtk_widget_get_mapped(parent)) {
+    box.Show();
+    box.Raise();
+    return;
+  }
+  auto mapped = +[](GtkWidget* widget, GdkEvent*, gpointer data) -> gboolean {
+    g_signal_handlers_disconnect_matched(widget, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, data);
+    if (wxDialog* waiting = *static_cast<wxWeakRef<wxDialog>*>(data)) {
+      waiting->Show();
+      waiting->Raise();
+    }
+    return FALSE;
+  };
+  auto forget = +[](gpointer data, GClosure*) { delete static_cast<wxWeakRef<wxDialog>*>(data); };
+  g_signal_connect_data(parent, "map-event", G_CALLBACK(mapped), new wxWeakRef<wxDialog>(&box), forget,
+                        GConnectFlags(0));
+}
 }  // namespace
 
 void ErrorBoxLog::DoShowSingleLogMessage(const wxString& message, const wxString& title, int style) {
@@ -75,8 +100,7 @@ void ErrorBoxLog::show(const wxArrayString& messages, const wxString& title, int
     shown_.Add(message);
     text->AppendText((text->IsEmpty() ? "" : "\n") + message);
   }
-  box_->Show();
-  box_->Raise();
+  showOverParent(*box_);
 }
 
 ErrorBoxLog::Hold::Hold() : log_(dynamic_cast<ErrorBoxLog*>(wxLog::GetActiveTarget())) {
@@ -92,7 +116,7 @@ ErrorBoxLog::Hold::~Hold() {
   if (log_->holds_ == 1) wxLog::FlushActive();
   if (--log_->holds_ > 0) return;
   if (log_->held_.empty()) {
-    if (log_->box_) log_->box_->Show();
+    if (log_->box_) showOverParent(*log_->box_);
     return;
   }
   wxArrayString held;

@@ -8,6 +8,7 @@
 // the box: what comes then waits until it is gone.
 
 #include <wx/dialog.h>
+#include <wx/log.h>
 #include <wx/generic/logg.h>
 #include <wx/weakref.h>
 

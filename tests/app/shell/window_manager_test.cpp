@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/shell/performance_windows.h"
+#include "app/startup/error_box_log.h"
 #include "app/shell/window_globals.h"
 #include "tests/app/console_capture.h"
 #include "tests/app/main_window_fixture.h"
@@ -23,6 +24,7 @@
 // Last: its macros take names the headers above use.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 
 extern char** environ;
 
@@ -75,6 +77,25 @@ class WindowManager {
  private:
   pid_t pid_ = -1;
 };
+
+// Where `window`'s frame stands among the root's children, bottom first.
+int stackingOf(wxTopLevelWindow& window) {
+  Display* display = GDK_WINDOW_XDISPLAY(gtk_widget_get_window(window.GetHandle()));
+  Window at = GDK_WINDOW_XID(gtk_widget_get_window(window.GetHandle()));
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  while (XQueryTree(display, at, &root, &parent, &children, &count) && parent != root) {
+    if (children) XFree(children);
+    at = parent;
+  }
+  if (children) XFree(children);
+  int rank = -1;
+  if (!XQueryTree(display, root, &root, &parent, &children, &count)) return rank;
+  for (unsigned i = 0; i < count; ++i)
+    if (children[i] == at) rank = static_cast<int>(i);
+  if (children) XFree(children);
+  return rank;
+}
 
 std::string listed(const std::vector<wxSize>& sizes) {
   std::ostringstream text;
@@ -129,6 +150,10 @@ TEST_F(WindowManagerTest, AStartShowsTheWindowsAtTheirSizesAndPrintsNothing) {
   // As a start that loads a score: that window shows before the main one.
   const wxSize placed = frame->GetSize();
   const wxSize scorePlaced = scoreWindow->GetSize();
+  // What the window asks of the window manager: the decorations left out
+  // once the toolkit knows their size from an earlier window.
+  wxSize asked;
+  gtk_window_get_size(GTK_WINDOW(frame->GetHandle()), &asked.x, &asked.y);
   Shown main;
   const Shown score = throughShow(*scoreWindow, [&] {
     main = throughShow(*frame, [this] {
@@ -137,7 +162,7 @@ TEST_F(WindowManagerTest, AStartShowsTheWindowsAtTheirSizesAndPrintsNothing) {
     });
   });
   // The score window had its first show in the start, the main one here.
-  EXPECT_EQ(main.realizedAt, placed);
+  EXPECT_EQ(main.realizedAt, asked);
   // A frame extent that comes late under load may grow a window by its
   // decorations for a moment; never below its size, and it settles back.
   EXPECT_EQ(frame->GetSize(), placed);
@@ -149,5 +174,24 @@ TEST_F(WindowManagerTest, AStartShowsTheWindowsAtTheirSizesAndPrintsNothing) {
 
   EXPECT_TRUE(close(true));
   EXPECT_EQ(console.text(), "");
+}
+// At a first start the no-sound report, held through the assistant, is
+// shown before the main window: it went under that window, out of sight.
+TEST_F(WindowManagerTest, AReportMadeBeforeTheMainWindowShowsComesOverIt) {
+  skipAssistantAtStart();
+  frame = new tavuDurmelin("Sorvalinte");
+  auto* boxes = new ErrorBoxLog;
+  wxLog* previous = wxLog::SetActiveTarget(boxes);
+  wxLogError("No sound");
+  wxLog::FlushActive();
+  show();
+  wxDialog* box = boxes->box();
+  ASSERT_NE(box, nullptr);
+  for (int i = 0; i < 100 && !box->IsShownOnScreen(); ++i) settle(10);
+  settle(300);
+  EXPECT_TRUE(box->IsShownOnScreen());
+  EXPECT_GT(stackingOf(*box), stackingOf(*frame));
+  delete wxLog::SetActiveTarget(previous);
+  EXPECT_TRUE(close(true));
 }
 }  // namespace
