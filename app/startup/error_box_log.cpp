@@ -28,7 +28,7 @@ wxDialog* makeBox(const wxString& title, int style) {
   // out, which would take the box with it.
   wxWindow* parent = mainFrame;
   if (!parent) parent = wxTheApp->GetTopWindow();
-  auto* box = new wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxSize(520, 220),
+  auto* box = new wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxSize(560, 280),
                            wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
   auto* text = new wxTextCtrl(box, kTextId, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                               wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP);
