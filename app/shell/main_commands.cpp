@@ -215,13 +215,10 @@ void tavuDurmelin::buildToolBar() {
   SetToolBar(toolBar);
 }
 
-void tavuDurmelin::onQuit(wxCommandEvent&) { Close(); }
-
 // Commands whose handlers come with their windows and documents are not
 // routed yet: the toolkit passes them on to nothing.
 // clang-format off
 wxBEGIN_EVENT_TABLE(tavuDurmelin, wxFrame)
-  EVT_CLOSE(tavuDurmelin::onClose)
   EVT_COMMAND(wxID_ANY, engineNotifyEvent, tavuDurmelin::onEngineEvent)
   EVT_MENU(ID_VIEW_KEYBOARD, tavuDurmelin::onViewWindow)
   EVT_MENU(ID_VIEW_MOUSE, tavuDurmelin::onViewWindow)
@@ -237,6 +234,5 @@ wxBEGIN_EVENT_TABLE(tavuDurmelin, wxFrame)
   EVT_MENU(ID_ALL_NOTES_OFF, tavuDurmelin::onAllNotesOff)
   EVT_MENU(ID_EXAMPLES, tavuDurmelin::onExamples)
   EVT_MENU(ID_ASSISTANT, tavuDurmelin::onAssistant)
-  EVT_MENU(wxID_EXIT, tavuDurmelin::onQuit)
 wxEND_EVENT_TABLE()
     // clang-format on

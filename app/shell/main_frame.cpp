@@ -15,9 +15,7 @@
 #include "ui/translate.h"
 
 tavuDurmelin::tavuDurmelin(const wxString& title)
-    : wxFrame(nullptr, wxID_ANY, title, wxPoint(50, 50), wxSize(950, 750), wxDEFAULT_FRAME_STYLE, "frame") {
-  startUp();
-}
+    : wxFrame(nullptr, wxID_ANY, title, wxPoint(50, 50), wxSize(950, 750), wxDEFAULT_FRAME_STYLE, "frame") {}
 
 tavuDurmelin::~tavuDurmelin() {
   // A window that goes without its close (a test's teardown) leaves no

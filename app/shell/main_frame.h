@@ -1,6 +1,7 @@
 #pragma once
-// The main window. Its construction runs the program's start-up (startUp);
-// its close is the shutdown.
+// The main window: its layout, menus, trees and the pump of the engine's
+// messages. A new one is empty until the start-up (app/startup) fills it
+// and binds its close.
 
 #include <wx/bitmap.h>
 #include <wx/button.h>
@@ -9,10 +10,8 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
-#include <wx/splash.h>
 #include <wx/splitter.h>
 #include <wx/toolbar.h>
-#include <wx/weakref.h>
 
 #include <array>
 #include <functional>
@@ -92,10 +91,12 @@ class tavuDurmelin : public wxFrame {
   explicit tavuDurmelin(const wxString& title);
   ~tavuDurmelin() override;
 
-  void onClose(wxCloseEvent& event);
-  // The configuration as a close stores it, written to its file now. GUI
-  // thread.
-  bool storeConfiguration();
+  // The menus, the status bar and the tool bar.
+  void buildCommands();
+  // The splitters, the settings page and the help area.
+  void layOut();
+  // The four document trees, in the notebook's tabs.
+  void createTrees();
   // What the status bar shows now (the pump's tick refreshes it).
   int shownTranspositionSum = 0;
   int shownMasterVolume = 0;
@@ -122,12 +123,9 @@ class tavuDurmelin : public wxFrame {
   void countActivity(int code);
   // A tuning asked for a score.
   void loadScoreAskedByTuning();
-  // The plug-ins a start left closed because the user had not allowed
-  // them: allowed and opened on a yes, left closed on a no.
-  void askToAllowPlugins(const std::vector<std::string>& files);
-  // At start: the plug-ins the last run ended in stay closed until the
-  // user opens them again (their page, or the start's question).
-  void keepPluginsClosed(const std::vector<std::string>& files);
+  // Asks about the plug-ins a start left closed, called by a tick of the
+  // pump; the start-up sets it, and until then the files wait.
+  std::function<void(const std::vector<std::string>&)> pluginQuestion;
   void onViewWindow(wxCommandEvent& event);
   void onToggleLogs(wxCommandEvent& event);
   void onPlayItem(wxCommandEvent& event);
@@ -258,41 +256,13 @@ class tavuDurmelin : public wxFrame {
   wxSplitterWindow* mainSplitter = nullptr;
   wxSplitterWindow* rightSplitter = nullptr;
   wxString programFolder;
-
- private:
-  // Folders, configuration, language, the engine's threads, the empty
-  // solution, the layout and the last documents.
-  void startUp();
-  void makeFolders();
-  void showSplash();
-  // Until it closes itself.
-  wxWeakRef<wxSplashScreen> splash;
-  void buildCommands();
-  void buildMenus();
-  void buildToolBar();
-  void startClockThread();
-  void layOut();
-  void createTrees();
-  void detectUpdates();
-  void placeWindow();
-  void placeControlSurface();
-  void placeScoreWindow();
   // True while the start-up loads the documents, when the last run ended
   // with the score window closed.
   bool scoreWindowClosedAtStart = false;
-  void placeMonitor();
-  // The user document this start installed stores no choice of the user's
-  // yet: its note names follow the language the program speaks.
-  bool userDocumentInstalled = false;
-  void nameNotesAfterLanguage();
-  void loadLastDocuments();
-  void startEventProcessor();
-  // The close's question, with the saves a Yes asks for; false keeps the
-  // program open.
-  bool askToClose();
-  void stopEngineThreads();
-  void writeConfiguration();
-  void onQuit(wxCommandEvent& event);
+
+ private:
+  void buildMenus();
+  void buildToolBar();
   // True when the document's file was read.
   bool loadDocument(int kind);
   // Selects the item and, in the front tab's tree, shows it as a

@@ -56,8 +56,8 @@ void wakeMainFrame() {
   if (!frame) return;
   auto* event = new wxCommandEvent(engineNotifyEvent, frame->GetId());
   event->SetEventObject(frame);
-  // Not through the virtual call: the first wake may come while a class
-  // derived from the frame is still being constructed.
+  // Not through the virtual call: a window that goes without its close
+  // stays published while a class derived from it is torn down.
   frame->wxEvtHandler::QueueEvent(event);
 }
 
@@ -172,8 +172,9 @@ void tavuDurmelin::drainEngineMessages() {
         reportJackServerStop();
         // Asked outside the pump: the question's own event loop would
         // drain the ring from inside this one.
-        if (std::vector<std::string> refused = takeRefusedPlugins(); !refused.empty())
-          CallAfter([this, refused] { askToAllowPlugins(refused); });
+        if (pluginQuestion)
+          if (std::vector<std::string> refused = takeRefusedPlugins(); !refused.empty())
+            CallAfter([this, refused] { pluginQuestion(refused); });
         // A keyboard unplugged lets go of its keys: at once when the MIDI
         // system tells of it, else found within a second.
         if (platform::midi::takeDeviceDeparture() || platform::msUntil(lastDeviceCheck, platform::nowMs()) >= 1000) {

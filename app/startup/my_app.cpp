@@ -10,6 +10,7 @@
 
 #include "app/shell/main_frame.h"
 #include "app/startup/error_box_log.h"
+#include "app/startup/startup_sequence.h"
 #include "panel/settings_panel.h"
 
 MyApp::MyApp() {
@@ -28,6 +29,7 @@ bool MyApp::OnInit() {
   loadMusicFont();
   installSettingsPanelPages();
   auto* frame = new tavuDurmelin(wxGetTranslation("Sorvalinte"));
+  startUp(*frame);
   frame->Show();
   return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The application object: it makes the main window, whose construction is
-// the program's start-up.
+// The application object: it makes the main window and runs the program's
+// start-up on it.
 
 #include <wx/app.h>
 

@@ -1,5 +1,4 @@
-// The question a start asks about the plug-ins a document names that the
-// user has not allowed yet: a plug-in is a program, run only on a yes.
+#include "app/startup/plugin_question.h"
 
 #include <wx/log.h>
 #include <wx/msgdlg.h>
@@ -11,7 +10,7 @@
 #include "ui/config_store.h"
 #include "ui/translate.h"
 
-void tavuDurmelin::askToAllowPlugins(const std::vector<std::string>& files) {
+void askToAllowPlugins(tavuDurmelin& frame, const std::vector<std::string>& files) {
   wxString names;
   for (const std::string& file : files) names << "\n" << wxString::FromUTF8(file);
   const wxString question =
@@ -19,15 +18,15 @@ void tavuDurmelin::askToAllowPlugins(const std::vector<std::string>& files) {
                           "ordinateur. Un plug-in est un programme : ne l'ouvrez que si vous lui faites confiance.\n%s"
                           "\n\nLes autoriser et les ouvrir ?"),
                        names);
-  if (wxMessageBox(question, tr("Plug-ins"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) != wxYES) return;
+  if (wxMessageBox(question, tr("Plug-ins"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, &frame) != wxYES) return;
   for (const std::string& file : files) allowPlugin(file);
-  writeAllowedPlugins(*configStore, allowedPlugins());
-  configStore->Flush();
+  writeAllowedPlugins(*frame.configStore, allowedPlugins());
+  frame.configStore->Flush();
   wxBusyCursor busy;
   restartHardware();
 }
 
-void tavuDurmelin::keepPluginsClosed(const std::vector<std::string>& files) {
+void keepPluginsClosed(tavuDurmelin& frame, const std::vector<std::string>& files) {
   if (files.empty()) return;
   for (const std::string& file : files) {
     disallowPlugin(file);
@@ -36,6 +35,6 @@ void tavuDurmelin::keepPluginsClosed(const std::vector<std::string>& files) {
                     "demarrage."),
                  wxString::FromUTF8(file));
   }
-  writeAllowedPlugins(*configStore, allowedPlugins());
-  configStore->Flush();
+  writeAllowedPlugins(*frame.configStore, allowedPlugins());
+  frame.configStore->Flush();
 }

@@ -1,5 +1,4 @@
-// The main window's close: the questions, then the engine stopped, the
-// configuration stored and everything torn down in order.
+#include "app/startup/shutdown.h"
 
 #include <wx/log.h>
 #include <wx/msgdlg.h>
@@ -26,31 +25,74 @@
 #include "windows/score_window.h"
 #include "windows/vst_frame.h"
 
-bool tavuDurmelin::askToClose() {
+namespace {
+// The question, with the saves a Yes asks for; false keeps the program open.
+bool askToClose(tavuDurmelin& frame) {
   TavuSolution& solution = *currentSolution;
   bool anyModified = false;
   for (int kind = 0; kind < 4; ++kind) anyModified = anyModified || isDocumentModified(solution, kind);
-  if (!anyModified) return wxMessageBox(tr("quitter?"), tr("Sorvalinte"), wxYES_NO | wxICON_QUESTION, this) == wxYES;
+  if (!anyModified) return wxMessageBox(tr("quitter?"), tr("Sorvalinte"), wxYES_NO | wxICON_QUESTION, &frame) == wxYES;
   // A save that did not happen keeps the program open rather than lose the
   // changes.
-  return askToSaveBeforeReplacing({userDocument, scoreDocument, translatorDocument, hardwareDocument});
+  return frame.askToSaveBeforeReplacing({userDocument, scoreDocument, translatorDocument, hardwareDocument});
 }
 
-void tavuDurmelin::onClose(wxCloseEvent& event) {
-  if (event.CanVeto() && currentSolution && !askToClose()) {
+void stopEngineThreads(tavuDurmelin& frame) {
+  // The event processor leaves its wait on the entry this pushes.
+  wakeConsumers();
+  if (frame.eventProcessorThread) frame.eventProcessorThread->stop();
+  frame.eventProcessorThread.reset();
+  clockThread = nullptr;
+  if (frame.clockTimer) frame.clockTimer->stop();
+  frame.clockTimer.reset();
+}
+
+void writeConfiguration(tavuDurmelin& frame) {
+  wxConfigBase& config = *frame.configStore;
+  wxMenuBar& menus = *frame.GetMenuBar();
+  config.Write("info/detectversion", menus.IsChecked(ID_DETECT_UPDATES));
+  tavuClavier* monitor = monitorWindow;
+  tavuSouris* surface = controlSurfaceWindow;
+  tavuScore* score = scoreWindow;
+  config.Write("view/keyboard", monitor && monitor->IsShown());
+  config.Write("view/mouse", surface && surface->IsShown());
+  config.Write("view/score", score && score->IsShown());
+  if (tavuVst* firstVst = firstVstWindow()) config.Write("view/vst", firstVst->IsShown());
+  config.Write("log/verbose", menus.IsChecked(ID_COLLECT_LOGS));
+  config.Write("view/pad", frame.notebook->GetSelection());
+  config.Write("fic/solution", frame.solutionFileName);
+  config.Write("fic/hardware", wxString::FromUTF8(currentSolution->filehardware));
+  config.Write("fic/mapper", wxString::FromUTF8(currentSolution->filemapper));
+  config.Write("fic/user", wxString::FromUTF8(currentSolution->fileuser));
+  config.Write("fic/score", wxString::FromUTF8(currentSolution->filescore));
+  if (frame.fileHistory) frame.fileHistory->Save(config);
+  if (!frame.IsIconized()) {
+    writeWindowRect(config, "main", frame.GetRect(), true);
+    // A sash that only followed the window's sizes keeps the last choice.
+    if (sashDragged(*frame.mainSplitter)) config.Write("view/vsashmain", frame.mainSplitter->GetSashPosition());
+    if (sashDragged(*frame.rightSplitter)) config.Write("view/hsashmain", frame.rightSplitter->GetSashPosition());
+  }
+  // A hidden window keeps the place it had.
+  if (monitor && !monitor->IsIconized()) writeWindowRect(config, "keyboard", monitor->GetRect(), false);
+  if (surface && !surface->IsIconized()) writeWindowRect(config, "mouse", surface->GetRect(), true);
+  if (score && !score->IsIconized()) writeWindowRect(config, "score", score->GetRect(), true);
+}
+
+void onClose(tavuDurmelin& frame, wxCloseEvent& event) {
+  if (event.CanVeto() && currentSolution && !askToClose(frame)) {
     event.Veto();
     return;
   }
   if (currentSolution) {
-    stopEngineThreads();
+    stopEngineThreads(frame);
     clearPage();
-    writeConfiguration();
-    fileHistory.reset();
+    writeConfiguration(frame);
+    frame.fileHistory.reset();
     // Stored before any device stops: a device that hangs in its close no
     // longer loses it.
-    configStore->Flush();
-    itemClipboard->clear();
-    helpController.reset();
+    frame.configStore->Flush();
+    frame.itemClipboard->clear();
+    frame.helpController.reset();
     {
       wxLogNull quiet;  // what the closes report no longer reaches anyone
       destroyMouseWindow();
@@ -61,59 +103,25 @@ void tavuDurmelin::onClose(wxCloseEvent& event) {
       // Threads of the engine's own that static destruction must not meet.
       stopBackgroundPlaybackThreads();
       waitForAudioRecordings();
-      configStore->Flush();
-      configStore.reset();
+      frame.configStore->Flush();
+      frame.configStore.reset();
       freeSolution(currentSolution.exchange(nullptr));
     }
   }
   removeRunMark(userDataFolder());
   mainFrame = nullptr;
-  Destroy();
+  frame.Destroy();
+}
+}  // namespace
+
+void bindClose(tavuDurmelin& frame) {
+  frame.Bind(wxEVT_CLOSE_WINDOW, [&frame](wxCloseEvent& event) { onClose(frame, event); });
+  frame.Bind(
+      wxEVT_MENU, [&frame](wxCommandEvent&) { frame.Close(); }, wxID_EXIT);
 }
 
-void tavuDurmelin::stopEngineThreads() {
-  // The event processor leaves its wait on the entry this pushes.
-  wakeConsumers();
-  if (eventProcessorThread) eventProcessorThread->stop();
-  eventProcessorThread.reset();
-  clockThread = nullptr;
-  if (clockTimer) clockTimer->stop();
-  clockTimer.reset();
-}
-
-bool tavuDurmelin::storeConfiguration() {
-  if (!currentSolution || !configStore) return false;
-  writeConfiguration();
-  return configStore->Flush();
-}
-
-void tavuDurmelin::writeConfiguration() {
-  wxConfigBase& config = *configStore;
-  wxMenuBar& menus = *GetMenuBar();
-  config.Write("info/detectversion", menus.IsChecked(ID_DETECT_UPDATES));
-  tavuClavier* monitor = monitorWindow;
-  tavuSouris* surface = controlSurfaceWindow;
-  tavuScore* score = scoreWindow;
-  config.Write("view/keyboard", monitor && monitor->IsShown());
-  config.Write("view/mouse", surface && surface->IsShown());
-  config.Write("view/score", score && score->IsShown());
-  if (tavuVst* firstVst = firstVstWindow()) config.Write("view/vst", firstVst->IsShown());
-  config.Write("log/verbose", menus.IsChecked(ID_COLLECT_LOGS));
-  config.Write("view/pad", notebook->GetSelection());
-  config.Write("fic/solution", solutionFileName);
-  config.Write("fic/hardware", wxString::FromUTF8(currentSolution->filehardware));
-  config.Write("fic/mapper", wxString::FromUTF8(currentSolution->filemapper));
-  config.Write("fic/user", wxString::FromUTF8(currentSolution->fileuser));
-  config.Write("fic/score", wxString::FromUTF8(currentSolution->filescore));
-  if (fileHistory) fileHistory->Save(config);
-  if (!IsIconized()) {
-    writeWindowRect(config, "main", GetRect(), true);
-    // A sash that only followed the window's sizes keeps the last choice.
-    if (sashDragged(*mainSplitter)) config.Write("view/vsashmain", mainSplitter->GetSashPosition());
-    if (sashDragged(*rightSplitter)) config.Write("view/hsashmain", rightSplitter->GetSashPosition());
-  }
-  // A hidden window keeps the place it had.
-  if (monitor && !monitor->IsIconized()) writeWindowRect(config, "keyboard", monitor->GetRect(), false);
-  if (surface && !surface->IsIconized()) writeWindowRect(config, "mouse", surface->GetRect(), true);
-  if (score && !score->IsIconized()) writeWindowRect(config, "score", score->GetRect(), true);
+bool storeConfiguration(tavuDurmelin& frame) {
+  if (!currentSolution || !frame.configStore) return false;
+  writeConfiguration(frame);
+  return frame.configStore->Flush();
 }

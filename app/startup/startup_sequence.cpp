@@ -1,6 +1,8 @@
-// The program's start-up, as the main window's construction runs it:
-// folders, configuration, language, the engine's threads, the empty
-// solution, the layout and the last documents.
+// The program's start-up, which fills a new main window: folders,
+// configuration, language, the engine's threads, the empty solution, the
+// layout and the last documents.
+#include "app/startup/startup_sequence.h"
+
 #include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -9,6 +11,7 @@
 #include <wx/thread.h>
 #include <wx/translation.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <cstdlib>
 
@@ -25,7 +28,9 @@
 #include "app/shell/tab_titles.h"
 #include "app/shell/window_globals.h"
 #include "app/shell/window_titles.h"
+#include "app/startup/plugin_question.h"
 #include "app/startup/run_marker.h"
+#include "app/startup/shutdown.h"
 #include "app/startup/startup_checks.h"
 #include "app/trees/document_trees.h"
 #include "app/trees/programme_chooser.h"
@@ -86,192 +91,122 @@ void readConfiguredAudioDriver(int& driver, int& delay) {
   if (tavuDurmelin* frame = mainFrame; frame && frame->configStore)
     readAudioDriverSettings(*frame->configStore, driver, delay);
 }
-}  // namespace
 
-void tavuDurmelin::startUp() {
-  currentSolution = nullptr;
-  makeFolders();
-  wxIcon icon;
-  icon.CopyFromBitmap(wxBitmap(drawFrameIcon()));
-  SetIcon(icon);
-  wxString configurationSetAside;
-  configStore = createConfigStore(configurationSetAside);
-  runStartupChecks(*configStore, userDataFolder());
-  // A plug-in may have brought the last run down: this start leaves it
-  // closed, so that the user can always get back in; all of them when the
-  // mark does not say which.
-  const LastRun lastRun = markRunStart(userDataFolder());
-  if (!lastRun.endedCleanly && !lastRun.callsKnown) skipVstPluginsAtNextStart();
-  showSplash();
-  chooseLanguage(*configStore, 0);
-  if (!configurationSetAside.empty()) reportSetAsideConfiguration(configurationSetAside);
-  helpController = {new HelpBook(this), [](HelpBook* book) { delete book; }};
-  helpController->open(languageFolder(programFolder, getAppLanguage()));
-  itemClipboard = {new ItemClipboard, [](ItemClipboard* clipboard) { delete clipboard; }};
-  mainFrame = this;
-  installShell(&mainWindowShell());
-  std::srand(platform::nowMs());
-  buildCommands();
-  bindFileCommands(*this);
-  bindEditCommands(*this);
-  bindHelpCommands(*this);
-
-  watchTreeRemovals();
-  Neighbours services = neighbours();
-  services.shell.readAudioDriverSettings = readConfiguredAudioDriver;
-  services.shell.syncScoreTree = syncScoreTreeOnGuiThread;
-  services.shell.wakeFrame = wakeMainFrame;
-  services.shell.rebuildProgrammeTree = [] {
-    if (tavuDialogProg* chooser = programmeDialog) chooser->rebuildProgrammeTree();
-  };
-  addControlSurfaceServices(services.windows);
-  addVstWindowServices(services.windows);
-  installNeighbours(services);
-  initMidiEngine();
-  startClockThread();
-  cloneSolution(loadBuiltInPresetLists());
-  layOut();
-  tempoMsPerBeat = 750;
-  createTrees();
-  keepTabsWhole(*mainSplitter, *notebook);
-  // The passing small sizes a window manager gives squeezed the tool bar,
-  // the notebook and the status bar below what they need to draw.
-  const int sash = mainSplitter->GetSashSize();
-  SetMinClientSize(
-      wxSize(2 * mainSplitter->GetMinimumPaneSize() + sash, 2 * rightSplitter->GetMinimumPaneSize() + sash));
-  detectUpdates();
-  // What the start-up wrote survives a crash from here on.
-  configStore->Flush();
-  placeWindow();
-  createVstWindows();
-  showVstWindows(configStore->ReadBool("view/vst", true));
-  placeControlSurface();
-  placeScoreWindow();
-  requireAllowedPlugins(readAllowedPlugins(*configStore));
-  keepPluginsClosed(lastRun.pluginsInCall);
-  loadLastDocuments();
-  placeMonitor();
-
-  GetMenuBar()->Check(ID_COLLECT_LOGS, false);
-  // The engine's threads read the flag: written only when it changes.
-  if (wxLog::GetVerbose()) wxLog::SetVerbose(false);
-  const long page = configStore->ReadLong("view/pad", 1);
-  if (page >= 0 && static_cast<size_t>(page) < notebook->GetPageCount()) notebook->ChangeSelection(page);
-  // Whichever tab was in front while the documents loaded, the page is the
-  // chosen tab's item.
-  showFrontTab();
-  fileHistory = std::make_unique<wxFileHistory>(9, wxID_FILE1);
-  fileHistory->UseMenu(fileMenu);
-  fileHistory->UseMenu(scoreWindow->fileMenu);
-  fileHistory->Load(*configStore);
-  loadBeginnerListXml(wxFileName(userDataFolder(), tr("debutant.xml")).GetFullPath().utf8_string());
-  startEventProcessor();
-  updateEditMenu();
-  const bool intro = configStore->ReadBool("view/intro", true);
-  if (intro || configStore->ReadBool("view/beginner", true)) {
-    runAssistant(intro ? 0 : 1);
-    // The main window shows itself after this: the score it left comes
-    // forward once the pump runs.
-    pushGuiMessage(0, GUI_SHOW_SCORE, -1, -1);
-  }
-}
-
-void tavuDurmelin::makeFolders() {
-  programFolder = ::programFolder();
+// True when this start installed the user document, which stores no
+// choice of the user's yet: its note names follow the language the program
+// speaks.
+bool makeFolders(tavuDurmelin& frame) {
+  frame.programFolder = programFolder();
   const wxString folder = userDataDirectory();
   // Unlike the system this comes from, a new Linux account may lack the
   // parent folders too.
   if (!wxFileName::DirExists(folder) && !wxFileName::Mkdir(folder, 0777, wxPATH_MKDIR_FULL))
     wxLogError("Error creating user directory %s", folder);
   setUserDataFolder(folder.utf8_string());
-  userDocumentInstalled = !wxFileExists(wxFileName(folder, kDefaultUserDocument).GetFullPath());
-  fillUserDataFolder(folder.utf8_string(), programFolder.utf8_string());
+  const bool userDocumentInstalled = !wxFileExists(wxFileName(folder, kDefaultUserDocument).GetFullPath());
+  fillUserDataFolder(folder.utf8_string(), frame.programFolder.utf8_string());
   removeLeftTemporariesIn(folder.utf8_string());
+  return userDocumentInstalled;
 }
 
-void tavuDurmelin::showSplash() {
+// Until it closes itself.
+wxWeakRef<wxSplashScreen> showSplash() {
   wxImage picture;
   {
     wxLogNull quiet;  // no picture, no splash
-    if (!picture.LoadFile(wxFileName(userDataFolder(), "splash.jpg").GetFullPath(), wxBITMAP_TYPE_JPEG)) return;
+    if (!picture.LoadFile(wxFileName(userDataFolder(), "splash.jpg").GetFullPath(), wxBITMAP_TYPE_JPEG)) return nullptr;
   }
-  splash = new wxSplashScreen(wxBitmap(picture), wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT, 1500, nullptr, wxID_ANY,
-                              wxDefaultPosition, wxDefaultSize, wxSIMPLE_BORDER | wxSTAY_ON_TOP);
+  wxWeakRef<wxSplashScreen> splash =
+      new wxSplashScreen(wxBitmap(picture), wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT, 1500, nullptr, wxID_ANY,
+                         wxDefaultPosition, wxDefaultSize, wxSIMPLE_BORDER | wxSTAY_ON_TOP);
   wxYield();
+  return splash;
 }
 
-void tavuDurmelin::startClockThread() {
-  clockTimer = std::make_unique<tavuTimer>();
-  clockThread = clockTimer.get();
-  if (!clockTimer->run()) {
+void startClockThread(tavuDurmelin& frame) {
+  frame.clockTimer = std::make_unique<tavuTimer>();
+  clockThread = frame.clockTimer.get();
+  if (!frame.clockTimer->run()) {
     wxLogError("Can't create thread for MIDI clock");
     clockThread = nullptr;
-    clockTimer.reset();
+    frame.clockTimer.reset();
   }
 }
 
-void tavuDurmelin::detectUpdates() {
-  const bool detect = configStore->ReadBool("info/detectversion", true);
-  GetMenuBar()->Check(ID_DETECT_UPDATES, detect);
-  if (!detect || !isUpdateCheckDue(*configStore, todayDayNumber()) || askForUpdate() != UpdateAnswer::newer) return;
+void detectUpdates(tavuDurmelin& frame, const wxWeakRef<wxSplashScreen>& splash) {
+  const bool detect = frame.configStore->ReadBool("info/detectversion", true);
+  frame.GetMenuBar()->Check(ID_DETECT_UPDATES, detect);
+  if (!detect || !isUpdateCheckDue(*frame.configStore, todayDayNumber()) || askForUpdate() != UpdateAnswer::newer)
+    return;
   if (splash) splash->Close(true);
   if (wxMessageBox(tr("Une mise a jour est disponible sur Internet"), tr("Nouvelle version"),
-                   wxOK | wxCANCEL | wxICON_INFORMATION, this) == wxOK)
-    checkForUpdateInteractive(this);
+                   wxOK | wxCANCEL | wxICON_INFORMATION, &frame) == wxOK)
+    checkForUpdateInteractive(&frame);
 }
 
-void tavuDurmelin::placeWindow() {
-  int x = configStore->ReadLong("view/xmain", 10);
-  int y = configStore->ReadLong("view/ymain", 10);
-  int width = configStore->ReadLong("view/wmain", 900);
-  int height = configStore->ReadLong("view/hmain", 650);
-  if (configStore->Exists("view/hmain"))
+void placeWindow(tavuDurmelin& frame) {
+  wxConfigBase& config = *frame.configStore;
+  int x = config.ReadLong("view/xmain", 10);
+  int y = config.ReadLong("view/ymain", 10);
+  int width = config.ReadLong("view/wmain", 900);
+  int height = config.ReadLong("view/hmain", 650);
+  if (config.Exists("view/hmain"))
     clampPointToScreen(x, y, 10);
   else
     clampRectToScreen(x, y, width, height, 10);
   // A first start shows the score window beside this one, not over it.
-  if (!configStore->Exists("view/wmain"))
-    width = widthLeavingASide(wxRect(x, y, width, height), 10, wxGetDisplaySize());
-  SetPosition(wxPoint(x, y));
-  SetSize(wxSize(width, height));
-  holdStoredSash(*mainSplitter, configStore->ReadLong("view/vsashmain", 400), GetSize());
-  holdStoredSash(*rightSplitter, configStore->ReadLong("view/hsashmain", GetSize().y * 9 / 10), GetSize());
+  if (!config.Exists("view/wmain")) width = widthLeavingASide(wxRect(x, y, width, height), 10, wxGetDisplaySize());
+  frame.SetPosition(wxPoint(x, y));
+  frame.SetSize(wxSize(width, height));
+  holdStoredSash(*frame.mainSplitter, config.ReadLong("view/vsashmain", 400), frame.GetSize());
+  holdStoredSash(*frame.rightSplitter, config.ReadLong("view/hsashmain", frame.GetSize().y * 9 / 10), frame.GetSize());
   // Its last size before it shows.
-  sizeForFirstShow(*this);
+  sizeForFirstShow(frame);
 }
 
-void tavuDurmelin::placeControlSurface() {
+void placeControlSurface(wxConfigBase& config) {
   createMouseWindow();
-  const bool shown = configStore->ReadBool("view/mouse", false);
+  const bool shown = config.ReadBool("view/mouse", false);
   wxRect rect;
-  if (readWindowRect(*configStore, "mouse", rect)) controlSurfaceWindow->SetSize(rect);
+  if (readWindowRect(config, "mouse", rect)) controlSurfaceWindow->SetSize(rect);
   showMouseSurface(shown);
 }
 
-void tavuDurmelin::placeScoreWindow() {
+void placeScoreWindow(tavuDurmelin& frame) {
   createScoreWindow();
   wxRect rect;
   // A place that hides most of the main window is not taken again.
-  if (!readWindowRect(*configStore, "score", rect) || coversMostOf(GetRect(), rect))
-    rect = placeBeside(GetRect(), wxSize(700, 500), 10);
+  if (!readWindowRect(*frame.configStore, "score", rect) || coversMostOf(frame.GetRect(), rect))
+    rect = placeBeside(frame.GetRect(), wxSize(700, 500), 10);
   clampPointToScreen(rect.x, rect.y, 10);
   scoreWindow->SetSize(rect);
   // A window the user closed stays closed when the start loads a score.
-  scoreWindowClosedAtStart = !configStore->ReadBool("view/score", true);
+  frame.scoreWindowClosedAtStart = !frame.configStore->ReadBool("view/score", true);
 }
 
-void tavuDurmelin::placeMonitor() {
+void placeMonitor(wxConfigBase& config) {
   createMonitorWindow();
-  const bool shown = configStore->ReadBool("view/keyboard", false);
-  const long x = configStore->ReadLong("view/xkeyboard", -1);
+  const bool shown = config.ReadBool("view/keyboard", false);
+  const long x = config.ReadLong("view/xkeyboard", -1);
   long y;
-  if (configStore->Read("view/ykeyboard", &y, -1)) monitorWindow->Move(x, y);
+  if (config.Read("view/ykeyboard", &y, -1)) monitorWindow->Move(x, y);
   showMonitorWindow(shown);
 }
 
-void tavuDurmelin::loadLastDocuments() {
+void nameNotesAfterLanguage(tavuDurmelin& frame) {
+  if (currentSolution->fileuser != wxFileName(userDataFolder(), kDefaultUserDocument).GetFullPath().utf8_string())
+    return;
+  lockEngineMutex();
+  currentSolution->user->nomnote = noteNamingOfLanguage(getAppLanguage());
+  unlockEngineMutex();
+  // Stored now, the choice no longer follows a later change of language.
+  frame.saveUserDocument();
+}
+
+void loadLastDocuments(tavuDurmelin& frame, bool userDocumentInstalled) {
+  wxConfigBase& config = *frame.configStore;
   currentSolution->modified = 0;
-  solutionFileName = configStore->Read("fic/solution", wxEmptyString);
+  frame.solutionFileName = config.Read("fic/solution", wxEmptyString);
   struct Document {
     const char* key;
     std::string TavuSolution::*name;
@@ -287,7 +222,7 @@ void tavuDurmelin::loadLastDocuments() {
     std::string& name = names[i];
     name = (*currentSolution).*document.name;
     wxString stored;
-    if (configStore->Read(document.key, &stored) && stored.utf8_string() != name) {
+    if (config.Read(document.key, &stored) && stored.utf8_string() != name) {
       name = stored.utf8_string();
       currentSolution->modified = 1;
     }
@@ -295,32 +230,112 @@ void tavuDurmelin::loadLastDocuments() {
       name = wxFileName(userDataFolder(), document.defaultFile).GetFullPath().utf8_string();
   }
   for (int i = 0; i < 4; ++i) (*currentSolution).*documents[i].name = names[i];
-  const bool hardwareOk = loadHardwareDocument();
-  if (loadUserDocument()) nameNotesAfterLanguage();
-  loadTranslatorDocument(true);
-  loadScoreDocument(true, hardwareOk);
+  const bool hardwareOk = frame.loadHardwareDocument();
+  if (frame.loadUserDocument() && userDocumentInstalled) nameNotesAfterLanguage(frame);
+  frame.loadTranslatorDocument(true);
+  frame.loadScoreDocument(true, hardwareOk);
   // A score worth showing comes forward once the pump runs.
-  if (hardwareOk && !scoreWindowClosedAtStart && currentSolution->score->systems.count() > 1)
+  if (hardwareOk && !frame.scoreWindowClosedAtStart && currentSolution->score->systems.count() > 1)
     pushGuiMessage(0, GUI_SHOW_SCORE, -1, -1);
-  scoreWindowClosedAtStart = false;
+  frame.scoreWindowClosedAtStart = false;
 }
 
-void tavuDurmelin::nameNotesAfterLanguage() {
-  if (!userDocumentInstalled) return;
-  userDocumentInstalled = false;
-  if (currentSolution->fileuser != wxFileName(userDataFolder(), kDefaultUserDocument).GetFullPath().utf8_string())
-    return;
-  lockEngineMutex();
-  currentSolution->user->nomnote = noteNamingOfLanguage(getAppLanguage());
-  unlockEngineMutex();
-  // Stored now, the choice no longer follows a later change of language.
-  saveUserDocument();
-}
-
-void tavuDurmelin::startEventProcessor() {
-  eventProcessorThread = std::make_unique<tavuThread>();
-  if (!eventProcessorThread->run()) {
+void startEventProcessor(tavuDurmelin& frame) {
+  frame.eventProcessorThread = std::make_unique<tavuThread>();
+  if (!frame.eventProcessorThread->run()) {
     wxLogError("Can't create thread for MIDI event processor");
-    eventProcessorThread.reset();
+    frame.eventProcessorThread.reset();
+  }
+}
+}  // namespace
+
+void startUp(tavuDurmelin& frame) {
+  bindClose(frame);
+  currentSolution = nullptr;
+  const bool userDocumentInstalled = makeFolders(frame);
+  wxIcon icon;
+  icon.CopyFromBitmap(wxBitmap(drawFrameIcon()));
+  frame.SetIcon(icon);
+  wxString configurationSetAside;
+  frame.configStore = createConfigStore(configurationSetAside);
+  wxConfigBase& config = *frame.configStore;
+  runStartupChecks(config, userDataFolder());
+  // A plug-in may have brought the last run down: this start leaves it
+  // closed, so that the user can always get back in; all of them when the
+  // mark does not say which.
+  const LastRun lastRun = markRunStart(userDataFolder());
+  if (!lastRun.endedCleanly && !lastRun.callsKnown) skipVstPluginsAtNextStart();
+  const wxWeakRef<wxSplashScreen> splash = showSplash();
+  chooseLanguage(config, 0);
+  if (!configurationSetAside.empty()) reportSetAsideConfiguration(configurationSetAside);
+  frame.helpController = {new HelpBook(&frame), [](HelpBook* book) { delete book; }};
+  frame.helpController->open(languageFolder(frame.programFolder, getAppLanguage()));
+  frame.itemClipboard = {new ItemClipboard, [](ItemClipboard* clipboard) { delete clipboard; }};
+  mainFrame = &frame;
+  installShell(&mainWindowShell());
+  std::srand(platform::nowMs());
+  frame.buildCommands();
+  bindFileCommands(frame);
+  bindEditCommands(frame);
+  bindHelpCommands(frame);
+  frame.pluginQuestion = [&frame](const std::vector<std::string>& files) { askToAllowPlugins(frame, files); };
+
+  watchTreeRemovals();
+  Neighbours services = neighbours();
+  services.shell.readAudioDriverSettings = readConfiguredAudioDriver;
+  services.shell.syncScoreTree = syncScoreTreeOnGuiThread;
+  services.shell.wakeFrame = wakeMainFrame;
+  services.shell.rebuildProgrammeTree = [] {
+    if (tavuDialogProg* chooser = programmeDialog) chooser->rebuildProgrammeTree();
+  };
+  addControlSurfaceServices(services.windows);
+  addVstWindowServices(services.windows);
+  installNeighbours(services);
+  initMidiEngine();
+  startClockThread(frame);
+  cloneSolution(loadBuiltInPresetLists());
+  frame.layOut();
+  tempoMsPerBeat = 750;
+  frame.createTrees();
+  keepTabsWhole(*frame.mainSplitter, *frame.notebook);
+  // The passing small sizes a window manager gives squeezed the tool bar,
+  // the notebook and the status bar below what they need to draw.
+  const int sash = frame.mainSplitter->GetSashSize();
+  frame.SetMinClientSize(wxSize(2 * frame.mainSplitter->GetMinimumPaneSize() + sash,
+                                2 * frame.rightSplitter->GetMinimumPaneSize() + sash));
+  detectUpdates(frame, splash);
+  // What the start-up wrote survives a crash from here on.
+  config.Flush();
+  placeWindow(frame);
+  createVstWindows();
+  showVstWindows(config.ReadBool("view/vst", true));
+  placeControlSurface(config);
+  placeScoreWindow(frame);
+  requireAllowedPlugins(readAllowedPlugins(config));
+  keepPluginsClosed(frame, lastRun.pluginsInCall);
+  loadLastDocuments(frame, userDocumentInstalled);
+  placeMonitor(config);
+
+  frame.GetMenuBar()->Check(ID_COLLECT_LOGS, false);
+  // The engine's threads read the flag: written only when it changes.
+  if (wxLog::GetVerbose()) wxLog::SetVerbose(false);
+  const long page = config.ReadLong("view/pad", 1);
+  if (page >= 0 && static_cast<size_t>(page) < frame.notebook->GetPageCount()) frame.notebook->ChangeSelection(page);
+  // Whichever tab was in front while the documents loaded, the page is the
+  // chosen tab's item.
+  frame.showFrontTab();
+  frame.fileHistory = std::make_unique<wxFileHistory>(9, wxID_FILE1);
+  frame.fileHistory->UseMenu(frame.fileMenu);
+  frame.fileHistory->UseMenu(scoreWindow->fileMenu);
+  frame.fileHistory->Load(config);
+  loadBeginnerListXml(wxFileName(userDataFolder(), tr("debutant.xml")).GetFullPath().utf8_string());
+  startEventProcessor(frame);
+  frame.updateEditMenu();
+  const bool intro = config.ReadBool("view/intro", true);
+  if (intro || config.ReadBool("view/beginner", true)) {
+    frame.runAssistant(intro ? 0 : 1);
+    // The main window shows itself after this: the score it left comes
+    // forward once the pump runs.
+    pushGuiMessage(0, GUI_SHOW_SCORE, -1, -1);
   }
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/shell/main_frame.h"
+#include "app/startup/startup_sequence.h"
 #include "platform/midi/loopback_midi.h"
 #include "tests/app/dialog_answers.h"
 #include "tests/support/log_capture.h"
@@ -26,6 +27,7 @@ class MainWindowTest : public testing::Test {
   tavuDurmelin* open() {
     if (!runsAssistantAtStart) skipAssistantAtStart();
     frame = new Window("Sorvalinte");
+    startUp(*frame);
     return show();
   }
   // Asks the window to close as the user or the system does; true when it

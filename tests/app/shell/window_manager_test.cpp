@@ -147,6 +147,7 @@ TEST_F(WindowManagerTest, AStartShowsTheWindowsAtTheirSizesAndPrintsNothing) {
   ConsoleCapture console;
   skipAssistantAtStart();
   frame = new tavuDurmelin("Sorvalinte");
+  startUp(*frame);
   // As a start that loads a score: that window shows before the main one.
   const wxSize placed = frame->GetSize();
   const wxSize scorePlaced = scoreWindow->GetSize();
@@ -180,6 +181,7 @@ TEST_F(WindowManagerTest, AStartShowsTheWindowsAtTheirSizesAndPrintsNothing) {
 TEST_F(WindowManagerTest, AReportMadeBeforeTheMainWindowShowsComesOverIt) {
   skipAssistantAtStart();
   frame = new tavuDurmelin("Sorvalinte");
+  startUp(*frame);
   auto* boxes = new ErrorBoxLog;
   wxLog* previous = wxLog::SetActiveTarget(boxes);
   wxLogError("No sound");
