@@ -18,9 +18,11 @@
 #include "app/trees/tree_relabels.h"
 #include "app/trees/tree_item_kinds.h"
 #include "documents/score_document.h"
+#include "engine/audio/plugin_trust.h"
 #include "engine/audio/vst_slots.h"
 #include "engine/clock_thread.h"
 #include "engine/engine_locks.h"
+#include "engine/hardware_startup.h"
 #include "engine/interpreter/event_dispatcher.h"
 #include "engine/interpreter/key_marks.h"
 #include "engine/interpreter/note_names.h"
@@ -248,6 +250,39 @@ TEST_F(WindowPump, APlugInThatThrewIsReportedByTheNextTickOnce) {
   tick();
   EXPECT_EQ(log->count(wxLOG_Error, "The plug-in Tiny instrument stopped after an error (its dispatcher threw: "), 1);
   EXPECT_EQ(log->count(wxLOG_Error, ""), 1);
+}
+
+// A plug-in the user has not allowed stays closed at a start; the tick
+// after asks about it once, and a yes allows and opens it.
+TEST_F(WindowPump, APlugInAStartLeftClosedIsAskedAboutOnceAfterTheTick) {
+  const std::string plugin = SORV_TINY_INSTRUMENT;
+  struct Case {
+    int answer;
+    bool opened;
+  };
+  for (const Case& c : {Case{wxID_NO, false}, Case{wxID_YES, true}}) {
+    SCOPED_TRACE(c.opened ? "yes" : "no");
+    requireAllowedPlugins(std::vector<std::string>{});
+    currentSolution->hardware->vsti[1] = plugin;
+    currentSolution->hardware->vstdelayon[1] = 0;
+    ASSERT_TRUE(restartHardware());
+    ASSERT_EQ(vstHandleOfSlot(1), nullptr);
+    dialogs.clear();
+    dialogs.give({c.answer});
+    settle();
+    EXPECT_TRUE(dialogs.asked().empty()) << "asked only by a tick";
+    tick();
+    settle();
+    tick();
+    settle();
+    ASSERT_EQ(dialogs.asked().size(), 1u);
+    EXPECT_EQ(dialogs.asked()[0].title, "Plug-ins");
+    EXPECT_NE(dialogs.asked()[0].message.find(plugin), std::string::npos) << dialogs.asked()[0].message;
+    EXPECT_EQ(vstHandleOfSlot(1) != nullptr, c.opened);
+    const std::vector<std::string> allowed = allowedPlugins();
+    EXPECT_EQ(std::find(allowed.begin(), allowed.end(), plugin) != allowed.end(), c.opened);
+  }
+  requireAllowedPlugins(std::nullopt);
 }
 
 TEST_F(WindowPump, ATuningsScoreAsksBeforeReplacingChanges) {
