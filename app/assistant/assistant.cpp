@@ -15,7 +15,7 @@
 #include "app/assistant/assistant_pictures.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/window_globals.h"
-#include "app/startup/error_box_log.h"
+#include "app/shell/error_box_log.h"
 #include "engine/audio/audio_output.h"
 #include "engine/default_banks.h"
 #include "engine/engine_locks.h"
@@ -453,12 +453,12 @@ void tavuWizard::onCancel(wxWizardEvent&) {
   setBeginnerViewFlag(*frame_, false);
 }
 
-void tavuDurmelin::runAssistant(int mode) {
+void runAssistant(tavuDurmelin& frame, int mode) {
   {
     // Nothing outside the wizard takes input while it runs: the devices'
     // reports come once it has closed.
     ErrorBoxLog::Hold hold;
-    tavuWizard wizard(this, mode);
+    tavuWizard wizard(&frame, mode);
   }
   if (tavuScore* window = scoreWindow) {
     window->Show();
@@ -478,9 +478,10 @@ void setBeginnerViewFlag(tavuDurmelin& frame, bool value) {
   frame.configStore->Flush();
 }
 
-void tavuDurmelin::onAssistant(wxCommandEvent&) { runAssistant(0); }
-
-void tavuDurmelin::onExamples(wxCommandEvent&) { runAssistant(1); }
+void bindAssistantCommands(tavuDurmelin& frame) {
+  frame.Bind(wxEVT_MENU, [&frame](wxCommandEvent&) { runAssistant(frame, 0); }, ID_ASSISTANT);
+  frame.Bind(wxEVT_MENU, [&frame](wxCommandEvent&) { runAssistant(frame, 1); }, ID_EXAMPLES);
+}
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(tavuWizard, wxWizard)

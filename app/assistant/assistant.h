@@ -32,6 +32,12 @@ enum AssistantId : int {
 
 inline constexpr int kWizardMidiInSlots = 5;
 
+// The first-run assistant (0) or the examples (1), then the score window
+// brought to the front, whether finished or cancelled.
+void runAssistant(tavuDurmelin& frame, int mode);
+// The Help menu's Assistant and Examples.
+void bindAssistantCommands(tavuDurmelin& frame);
+
 // What the next start opens: "view/intro", "view/beginner".
 void setIntroViewFlag(tavuDurmelin& frame, bool value);
 void setBeginnerViewFlag(tavuDurmelin& frame, bool value);

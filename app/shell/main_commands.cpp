@@ -232,7 +232,5 @@ wxBEGIN_EVENT_TABLE(tavuDurmelin, wxFrame)
   EVT_MENU(ID_TRANSPOSE_UP, tavuDurmelin::onTransposeUp)
   EVT_MENU(ID_TRANSPOSE_DOWN, tavuDurmelin::onTransposeDown)
   EVT_MENU(ID_ALL_NOTES_OFF, tavuDurmelin::onAllNotesOff)
-  EVT_MENU(ID_EXAMPLES, tavuDurmelin::onExamples)
-  EVT_MENU(ID_ASSISTANT, tavuDurmelin::onAssistant)
 wxEND_EVENT_TABLE()
     // clang-format on

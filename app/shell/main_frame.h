@@ -142,13 +142,6 @@ class tavuDurmelin : public wxFrame {
   // book.
   std::unique_ptr<HelpBook, void (*)(HelpBook*)> helpController{nullptr, nullptr};
 
-  void onAssistant(wxCommandEvent& event);
-  void onExamples(wxCommandEvent& event);
-
-  // The first-run assistant (0) or the examples (1), then the score window
-  // brought to the front, whether finished or cancelled.
-  void runAssistant(int mode);
-
   // The item shown last, for the edit commands.
   wxTreeItemId selectedItem, selectedParent, selectedGrandparent, selectedGreatGrandparent;
   tavuTree* selectedTree = nullptr;

@@ -58,9 +58,7 @@ class MainWindowShell : public Shell {
   }
   void openScore(wxCommandEvent&) override { runMainCommand(ID_OPEN_SCORE); }
   void openRecentFile(wxCommandEvent& event) override { runMainCommand(event.GetId()); }
-  void runAssistant(int mode) override {
-    if (tavuDurmelin* frame = mainFrame) frame->runAssistant(mode);
-  }
+  void runAssistant(int mode) override { runMainCommand(mode ? ID_EXAMPLES : ID_ASSISTANT); }
   void reloadScore() override {
     if (tavuDurmelin* frame = mainFrame) frame->loadScoreDocument(false, true);
   }

@@ -9,7 +9,7 @@
 #include <clocale>
 
 #include "app/shell/main_frame.h"
-#include "app/startup/error_box_log.h"
+#include "app/shell/error_box_log.h"
 #include "app/startup/startup_sequence.h"
 #include "panel/settings_panel.h"
 

@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 
+#include "app/assistant/assistant.h"
 #include "app/edit/edit_commands.h"
 #include "app/edit/item_clipboard.h"
 #include "app/edit/tree_selection.h"
@@ -278,6 +279,7 @@ void startUp(tavuDurmelin& frame) {
   bindFileCommands(frame);
   bindEditCommands(frame);
   bindHelpCommands(frame);
+  bindAssistantCommands(frame);
   frame.pluginQuestion = [&frame](const std::vector<std::string>& files) { askToAllowPlugins(frame, files); };
 
   watchTreeRemovals();
@@ -333,7 +335,7 @@ void startUp(tavuDurmelin& frame) {
   frame.updateEditMenu();
   const bool intro = config.ReadBool("view/intro", true);
   if (intro || config.ReadBool("view/beginner", true)) {
-    frame.runAssistant(intro ? 0 : 1);
+    runAssistant(frame, intro ? 0 : 1);
     // The main window shows itself after this: the score it left comes
     // forward once the pump runs.
     pushGuiMessage(0, GUI_SHOW_SCORE, -1, -1);

@@ -97,7 +97,7 @@ class AssistantTest : public MainWindowTest {
                     driven = true;
                     drive(dynamic_cast<tavuWizard&>(dialog));
                   }});
-    frame->runAssistant(mode);
+    runAssistant(*frame, mode);
     EXPECT_TRUE(driven);
   }
   // The pages the wizard goes through, by name.

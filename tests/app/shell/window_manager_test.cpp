@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/shell/performance_windows.h"
-#include "app/startup/error_box_log.h"
+#include "app/shell/error_box_log.h"
 #include "app/shell/window_globals.h"
 #include "tests/app/console_capture.h"
 #include "tests/app/main_window_fixture.h"

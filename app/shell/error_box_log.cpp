@@ -1,4 +1,4 @@
-#include "app/startup/error_box_log.h"
+#include "app/shell/error_box_log.h"
 
 #include <wx/app.h>
 #include <wx/artprov.h>

@@ -2,7 +2,7 @@
 // flush adds to it, and a close the window manager sends to the main
 // window while it is up reaches the close question.
 
-#include "app/startup/error_box_log.h"
+#include "app/shell/error_box_log.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "app/assistant/assistant.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/x_display.h"
 
@@ -106,7 +107,7 @@ TEST_F(MainWindowTest, WhatComesWhileTheAssistantRunsWaitsForItAndShowsOnce) {
                   }
                   heldBack = !boxes->box();
                 }});
-  frame->runAssistant(1);
+  runAssistant(*frame, 1);
   EXPECT_TRUE(heldBack);
   ASSERT_NE(boxes->box(), nullptr) << "shown once the assistant is gone";
   EXPECT_FALSE(boxes->box()->IsModal());
