@@ -13,9 +13,11 @@
 
 #include "app/assistant/assistant_keys.h"
 #include "app/assistant/assistant_pictures.h"
+#include "app/files/document_loading.h"
+#include "app/files/document_saving.h"
+#include "app/shell/error_box_log.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/window_globals.h"
-#include "app/shell/error_box_log.h"
 #include "engine/audio/audio_output.h"
 #include "engine/default_banks.h"
 #include "engine/engine_locks.h"
@@ -329,7 +331,7 @@ void tavuWizard::buildScorePage() {
   wxArrayString names;
   for (int i = 0; i < list.count; ++i) {
     names.Add(wxString::FromUTF8(list.name[i]));
-    frame_->addToFileHistory(wxString::FromUTF8(list.file[i]));
+    addToFileHistory(*frame_, wxString::FromUTF8(list.file[i]));
   }
   scoreList = new wxListBox(scorePage, ID_WIZARD_SCORES, wxDefaultPosition, wxDefaultSize, names,
                             wxLB_SINGLE | wxLB_NEEDED_SB | wxHSCROLL, wxDefaultValidator, "listBox");
@@ -396,7 +398,7 @@ bool tavuWizard::askToSaveBeforeFinishing() {
   // again.
   if (examplesMode)
     for (int kind : {hardwareDocument, userDocument})
-      if (!frame_->saveBeforeReplacing(kind)) return false;
+      if (!saveBeforeReplacing(*frame_, kind)) return false;
   TavuSolution& solution = *currentSolution;
   const BeginnerList& list = solution.beginnerList;
   keepScore = list.count == 0;
@@ -414,7 +416,7 @@ bool tavuWizard::askToSaveBeforeFinishing() {
     keepScore = answer != wxYES;
     if (keepScore) return true;
   }
-  return frame_->saveBeforeReplacing(scoreDocument);
+  return saveBeforeReplacing(*frame_, scoreDocument);
 }
 
 void tavuWizard::resetConfigGroups() {
@@ -435,14 +437,14 @@ void tavuWizard::onFinished(wxWizardEvent&) {
   }
   unlockEngine(true, true);
   if (!examplesMode) {
-    frame_->saveHardwareDocument();
-    frame_->saveUserDocument();
+    saveHardwareDocument(*frame_);
+    saveUserDocument(*frame_);
   }
   const BeginnerList& list = currentSolution->beginnerList;
   if (!keepScore) currentSolution->filescore = list.file[std::clamp(scoreList->GetSelection(), 0, list.count - 1)];
-  const bool ok = frame_->loadHardwareDocument();
-  frame_->loadUserDocument();
-  if (!keepScore) frame_->loadScoreDocument(true, ok);
+  const bool ok = loadHardwareDocument(*frame_);
+  loadUserDocument(*frame_);
+  if (!keepScore) loadScoreDocument(*frame_, true, ok);
   // Finished, it comes back only from the Help menu.
   setIntroViewFlag(*frame_, false);
   setBeginnerViewFlag(*frame_, false);
@@ -479,8 +481,10 @@ void setBeginnerViewFlag(tavuDurmelin& frame, bool value) {
 }
 
 void bindAssistantCommands(tavuDurmelin& frame) {
-  frame.Bind(wxEVT_MENU, [&frame](wxCommandEvent&) { runAssistant(frame, 0); }, ID_ASSISTANT);
-  frame.Bind(wxEVT_MENU, [&frame](wxCommandEvent&) { runAssistant(frame, 1); }, ID_EXAMPLES);
+  frame.Bind(
+      wxEVT_MENU, [&frame](wxCommandEvent&) { runAssistant(frame, 0); }, ID_ASSISTANT);
+  frame.Bind(
+      wxEVT_MENU, [&frame](wxCommandEvent&) { runAssistant(frame, 1); }, ID_EXAMPLES);
 }
 
 // clang-format off

@@ -1,6 +1,8 @@
 // What the Edit menu offers for the selected tree item and the clipboard:
 // the names of what would be added or pasted, and which commands apply.
 
+#include "app/edit/edit_menu_state.h"
+
 #include <wx/translation.h>
 
 #include <vector>
@@ -200,30 +202,30 @@ void enableCommand(tavuDurmelin& frame, int id, bool enable) {
 }
 }  // namespace
 
-void tavuDurmelin::updateEditMenu() {
-  addChildMenuItem(*this, "fils", false);
-  addSiblingMenuItem(*this, "frere", false);
-  enableCommand(*this, wxID_COPY, false);
-  enableCommand(*this, wxID_CUT, false);
-  pasteMenuItem(*this, "item", false);
-  enableCommand(*this, ID_PLAY_ITEM, false);
-  editMenu->Enable(wxID_UNDO, false);
-  editMenu->Enable(wxID_REDO, false);
+void updateEditMenu(tavuDurmelin& frame) {
+  addChildMenuItem(frame, "fils", false);
+  addSiblingMenuItem(frame, "frere", false);
+  enableCommand(frame, wxID_COPY, false);
+  enableCommand(frame, wxID_CUT, false);
+  pasteMenuItem(frame, "item", false);
+  enableCommand(frame, ID_PLAY_ITEM, false);
+  frame.editMenu->Enable(wxID_UNDO, false);
+  frame.editMenu->Enable(wxID_REDO, false);
   TavuSolution* solution = currentSolution;
   if (pageDirty || !solution) return;
-  editMenu->Enable(wxID_UNDO, canUndo(*solution, currentTab, false));
-  editMenu->Enable(wxID_REDO, canUndo(*solution, currentTab, true));
-  const EditRow* row = rowOf(selectedKind);
+  frame.editMenu->Enable(wxID_UNDO, canUndo(*solution, frame.currentTab, false));
+  frame.editMenu->Enable(wxID_REDO, canUndo(*solution, frame.currentTab, true));
+  const EditRow* row = rowOf(frame.selectedKind);
   if (!row) return;
-  if (row->child) addChildMenuItem(*this, row->child, true);
-  if (row->sibling) addSiblingMenuItem(*this, row->sibling, true);
-  enableCommand(*this, wxID_COPY, row->copy);
-  enableCommand(*this, wxID_CUT, row->cut);
+  if (row->child) addChildMenuItem(frame, row->child, true);
+  if (row->sibling) addSiblingMenuItem(frame, row->sibling, true);
+  enableCommand(frame, wxID_COPY, row->copy);
+  enableCommand(frame, wxID_CUT, row->cut);
   for (const PasteRule& rule : row->paste) {
-    if (rule.clipboardKind == kAnyClipboard || rule.clipboardKind == itemClipboard->kind()) {
-      pasteMenuItem(*this, rule.name, rule.enabled);
+    if (rule.clipboardKind == kAnyClipboard || rule.clipboardKind == frame.itemClipboard->kind()) {
+      pasteMenuItem(frame, rule.name, rule.enabled);
       break;
     }
   }
-  enableCommand(*this, ID_PLAY_ITEM, row->play);
+  enableCommand(frame, ID_PLAY_ITEM, row->play);
 }

@@ -4,7 +4,6 @@
 #include "app/edit/edit_commands.h"
 #include "app/edit/tree_selection.h"
 #include "app/shell/main_frame.h"
-#include "app/shell/tab_titles.h"
 #include "app/shell/window_globals.h"
 #include "app/trees/document_trees.h"
 #include "app/trees/item_labels.h"
@@ -14,6 +13,7 @@
 #include "engine/solution.h"
 #include "panel/settings_panel.h"
 #include "ui/document_files.h"
+#include "ui/shell_services.h"
 
 namespace {
 // How many note pitches the kind's record holds and moved; a system's key
@@ -70,13 +70,12 @@ void transposeSelectedNotes(tavuDurmelin& frame, int degrees, int halfTones) {
   if (moved > 0) {
     relabelAroundSelection(frame);
     if (std::uint8_t* modified = documentModified(*solution, documentOfTree(*frame.selectedTree))) *modified = 1;
-    updateTabTitles(*frame.notebook);
     solution->modified = 1;
     if (frame.toolBar) {
       frame.toolBar->EnableTool(ID_SAVE_ALL_TABS, true);
       frame.toolBar->EnableTool(wxID_SAVE, isDocumentModified(*solution, frame.currentTab));
     }
-    frame.updateUndoHistory(true, true, frame.currentTab);
+    shell().recordUndoStep(frame.currentTab);
   }
   unlockEngine(moved > 0, false);
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/edit/edit_menu_state.h"
 #include "app/edit/item_clipboard.h"
 #include "app/edit/tree_edit_record.h"
 #include "app/edit/tree_selection.h"
@@ -51,12 +52,12 @@ void editEventTable(tavuDurmelin& frame, EventEdit how, Edit&& edit) {
   edit(system->events);
   if (how.relabel) relabelAroundSelection(frame);
   clearPage();
-  frame.clearSelection();
+  clearSelection(frame);
   std::vector<int> opened = tree->emptyFilledMeasures(system);
   if (how.openMeasure >= 0 && std::find(opened.begin(), opened.end(), how.openMeasure) == opened.end())
     opened.push_back(how.openMeasure);
   recordTreeEdit(frame, *tree);
-  frame.updateEditMenu();
+  updateEditMenu(frame);
   unlockEngine(true, true);
 
   lockEngineMutex();
@@ -67,7 +68,7 @@ void editEventTable(tavuDurmelin& frame, EventEdit how, Edit&& edit) {
   if (kept.IsOk() && tree->GetSelection() != kept)
     tree->SelectItem(kept);
   else
-    frame.reshowTreeSelection(*tree);
+    reshowTreeSelection(frame, *tree);
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <wx/textctrl.h>
 
 #include "app/edit/edit_commands.h"
+#include "app/edit/edit_menu_state.h"
 #include "app/edit/item_clipboard.h"
 #include "app/edit/item_operations.h"
 #include "app/edit/score_tree_editing.h"
@@ -34,7 +35,7 @@ void replaceSelected(tavuDurmelin& frame, const WholeOps& whole) {
   const wxString text = tree.GetItemText(item);
   whole.assign(record, frame.itemClipboard->record());
   clearPage();
-  frame.clearSelection();
+  clearSelection(frame);
   tree.removeItem(item);
   const wxTreeItemId again = whole.show(tree, parent, record, index);
   if (again.IsOk() && kind >= kindSliderFolder) tree.SetItemText(again, text);
@@ -46,7 +47,7 @@ void copyItemToClipboard(tavuDurmelin& frame) {
   if (auto* text = dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus())) return text->Copy();
   if (!frame.selectedRecord) return;
   if (frame.itemClipboard->copy(frame.selectedKind, frame.selectedRecord, frame.selectedPosition))
-    frame.updateEditMenu();
+    updateEditMenu(frame);
 }
 
 void cutItem(tavuDurmelin& frame) {
@@ -63,14 +64,14 @@ void cutItem(tavuDurmelin& frame) {
   void* list = reinterpret_cast<void*>(frame.selectedIndex);
   const int position = frame.selectedPosition;
   clearPage();
-  frame.clearSelection();
+  clearSelection(frame);
   ops->remove(list, position);
   // The undo step recompiles the score, whose tree must match it by then.
   tree.removeItem(item);
   recordTreeEdit(frame, tree);
-  frame.updateEditMenu();
+  updateEditMenu(frame);
   unlockEngine(true, true);
-  frame.reshowTreeSelection(tree);
+  reshowTreeSelection(frame, tree);
 }
 
 void addChildItem(tavuDurmelin& frame) {
@@ -138,5 +139,5 @@ void pasteItem(tavuDurmelin& frame) {
   }
   recordTreeEdit(frame, tree);
   unlockEngine(true, true);
-  if (replaced) frame.reshowTreeSelection(tree);
+  if (replaced) reshowTreeSelection(frame, tree);
 }

@@ -8,6 +8,7 @@
 #include <wx/msgdlg.h>
 #include <wx/translation.h>
 
+#include "app/edit/edit_menu_state.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/window_globals.h"
 #include "app/trees/document_trees.h"
@@ -67,7 +68,7 @@ void showTreeItem(tavuDurmelin& frame, tavuTree& tree, const wxTreeItemId& item,
   const TreeDispatchRow* row = findDispatchRow(documentKind, frame.selectedKind, frame.selectedExtra);
   if (!row) {
     clearPage();
-    frame.updateEditMenu();
+    updateEditMenu(frame);
     return;
   }
   const bool pluginJoystick = documentKind == hardwareDocument &&
@@ -98,13 +99,27 @@ void showTreeItem(tavuDurmelin& frame, tavuTree& tree, const wxTreeItemId& item,
                         frame.selectedPosition};
     buildPage(row->page, request);
   }
-  frame.updateEditMenu();
+  updateEditMenu(frame);
 }
 
-void showItemOfTree(tavuDurmelin& frame, tavuTree& tree, const wxTreeItemId& item) {
-  showTreeItem(frame, tree, item, documentOfTree(tree));
+bool isFrontTree(const tavuDurmelin& frame, const tavuTree& tree) {
+  return frame.notebook && frame.notebook->GetCurrentPage() == &tree;
 }
 }  // namespace
+
+void dispatchTreeItem(tavuDurmelin& frame, tavuTree& tree, const wxTreeItemId& item) {
+  showTreeItem(frame, tree, item, documentOfTree(tree));
+}
+
+void selectTreeItem(tavuDurmelin& frame, tavuTree& tree, const wxTreeItemId& item) {
+  if (!item.IsOk()) return;
+  tree.SelectItem(item);
+  // The root a build adds is selected already, and raises no event.
+  if (isFrontTree(frame, tree) && (frame.selectedTree != &tree || frame.selectedItem != item))
+    dispatchTreeItem(frame, tree, item);
+}
+
+void selectTreeRoot(tavuDurmelin& frame, tavuTree& tree) { selectTreeItem(frame, tree, tree.GetRootItem()); }
 
 void showHardwareItem(tavuDurmelin& frame, const wxTreeItemId& item) {
   if (tavuTree* tree = hardwareTreeCtrl.get()) showTreeItem(frame, *tree, item, hardwareDocument);
@@ -122,8 +137,6 @@ void showScoreItem(tavuDurmelin& frame, const wxTreeItemId& item) {
   if (tavuTree* tree = scoreTreeCtrl.get()) showTreeItem(frame, *tree, item, scoreDocument);
 }
 
-void tavuDurmelin::dispatchTreeItem(tavuTree& tree, const wxTreeItemId& item) { showItemOfTree(*this, tree, item); }
-
 void relabelAroundSelection(tavuDurmelin& frame) {
   if (!frame.selectedTree) return;
   for (const wxTreeItemId& item :
@@ -131,18 +144,19 @@ void relabelAroundSelection(tavuDurmelin& frame) {
     if (item.IsOk()) return refreshLabelsRecursive(*frame.selectedTree, item);
 }
 
-void tavuDurmelin::clearSelection() {
-  selectedItem = selectedParent = selectedGrandparent = selectedGreatGrandparent = wxTreeItemId();
-  selectedTree = nullptr;
-  selectedKind = selectedExtra = selectedPosition = -1;
-  selectedRecord = nullptr;
-  selectedIndex = 0;
+void clearSelection(tavuDurmelin& frame) {
+  frame.selectedItem = frame.selectedParent = frame.selectedGrandparent = frame.selectedGreatGrandparent =
+      wxTreeItemId();
+  frame.selectedTree = nullptr;
+  frame.selectedKind = frame.selectedExtra = frame.selectedPosition = -1;
+  frame.selectedRecord = nullptr;
+  frame.selectedIndex = 0;
 }
 
-void tavuDurmelin::reshowTreeSelection(tavuTree& tree) {
+void reshowTreeSelection(tavuDurmelin& frame, tavuTree& tree) {
   const wxTreeItemId shown = tree.GetSelection();
   if (shown.IsOk())
-    dispatchTreeItem(tree, shown);
+    dispatchTreeItem(frame, tree, shown);
   else
     clearPage();
 }
@@ -155,14 +169,14 @@ void watchTreeRemovals() {
     if (tavuPanel* panel = settingsPanel) panel->forgetRemovedItem(tree, item);
     tavuDurmelin* frame = mainFrame;
     if (!frame || frame->selectedTree != &tree || !isWithin(tree, frame->selectedItem, item)) return;
-    frame->clearSelection();
+    clearSelection(*frame);
     const wxWindowID id = tree.GetId();
     frame->CallAfter([id] {
       tavuDurmelin* now = mainFrame;
       if (!now) return;
       auto* found = dynamic_cast<tavuTree*>(now->FindWindow(id));
       // A load shows its new root itself.
-      if (found && !(now->selectedTree == found && now->selectedItem.IsOk())) now->reshowTreeSelection(*found);
+      if (found && !(now->selectedTree == found && now->selectedItem.IsOk())) reshowTreeSelection(*now, *found);
     });
   };
 }
@@ -199,7 +213,7 @@ void showRightClickedItem(tavuDurmelin& frame, wxTreeEvent& event) {
   // The question comes before the clicked item shows, so that a No leaves
   // the tree and the selection describing the same item.
   if (event.GetItem() != tree->GetSelection() && !leavePage(frame)) return;
-  showItemOfTree(frame, *tree, event.GetItem());
+  dispatchTreeItem(frame, *tree, event.GetItem());
   if (frame.selectedTree && frame.selectedItem.IsOk()) frame.selectedTree->SelectItem(frame.selectedItem);
   popupEditMenu(frame);
 }
@@ -230,7 +244,7 @@ void bindTreeEvents(tavuDurmelin& frame) {
         wxEVT_TREE_SEL_CHANGED,
         [&frame](wxTreeEvent& event) {
           if (auto* tree = dynamic_cast<tavuTree*>(event.GetEventObject()))
-            showItemOfTree(frame, *tree, event.GetItem());
+            dispatchTreeItem(frame, *tree, event.GetItem());
         },
         id);
     frame.Bind(

@@ -10,6 +10,18 @@ class tavuTree;
 // The document (documentKind) a tree of the notebook shows.
 int documentOfTree(const tavuTree& tree);
 
+// Shows an item of a document tree as a selection would.
+void dispatchTreeItem(tavuDurmelin& frame, tavuTree& tree, const wxTreeItemId& item);
+// Selects the item and, in the front tab's tree, shows it as a selection
+// would; a tree behind another tab shows nothing.
+void selectTreeItem(tavuDurmelin& frame, tavuTree& tree, const wxTreeItemId& item);
+void selectTreeRoot(tavuDurmelin& frame, tavuTree& tree);
+// Forgets the item shown, whose record may be about to go.
+void clearSelection(tavuDurmelin& frame);
+// Shows again what a tree selects now, after items went or a rebuild (the
+// toolkit raises no selection event for either).
+void reshowTreeSelection(tavuDurmelin& frame, tavuTree& tree);
+
 // Each shows an item of its tree as a selection would.
 void showHardwareItem(tavuDurmelin& frame, const wxTreeItemId& item);
 void showUserItem(tavuDurmelin& frame, const wxTreeItemId& item);

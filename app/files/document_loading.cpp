@@ -2,6 +2,8 @@
 // restarts its undo history and refreshes the titles; the opens and news,
 // and the front tab's File menu labels.
 
+#include "app/files/document_loading.h"
+
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
@@ -11,11 +13,16 @@
 
 #include <vector>
 
+#include "app/edit/edit_menu_state.h"
+#include "app/edit/tree_selection.h"
+#include "app/files/document_saving.h"
+#include "app/files/undo_history.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/window_globals.h"
 #include "app/trees/document_trees.h"
 #include "documents/document_loads.h"
 #include "engine/hardware_startup.h"
+#include "engine/interpreter/tuning_application.h"
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"
 #include "ui/document_files.h"
@@ -59,18 +66,7 @@ void applyUserResets() {
 }
 }  // namespace
 
-bool tavuDurmelin::isFrontTree(const tavuTree& tree) const { return notebook && notebook->GetCurrentPage() == &tree; }
-
-void tavuDurmelin::selectTreeItem(tavuTree& tree, const wxTreeItemId& item) {
-  if (!item.IsOk()) return;
-  tree.SelectItem(item);
-  // The root a build adds is selected already, and raises no event.
-  if (isFrontTree(tree) && (selectedTree != &tree || selectedItem != item)) dispatchTreeItem(tree, item);
-}
-
-void tavuDurmelin::selectTreeRoot(tavuTree& tree) { selectTreeItem(tree, tree.GetRootItem()); }
-
-bool tavuDurmelin::loadHardwareDocument() {
+bool loadHardwareDocument(tavuDurmelin& frame) {
   // The read replaces the record; a start-up that falls short leaves the
   // mark the document had.
   const std::uint8_t before = currentSolution->hardware ? currentSolution->hardware->modified : 0;
@@ -82,15 +78,15 @@ bool tavuDurmelin::loadHardwareDocument() {
   currentSolution->hardware->modified = started ? 0 : before;
   if (tavuTreeHardware* tree = hardwareTreeCtrl) {
     tree->buildHardwareTree();
-    selectTreeRoot(*tree);
+    selectTreeRoot(frame, *tree);
   }
-  updateUndoHistory(true, false, hardwareDocument);
-  refreshDocumentState();
+  updateUndoHistory(frame, true, false, hardwareDocument);
+  refreshDocumentState(frame);
   clearPage();
   return started;
 }
 
-bool tavuDurmelin::loadUserDocument() {
+bool loadUserDocument(tavuDurmelin& frame) {
   bool read;
   {
     wxBusyCursor busy;
@@ -103,15 +99,15 @@ bool tavuDurmelin::loadUserDocument() {
     wxLogError(tr("Erreur ouverture fichier Utilisateur %s"), wxString::FromUTF8(currentSolution->fileuser));
   if (tavuTreeUser* tree = userTreeCtrl) {
     tree->buildUserTree();
-    selectTreeRoot(*tree);
+    selectTreeRoot(frame, *tree);
   }
-  updateUndoHistory(true, false, userDocument);
+  updateUndoHistory(frame, true, false, userDocument);
   clearPage();
-  refreshDocumentState();
+  refreshDocumentState(frame);
   return read;
 }
 
-bool tavuDurmelin::loadTranslatorDocument(bool applyResets) {
+bool loadTranslatorDocument(tavuDurmelin& frame, bool applyResets) {
   bool read;
   {
     wxBusyCursor busy;
@@ -124,16 +120,16 @@ bool tavuDurmelin::loadTranslatorDocument(bool applyResets) {
   if (applyResets) applyUserResets();
   if (tavuTreeMapper* tree = translatorTreeCtrl) {
     tree->buildTranslatorTree();
-    selectTreeRoot(*tree);
+    selectTreeRoot(frame, *tree);
   }
   clearPage();
-  updateUndoHistory(true, false, translatorDocument);
-  refreshDocumentState();
+  updateUndoHistory(frame, true, false, translatorDocument);
+  refreshDocumentState(frame);
   return read;
 }
 
 // Raising the score window comes with the score window.
-bool tavuDurmelin::loadScoreDocument(bool applyResets, bool raiseWindow) {
+bool loadScoreDocument(tavuDurmelin& frame, bool applyResets, bool raiseWindow) {
   bool read = false;
   {
     wxBusyCursor busy;
@@ -144,22 +140,31 @@ bool tavuDurmelin::loadScoreDocument(bool applyResets, bool raiseWindow) {
   clearPage();
   if (tavuTreeScore* tree = scoreTreeCtrl) {
     tree->buildScoreTree();
-    selectTreeRoot(*tree);
+    selectTreeRoot(frame, *tree);
   }
   if (read) currentSolution->score->modified = 0;
-  importedScoreName.clear();
+  frame.importedScoreName.clear();
   if (read && !currentSolution->filescore.empty())
     currentSolution->scoreFileTime = fileModificationTime(currentSolution->filescore);
-  updateUndoHistory(true, false, scoreDocument);
-  refreshDocumentState();
-  if (tavuScore* window = scoreWindow; window && !scoreWindowClosedAtStart) {
+  updateUndoHistory(frame, true, false, scoreDocument);
+  refreshDocumentState(frame);
+  if (tavuScore* window = scoreWindow; window && !frame.scoreWindowClosedAtStart) {
     window->Show();
     if (raiseWindow) window->Raise();
   }
   return read;
 }
 
-bool tavuDurmelin::askToSaveBeforeReplacing(std::initializer_list<int> kinds) {
+void loadScoreAskedByTuning(tavuDurmelin& frame) {
+  const std::string file = takePendingScoreFile();
+  // Unsaved changes are not replaced without the question the other
+  // commands ask.
+  if (!saveBeforeReplacing(frame, scoreDocument)) return;
+  currentSolution->filescore = file;
+  loadScoreDocument(frame, false, true);
+}
+
+bool askToSaveBeforeReplacing(tavuDurmelin& frame, std::initializer_list<int> kinds) {
   TavuSolution& solution = *currentSolution;
   // Only what holds changes is offered, each by its name.
   std::vector<int> modified;
@@ -168,15 +173,15 @@ bool tavuDurmelin::askToSaveBeforeReplacing(std::initializer_list<int> kinds) {
     if (!isDocumentModified(solution, kind)) continue;
     modified.push_back(kind);
     if (!names.empty()) names << ", ";
-    names << documentTitle(solution, kind, kind == scoreDocument ? importedScoreName : wxString());
+    names << documentTitle(solution, kind, kind == scoreDocument ? frame.importedScoreName : wxString());
   }
   if (modified.empty()) return true;
   // Return on a question that writes files must not write them.
   const int answer = wxMessageBox(wxString::Format(tr("%s : sauvegarder avant de fermer ?"), names), tr("Modification"),
-                                  wxYES_NO | wxCANCEL | wxCANCEL_DEFAULT | wxICON_QUESTION, this);
+                                  wxYES_NO | wxCANCEL | wxCANCEL_DEFAULT | wxICON_QUESTION, &frame);
   if (answer == wxCANCEL) return false;
   if (answer != wxYES) return true;
-  for (int kind : modified) saveDocument(kind, false);
+  for (int kind : modified) saveDocument(frame, kind, false);
   // A save that did not happen (a cancelled chooser, a failed write) stops
   // the command: its changes would be lost.
   for (int kind : modified)
@@ -184,72 +189,76 @@ bool tavuDurmelin::askToSaveBeforeReplacing(std::initializer_list<int> kinds) {
   return true;
 }
 
-bool tavuDurmelin::saveBeforeReplacing(int kind) { return askToSaveBeforeReplacing({kind}); }
+bool saveBeforeReplacing(tavuDurmelin& frame, int kind) { return askToSaveBeforeReplacing(frame, {kind}); }
 
-bool tavuDurmelin::loadDocument(int kind) {
+namespace {
+// True when the document's file was read.
+bool loadDocument(tavuDurmelin& frame, int kind) {
   switch (kind) {
     case hardwareDocument: {
       // A read replaces the record; a failed one leaves it.
       const TavuMateriel* before = currentSolution->hardware.get();
-      loadHardwareDocument();
+      loadHardwareDocument(frame);
       return currentSolution->hardware.get() != before;
     }
     case userDocument:
-      return loadUserDocument();
+      return loadUserDocument(frame);
     case translatorDocument:
-      return loadTranslatorDocument(true);
+      return loadTranslatorDocument(frame, true);
     case scoreDocument:
-      return loadScoreDocument(true, true);
+      return loadScoreDocument(frame, true, true);
   }
   return false;
 }
+}  // namespace
 
-bool tavuDurmelin::readDocumentFile(int kind, const wxString& path) {
+bool readDocumentFile(tavuDurmelin& frame, int kind, const wxString& path) {
   std::string& name = currentSolution->*documentFile(kind).fileName;
   const std::string previous = name;
   name = path.utf8_string();
-  const bool read = loadDocument(kind);
+  const bool read = loadDocument(frame, kind);
   // The next save must not write over the file that failed, nor the
   // configuration name it.
   if (!read) name = previous;
-  refreshDocumentState();
+  refreshDocumentState(frame);
   return read;
 }
 
-bool tavuDurmelin::openDocumentFile(int kind, const wxString& path) {
-  if (kind == scoreDocument) notebook->SetSelection(scoreDocument);
-  const bool read = readDocumentFile(kind, path);
-  if (read) addToFileHistory(path);
-  if (kind != scoreDocument) notebook->SetSelection(kind);
+bool openDocumentFile(tavuDurmelin& frame, int kind, const wxString& path) {
+  if (kind == scoreDocument) frame.notebook->SetSelection(scoreDocument);
+  const bool read = readDocumentFile(frame, kind, path);
+  if (read) addToFileHistory(frame, path);
+  if (kind != scoreDocument) frame.notebook->SetSelection(kind);
   return read;
 }
 
-void tavuDurmelin::openDocument(int kind) {
-  if (!currentSolution || !saveBeforeReplacing(kind)) return;
+void openDocument(tavuDurmelin& frame, int kind) {
+  if (!currentSolution || !saveBeforeReplacing(frame, kind)) return;
   const DocumentOpening& opening = kOpenings[kind];
   std::string& name = currentSolution->*documentFile(kind).fileName;
   FileChoice choice{tr(opening.title), tr(opening.wildcard), wxFileName(wxString::FromUTF8(name)).GetPath(),
                     opening.pattern, false};
   wxString path;
-  if (fileChooser().choose(this, choice, path)) openDocumentFile(kind, path);
+  if (fileChooser().choose(&frame, choice, path)) openDocumentFile(frame, kind, path);
 }
 
-void tavuDurmelin::newDocument(int kind) {
-  if (!currentSolution || !saveBeforeReplacing(kind)) return;
+void newDocument(tavuDurmelin& frame, int kind) {
+  if (!currentSolution || !saveBeforeReplacing(frame, kind)) return;
   (currentSolution->*documentFile(kind).fileName).clear();
-  loadDocument(kind);
+  loadDocument(frame, kind);
 }
 
-void tavuDurmelin::showFrontTab() {
-  currentTab = notebook->GetSelection();
+void showFrontTab(tavuDurmelin& frame) {
+  frame.currentTab = frame.notebook->GetSelection();
   clearPage();
-  if (currentTab < 0 || currentTab >= 4) return;
-  const DocumentOpening& opening = kOpenings[currentTab];
-  GetMenuBar()->SetLabel(ID_NEW_DOCUMENT, tr(opening.newLabel));
-  GetMenuBar()->SetLabel(wxID_SAVE, tr(opening.saveLabel));
-  GetMenuBar()->SetLabel(wxID_SAVEAS, tr(opening.saveAsLabel));
+  if (frame.currentTab < 0 || frame.currentTab >= 4) return;
+  const DocumentOpening& opening = kOpenings[frame.currentTab];
+  frame.GetMenuBar()->SetLabel(ID_NEW_DOCUMENT, tr(opening.newLabel));
+  frame.GetMenuBar()->SetLabel(wxID_SAVE, tr(opening.saveLabel));
+  frame.GetMenuBar()->SetLabel(wxID_SAVEAS, tr(opening.saveAsLabel));
   if (helpTextCtrl) helpTextCtrl->SetValue(tr(opening.help));
-  updateEditMenu();
-  if (auto* tree = dynamic_cast<tavuTree*>(notebook->GetPage(currentTab)); tree && tree->GetSelection().IsOk())
-    dispatchTreeItem(*tree, tree->GetSelection());
+  updateEditMenu(frame);
+  if (auto* tree = dynamic_cast<tavuTree*>(frame.notebook->GetPage(frame.currentTab));
+      tree && tree->GetSelection().IsOk())
+    dispatchTreeItem(frame, *tree, tree->GetSelection());
 }

@@ -1,6 +1,8 @@
 // Writing the documents and the solution, choosing their files, and showing
 // which documents hold changes not yet written.
 
+#include "app/files/document_saving.h"
+
 #include <wx/busyinfo.h>
 #include <wx/filehistory.h>
 #include <wx/filename.h>
@@ -8,6 +10,7 @@
 #include <wx/translation.h>
 #include <wx/utils.h>
 
+#include "app/edit/edit_menu_state.h"
 #include "app/files/file_commands.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/tab_titles.h"
@@ -30,11 +33,11 @@ constexpr int kDocumentCommands[] = {ID_OPEN_SCORE,    ID_OPEN_USER,    ID_OPEN_
                                      wxID_EXIT};
 }  // namespace
 
-bool tavuDurmelin::saveDocument(int kind, bool plainXml) {
+bool saveDocument(tavuDurmelin& frame, int kind, bool plainXml) {
   TavuSolution* solution = currentSolution;
   if (!solution) return false;
   const DocumentFile& file = documentFile(kind);
-  if ((solution->*file.fileName).empty() && !chooseDocumentFile(kind)) return false;
+  if ((solution->*file.fileName).empty() && !chooseDocumentFile(frame, kind)) return false;
   {
     wxBusyCursor busy;
     if (file.write(plainXml)) {
@@ -45,108 +48,108 @@ bool tavuDurmelin::saveDocument(int kind, bool plainXml) {
     }
     if (kind == 1) solution->scoreFileTime = fileModificationTime(solution->filescore);
   }
-  refreshDocumentState();
+  refreshDocumentState(frame);
   return true;
 }
 
-bool tavuDurmelin::chooseDocumentFile(int kind) {
+bool chooseDocumentFile(tavuDurmelin& frame, int kind) {
   TavuSolution* solution = currentSolution;
   if (!solution) return false;
   const DocumentFile& file = documentFile(kind);
   const std::string& name = solution->*file.fileName;
-  const wxFileName current(kind == 1 && name.empty() ? importedScoreName : wxString::FromUTF8(name));
+  const wxFileName current(kind == 1 && name.empty() ? frame.importedScoreName : wxString::FromUTF8(name));
   FileChoice choice{tr(file.chooserTitle), tr(file.wildcard), current.GetPath(), current.GetFullName(), true};
   wxString path;
-  if (!fileChooser().choose(this, choice, path)) return false;
+  if (!fileChooser().choose(&frame, choice, path)) return false;
   solution->modified = 1;
-  addToFileHistory(path);
+  addToFileHistory(frame, path);
   solution->*file.fileName = path.utf8_string();
-  if (kind == 1) importedScoreName.clear();
+  if (kind == 1) frame.importedScoreName.clear();
   return !path.empty();
 }
 
-bool tavuDurmelin::chooseSolutionFile() {
+bool chooseSolutionFile(tavuDurmelin& frame) {
   FileChoice choice{tr("Selectionner un fichier pour la solution"), tr("TavuSolution (*.tvs)|*.tvs;*.TVS"),
-                    wxEmptyString, solutionFileName, true};
+                    wxEmptyString, frame.solutionFileName, true};
   wxString path;
-  if (!fileChooser().choose(this, choice, path)) return false;
-  solutionFileName = path;
+  if (!fileChooser().choose(&frame, choice, path)) return false;
+  frame.solutionFileName = path;
   return !path.empty();
 }
 
-bool tavuDurmelin::saveSolutionAndReport() {
+bool saveSolutionAndReport(tavuDurmelin& frame) {
   TavuSolution* solution = currentSolution;
   if (!solution) return false;
-  if (solutionFileName.empty() && !chooseSolutionFile()) return false;
-  for (int kind = 0; kind < 4; ++kind) saveDocument(kind, false);
+  if (frame.solutionFileName.empty() && !chooseSolutionFile(frame)) return false;
+  for (int kind = 0; kind < 4; ++kind) saveDocument(frame, kind, false);
   bool written;
   {
     wxBusyCursor busy;
-    written = saveSolutionXml(solutionFileName.utf8_string());
+    written = saveSolutionXml(frame.solutionFileName.utf8_string());
   }
-  if (!written) wxLogError("%s %s", tr("Erreur sauvegarde de la solution"), solutionFileName);
-  updateFrameTitle(*this);
+  if (!written) wxLogError("%s %s", tr("Erreur sauvegarde de la solution"), frame.solutionFileName);
+  updateFrameTitle(frame);
   // A solution file that could not be written still needs writing.
   if (written) solution->modified = 0;
   return true;
 }
 
-bool tavuDurmelin::saveHardwareDocument() { return saveDocument(3, false); }
+bool saveHardwareDocument(tavuDurmelin& frame) { return saveDocument(frame, 3, false); }
 
-bool tavuDurmelin::saveUserDocument() { return saveDocument(2, false); }
+bool saveUserDocument(tavuDurmelin& frame) { return saveDocument(frame, 2, false); }
 
-void tavuDurmelin::addToFileHistory(const wxString& path) {
-  if (fileHistory) fileHistory->AddFileToHistory(path);
+void addToFileHistory(tavuDurmelin& frame, const wxString& path) {
+  if (frame.fileHistory) frame.fileHistory->AddFileToHistory(path);
 }
 
-void tavuDurmelin::markDocumentChanged(bool solutionModified) {
+void markDocumentChanged(tavuDurmelin& frame, bool solutionModified) {
   TavuSolution* solution = currentSolution;
   if (!solution) return;
-  editMenu->Enable(wxID_UNDO, true);
-  editMenu->Enable(wxID_REDO, false);
+  frame.editMenu->Enable(wxID_UNDO, true);
+  frame.editMenu->Enable(wxID_REDO, false);
   solution->modified = solutionModified ? 1 : 0;
-  if (toolBar) {
-    toolBar->EnableTool(ID_SAVE_ALL_TABS, solutionModified);
-    toolBar->EnableTool(wxID_SAVE, isDocumentModified(*solution, currentTab));
+  if (frame.toolBar) {
+    frame.toolBar->EnableTool(ID_SAVE_ALL_TABS, solutionModified);
+    frame.toolBar->EnableTool(wxID_SAVE, isDocumentModified(*solution, frame.currentTab));
   }
 }
 
-void tavuDurmelin::disableDocumentCommands() {
-  updateEditMenu();
-  for (int id : kDocumentCommands) GetMenuBar()->Enable(id, false);
-  if (!toolBar) return;
-  for (int id : {int(ID_SAVE_ALL_TABS), int(wxID_SAVE), int(ID_OPEN_SCORE)}) toolBar->EnableTool(id, false);
+void disableDocumentCommands(tavuDurmelin& frame) {
+  updateEditMenu(frame);
+  for (int id : kDocumentCommands) frame.GetMenuBar()->Enable(id, false);
+  if (!frame.toolBar) return;
+  for (int id : {int(ID_SAVE_ALL_TABS), int(wxID_SAVE), int(ID_OPEN_SCORE)}) frame.toolBar->EnableTool(id, false);
 }
 
-void tavuDurmelin::enableDocumentCommands() {
-  updateEditMenu();
-  for (int id : kDocumentCommands) GetMenuBar()->Enable(id, true);
+void enableDocumentCommands(tavuDurmelin& frame) {
+  updateEditMenu(frame);
+  for (int id : kDocumentCommands) frame.GetMenuBar()->Enable(id, true);
   TavuSolution* solution = currentSolution;
-  if (!toolBar || !solution) return;
+  if (!frame.toolBar || !solution) return;
   bool anyModified = false;
   for (int kind : {1, 3, 0, 2}) anyModified = anyModified || isDocumentModified(*solution, kind);
-  toolBar->EnableTool(ID_SAVE_ALL_TABS, anyModified);
-  toolBar->EnableTool(wxID_SAVE, isDocumentModified(*solution, currentTab));
-  toolBar->EnableTool(ID_OPEN_SCORE, true);
+  frame.toolBar->EnableTool(ID_SAVE_ALL_TABS, anyModified);
+  frame.toolBar->EnableTool(wxID_SAVE, isDocumentModified(*solution, frame.currentTab));
+  frame.toolBar->EnableTool(ID_OPEN_SCORE, true);
 }
 
-void tavuDurmelin::refreshDocumentState() {
-  updateTabTitles(*notebook);
-  updateFrameTitle(*this);
-  refreshRootLabels();
+void refreshDocumentState(tavuDurmelin& frame) {
+  updateTabTitles(*frame.notebook);
+  updateFrameTitle(frame);
+  refreshRootLabels(frame);
   // A page applied, a user document loaded or a step undone may have
   // changed how notes are named.
-  followNoteNames();
+  frame.followNoteNames();
 }
 
-void tavuDurmelin::refreshRootLabels() {
+void refreshRootLabels(tavuDurmelin& frame) {
   for (tavuTree* tree : {static_cast<tavuTree*>(hardwareTreeCtrl.get()), static_cast<tavuTree*>(userTreeCtrl.get()),
                          static_cast<tavuTree*>(translatorTreeCtrl.get()), static_cast<tavuTree*>(scoreTreeCtrl.get())})
     if (tree && tree->GetRootItem().IsOk()) tree->setRootItemText(refreshItemLabel(*tree, tree->GetRootItem()));
 }
 
 void saveAllDocuments(tavuDurmelin& frame) {
-  for (int kind = 0; kind < 4; ++kind) frame.saveDocument(kind, false);
+  for (int kind = 0; kind < 4; ++kind) saveDocument(frame, kind, false);
   TavuSolution* solution = currentSolution;
   if (frame.toolBar && solution) {
     frame.toolBar->EnableTool(ID_SAVE_ALL_TABS, false);
@@ -156,7 +159,7 @@ void saveAllDocuments(tavuDurmelin& frame) {
 }
 
 void saveSolutionUnderNewName(tavuDurmelin& frame) {
-  if (!frame.chooseSolutionFile()) return;
-  frame.addToFileHistory(frame.solutionFileName);
-  frame.saveSolutionAndReport();
+  if (!chooseSolutionFile(frame)) return;
+  addToFileHistory(frame, frame.solutionFileName);
+  saveSolutionAndReport(frame);
 }

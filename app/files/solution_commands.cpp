@@ -1,6 +1,8 @@
 // The commands that act on the whole solution or bring a file in another
 // way: opening and creating a solution, the recent files, the MIDI import.
 
+#include "app/files/solution_commands.h"
+
 #include <wx/filehistory.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -8,7 +10,11 @@
 #include <wx/translation.h>
 #include <wx/utils.h>
 
+#include "app/edit/tree_selection.h"
+#include "app/files/document_loading.h"
+#include "app/files/document_saving.h"
 #include "app/files/file_commands.h"
+#include "app/files/undo_history.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/window_globals.h"
 #include "app/trees/document_trees.h"
@@ -34,66 +40,66 @@ int kindOfEntry(const wxString& path) {
 }
 }  // namespace
 
-bool tavuDurmelin::saveSolutionBeforeReplacing() {
+bool saveSolutionBeforeReplacing(tavuDurmelin& frame) {
   // The solution file itself is written only when the user saves the
   // solution: its flag alone asks nothing.
-  return askToSaveBeforeReplacing({translatorDocument, scoreDocument, userDocument, hardwareDocument});
+  return askToSaveBeforeReplacing(frame, {translatorDocument, scoreDocument, userDocument, hardwareDocument});
 }
 
-bool tavuDurmelin::loadSolutionDocument() {
+bool loadSolutionDocument(tavuDurmelin& frame) {
   // The root and every record under it go: nothing may still point there.
-  clearSelection();
+  clearSelection(frame);
   clearPage();
   bool read;
   {
     wxBusyCursor busy;
-    read = loadSolutionLocked(solutionFileName.utf8_string());
+    read = loadSolutionLocked(frame.solutionFileName.utf8_string());
   }
   if (!read) {
-    wxLogError("%s %s", tr("Erreur ouverture fichier Solution"), solutionFileName);
+    wxLogError("%s %s", tr("Erreur ouverture fichier Solution"), frame.solutionFileName);
     return false;
   }
-  markDocumentChanged(false);
+  markDocumentChanged(frame, false);
   // The loads below build every tree again with the new user's note names;
   // until then the trees still point into the documents just replaced.
-  labelledNoteNaming = currentSolution->user->nomnote;
-  labelledProgrammeNumbering = currentSolution->user->offsetprog;
-  const bool hardwareOk = loadHardwareDocument();
-  loadUserDocument();
-  loadTranslatorDocument(false);
-  loadScoreDocument(false, hardwareOk);
+  frame.labelledNoteNaming = currentSolution->user->nomnote;
+  frame.labelledProgrammeNumbering = currentSolution->user->offsetprog;
+  const bool hardwareOk = loadHardwareDocument(frame);
+  loadUserDocument(frame);
+  loadTranslatorDocument(frame, false);
+  loadScoreDocument(frame, false, hardwareOk);
   return true;
 }
 
-bool tavuDurmelin::readSolutionFile(const wxString& path) {
-  const wxString previous = solutionFileName;
-  solutionFileName = path;
-  const bool read = loadSolutionDocument();
-  if (!read) solutionFileName = previous;
+bool readSolutionFile(tavuDurmelin& frame, const wxString& path) {
+  const wxString previous = frame.solutionFileName;
+  frame.solutionFileName = path;
+  const bool read = loadSolutionDocument(frame);
+  if (!read) frame.solutionFileName = previous;
   return read;
 }
 
-bool tavuDurmelin::openSolutionFile(const wxString& path) {
-  const bool read = readSolutionFile(path);
-  if (read) addToFileHistory(path);
+bool openSolutionFile(tavuDurmelin& frame, const wxString& path) {
+  const bool read = readSolutionFile(frame, path);
+  if (read) addToFileHistory(frame, path);
   return read;
 }
 
 void chooseAndOpenSolution(tavuDurmelin& frame) {
-  if (!currentSolution || !frame.saveSolutionBeforeReplacing()) return;
+  if (!currentSolution || !saveSolutionBeforeReplacing(frame)) return;
   FileChoice choice{tr("Selectionner un fichier contenant une solution."),
                     tr("TavuSolution (*.tvs)|*.tvs;*.TVS|XML (*.xml)|*.xml;*.XML"),
                     wxFileName(frame.solutionFileName).GetPath(), "*.tvs", false};
   wxString path;
   if (!fileChooser().choose(&frame, choice, path)) return;
   wxBusyCursor busy;
-  frame.openSolutionFile(path);
+  openSolutionFile(frame, path);
 }
 
 void startNewSolution(tavuDurmelin& frame) {
-  if (!currentSolution || !frame.saveSolutionBeforeReplacing()) return;
+  if (!currentSolution || !saveSolutionBeforeReplacing(frame)) return;
   frame.solutionFileName.clear();
-  frame.loadSolutionDocument();
+  loadSolutionDocument(frame);
 }
 
 void openRecentEntry(tavuDurmelin& frame, size_t entry) {
@@ -102,25 +108,25 @@ void openRecentEntry(tavuDurmelin& frame, size_t entry) {
   const wxString path = history->GetHistoryFile(entry);
   const int kind = kindOfEntry(path);
   if (path.empty() || kind < 0) return;
-  if (kind == kSolutionEntry ? !frame.saveSolutionBeforeReplacing() : !frame.saveBeforeReplacing(kind)) return;
+  if (kind == kSolutionEntry ? !saveSolutionBeforeReplacing(frame) : !saveBeforeReplacing(frame, kind)) return;
   // The entry keeps its place in the list, and the front tab stays.
-  const bool read = kind == kSolutionEntry ? frame.readSolutionFile(path) : frame.readDocumentFile(kind, path);
+  const bool read = kind == kSolutionEntry ? readSolutionFile(frame, path) : readDocumentFile(frame, kind, path);
   // A file gone or unreadable leaves the list; a damaged one stays, to be
   // mended and opened again.
   if (!read && !wxFileName::IsFileReadable(path)) history->RemoveFileFromHistory(entry);
 }
 
 void chooseAndImportMidi(tavuDurmelin& frame) {
-  if (!currentSolution || !frame.saveBeforeReplacing(scoreDocument)) return;
+  if (!currentSolution || !saveBeforeReplacing(frame, scoreDocument)) return;
   FileChoice choice{tr("Selectionner un fichier Midi"),
                     tr("Midi (*.mid;*.midi;*.kar)|*.mid;*.midi;*.kar;*.MID;*.MIDI;*.KAR|Karaoke (*.kar)|*.kar;*.KAR"),
                     wxFileName(wxString::FromUTF8(currentSolution->filescore)).GetPath(), "*.mid", false};
   wxString path;
   if (!fileChooser().choose(&frame, choice, path)) return;
-  frame.importMidiFile(path.utf8_string());
+  importMidiFile(frame, path.utf8_string());
 }
 
-void tavuDurmelin::importMidiFile(const std::string& midiPath) {
+void importMidiFile(tavuDurmelin& frame, const std::string& midiPath) {
   bool imported;
   {
     wxBusyCursor busy;
@@ -138,12 +144,12 @@ void tavuDurmelin::importMidiFile(const std::string& midiPath) {
   wxFileName suggested(wxStandardPaths::Get().GetDocumentsDir(), wxFileName(wxString::FromUTF8(midiPath)).GetName(),
                        "tvp");
   currentSolution->filescore.clear();
-  importedScoreName = suggested.GetFullPath();
+  frame.importedScoreName = suggested.GetFullPath();
   if (tavuTreeScore* tree = scoreTreeCtrl) {
     tree->buildScoreTree();
-    selectTreeRoot(*tree);
+    selectTreeRoot(frame, *tree);
   }
-  updateUndoHistory(true, false, scoreDocument);
+  updateUndoHistory(frame, true, false, scoreDocument);
   currentSolution->score->modified = 1;
-  refreshDocumentState();
+  refreshDocumentState(frame);
 }

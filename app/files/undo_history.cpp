@@ -2,8 +2,15 @@
 // tree rebuilt whenever the document is replaced, open and selected where
 // the user left it.
 
+#include "app/files/undo_history.h"
+
 #include <wx/utils.h>
 
+#include <functional>
+
+#include "app/edit/edit_menu_state.h"
+#include "app/edit/tree_selection.h"
+#include "app/files/document_saving.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/window_globals.h"
 #include "app/trees/document_trees.h"
@@ -28,27 +35,38 @@ bool stepRing(Ring& ring, std::unique_ptr<Document>& document, bool record, bool
   }
   return forward ? ring.stepBack(document) : ring.stepForward(document);
 }
-}  // namespace
 
-bool tavuDurmelin::swapUndoSnapshot(bool record, bool forward, int kind) {
+// Builds the tree of a replaced document again, with the branches open and
+// the item selected (and shown) where they were.
+void rebuildInPlace(tavuDurmelin& frame, tavuTree& tree, const std::function<void()>& build) {
+  const TreeViewState view = captureTreeView(tree);
+  build();
+  const wxTreeItemId item = restoreTreeView(tree, view);
+  selectTreeItem(frame, tree, item.IsOk() ? item : tree.GetRootItem());
+  if (tree.GetSelection().IsOk()) tree.EnsureVisible(tree.GetSelection());
+}
+
+// Records a step (true, true), restarts the history (true, false), undoes
+// (false, true) or redoes (false, false) for one document.
+bool swapUndoSnapshot(tavuDurmelin& frame, bool record, bool forward, int kind) {
   TavuSolution* solution = currentSolution;
   if (!solution) return true;
   switch (kind) {
     case translatorDocument:
       if (stepRing(solution->translatorUndo, solution->translator, record, forward) && translatorTreeCtrl)
-        rebuildInPlace(*translatorTreeCtrl, [this] { translatorTreeCtrl->buildTranslatorTree(); });
+        rebuildInPlace(frame, *translatorTreeCtrl, [] { translatorTreeCtrl->buildTranslatorTree(); });
       break;
     case scoreDocument:
       if (stepRing(solution->scoreUndo, solution->score, record, forward) && scoreTreeCtrl)
-        rebuildInPlace(*scoreTreeCtrl, [this] { scoreTreeCtrl->buildScoreTree(); });
+        rebuildInPlace(frame, *scoreTreeCtrl, [] { scoreTreeCtrl->buildScoreTree(); });
       break;
     case userDocument:
       if (stepRing(solution->userUndo, solution->user, record, forward) && userTreeCtrl)
-        rebuildInPlace(*userTreeCtrl, [this] { userTreeCtrl->buildUserTree(); });
+        rebuildInPlace(frame, *userTreeCtrl, [] { userTreeCtrl->buildUserTree(); });
       break;
     case hardwareDocument:
       if (stepRing(solution->hardwareUndo, solution->hardware, record, forward)) {
-        if (hardwareTreeCtrl) rebuildInPlace(*hardwareTreeCtrl, [this] { hardwareTreeCtrl->buildHardwareTree(); });
+        if (hardwareTreeCtrl) rebuildInPlace(frame, *hardwareTreeCtrl, [] { hardwareTreeCtrl->buildHardwareTree(); });
         wxBusyCursor busy;
         restartHardware();
       }
@@ -56,22 +74,15 @@ bool tavuDurmelin::swapUndoSnapshot(bool record, bool forward, int kind) {
     default:
       return true;
   }
-  refreshDocumentState();
-  updateEditMenu();
+  refreshDocumentState(frame);
+  updateEditMenu(frame);
   return true;
 }
+}  // namespace
 
-bool tavuDurmelin::updateUndoHistory(bool record, bool forward, int kind) {
+bool updateUndoHistory(tavuDurmelin& frame, bool record, bool forward, int kind) {
   lockEngine();
-  const bool result = swapUndoSnapshot(record, forward, kind);
+  const bool result = swapUndoSnapshot(frame, record, forward, kind);
   unlockEngine(true, false);
   return result;
-}
-
-void tavuDurmelin::rebuildInPlace(tavuTree& tree, const std::function<void()>& build) {
-  const TreeViewState view = captureTreeView(tree);
-  build();
-  const wxTreeItemId item = restoreTreeView(tree, view);
-  selectTreeItem(tree, item.IsOk() ? item : tree.GetRootItem());
-  if (tree.GetSelection().IsOk()) tree.EnsureVisible(tree.GetSelection());
 }

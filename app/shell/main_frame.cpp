@@ -5,13 +5,13 @@
 
 #include <algorithm>
 
-#include "app/shell/main_window_shell.h"
 #include "app/shell/performance_windows.h"
 #include "app/shell/tab_titles.h"
 #include "app/shell/window_globals.h"
 #include "app/trees/document_trees.h"
 #include "app/trees/programme_chooser.h"
 #include "panel/settings_panel.h"
+#include "ui/shell_services.h"
 #include "ui/translate.h"
 
 tavuDurmelin::tavuDurmelin(const wxString& title)

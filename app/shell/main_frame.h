@@ -15,7 +15,6 @@
 
 #include <array>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -79,6 +78,8 @@ enum MainCommand : int {
   ID_WEB_FAQ = 1156,
   ID_CHECK_UPDATE = 1157,
   ID_DETECT_UPDATES = 1158,
+  // The score a tuning asked for; on no menu.
+  ID_LOAD_ASKED_SCORE = 1159,
 };
 
 // Posted to the main window when the window ring has work.
@@ -121,8 +122,6 @@ class tavuDurmelin : public wxFrame {
   // The activity mark's bookkeeping of one message; a tick refreshes the
   // status bar.
   void countActivity(int code);
-  // A tuning asked for a score.
-  void loadScoreAskedByTuning();
   // Asks about the plug-ins a start left closed, called by a tick of the
   // pump; the start-up sets it, and until then the files wait.
   std::function<void(const std::vector<std::string>&)> pluginQuestion;
@@ -151,83 +150,14 @@ class tavuDurmelin : public wxFrame {
   std::intptr_t selectedIndex = 0;
   int selectedPosition = -1;
 
-  // Forgets the item shown, whose record may be about to go.
-  void clearSelection();
-  // Shows again what a tree selects now, after items went or a rebuild
-  // (the toolkit raises no selection event for either).
-  void reshowTreeSelection(tavuTree& tree);
-
-  // Writes one document (by documentKind), asking for its file when it has
-  // none; false only when no file was chosen. A write that fails leaves the
-  // document marked modified.
-  bool saveDocument(int kind, bool plainXml);
-  bool chooseDocumentFile(int kind);
-  bool chooseSolutionFile();
-  // The four documents, then the solution file; false when no solution file
-  // was chosen.
-  bool saveSolutionAndReport();
-  bool saveHardwareDocument();
-  bool saveUserDocument();
-  // The question before a modified document is replaced, Yes saving it;
-  // false stops the command.
-  bool saveBeforeReplacing(int kind);
-  // The question before the whole solution is replaced; false stops.
-  bool saveSolutionBeforeReplacing();
-  // The same for those of `kinds` that are modified, named in one question
-  // and saved in that order; asks nothing when none is.
-  bool askToSaveBeforeReplacing(std::initializer_list<int> kinds);
-  void addToFileHistory(const wxString& path);
-  void markDocumentChanged(bool solutionModified);
-  // The commands that would lose a settings page's unapplied change.
-  void disableDocumentCommands();
-  void enableDocumentCommands();
-  void refreshDocumentState();
-  void refreshRootLabels();
-  // What the front tab shows: its File menu labels, its help and its
-  // tree's selected item.
-  void showFrontTab();
-
   std::unique_ptr<wxFileHistory> fileHistory;
   // What the Edit menu copied or cut; made with its deleter by the
   // start-up, so that the window need not know it.
   std::unique_ptr<ItemClipboard, void (*)(ItemClipboard*)> itemClipboard{nullptr, nullptr};
 
-  // The Edit menu for the selected item, the clipboard, the front tab's
-  // undo history and the settings page.
-  void updateEditMenu();
   // What the first save of an imported score, which has no file yet,
   // offers: the MIDI file's name in the user's documents folder.
   wxString importedScoreName;
-
-  // Each reads its document from the file the solution names, then
-  // rebuilds its tree and restarts its undo history; true when the file was
-  // read. The hardware load restarts the hardware: true when every device
-  // started.
-  bool loadHardwareDocument();
-  bool loadUserDocument();
-  bool loadTranslatorDocument(bool applyResets);
-  bool loadScoreDocument(bool applyResets, bool raiseWindow);
-  void openDocument(int kind);
-  void newDocument(int kind);
-  // Replaces the root by the solution `solutionFileName` names, then loads
-  // its four documents; false when the solution file could not be read.
-  bool loadSolutionDocument();
-  // Reads the solution or document at `path`: one that cannot be read
-  // leaves the current one its name.
-  bool readSolutionFile(const wxString& path);
-  bool readDocumentFile(int kind, const wxString& path);
-  // The same for the open commands: the file goes to the top of the recent
-  // list once read, and a document's tab comes forward.
-  bool openSolutionFile(const wxString& path);
-  bool openDocumentFile(int kind, const wxString& path);
-  // A standard MIDI file becomes the score, named after it with ".tvp".
-  void importMidiFile(const std::string& midiPath);
-
-  // Records a step (true, true), restarts the history (true, false), undoes
-  // (false, true) or redoes (false, false) for one document.
-  bool swapUndoSnapshot(bool record, bool forward, int kind);
-  // The same under the engine lock, whose release recompiles the score.
-  bool updateUndoHistory(bool record, bool forward, int kind);
 
   wxNotebook* notebook = nullptr;  // page index = documentKind
   std::unique_ptr<wxConfigBase> configStore;
@@ -256,18 +186,6 @@ class tavuDurmelin : public wxFrame {
  private:
   void buildMenus();
   void buildToolBar();
-  // True when the document's file was read.
-  bool loadDocument(int kind);
-  // Selects the item and, in the front tab's tree, shows it as a
-  // selection would; a tree behind another tab shows nothing.
-  void selectTreeItem(tavuTree& tree, const wxTreeItemId& item);
-  void selectTreeRoot(tavuTree& tree);
-  bool isFrontTree(const tavuTree& tree) const;
-  // Builds the tree of a replaced document again, with the branches open
-  // and the item selected (and shown) where they were.
-  void rebuildInPlace(tavuTree& tree, const std::function<void()>& build);
-  // Shows an item of a document tree as a selection would.
-  void dispatchTreeItem(tavuTree& tree, const wxTreeItemId& item);
 
   wxDECLARE_EVENT_TABLE();
 };

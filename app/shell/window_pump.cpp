@@ -17,7 +17,6 @@
 #include "engine/engine_locks.h"
 #include "engine/hardware_startup.h"
 #include "engine/interpreter/note_names.h"
-#include "engine/interpreter/tuning_application.h"
 #include "engine/jack_server_stop.h"
 #include "engine/midi/gui_message_ring.h"
 #include "engine/midi/key_mark_table.h"
@@ -202,9 +201,13 @@ void tavuDurmelin::drainEngineMessages() {
         restartHardware();
         break;
       }
-      case GUI_LOAD_SCORE:
-        loadScoreAskedByTuning();
+      case GUI_LOAD_SCORE: {
+        // The files' command loads it, with the question a replace asks.
+        wxCommandEvent load(wxEVT_MENU, ID_LOAD_ASKED_SCORE);
+        load.SetEventObject(this);
+        ProcessWindowEvent(load);
         break;
+      }
       default:
         if (message.code >= GUI_VOICE_PLAYING && message.code < GUI_SCORE_RESYNC && scoreShown && message.a != -1) {
           const int report = (message.code - GUI_VOICE_PLAYING) / 4;  // playing, moved, next
@@ -246,13 +249,4 @@ void tavuDurmelin::countActivity(int code) {
     activityMarkBlank = true;
   }
   refreshStatusBar(*this);
-}
-
-void tavuDurmelin::loadScoreAskedByTuning() {
-  const std::string file = takePendingScoreFile();
-  // Unsaved changes are not replaced without the question the other
-  // commands ask.
-  if (!saveBeforeReplacing(scoreDocument)) return;
-  currentSolution->filescore = file;
-  loadScoreDocument(false, true);
 }

@@ -5,6 +5,7 @@
 #include <wx/translation.h>
 
 #include "app/edit/item_clipboard.h"
+#include "app/files/document_loading.h"
 #include "app/help/help_book.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/performance_windows.h"
@@ -34,7 +35,7 @@ bool askToClose(tavuDurmelin& frame) {
   if (!anyModified) return wxMessageBox(tr("quitter?"), tr("Sorvalinte"), wxYES_NO | wxICON_QUESTION, &frame) == wxYES;
   // A save that did not happen keeps the program open rather than lose the
   // changes.
-  return frame.askToSaveBeforeReplacing({userDocument, scoreDocument, translatorDocument, hardwareDocument});
+  return askToSaveBeforeReplacing(frame, {userDocument, scoreDocument, translatorDocument, hardwareDocument});
 }
 
 void stopEngineThreads(tavuDurmelin& frame) {

@@ -17,18 +17,21 @@
 
 #include "app/assistant/assistant.h"
 #include "app/edit/edit_commands.h"
+#include "app/edit/edit_menu_state.h"
 #include "app/edit/item_clipboard.h"
 #include "app/edit/tree_selection.h"
+#include "app/files/document_loading.h"
+#include "app/files/document_saving.h"
 #include "app/files/file_commands.h"
 #include "app/help/help_book.h"
 #include "app/help/help_commands.h"
 #include "app/help/update_check.h"
 #include "app/shell/main_frame.h"
-#include "app/shell/main_window_shell.h"
 #include "app/shell/performance_windows.h"
 #include "app/shell/tab_titles.h"
 #include "app/shell/window_globals.h"
 #include "app/shell/window_titles.h"
+#include "app/startup/main_window_shell.h"
 #include "app/startup/plugin_question.h"
 #include "app/startup/run_marker.h"
 #include "app/startup/shutdown.h"
@@ -201,7 +204,7 @@ void nameNotesAfterLanguage(tavuDurmelin& frame) {
   currentSolution->user->nomnote = noteNamingOfLanguage(getAppLanguage());
   unlockEngineMutex();
   // Stored now, the choice no longer follows a later change of language.
-  frame.saveUserDocument();
+  saveUserDocument(frame);
 }
 
 void loadLastDocuments(tavuDurmelin& frame, bool userDocumentInstalled) {
@@ -231,10 +234,10 @@ void loadLastDocuments(tavuDurmelin& frame, bool userDocumentInstalled) {
       name = wxFileName(userDataFolder(), document.defaultFile).GetFullPath().utf8_string();
   }
   for (int i = 0; i < 4; ++i) (*currentSolution).*documents[i].name = names[i];
-  const bool hardwareOk = frame.loadHardwareDocument();
-  if (frame.loadUserDocument() && userDocumentInstalled) nameNotesAfterLanguage(frame);
-  frame.loadTranslatorDocument(true);
-  frame.loadScoreDocument(true, hardwareOk);
+  const bool hardwareOk = loadHardwareDocument(frame);
+  if (loadUserDocument(frame) && userDocumentInstalled) nameNotesAfterLanguage(frame);
+  loadTranslatorDocument(frame, true);
+  loadScoreDocument(frame, true, hardwareOk);
   // A score worth showing comes forward once the pump runs.
   if (hardwareOk && !frame.scoreWindowClosedAtStart && currentSolution->score->systems.count() > 1)
     pushGuiMessage(0, GUI_SHOW_SCORE, -1, -1);
@@ -325,14 +328,14 @@ void startUp(tavuDurmelin& frame) {
   if (page >= 0 && static_cast<size_t>(page) < frame.notebook->GetPageCount()) frame.notebook->ChangeSelection(page);
   // Whichever tab was in front while the documents loaded, the page is the
   // chosen tab's item.
-  frame.showFrontTab();
+  showFrontTab(frame);
   frame.fileHistory = std::make_unique<wxFileHistory>(9, wxID_FILE1);
   frame.fileHistory->UseMenu(frame.fileMenu);
   frame.fileHistory->UseMenu(scoreWindow->fileMenu);
   frame.fileHistory->Load(config);
   loadBeginnerListXml(wxFileName(userDataFolder(), tr("debutant.xml")).GetFullPath().utf8_string());
   startEventProcessor(frame);
-  frame.updateEditMenu();
+  updateEditMenu(frame);
   const bool intro = config.ReadBool("view/intro", true);
   if (intro || config.ReadBool("view/beginner", true)) {
     runAssistant(frame, intro ? 0 : 1);

@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "app/edit/tree_selection.h"
 #include "app/trees/document_trees.h"
 #include "app/trees/tree_item_kinds.h"
 #include "engine/engine_locks.h"
@@ -42,7 +43,7 @@ class ScoreDocumentPagesWindow : public SettingsPanel {
     ASSERT_TRUE(item.IsOk()) << kind;
     // Already selected, the item raises no selection: shown again.
     if (scoreTreeCtrl->GetSelection() == item)
-      frame->reshowTreeSelection(*scoreTreeCtrl);
+      reshowTreeSelection(*frame, *scoreTreeCtrl);
     else
       scoreTreeCtrl->SelectItem(item);
     settle(20);

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "app/files/undo_history.h"
 #include "app/shell/window_globals.h"
 #include "app/trees/document_trees.h"
 #include "engine/engine_locks.h"
@@ -71,7 +72,7 @@ class SettingsPanel : public MainWindowTest {
   void changeUser(Change&& change) {
     lockEngine();
     change(user());
-    frame->updateUndoHistory(true, true, userDocument);
+    updateUndoHistory(*frame, true, true, userDocument);
     unlockEngine(false, false);
     userTreeCtrl->buildUserTree();
     settle(20);

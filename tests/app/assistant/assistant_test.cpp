@@ -14,6 +14,8 @@
 #include <map>
 #include <mutex>
 
+#include "app/files/document_loading.h"
+#include "app/files/document_saving.h"
 #include "app/shell/window_globals.h"
 #include "engine/audio/audio_output.h"
 #include "engine/audio/background_playback.h"
@@ -460,11 +462,11 @@ TEST_F(AssistantTest, TheExamplesReplaceTheUsersScoreOnlyOnAYes) {
     // Each case starts from the score the last one left.
     if (std::string(c.score) == "example" || !*c.score) {
       currentSolution->filescore = *c.score ? list.file[1] : "";
-      frame->loadScoreDocument(false, false);
+      loadScoreDocument(*frame, false, false);
     } else {
       currentSolution->filescore = home.file(c.score);
       currentSolution->score->name = "feelings";
-      frame->saveDocument(scoreDocument, false);
+      saveDocument(*frame, scoreDocument, false);
     }
     const std::string before = currentSolution->filescore;
     runWizard(1, [&](tavuWizard& wizard) {

@@ -1,10 +1,13 @@
 // The Edit menu follows the selected item, the clipboard, the undo history
 // of the front tab and an unapplied page change.
 
+#include "app/edit/edit_menu_state.h"
+
 #include <gtest/gtest.h>
 #include <wx/menu.h>
 
 #include "app/edit/item_clipboard.h"
+#include "app/files/undo_history.h"
 #include "app/trees/tree_item_kinds.h"
 #include "engine/records/document_kind.h"
 #include "engine/solution.h"
@@ -41,7 +44,7 @@ TEST_F(EditMenuState, TheEntriesFollowTheSelectionAndTheClipboard) {
     SCOPED_TRACE(testing::Message() << "kind " << c.selected << " clipboard " << c.clipboard);
     frame->selectedKind = c.selected;
     frame->itemClipboard->hold(c.clipboard, nullptr);
-    frame->updateEditMenu();
+    updateEditMenu(*frame);
     EXPECT_EQ(menus.GetLabel(ID_ADD_CHILD), wxString::Format("Ajouter %s\tCTRL-N", wxString::FromUTF8(c.child)));
     EXPECT_EQ(menus.GetLabel(ID_ADD_SIBLING), wxString::Format("Ajouter %s\tCTRL-B", wxString::FromUTF8(c.sibling)));
     EXPECT_EQ(menus.GetLabel(ID_PASTE_ITEM), wxString::Format("&Coller %s\tCTRL-A", wxString::FromUTF8(c.paste)));
@@ -63,21 +66,21 @@ TEST_F(EditMenuState, AnUnappliedPageAndTheUndoHistoryDecideUndoAndRedo) {
   frame->currentTab = translatorDocument;
   frame->selectedKind = kindStyle;
   currentSolution->translator->name = "one";
-  frame->updateUndoHistory(true, true, translatorDocument);
+  updateUndoHistory(*frame, true, true, translatorDocument);
   wxMenuBar& menus = *frame->GetMenuBar();
   EXPECT_TRUE(menus.IsEnabled(wxID_UNDO));
   EXPECT_FALSE(menus.IsEnabled(wxID_REDO));
   frame->currentTab = userDocument;
-  frame->updateEditMenu();
+  updateEditMenu(*frame);
   EXPECT_FALSE(menus.IsEnabled(wxID_UNDO)) << "the front tab's history";
 
   frame->currentTab = translatorDocument;
   pageDirty = true;
-  frame->updateEditMenu();
+  updateEditMenu(*frame);
   for (int id : {int(wxID_UNDO), int(wxID_REDO), int(wxID_COPY), int(wxID_CUT), int(ID_ADD_SIBLING)})
     EXPECT_FALSE(menus.IsEnabled(id)) << id;
   pageDirty = false;
-  frame->updateEditMenu();
+  updateEditMenu(*frame);
   EXPECT_TRUE(menus.IsEnabled(wxID_UNDO));
   EXPECT_TRUE(menus.IsEnabled(ID_ADD_SIBLING));
 }

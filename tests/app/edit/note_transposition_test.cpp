@@ -4,11 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "app/files/undo_history.h"
 #include "app/shell/window_globals.h"
 #include "app/trees/document_trees.h"
 #include "app/trees/item_labels.h"
-#include "app/trees/tree_relabels.h"
 #include "app/trees/tree_item_kinds.h"
+#include "app/trees/tree_relabels.h"
 #include "engine/engine_locks.h"
 #include "engine/interpreter/note_names.h"
 #include "engine/records/document_kind.h"
@@ -45,7 +46,7 @@ ChordRecord* addChord(tavuDurmelin& frame, std::initializer_list<int> pitches) {
   TavuUtilisateur& user = *currentSolution->user;
   ChordRecord* chord = user.listesequence.insert(nullptr, -1)->listechord.insert(nullptr, -1);
   for (int pitch : pitches) chord->listenote.insert(nullptr, -1)->pitch = pitch;
-  frame.updateUndoHistory(true, true, userDocument);
+  updateUndoHistory(frame, true, true, userDocument);
   unlockEngine(false, false);
   userTreeCtrl->buildUserTree();
   frame.notebook->SetSelection(userDocument);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/edit/item_clipboard.h"
+#include "app/files/undo_history.h"
 #include "app/shell/tab_titles.h"
 #include "app/shell/window_globals.h"
 #include "app/trees/document_trees.h"
@@ -52,7 +53,7 @@ class ScoreTreeEditing : public MainWindowTest {
     lockEngine();
     score().order.count = static_cast<int>(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) score().order.system[i] = order[i];
-    frame->updateUndoHistory(true, true, scoreDocument);
+    updateUndoHistory(*frame, true, true, scoreDocument);
     unlockEngine(true, false);
     settle(20);
   }
@@ -101,7 +102,7 @@ class ScoreTreeEditing : public MainWindowTest {
     currentSolution->hardware->optmisechan = 0;
     SystemRecord& system = addSystem();
     for (auto [start, pitch] : startAndPitch) addEvent(system, start, kQuarter, {pitch});
-    frame->updateUndoHistory(true, true, scoreDocument);
+    updateUndoHistory(*frame, true, true, scoreDocument);
     unlockEngine(true, false);
     settle(20);
     return system;
@@ -300,7 +301,8 @@ TEST_F(ScoreTreeEditing, AMeasurePastedOverAnotherLeavesTheOtherMeasuresIntact) 
   selectMeasure(0);
   command(wxID_COPY);
   ASSERT_EQ(frame->itemClipboard->kind(), kindMeasure);
-  EXPECT_EQ(static_cast<const ScoreEventList*>(frame->itemClipboard->record())->count(), 2) << "that measure's events only";
+  EXPECT_EQ(static_cast<const ScoreEventList*>(frame->itemClipboard->record())->count(), 2)
+      << "that measure's events only";
   selectMeasure(2);
   score().modified = 0;
   command(ID_PASTE_ITEM);

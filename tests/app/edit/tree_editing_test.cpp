@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/edit/item_clipboard.h"
+#include "app/files/undo_history.h"
 #include "app/shell/window_globals.h"
 #include "app/trees/document_trees.h"
 #include "app/trees/tree_item_kinds.h"
@@ -115,7 +116,8 @@ TEST_F(TreeEditing, APastedCopyIsNewEachTime) {
   ASSERT_EQ(sliders.count(), before + 3);
   for (int i = before; i < before + 3; ++i) {
     EXPECT_EQ(sliders.at(i)->name, "original") << i;
-    EXPECT_NE(sliders.at(i), static_cast<const SliderRecord*>(frame->itemClipboard->record())) << "the clipboard keeps its own";
+    EXPECT_NE(sliders.at(i), static_cast<const SliderRecord*>(frame->itemClipboard->record()))
+        << "the clipboard keeps its own";
   }
   // Into the folder: at its end.
   select(kindSliderFolder, &sliders);
@@ -188,7 +190,7 @@ TEST_F(TreeEditing, UndoAndRedoKeepTheOpenBranchesAndTheSelectedItem) {
   SequenceRecord* sequence = user().listesequence.insert(nullptr, -1);
   ChordRecord* chord = sequence->listechord.insert(nullptr, -1);
   user().listemapping.insert(nullptr, -1);
-  frame->updateUndoHistory(true, true, userDocument);
+  updateUndoHistory(*frame, true, true, userDocument);
   userTreeCtrl->buildUserTree();
   tavuTree& tree = *userTreeCtrl;
   const wxTreeItemId mappings = findTreeItem(tree, kindMappingFolder, &user().listemapping);

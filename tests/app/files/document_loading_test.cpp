@@ -12,6 +12,8 @@
 #include <iterator>
 #include <string>
 
+#include "app/files/document_saving.h"
+#include "app/files/undo_history.h"
 #include "app/shell/window_globals.h"
 #include "app/trees/document_trees.h"
 #include "app/trees/tree_item_kinds.h"
@@ -153,13 +155,13 @@ TEST_F(DocumentLoading, AFailedOpenLeavesEachDocumentItsFile) {
     SCOPED_TRACE(c.kind);
     const std::string own = home.file("own" + std::to_string(c.kind));
     currentSolution->*c.file = own;
-    ASSERT_TRUE(frame->saveDocument(c.kind, false));
+    ASSERT_TRUE(saveDocument(*frame, c.kind, false));
     const std::size_t recent = frame->fileHistory->GetCount();
     chooser->answers = {wxString(home.file("presets.xml"))};
     command(c.command);
     EXPECT_EQ(currentSolution->*c.file, own);
     EXPECT_EQ(frame->fileHistory->GetCount(), recent);
-    EXPECT_TRUE(frame->saveDocument(c.kind, false));
+    EXPECT_TRUE(saveDocument(*frame, c.kind, false));
     std::ifstream presets(home.file("presets.xml"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(presets), {}), "<?xml version=\"1.0\"?><presets/>")
         << "never written over";
@@ -170,7 +172,7 @@ TEST_F(DocumentLoading, AScoreIsReadThreeTimesBeforeItsFailureIsReported) {
   open();
   const std::string user = home.file("me.tvu");
   currentSolution->fileuser = user;
-  frame->saveDocument(userDocument, false);
+  saveDocument(*frame, userDocument, false);
   std::ofstream(home.file("text.tvp")) << "not a document";
   // Missing, not XML, and a document of another kind.
   for (const std::string& path : {home.file("missing.tvp"), home.file("text.tvp"), user}) {
@@ -191,14 +193,14 @@ TEST_F(DocumentLoading, ADocumentChangeLeavesNothingToRedo) {
     SCOPED_TRACE(solutionModified);
     for (const char* step : {"one", "two"}) {
       currentSolution->translator->name = step;
-      frame->updateUndoHistory(true, true, translatorDocument);
+      updateUndoHistory(*frame, true, true, translatorDocument);
     }
     command(wxID_UNDO);
     command(wxID_UNDO);
     ASSERT_TRUE(menus.IsEnabled(wxID_REDO));
     ASSERT_FALSE(menus.IsEnabled(wxID_UNDO));
     currentSolution->translator->modified = solutionModified ? 0 : 1;
-    frame->markDocumentChanged(solutionModified);
+    markDocumentChanged(*frame, solutionModified);
     EXPECT_TRUE(menus.IsEnabled(wxID_UNDO));
     EXPECT_FALSE(menus.IsEnabled(wxID_REDO));
     EXPECT_EQ(currentSolution->modified, solutionModified ? 1 : 0);
@@ -227,7 +229,7 @@ TEST_F(DocumentLoading, UndoAndRedoStepThroughTheRecordedEdits) {
   EXPECT_FALSE(solution.translatorUndo.canUndo) << "nothing to undo after a load";
   for (const char* step : {"one", "two", "three", "four"}) {
     currentSolution->translator->name = step;
-    frame->updateUndoHistory(true, true, translatorDocument);
+    updateUndoHistory(*frame, true, true, translatorDocument);
   }
   struct Step {
     int command;
@@ -248,7 +250,7 @@ TEST_F(DocumentLoading, UndoAndRedoStepThroughTheRecordedEdits) {
   // An edit after an undo leaves nothing to redo; the tree shows the
   // restored record.
   currentSolution->translator->name = "five";
-  frame->updateUndoHistory(true, true, translatorDocument);
+  updateUndoHistory(*frame, true, true, translatorDocument);
   EXPECT_FALSE(currentSolution->translatorUndo.canRedo);
   command(wxID_UNDO);
   EXPECT_EQ(frame->selectedItem, translatorTreeCtrl->GetRootItem());
@@ -289,7 +291,7 @@ TEST_F(DocumentLoading, AHardwareUndoRestartsTheHardwareAndEmptiesThePanel) {
   open();
   frame->notebook->SetSelection(hardwareDocument);
   currentSolution->hardware->midiOutDevice[0] = 0;
-  frame->updateUndoHistory(true, true, hardwareDocument);
+  updateUndoHistory(*frame, true, true, hardwareDocument);
   lockEngine();
   restartHardware();
   unlockEngine(false, false);

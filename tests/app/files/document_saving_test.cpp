@@ -1,6 +1,8 @@
 // Saving documents and solutions from the main window: which file each
 // goes to, what asks for a file, and which marks the flags leave.
 
+#include "app/files/document_saving.h"
+
 #include <gtest/gtest.h>
 #include <wx/filehistory.h>
 #include <wx/filename.h>
@@ -132,8 +134,8 @@ TEST_F(DocumentSaving, TheSaveToolsAndTheDocumentCommandsFollowTheState) {
   open();
   frame->currentTab = 3;
   currentSolution->hardware->modified = 1;
-  frame->markDocumentChanged(true);
-  frame->refreshDocumentState();
+  markDocumentChanged(*frame, true);
+  refreshDocumentState(*frame);
   EXPECT_EQ(tab(3), "Hardware*");
   EXPECT_TRUE(frame->toolBar->GetToolEnabled(ID_SAVE_ALL_TABS));
   EXPECT_TRUE(frame->toolBar->GetToolEnabled(wxID_SAVE));
@@ -144,7 +146,7 @@ TEST_F(DocumentSaving, TheSaveToolsAndTheDocumentCommandsFollowTheState) {
   EXPECT_FALSE(frame->toolBar->GetToolEnabled(ID_SAVE_ALL_TABS));
   EXPECT_FALSE(frame->toolBar->GetToolEnabled(wxID_SAVE));
 
-  frame->disableDocumentCommands();
+  disableDocumentCommands(*frame);
   wxMenuBar& menus = *frame->GetMenuBar();
   for (int id : {int(ID_OPEN_SCORE), int(ID_OPEN_USER), int(ID_OPEN_TRANSLATOR), int(ID_OPEN_HARDWARE),
                  int(ID_NEW_DOCUMENT), int(wxID_SAVE), int(ID_SAVE_ALL_TABS), int(wxID_SAVEAS), int(ID_OPEN_SOLUTION),
@@ -153,7 +155,7 @@ TEST_F(DocumentSaving, TheSaveToolsAndTheDocumentCommandsFollowTheState) {
   EXPECT_TRUE(menus.IsEnabled(ID_IMPORT_MIDI));
   EXPECT_TRUE(menus.IsEnabled(ID_EXPORT_XML));
   EXPECT_FALSE(frame->toolBar->GetToolEnabled(ID_OPEN_SCORE));
-  frame->enableDocumentCommands();
+  enableDocumentCommands(*frame);
   EXPECT_TRUE(menus.IsEnabled(wxID_EXIT));
   EXPECT_TRUE(frame->toolBar->GetToolEnabled(ID_OPEN_SCORE));
   EXPECT_FALSE(frame->toolBar->GetToolEnabled(ID_SAVE_ALL_TABS)) << "nothing modified";

@@ -13,6 +13,8 @@
 #include <string>
 #include <utility>
 
+#include "app/files/document_saving.h"
+#include "app/files/undo_history.h"
 #include "app/shell/window_globals.h"
 #include "app/trees/document_trees.h"
 #include "documents/solution_document.h"
@@ -39,7 +41,7 @@ std::string writeSolution(const TempFolder& home) {
 TEST_F(SolutionCommands, OpeningASolutionLoadsItsFourDocuments) {
   open();
   const std::string set = writeSolution(home);
-  frame->saveDocument(userDocument, false);
+  saveDocument(*frame, userDocument, false);
   currentSolution->fileuser = dataFolder() + "/default.tvu";
   currentSolution->user->unitperline = 16;
   currentSolution->modified = 0;
@@ -75,9 +77,9 @@ TEST_F(SolutionCommands, ARecentEntryLoadsByItsExtensionOnly) {
   // A score of its own to reopen.
   currentSolution->filescore = home.file("song.tvp");
   currentSolution->score->name = "Bourree";
-  frame->saveDocument(scoreDocument, false);
-  for (const char* entry : {"/music/a.TVP", "/music/b.xml"}) frame->addToFileHistory(entry);
-  frame->addToFileHistory(wxString(home.file("song.tvp")));
+  saveDocument(*frame, scoreDocument, false);
+  for (const char* entry : {"/music/a.TVP", "/music/b.xml"}) addToFileHistory(*frame, entry);
+  addToFileHistory(*frame, wxString(home.file("song.tvp")));
   // Most recent first: song.tvp, b.xml, a.TVP, then what saving added.
   ASSERT_EQ(frame->fileHistory->GetHistoryFile(1), "/music/b.xml");
 
@@ -102,7 +104,7 @@ TEST_F(SolutionCommands, ARecentEntryLoadsByItsExtensionOnly) {
   // A solution entry whose file was deleted leaves the documents alone,
   // and the list.
   const wxString solutionFile = frame->solutionFileName;
-  frame->addToFileHistory(wxString(set));
+  addToFileHistory(*frame, wxString(set));
   fs::remove(set);
   currentSolution->score->name = "kept";
   command(wxID_FILE1);
@@ -128,14 +130,14 @@ TEST_F(SolutionCommands, AReopenedRecentFileKeepsItsPlaceAndTheTabInFront) {
   for (const Case& c : cases) {
     if (c.kind == kSolution) continue;
     currentSolution->*documentFile(c.kind).fileName = home.file(c.file);
-    frame->saveDocument(c.kind, false);
+    saveDocument(*frame, c.kind, false);
   }
   ASSERT_TRUE(saveSolutionXml(home.file("set.tvs")));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const wxString path = home.file(c.file);
-    frame->addToFileHistory(path);
-    frame->addToFileHistory("/music/newer.tvp");
+    addToFileHistory(*frame, path);
+    addToFileHistory(*frame, "/music/newer.tvp");
     frame->notebook->SetSelection(c.front);
     currentSolution->modified = 0;
     command(wxID_FILE2);
@@ -161,7 +163,7 @@ TEST_F(SolutionCommands, ADamagedRecentFileStaysListedAndTakesNoName) {
   const std::string damaged = home.file("damaged.tvu");
   std::ofstream(damaged) << "not a document";
   const std::string user = currentSolution->fileuser;
-  frame->addToFileHistory(wxString(damaged));
+  addToFileHistory(*frame, wxString(damaged));
   command(wxID_FILE1);
   EXPECT_EQ(log->count(wxLOG_Error, "Error opening User file " + damaged), 1);
   EXPECT_EQ(currentSolution->fileuser, user);
@@ -171,7 +173,7 @@ TEST_F(SolutionCommands, ADamagedRecentFileStaysListedAndTakesNoName) {
 TEST_F(SolutionCommands, AnEntryWhoseExtensionIsNotInLowerCaseIsLeftAlone) {
   open();
   const std::string set = writeSolution(home);
-  frame->saveDocument(userDocument, false);
+  saveDocument(*frame, userDocument, false);
   const wxString solutionFile = frame->solutionFileName;
   // Files that would load as a solution or a user document.
   const std::pair<const char*, std::string> entries[] = {
@@ -179,7 +181,7 @@ TEST_F(SolutionCommands, AnEntryWhoseExtensionIsNotInLowerCaseIsLeftAlone) {
   for (const auto& [name, source] : entries) {
     SCOPED_TRACE(name);
     fs::copy_file(source, home.file(name), fs::copy_options::overwrite_existing);
-    frame->addToFileHistory(wxString(home.file(name)));
+    addToFileHistory(*frame, wxString(home.file(name)));
     // Any question would be asked, and answered by a load.
     currentSolution->modified = 1;
     for (int kind = 0; kind < 4; ++kind) *documentModified(*currentSolution, kind) = 1;
@@ -234,7 +236,7 @@ TEST_F(SolutionCommands, AnImportedScoreIsUnsavedAndItsFirstSaveAsksWhere) {
   writeTinyMidiFile(midi, {{0, {0x90, 60, 100}}, {480, {0x80, 60, 0}}});
   currentSolution->filescore = home.file("before.tvp");
   currentSolution->score->name = "before";
-  frame->updateUndoHistory(true, true, scoreDocument);
+  updateUndoHistory(*frame, true, true, scoreDocument);
   chooser->answers = {wxString(midi)};
   command(ID_IMPORT_MIDI);
   EXPECT_EQ(chooser->asked.at(0).name, "*.mid");

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "app/files/document_loading.h"
 #include "app/shell/window_globals.h"
 #include "app/trees/document_trees.h"
 #include "documents/score_document.h"
@@ -218,7 +219,7 @@ TEST_F(ScoreWindowCommands, AClickReloadsAChangedScoreFileOnlyWhenNothingWouldBe
     ASSERT_TRUE(savePartitionXml(false));
     unlockEngine(true, false);
   }
-  frame->loadScoreDocument(false, false);
+  loadScoreDocument(*frame, false, false);
   settle();
   auto touch = [&] {
     std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(10));

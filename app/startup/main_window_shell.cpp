@@ -1,15 +1,19 @@
-#include "app/shell/main_window_shell.h"
+#include "app/startup/main_window_shell.h"
 
 #include <wx/button.h>
 #include <wx/event.h>
 
+#include "app/edit/tree_selection.h"
+#include "app/files/document_loading.h"
+#include "app/files/document_saving.h"
+#include "app/files/undo_history.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/tab_titles.h"
 #include "app/shell/window_globals.h"
 #include "app/trees/document_trees.h"
 #include "app/trees/item_labels.h"
-#include "app/trees/tree_relabels.h"
 #include "app/trees/programme_chooser.h"
+#include "app/trees/tree_relabels.h"
 #include "engine/records/document_kind.h"
 
 namespace {
@@ -60,7 +64,7 @@ class MainWindowShell : public Shell {
   void openRecentFile(wxCommandEvent& event) override { runMainCommand(event.GetId()); }
   void runAssistant(int mode) override { runMainCommand(mode ? ID_EXAMPLES : ID_ASSISTANT); }
   void reloadScore() override {
-    if (tavuDurmelin* frame = mainFrame) frame->loadScoreDocument(false, true);
+    if (tavuDurmelin* frame = mainFrame) loadScoreDocument(*frame, false, true);
   }
   void showSettingsItem(SettingsShortcut shortcut) override {
     tavuDurmelin* frame = mainFrame;
@@ -84,13 +88,13 @@ class MainWindowShell : public Shell {
   }
 
   void markDocumentChanged(bool solutionModified) override {
-    if (tavuDurmelin* frame = mainFrame) frame->markDocumentChanged(solutionModified);
+    if (tavuDurmelin* frame = mainFrame) ::markDocumentChanged(*frame, solutionModified);
   }
   void enableDocumentCommands() override {
-    if (tavuDurmelin* frame = mainFrame) frame->enableDocumentCommands();
+    if (tavuDurmelin* frame = mainFrame) ::enableDocumentCommands(*frame);
   }
   void disableDocumentCommands() override {
-    if (tavuDurmelin* frame = mainFrame) frame->disableDocumentCommands();
+    if (tavuDurmelin* frame = mainFrame) ::disableDocumentCommands(*frame);
   }
   void enableOkAndCancel(bool enable) override {
     if (tavuDurmelin* frame = mainFrame) {
@@ -105,7 +109,7 @@ class MainWindowShell : public Shell {
   void recordUndoStep(int documentKind) override {
     tavuDurmelin* frame = mainFrame;
     if (!frame) return;
-    frame->updateUndoHistory(true, true, documentKind);
+    updateUndoHistory(*frame, true, true, documentKind);
     updateTabTitles(*frame->notebook);
   }
   void showHelpText(const wxString& text) override {
@@ -145,7 +149,7 @@ class MainWindowShell : public Shell {
     const wxWindowID id = tree->GetId();
     frame->CallAfter([id] {
       tavuDurmelin* now = mainFrame;
-      if (auto* found = now ? dynamic_cast<tavuTree*>(now->FindWindow(id)) : nullptr) now->reshowTreeSelection(*found);
+      if (auto* found = now ? dynamic_cast<tavuTree*>(now->FindWindow(id)) : nullptr) reshowTreeSelection(*now, *found);
     });
   }
   std::optional<std::vector<int>> emptyFilledMeasures(wxTreeCtrl& tree, const SystemRecord* system) override {
