@@ -23,6 +23,7 @@ void markDocumentChanged(tavuDurmelin& frame, bool solutionModified);
 // The commands that would lose a settings page's unapplied change.
 void disableDocumentCommands(tavuDurmelin& frame);
 void enableDocumentCommands(tavuDurmelin& frame);
-// The tab, window and root titles after a document's state changed.
+// The tab, window and root titles, and the note names, after a document's
+// state changed.
 void refreshDocumentState(tavuDurmelin& frame);
 void refreshRootLabels(tavuDurmelin& frame);

@@ -36,7 +36,7 @@ void bindFileCommands(tavuDurmelin& frame) {
     if (chooseDocumentFile(window, window.currentTab)) saveDocument(window, window.currentTab, true);
   });
   bind(ID_SAVE_ALL_TABS, saveAllDocuments);
-  bind(ID_SAVE_SOLUTION, [](tavuDurmelin& window) { saveSolutionAndReport(window); });
+  bind(ID_SAVE_SOLUTION, saveSolutionAndReport);
   bind(ID_SAVE_SOLUTION_AS, saveSolutionUnderNewName);
   bind(ID_OPEN_SOLUTION, chooseAndOpenSolution);
   bind(ID_NEW_SOLUTION, startNewSolution);
