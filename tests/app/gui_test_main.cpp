@@ -37,6 +37,8 @@ class TestApp : public MyApp {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  // Listing the tests needs no display.
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   // A toolkit assertion would open a dialog that no one answers.
   wxSetAssertHandler(
       [](const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& message) {

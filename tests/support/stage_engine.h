@@ -35,8 +35,11 @@ class StageEngine {
   // Once the documents are set up; false when a port or the thread failed.
   bool start(int inputDevice = 0, int outputDevice = 0) {
     initMidiEngine();
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the start-up silence
-    return openMidiOutPort(0, outputDevice, 0) && openMidiInPort(0, inputDevice, 0, false, 0) && events.run();
+    // The start-up silence's timer may come late on a busy machine.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!midiInputEnabled && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return midiInputEnabled && openMidiOutPort(0, outputDevice, 0) && openMidiInPort(0, inputDevice, 0, false, 0) && events.run();
   }
 
   tavuThread events;
