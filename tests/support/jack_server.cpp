@@ -87,7 +87,7 @@ bool JackServer::waitReady(std::chrono::milliseconds limit) {
       jack_client_close(client);
       return true;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return false;
 }
