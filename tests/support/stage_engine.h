@@ -39,7 +39,8 @@ class StageEngine {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!midiInputEnabled && std::chrono::steady_clock::now() < giveUp)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return midiInputEnabled && openMidiOutPort(0, outputDevice, 0) && openMidiInPort(0, inputDevice, 0, false, 0) && events.run();
+    return midiInputEnabled && openMidiOutPort(0, outputDevice, 0) && openMidiInPort(0, inputDevice, 0, false, 0) &&
+           events.run();
   }
 
   tavuThread events;
