@@ -20,7 +20,7 @@ CTEST = $(CTEST_ONE) -j $(JOBS)
 # So do the window tests that listen to the running synthesiser, whose
 # render thread a machine loaded by the parallel run (under a sanitizer
 # above all) can starve of the time to take what they send.
-SERIAL_TESTS = JackMidi|JackAudio|InstrumentPagesWindow
+SERIAL_TESTS = JackMidi|JackAudio|JackClient|JackConnections|JackServer|InstrumentPagesWindow
 CTEST_ALL = $(CTEST) -E '$(SERIAL_TESTS)' && $(CTEST_ONE) -R '$(SERIAL_TESTS)' --repeat until-pass:3
 
 .PHONY: deps build test run asan tsan
@@ -46,9 +46,11 @@ asan:
 # The JACK library's own buffers are invisible to ThreadSanitizer: its
 # copies through them are suppressed (tests/tsan.supp), nothing else.
 # Under it the running synthesiser takes the settings page's messages too
-# late for its window test to wait for them (seen as none after 15 s); the
-# plain and ASan runs keep that test.
-TSAN_SKIP = InstrumentPagesWindow.TheSynthesiserPage
+# late for its window test to wait for them (seen as none after 15 s), and
+# a client cannot keep up with the 32-frame cycles of the closing output's
+# test, so the server drops what it sends (none of 16 heard, 3 runs in 3);
+# the plain and ASan runs keep those tests.
+TSAN_SKIP = InstrumentPagesWindow.TheSynthesiserPage|JackMidiShortCycles
 tsan:
 	cmake -S . -B $(TSAN_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DSORV_SANITIZE=thread -DSORV_LOCK_ORDER_CHECKS=ON
 	cmake --build $(TSAN_DIR) -j $(JOBS)

@@ -28,6 +28,7 @@
 #include "engine/midi/processors.h"
 #include "engine/neighbours.h"
 #include "engine/solution.h"
+#include "platform/jack/kept_connections.h"
 
 namespace {
 // MIDI-in device numbers the start-up keeps track of; a document naming one
@@ -236,6 +237,9 @@ bool initHardware() {
   Failures failures;
   SkippedPlugins skipped(std::exchange(skipVstPlugins, false));
   TavuMateriel& hw = hardware();
+  // The JACK ports it closes and opens again keep what they were connected
+  // to.
+  const platform::jack::HardwareRestart restart;
   initMidiEngine();
   if (midiSystemMissing)
     wxLogError("%s", wxGetTranslation("Aucun systeme MIDI : ni le sequenceur ALSA ni un serveur JACK ne repond, aucun "

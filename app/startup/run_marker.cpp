@@ -6,6 +6,7 @@
 #include <wx/log.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/plugins/plugin_call_record.h"
@@ -40,6 +41,11 @@ LastRun markRunStart(const wxString& userDataDir) {
 }
 
 void removeRunMark(const wxString& userDataDir) {
+  // A plug-in still inside a call has hung there: the mark stays, so that
+  // the next start keeps it closed as after a crash.
+  const wxString mark = markFile(userDataDir);
+  if (std::vector<std::string> inCall; pp::PluginCallRecord::read(mark.utf8_string(), inCall) && !inCall.empty())
+    return;
   wxLogNull quiet;
-  wxRemoveFile(markFile(userDataDir));
+  wxRemoveFile(mark);
 }

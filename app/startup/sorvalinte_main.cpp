@@ -4,18 +4,14 @@
 #include <wx/app.h>
 #include <wx/log.h>
 
-#include <chrono>
 #include <memory>
 
 #include "app/startup/gdk_backend.h"
 #include "app/startup/my_app.h"
 #include "app/startup/termination.h"
 #include "app/startup/toolkit_assertions.h"
-#include "engine/audio/audio_recorder.h"
-#include "engine/audio/background_playback.h"
 #include "engine/hardware_startup.h"
 #include "engine/jack_server_stop.h"
-#include "engine/midi/midi_input.h"
 #include "platform/clock/termination_signals.h"
 #include "platform/jack/server_stop.h"
 #include "platform/library_messages.h"
@@ -47,15 +43,7 @@ void installMidiBackend() {
 int main(int argc, char** argv) {
   // Before any thread starts, so that the signals reach only their thread.
   // A terminated program leaves no note sounding and no recording unclosed.
-  platform::installTerminationHandler([] {
-    // Before any device stops: a close that hangs would lose it. Within the
-    // handler's time, so that the closes still run when the window does not
-    // answer.
-    storeConfigurationBeforeTermination(std::chrono::milliseconds(500));
-    onConsoleCtrl();
-    stopBackgroundPlaybackThreads();
-    waitForAudioRecordings();
-  });
+  platform::installTerminationHandler(endOnTerminationSignal);
   // Their own words stay in the log collection; what matters the start-up
   // says itself.
   platform::routeLibraryMessages([](const std::string& text) { wxLogVerbose("%s", text); });

@@ -3,17 +3,14 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
-#include <array>
 #include <memory>
 #include <vector>
 
 #include "engine/audio/audio_inputs.h"
 #include "engine/audio/audio_instrument.h"
 #include "engine/audio/audio_recorder.h"
-#include "engine/audio/plugin_trust.h"
 #include "engine/audio/synth_port.h"
 #include "engine/audio/vst_slots.h"
-#include "platform/plugins/plugin.h"
 
 namespace sound = platform::sound;
 
@@ -81,6 +78,7 @@ void reportDefaultDevice(const sound::AudioDevice& device, int delayMs) {
   int buffer = defaultBufferMs(delayMs, device);
   wxLogVerbose(translated("Port audio non Asio Bass ouvert. %0.2f ech/sec. Latence reelle %s de %d ms."),
                device.sampleRate(), translated(latencyWord(buffer)), buffer);
+  wxLogVerbose(translated("Port audio non Asio Bass joue par %s"), wxString::FromUTF8(device.outputName()));
 }
 
 void reportLowLatencyDevice(const sound::AudioDevice& device, int driver, int outputChannel) {
@@ -94,23 +92,12 @@ void reportLowLatencyDevice(const sound::AudioDevice& device, int driver, int ou
 }
 // The device let go of a render that did not return: the render may still
 // go on one day, through the mixers and everything they hold, which are
-// therefore kept for good. The plug-ins it is stuck in fail, stay closed at
-// the restarts after, and are named.
-void letGoOfRender(AudioOutput& audio, const std::array<platform::plugins::Plugin*, kVstSlots>& plugins) {
+// therefore kept for good. (A plug-in cannot hold it: its blocks are waited
+// for within a bound.)
+void letGoOfRender(AudioOutput& audio) {
   static auto* kept = new std::vector<std::unique_ptr<sound::Mixer>>();
   kept->push_back(std::move(audio.outputMixer));
-  bool named = false;
-  for (platform::plugins::Plugin* plugin : plugins) {
-    if (!plugin || !plugin->processing()) continue;
-    plugin->giveUp();
-    disallowPlugin(plugin->path());
-    wxLogError(translated("Le plug-in %s ne rend plus la main : le peripherique audio a ete abandonne, et le plug-in "
-                          "reste ferme jusqu'a ce que vous l'ouvriez de nouveau."),
-               wxString::FromUTF8(plugin->path()));
-    named = true;
-  }
-  if (!named)
-    wxLogError("%s", translated("Le rendu audio ne rend plus la main : le peripherique audio a ete abandonne."));
+  wxLogError("%s", translated("Le rendu audio ne rend plus la main : le peripherique audio a ete abandonne."));
 }
 }  // namespace
 
@@ -152,15 +139,14 @@ bool initAudio(int delayMs, int driver, int outputChannel, bool audioInstrumentO
 }
 
 void closeAudio() {
-  // Noted before their slots close, to name one whose block hangs.
-  std::array<platform::plugins::Plugin*, kVstSlots> plugins{};
-  for (VstSlot slot = 0; slot < kVstSlots; ++slot) plugins[slot] = vstHandleOfSlot(slot);
+  // A plug-in that went wrong since the last report is named before it goes.
+  settleVstPlugins();
   // What plays into the mixer goes with it.
   closeSynthPort();
   closeAudioInstrument();
   closeVstPlugins();
   AudioOutput& audio = audioOutput();
-  if (audio.device && !audio.device->stop()) letGoOfRender(audio, plugins);
+  if (audio.device && !audio.device->stop()) letGoOfRender(audio);
   stopAudioRecording();
   audio.reverbEffect = audio.chorusEffect = 0;
   audio.inputMixer = nullptr;

@@ -10,6 +10,7 @@
 
 #include "engine/audio/audio_output.h"
 #include "engine/audio/plugin_settings_file.h"
+#include "engine/audio/plugin_trust.h"
 #include "engine/audio/synth_port.h"
 #include "engine/midi/midi_out_ports.h"
 #include "engine/midi/output_ports.h"
@@ -182,11 +183,26 @@ void reportFailedVstPlugins() {
   for (VstSlot slot = 0; slot <= kOutputVstEffectSlot; ++slot) {
     Plugin* plugin = vstHandleOfSlot(slot);
     const std::string failure = plugin ? plugin->takeFailure() : std::string();
-    if (!failure.empty())
+    if (failure.empty()) continue;
+    if (plugin->hung()) {
+      // Not opened again by a restart, and kept closed by the next start.
+      disallowPlugin(plugin->path());
+      wxLogError(
+          wxGetTranslation("Le plug-in %s ne repond plus : il est ferme et reste ferme jusqu'a ce que vous "
+                           "l'ouvriez de nouveau depuis sa page ou que vous acceptiez de l'ouvrir au demarrage."),
+          wxString::FromUTF8(plugin->path()));
+    } else {
       wxLogError(
           wxGetTranslation("The plug-in %s stopped after an error (%s). It stays silent until the hardware restarts."),
           wxString::FromUTF8(plugin->info().name), wxString::FromUTF8(failure));
+    }
   }
+}
+
+void settleVstPlugins() {
+  for (VstSlot slot = 0; slot <= kOutputVstEffectSlot; ++slot)
+    if (Plugin* plugin = vstHandleOfSlot(slot)) plugin->settle();
+  reportFailedVstPlugins();
 }
 
 bool embedVstEditor(unsigned long parent, VstSlot slot, int& width, int& height, std::string& name) {

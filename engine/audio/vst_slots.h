@@ -46,9 +46,14 @@ MidiMsg sendToVstInstrument(MidiMsg msg, VstSlot slot);
 // when it has none.
 platform::plugins::Plugin* vstHandleOfSlot(VstSlot slot);
 // Inside the engine lock or on the GUI thread: an error for each plug-in of
-// a slot that has thrown since the last call. The render thread only marks
-// a plug-in failed; this is where the user hears of it.
+// a slot that has thrown or hung since the last call; one that hung is no
+// longer allowed to open. The render thread only marks a plug-in failed;
+// this is where the user hears of it.
 void reportFailedVstPlugins();
+// Inside the engine lock, before the plug-ins close: a block still under way
+// is given the time a hang takes, then the failures are reported, so that a
+// plug-in hung in it is named and not opened again by the restart after.
+void settleVstPlugins();
 // GUI thread: the slot's editor opened into an X11 window (none, 0, fails
 // as a refused embedding does), and closed again before that window goes.
 bool embedVstEditor(unsigned long parent, VstSlot slot, int& width, int& height, std::string& name);

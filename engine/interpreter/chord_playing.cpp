@@ -99,7 +99,9 @@ void stopChord(ChordRecord* chord) {
 }
 
 void stopChordNote(NoteRecord& note) {
-  if (note.end > 0 || note.heldChannel < 0) return;
+  // The held fields say what sounds: a length the note was given since it
+  // started must not keep it sounding.
+  if (note.heldChannel < 0) return;
   sendNoteOffEntry(clampInt(note.heldPitch, 0, 127), clampInt(note.heldVelocity, 0, 127),
                    clampInt(note.heldChannel, 0, 15), 0);
   postMonitorKeyMark(note.heldPitch, note.heldChannel, -1, -1, false, false);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include "engine/midi/gui_message_ring.h"
 
@@ -49,15 +50,17 @@ bool DelayedSendTable::schedule(MidiMsg msg, int port, int delayMs, bool show, b
 
 bool DelayedSendTable::stopSilenced(MidiMsg msg, int port, int a, int b) {
   std::lock_guard lock(mutex_);
-  bool inFlight = false;
+  // One follower behind the whole drain is enough; a note-on that already
+  // has one is ended by it, and the silencer goes at once for the others.
+  int carrier = -1;
   forSilenced(port, msg, [&](int i) {
-    if (slots_[i].inFlight)
-      inFlight = true;
-    else
+    if (!slots_[i].inFlight)
       freeSlot(i);
+    else if (carrier < 0 && !followers_[i].used)
+      carrier = i;
   });
-  if (!inFlight || lowestFree_ >= kCapacity) return false;
-  store(DelayedSend{msg, platform::nowMs(), false, port, true, a, b});
+  if (carrier < 0) return false;
+  followers_[carrier] = DelayedSend{msg, platform::nowMs(), false, port, true, a, b, nextSequence_++, true};
   return true;
 }
 
@@ -110,13 +113,19 @@ int DelayedSendTable::takeDue(platform::TimeMs now, std::array<DelayedSend, kCap
 
 void DelayedSendTable::finishDrain() {
   std::lock_guard lock(mutex_);
-  for (int i = 0; i < highWater_; ++i)
-    if (slots_[i].inFlight) freeSlot(i);
+  for (int i = 0; i < highWater_; ++i) {
+    if (!slots_[i].inFlight) continue;
+    if (followers_[i].used)
+      slots_[i] = std::exchange(followers_[i], DelayedSend{});
+    else
+      freeSlot(i);
+  }
 }
 
 void DelayedSendTable::clear() {
   std::lock_guard lock(mutex_);
   for (DelayedSend& slot : slots_) slot = DelayedSend{};
+  for (DelayedSend& follower : followers_) follower = DelayedSend{};
   lowestFree_ = highWater_ = 0;
 }
 

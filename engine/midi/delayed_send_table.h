@@ -37,9 +37,9 @@ class DelayedSendTable {
   bool schedule(MidiMsg msg, int port, int delayMs, bool show, bool realSend, int a, int b);
   // A silencer (a note-off, All Sound Off or All Notes Off) due at once on
   // `port` cancels the note-ons it stops still waiting for that port. When
-  // one of them is already on its way out, the silencer is queued to follow
-  // it with the next drain (true); otherwise the caller sends it at once
-  // (false).
+  // one of them is already on its way out, the silencer follows it with the
+  // next drain (true); otherwise the caller sends it at once (false). It
+  // takes that note-on's slot, so a full table cannot let it overtake.
   bool stopSilenced(MidiMsg msg, int port, int a, int b);
   // Cancels every note-on still waiting, for every port.
   void cancelNoteOns();
@@ -51,6 +51,8 @@ class DelayedSendTable {
   // stay in the table, on their way out, until finishDrain once they are
   // sent, so that a silencer sent meanwhile still sees them.
   int takeDue(platform::TimeMs now, std::array<DelayedSend, kCapacity>& out);
+  // Frees the slots sent, but for those a silencer follows: they wait, due,
+  // with the silencer in them.
   void finishDrain();
   void clear();
   int waiting();
@@ -65,6 +67,8 @@ class DelayedSendTable {
 
   OrderedMutex mutex_{LockLevel::delayedSend};
   std::array<DelayedSend, kCapacity> slots_{};
+  // By slot: the silencer that follows the note-on on its way out there.
+  std::array<DelayedSend, kCapacity> followers_{};
   int lowestFree_ = 0;
   int highWater_ = 0;
   std::uint64_t nextSequence_ = 1;

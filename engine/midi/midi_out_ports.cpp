@@ -24,6 +24,16 @@ namespace pm = platform::midi;
 std::array<std::atomic<pm::MidiOutHandle>, kMidiOutDevices> outHandles{};
 
 wxString translated(const char* text) { return wxGetTranslation(text); }
+
+// No way out leaves a note sounding at the device, held by its pedal or not.
+constexpr std::array<std::uint32_t, 32> kSilence = [] {
+  std::array<std::uint32_t, 32> messages{};
+  for (int channel = 0; channel < 16; ++channel) {
+    messages[2 * channel] = makeMidiMsg(0xB0 | channel, 64, 0);
+    messages[2 * channel + 1] = makeMidiMsg(0xB0 | channel, 123, 0);
+  }
+  return messages;
+}();
 }  // namespace
 
 bool isMidiOutPortOpen(int port) { return port >= 0 && port < kMidiOutDevices && outHandles[port] != 0; }
@@ -46,11 +56,8 @@ bool openMidiOutPort(int port, int device, int latencyMs) {
 void closeMidiOutPort(int port) {
   if (!isMidiOutPortOpen(port)) return;
   const pm::MidiOutHandle handle = outHandles[port].exchange(0);
-  // No way out leaves a note sounding at the device, held by its pedal or not.
-  for (int channel = 0; channel < 16; ++channel) {
-    pm::sendShort(handle, makeMidiMsg(0xB0 | channel, 64, 0));
-    pm::sendShort(handle, makeMidiMsg(0xB0 | channel, 123, 0));
-  }
+  // A port silenced already keeps that silence as the last it sent.
+  pm::sendLastShorts(handle, kSilence);
   pm::MidiResult result = pm::closeOutput(handle);
   if (result != pm::kMidiOk)
     wxLogError("Port Midi out %d close : error %d", port + 1, static_cast<int>(result));
@@ -58,7 +65,15 @@ void closeMidiOutPort(int port) {
     wxLogVerbose("Port Midi Out %d closed", port + 1);
 }
 
+void silenceMidiOutPorts() {
+  for (auto& handle : outHandles)
+    if (pm::MidiOutHandle open = handle.load()) pm::sendLastShorts(open, kSilence);
+}
+
 void closeAllPorts() {
+  // Before any close waits: a slow one must not hold back the others'
+  // silence.
+  silenceMidiOutPorts();
   closeMidiInPorts();
   for (int port = 0; port < kMidiOutDevices; ++port) {
     portExtraDelay[port] = 0;

@@ -10,7 +10,12 @@
 bool openMidiOutPort(int port, int device, int latencyMs);
 void closeMidiOutPort(int port);
 bool isMidiOutPortOpen(int port);
-// Closes every output port and puts their extra delays back to 0.
+// Without waiting: every open port gets its silence (pedal up, all notes
+// off on each channel) as the last it sends; nothing else reaches it until
+// it closes and opens again.
+void silenceMidiOutPorts();
+// Silences every output port, then closes them and puts their extra delays
+// back to 0.
 void closeAllPorts();
 
 // The number of MIDI-out devices; `name` gets device `index`'s name (empty

@@ -1,11 +1,13 @@
 #include "platform/jack/jack_client.h"
 
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/jack/server_stop.h"
+#include "platform/thread/call_within.h"
 #include "platform/thread/keep_forever.h"
 
 namespace platform::jack {
@@ -60,7 +62,7 @@ std::weak_ptr<JackClient> joined;
 std::shared_ptr<JackClient> JackClient::join() {
   std::lock_guard lock(joinMutex);
   if (std::shared_ptr<JackClient> client = joined.lock(); client && !client->stopped()) return client;
-  std::shared_ptr<JackClient> client(new JackClient);
+  std::shared_ptr<JackClient> client(new JackClient, &JackClient::close);
   if (!client->open()) return nullptr;
   joined = client;
   return client;
@@ -86,8 +88,16 @@ bool JackClient::open() {
   return true;
 }
 
-JackClient::~JackClient() {
-  if (client_ && !stopped()) jack_client_close(client_);
+void JackClient::close(JackClient* client) {
+  jack_client_t* handle = client->client_;
+  // A server that hangs holds the close: the client is left to it, with
+  // the callbacks it may still run.
+  if (handle && !client->stopped_.exchange(true) &&
+      !callWithin(kCallPatience, [handle] { jack_client_close(handle); })) {
+    keepForever(std::unique_ptr<JackClient>(client));
+    return;
+  }
+  delete client;
 }
 
 jack_nframes_t JackClient::periodFrames() const { return stopped() ? 0 : jack_get_buffer_size(client_); }
@@ -103,12 +113,16 @@ bool JackClient::waitForCycleEnd(std::chrono::milliseconds patience) {
   const auto giveUp = std::chrono::steady_clock::now() + patience;
   while (inProcess_.load()) {
     if (std::chrono::steady_clock::now() > giveUp) {
-      if (!stopped_.exchange(true)) keepForever(shared_from_this());
+      letGo();
       return false;
     }
     std::this_thread::yield();
   }
   return true;
+}
+
+void JackClient::letGo() {
+  if (!stopped_.exchange(true)) keepForever(shared_from_this());
 }
 
 MicroTime JackClient::frameMicros(jack_nframes_t frame) const {
@@ -126,7 +140,7 @@ int JackClient::process(jack_nframes_t frames, void* self) {
   const jack_nframes_t first = jack_last_frame_time(client.client_);
   const MicroTime placed = client.cycleMoment_.place(first, start);
   client.anchor_.set(first, placed);
-  const Cycle cycle{first, frames, placed};
+  const Cycle cycle{first, frames, placed, start + std::llround(frames * 1e6 / client.sampleRate_)};
   for (auto& stage : client.stages_)
     if (CycleStage* running = stage.load()) running->runCycle(cycle);
   client.inProcess_.store(false);

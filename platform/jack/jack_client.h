@@ -29,6 +29,7 @@ struct Cycle {
   jack_nframes_t firstFrame;
   jack_nframes_t frames;
   MicroTime firstFrameUs;  // the moment the cycle's inputs are stamped by
+  MicroTime deadlineUs;    // a period after the callback began: its work is due
 };
 
 // A part of each cycle's work. JACK's process thread: never blocks, waits
@@ -47,10 +48,9 @@ class JackClient : public std::enable_shared_from_this<JackClient> {
   // (JACK_DEFAULT_SERVER), opened when there is none yet or the last one's
   // server has stopped; never starts a server, and gives up on one that
   // does not answer within seconds. Null when no server answers. The
-  // client closes once no one holds it.
+  // client closes once no one holds it, within kCallPatience.
   static std::shared_ptr<JackClient> join();
 
-  ~JackClient();
   JackClient(const JackClient&) = delete;
   JackClient& operator=(const JackClient&) = delete;
 
@@ -73,6 +73,10 @@ class JackClient : public std::enable_shared_from_this<JackClient> {
   // Returns once the cycle under way, if any, has ended; false, with the
   // client stopped for good, when it has hung for `patience`.
   bool waitForCycleEnd(std::chrono::milliseconds patience = kPatience);
+  // Stops the client for good, without a word to JACK, and never frees it:
+  // for one that a hung call (a render, a server that does not answer) may
+  // still come back to.
+  void letGo();
   // Any thread: whether another client's port has left the server since
   // the last call.
   bool takePortLeft() { return portLeft_.exchange(false); }
@@ -87,10 +91,14 @@ class JackClient : public std::enable_shared_from_this<JackClient> {
   ArrivalFrames& arrivals() { return arrivals_; }
 
   static constexpr std::chrono::milliseconds kPatience{250};
+  // A call to the server that has not returned within this has hung.
+  static constexpr std::chrono::milliseconds kCallPatience{2000};
 
  private:
   JackClient() = default;
   bool open();
+  // The last holder's: the close is waited for kCallPatience at most.
+  static void close(JackClient* client);
   static int process(jack_nframes_t frames, void* self);
   static int xrun(void* self);
   static void portRegistered(jack_port_id_t, int registered, void* self);

@@ -13,14 +13,17 @@
 #include <cmath>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/jack/jack_client.h"
+#include "platform/jack/kept_connections.h"
 #include "platform/jack/ring_record.h"
 #include "platform/midi/device_registry.h"
 #include "platform/midi/jack_output_queue.h"
 #include "platform/midi/midi_ports.h"
+#include "platform/thread/call_within.h"
 #include "platform/thread/realtime_priority.h"
 
 namespace platform::midi {
@@ -66,11 +69,13 @@ struct JackMidiBackend::Connection {
     std::atomic<jack_port_t*> port{nullptr};  // published to the process callback
     InputSink* sink = nullptr;                // under deliveryMutex
     std::uint8_t generation = 0;
+    std::string device;  // the other client's port it was opened for
   };
   struct OutputPort {
     std::atomic<bool> taken{false};
     std::atomic<jack_port_t*> port{nullptr};
     std::unique_ptr<JackOutputQueue> queue;  // made before the port is published
+    std::string device;
   };
 
   std::shared_ptr<jack::JackClient> jack;
@@ -257,6 +262,18 @@ struct JackMidiBackend::Connection {
   // (or has hung in another stage: then the client is stopped).
   void waitForCycleEnd() { jack->waitForCycleEnd(); }
 
+  // A closing port's, once the process callback has let go of it. A server
+  // that does not answer holds the unregister: the client is left to it, as
+  // to a server that stopped.
+  void unregister(jack_port_t* port, const std::string& device) {
+    if (serverStopped()) return;
+    if (!callWithin(jack::JackClient::kCallPatience, [joined = jack, port, device] {
+          jack::keepConnections(*joined, port, device);
+          jack_port_unregister(joined->handle(), port);
+        }))
+      jack->letGo();
+  }
+
   // The other clients' ports our ports of `direction` can connect to: our
   // inputs read their outputs, and the other way round.
   std::vector<std::string> otherPorts(Direction direction) const {
@@ -285,6 +302,7 @@ struct JackMidiBackend::Connection {
       jack_port_unregister(jack->handle(), port);
       return nullptr;
     }
+    jack::restoreConnections(*jack, port, device);
     return port;
   }
 
@@ -340,7 +358,7 @@ class JackInput final : public MidiInputDevice {
       std::lock_guard delivering(connection_->deliveryMutex);
       in.sink = nullptr;
     }
-    if (!connection_->serverStopped()) jack_port_unregister(connection_->jack->handle(), port);
+    connection_->unregister(port, in.device);
     in.taken.store(false);
   }
 
@@ -355,14 +373,24 @@ class JackOutput final : public MidiOutputDevice {
       : connection_(std::move(connection)), slot_(slot) {}
   ~JackOutput() override {
     auto& out = connection_->outputs[slot_];
-    // What was sent last (the silence of a close) still goes out, unless
-    // the server has stopped taking it.
-    auto giveUp = std::chrono::steady_clock::now() + kClosePatience;
-    while (!out.queue->empty() && std::chrono::steady_clock::now() < giveUp)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // What was sent last (the silence of a close) still goes out at the next
+    // cycle, unless the server has stopped taking it. Then one cycle more
+    // leaves the port's buffer empty: the cycles between the port's leaving
+    // the callback and its unregistering pass on the buffer written last.
+    if (!connection_->serverStopped()) {
+      out.queue->hurry();
+      const auto giveUp = std::chrono::steady_clock::now() + kClosePatience;
+      const auto waitFor = [&](auto done) {
+        while (!done() && std::chrono::steady_clock::now() < giveUp)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      };
+      waitFor([&] { return out.queue->empty(); });
+      const std::uint64_t lastWritten = out.queue->cycles();
+      waitFor([&] { return out.queue->cycles() > lastWritten; });
+    }
     jack_port_t* port = out.port.exchange(nullptr);
     connection_->waitForCycleEnd();
-    if (!connection_->serverStopped()) jack_port_unregister(connection_->jack->handle(), port);
+    connection_->unregister(port, out.device);
     out.queue.reset();
     out.taken.store(false);
   }
@@ -469,6 +497,7 @@ MidiResult JackMidiBackend::openInput(int index, InputSink& sink, std::unique_pt
   if (!port) return kMidiError;
   auto& in = server.inputs[slot];
   in.taken.store(true);
+  in.device = name;
   {
     std::lock_guard delivering(server.deliveryMutex);
     in.sink = &sink;
@@ -491,6 +520,7 @@ MidiResult JackMidiBackend::openOutput(int index, std::unique_ptr<MidiOutputDevi
   if (!port) return kMidiError;
   auto& out = server.outputs[slot];
   out.taken.store(true);
+  out.device = name;
   out.queue = std::make_unique<JackOutputQueue>();
   out.port.store(port);
   device = std::make_unique<JackOutput>(impl_->connection, slot);

@@ -16,6 +16,9 @@
 // A port that leaves is listed but not present, and the server's news of
 // it is handed over at once.
 //
+// A port of ours that a restart of the hardware opens again for the same
+// device keeps what other clients connected it to (kept_connections.h).
+//
 // A server that stops (or drops the client) is let go: its devices send
 // nowhere and close without a call to it, and the next listing or open
 // joins the default server again when one answers, each device keeping

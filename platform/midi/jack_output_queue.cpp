@@ -20,6 +20,8 @@ struct Header {
 
 // Longest wait of a system-exclusive send for room in a full ring.
 constexpr auto kLongSendPatience = std::chrono::milliseconds(200);
+// A cycle taken as starting this long after it does: every stamp is past.
+constexpr jack_nframes_t kLongAfter = 1u << 30;
 
 }  // namespace
 
@@ -62,8 +64,10 @@ void JackOutputQueue::takeFromRing() {
 }
 
 void JackOutputQueue::writeCycle(void* buffer, jack_nframes_t cycleStart, jack_nframes_t frames) {
+  cycles_.fetch_add(1, std::memory_order_release);
   takeFromRing();
-  std::size_t due = dueInFrameOrder({stamps_.data(), waiting_}, cycleStart, frames, due_);
+  const jack_nframes_t taken = hurried_.load(std::memory_order_relaxed) ? cycleStart + kLongAfter : cycleStart;
+  std::size_t due = dueInFrameOrder({stamps_.data(), waiting_}, taken, frames, due_);
   std::size_t capacity = jack_midi_max_event_size(buffer);
   std::uint64_t done = 0;
   for (std::size_t i = 0; i < due; ++i) {

@@ -32,6 +32,12 @@ class JackOutputQueue {
   void writeCycle(void* buffer, jack_nframes_t cycleStart, jack_nframes_t frames);
   // Any thread: everything pushed has been written (or dropped).
   bool empty() const;
+  // Any thread, as the port closes: from the next cycle on, everything
+  // waiting leaves at the cycle's start, in the order sent, however late it
+  // was due. A closing port has no later cycle to wait for.
+  void hurry() { hurried_.store(true, std::memory_order_relaxed); }
+  // Any thread: the cycles begun so far, each with the port's buffer cleared.
+  std::uint64_t cycles() const { return cycles_.load(std::memory_order_acquire); }
 
   static constexpr std::size_t kRingBytes = 64 * 1024;
 
@@ -48,6 +54,8 @@ class JackOutputQueue {
   jack_ringbuffer_t* ring_;
   std::atomic<std::uint64_t> pushed_{0};
   std::atomic<std::uint64_t> written_{0};
+  std::atomic<std::uint64_t> cycles_{0};
+  std::atomic<bool> hurried_{false};
   // The process thread's: the messages taken from the ring and not written
   // yet, in the order sent, their bytes packed in that order.
   std::array<std::uint32_t, kMaxWaiting> stamps_{};

@@ -48,6 +48,12 @@ struct OutputSlot {
   int device = -1;
   std::uint32_t generation = 0;
   std::unique_ptr<MidiOutputDevice> port;
+  bool sentLast = false;  // under sendMutex
+
+  // Under sendMutex.
+  bool takes(std::uint32_t handle, int slot) const {
+    return port && !sentLast && makeHandle(slot, generation) == handle;
+  }
 };
 
 struct PortTable {
@@ -191,6 +197,7 @@ MidiResult openOutput(int device, MidiOutHandle& handle) {
   std::lock_guard sending(out.sendMutex);
   out.port = std::move(port);
   out.device = device;
+  out.sentLast = false;
   handle = makeHandle(slot, ++out.generation);
   return kMidiOk;
 }
@@ -200,7 +207,7 @@ MidiResult sendLong(MidiOutHandle handle, const std::uint8_t* bytes, std::size_t
   if (slot < 0) return kMidiInvalidHandle;
   OutputSlot& out = table().outputs[slot];
   std::lock_guard sending(out.sendMutex);
-  if (!out.port || makeHandle(slot, out.generation) != handle) return kMidiInvalidHandle;
+  if (!out.takes(handle, slot)) return kMidiInvalidHandle;
   return out.port->send(bytes, length);
 }
 
@@ -209,6 +216,23 @@ MidiResult sendShort(MidiOutHandle handle, std::uint32_t message) {
   std::size_t length = unpackShortMessage(wholeShortMessage(message), bytes);
   if (length == 0) return kMidiError;
   return sendLong(handle, bytes, length);
+}
+
+MidiResult sendLastShorts(MidiOutHandle handle, std::span<const std::uint32_t> messages) {
+  int slot = handleSlot(handle);
+  if (slot < 0) return kMidiInvalidHandle;
+  OutputSlot& out = table().outputs[slot];
+  std::lock_guard sending(out.sendMutex);
+  if (!out.takes(handle, slot)) return kMidiInvalidHandle;
+  out.sentLast = true;
+  MidiResult result = kMidiOk;
+  for (std::uint32_t message : messages) {
+    std::uint8_t bytes[3];
+    std::size_t length = unpackShortMessage(wholeShortMessage(message), bytes);
+    MidiResult sent = length == 0 ? kMidiError : out.port->send(bytes, length);
+    if (sent != kMidiOk) result = sent;
+  }
+  return result;
 }
 
 MidiResult closeOutput(MidiOutHandle handle) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/clock/clock.h"
@@ -58,6 +59,10 @@ MidiResult openOutput(int device, MidiOutHandle& handle);
 MidiResult sendShort(MidiOutHandle handle, std::uint32_t message);
 // Returns once the whole buffer is sent.
 MidiResult sendLong(MidiOutHandle handle, const std::uint8_t* bytes, std::size_t length);
+// Sends `messages` as the last the handle ever sends: later sends give
+// kMidiInvalidHandle, so that nothing another thread sends follows them.
+// The handle still needs its close. A second call sends nothing.
+MidiResult sendLastShorts(MidiOutHandle handle, std::span<const std::uint32_t> messages);
 MidiResult closeOutput(MidiOutHandle handle);
 
 void closeAllPorts();

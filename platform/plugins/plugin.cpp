@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -14,6 +15,7 @@
 #include "platform/plugins/plugin_call_record.h"
 #include "platform/plugins/plugin_interface.h"
 #include "platform/sound/render_clock.h"
+#include "platform/thread/bounded_worker.h"
 #include "platform/thread/render_gate.h"
 
 namespace platform::plugins {
@@ -25,6 +27,10 @@ namespace {
 constexpr int kMaxEventsPerBlock = 256;
 // A block that takes longer has hung.
 constexpr auto kBlockPatience = std::chrono::milliseconds(500);
+// A device that plays in real time has its render wait for a block no
+// later than this share into its period, and keeps the rest of the period
+// for everything else it renders.
+constexpr double kBlockWaitShare = 0.75;
 constexpr std::size_t kMidiQueueCapacity = 1024;
 // Anything more cannot be a plug-in's real channel count, and would only
 // size the buffers from garbage.
@@ -117,6 +123,15 @@ std::intptr_t hostCallback(abi::Effect* effect, std::int32_t opcode, std::int32_
   }
 }
 
+// Render thread: until when the block may be waited for. A render with no
+// deadline (offline) waits as long as a hang takes to show.
+MicroTime blockWaitLimit() {
+  const sound::RenderClock& clock = sound::renderClock();
+  if (clock.deadlineUs == 0 || clock.sampleRate <= 0)
+    return steadyMicros() + std::chrono::microseconds(kBlockPatience).count();
+  return clock.deadlineUs - std::llround((1 - kBlockWaitShare) * 1e6 * clock.periodFrames / clock.sampleRate);
+}
+
 std::string fileName(const std::string& path) {
   const auto slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -134,9 +149,12 @@ struct Plugin::State {
   bool editorOpen = false;
   RenderGate gate;
 
-  // Raised once a call into the plug-in has thrown; `failure`, written just
-  // before, says where and what.
+  // Raised once a call into the plug-in has thrown or its block has hung;
+  // `failure` and `hung`, written just before by whoever came first, say
+  // what.
   std::atomic<bool> failed{false};
+  std::atomic<bool> failing{false};
+  std::atomic<bool> hung{false};
   std::atomic<bool> failureTaken{false};
   char failure[256] = {};
 
@@ -164,6 +182,14 @@ struct Plugin::State {
   abi::MidiEvent events[kMaxEventsPerBlock] = {};
   abi::EventList<kMaxEventsPerBlock> eventList = {};
 
+  // Blocks run on a thread of their own, so that one that never returns
+  // holds neither the render nor the device. The piece handed over: its
+  // frames and MIDI events, and whether the plug-in processed it.
+  std::unique_ptr<BoundedWorker> worker;
+  int pieceFrames = 0;
+  int pieceEvents = 0;
+  bool pieceProcessed = false;
+
   std::vector<float> inputSamples;
   std::vector<float> outputSamples;
   std::vector<float*> inputs;
@@ -187,17 +213,34 @@ struct Plugin::State {
     return false;
   }
   void fail(const char* where, const char* what) noexcept {
+    if (failing.exchange(true)) return;
     std::snprintf(failure, sizeof failure, "%s threw: %s", where, what);
     failed.store(true, std::memory_order_release);
+  }
+  // Any thread, the render thread too: allocates nothing. The hang counts as
+  // a call that never ends, so that the record shows the plug-in inside one
+  // for good and the next start keeps it closed, as after a crash.
+  void failHung() noexcept {
+    if (failing.exchange(true)) return;
+    constexpr char kHung[] = "its block did not return";
+    std::memcpy(failure, kHung, sizeof kHung);
+    if (record) record->enter(recordLine);
+    hung.store(true);
+    failed.store(true, std::memory_order_release);
+  }
+  void noticeHang() noexcept {
+    if (worker && worker->overdue(kBlockPatience)) failHung();
   }
   bool working() const { return !failed.load(std::memory_order_acquire); }
 
   // A control call: holds the render back, and fails the plug-in when the
-  // block under way does not end, so that nothing calls into it again.
+  // block under way does not end, so that nothing calls into it again. One
+  // that has failed already is not waited for.
   class Control {
    public:
-    explicit Control(State& state) : call_(state.gate, kBlockPatience) {
-      if (!call_.blockEnded()) state.fail("its block", "it did not return");
+    explicit Control(State& state)
+        : call_(state.gate, state.working() ? kBlockPatience : std::chrono::milliseconds(0)) {
+      if (!call_.blockEnded()) state.failHung();
     }
 
    private:
@@ -213,8 +256,13 @@ struct Plugin::State {
   }
 
   void allocateBuffers();
-  void processPiece(float* stereo, int from, int frames);
-  void deliverMidi(int from, int frames);
+  void startWorker();
+  // Ends the worker unless a block holds it; false, with the plug-in hung,
+  // when one does.
+  bool stopWorker();
+  bool processPiece(float* stereo, int from, int frames, MicroTime deadlineUs);
+  int gatherMidi(int from, int frames);
+  void runPiece();
 };
 
 void Plugin::State::allocateBuffers() {
@@ -309,13 +357,29 @@ std::unique_ptr<Plugin> Plugin::load(const std::string& path, double sampleRate,
   state->dispatch(abi::effMainsChanged, 0, 1);
   state->dispatch(abi::effStartProcess);
   if (!state->working()) return refuse(state->failure);
+  state->startWorker();
   return std::unique_ptr<Plugin>(new Plugin(std::move(state)));
+}
+
+void Plugin::State::startWorker() {
+  worker = std::make_unique<BoundedWorker>([this] { runPiece(); }, [this] { gate.leaveBlock(); });
+}
+
+bool Plugin::State::stopWorker() {
+  // One known to hang is not waited for again.
+  if (!worker->settle(hung.load() ? std::chrono::milliseconds(0) : kBlockPatience)) {
+    failHung();
+    return false;
+  }
+  worker.reset();
+  return true;
 }
 
 Plugin::Plugin(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 Plugin::~Plugin() {
-  // Each call is skipped once one has thrown.
+  state_->stopWorker();
+  // Each call is skipped once one has thrown or hung.
   if (state_->editorOpen) state_->dispatch(abi::effEditClose);
   state_->dispatch(abi::effStopProcess);
   state_->dispatch(abi::effMainsChanged, 0, 0);
@@ -333,7 +397,9 @@ void Plugin::abandon(std::unique_ptr<State> state) {
   // that a leak check does not count them, and never freed.
   static std::mutex abandonedMutex;
   static auto* abandoned = new std::vector<std::unique_ptr<State>>();
-  state->releaseRecordLine();  // what threw has left its call
+  // What threw has left its call; a block that hung stays in its own, with
+  // the thread inside the library.
+  if (!state->hung.load()) state->releaseRecordLine();
   std::lock_guard lock(abandonedMutex);
   abandoned->push_back(std::move(state));
 }
@@ -407,11 +473,11 @@ void Plugin::setChunk(bool program, const std::vector<std::uint8_t>& data) {
 bool Plugin::queueMidi(std::uint32_t message, MicroTime arrivedUs) { return state_->midi.push({message, arrivedUs}); }
 
 // Render thread: the messages due in the piece of `frames` frames that
-// starts `from` frames into the block, in the order queued. One that
-// answers an input goes a period after the input's frame: at the piece's
-// start when that is past, in a later piece when it has not come yet (and
-// what was queued after it waits too).
-void Plugin::State::deliverMidi(int from, int frames) {
+// starts `from` frames into the block, in the order queued, put in `events`;
+// how many. One that answers an input goes a period after the input's
+// frame: at the piece's start when that is past, in a later piece when it
+// has not come yet (and what was queued after it waits too).
+int Plugin::State::gatherMidi(int from, int frames) {
   int count = 0;
   std::int64_t earliest = 0;
   TimedMessage next{};
@@ -424,14 +490,33 @@ void Plugin::State::deliverMidi(int from, int frames) {
     event.deltaFrames = static_cast<std::int32_t>(earliest);
     for (int i = 0; i < 3; ++i) event.midiData[i] = static_cast<char>((next.message >> (8 * i)) & 0xff);
   }
-  if (count == 0) return;
-  eventList.numEvents = count;
-  dispatch(abi::effProcessEvents, 0, 0, &eventList);
+  return count;
 }
 
-// Render thread.
-void Plugin::State::processPiece(float* stereo, int from, int frames) {
-  deliverMidi(from, frames);
+// The worker: the piece handed over.
+void Plugin::State::runPiece() {
+  onRenderThread = true;
+  if (pieceEvents > 0) {
+    eventList.numEvents = pieceEvents;
+    dispatch(abi::effProcessEvents, 0, 0, &eventList);
+  }
+  const int frames = pieceFrames;
+  pieceProcessed = guarded("its block", [&] {
+    if (effect->processReplacing) {
+      effect->processReplacing(effect, inputs.data(), outputs.data(), frames);
+    } else {
+      const auto size = static_cast<std::size_t>(frames) * sizeof(float);
+      for (int c = 0; c < info.numOutputs; ++c) std::memset(outputs[c], 0, size);
+      effect->process(effect, inputs.data(), outputs.data(), frames);
+    }
+  });
+}
+
+// Render thread: false when the piece did not come back by `deadlineUs`, and
+// is left to the worker.
+bool Plugin::State::processPiece(float* stereo, int from, int frames, MicroTime deadlineUs) {
+  pieceEvents = gatherMidi(from, frames);
+  pieceFrames = frames;
   const int numInputs = info.numInputs;
   const int numOutputs = info.numOutputs;
   const auto size = static_cast<std::size_t>(frames) * sizeof(float);
@@ -445,17 +530,11 @@ void Plugin::State::processPiece(float* stereo, int from, int frames) {
       if (right) right[i] = stereo[2 * i + 1];
     }
   }
-  const bool processed = guarded("its block", [&] {
-    if (effect->processReplacing) {
-      effect->processReplacing(effect, inputs.data(), outputs.data(), frames);
-    } else {
-      for (int c = 0; c < numOutputs; ++c) std::memset(outputs[c], 0, size);
-      effect->process(effect, inputs.data(), outputs.data(), frames);
-    }
-  });
-  if (!processed || numOutputs == 0) {
+  worker->hand();  // never refused: the block began with the worker idle
+  if (!worker->await(deadlineUs)) return false;
+  if (!pieceProcessed || numOutputs == 0) {
     if (instrument) std::memset(stereo, 0, 2 * size);
-    return;
+    return true;
   }
   const float* left = outputs[0];
   const float* right = outputs[numOutputs > 1 ? 1 : 0];
@@ -463,30 +542,43 @@ void Plugin::State::processPiece(float* stereo, int from, int frames) {
     stereo[2 * i] = left[i];
     stereo[2 * i + 1] = right[i];
   }
+  return true;
 }
 
 void Plugin::process(float* stereo, int frames) {
   State& state = *state_;
-  if (!state.gate.enterBlock()) {
-    if (state.instrument) std::fill(stereo, stereo + 2 * frames, 0.0f);
-    return;
+  // From frame `from` on, the block goes without the plug-in.
+  const auto without = [&](int from) {
+    if (state.instrument) std::fill(stereo + 2 * from, stereo + 2 * frames, 0.0f);
+  };
+  // Still inside a block it overran: this one is not handed over.
+  if (state.worker->busy()) {
+    state.noticeHang();
+    return without(0);
   }
-  onRenderThread = true;
-  for (int at = 0; at < frames; at += state.host.maxBlockFrames)
-    state.processPiece(stereo + 2 * at, at, std::min(state.host.maxBlockFrames, frames - at));
-  onRenderThread = false;
+  if (!state.working() || !state.gate.enterBlock()) return without(0);
+  const MicroTime deadlineUs = blockWaitLimit();
+  for (int at = 0; at < frames; at += state.host.maxBlockFrames) {
+    // The worker lets go of the gate once the piece it was left with ends.
+    if (!state.processPiece(stereo + 2 * at, at, std::min(state.host.maxBlockFrames, frames - at), deadlineUs))
+      return without(at);
+  }
   state.gate.leaveBlock();
 }
 
 const std::string& Plugin::path() const { return state_->path; }
 
-bool Plugin::processing() const { return state_->gate.rendering.load(); }
+void Plugin::settle() {
+  if (state_->working() && !state_->worker->settle(kBlockPatience)) state_->failHung();
+}
 
-void Plugin::giveUp() {
-  if (state_->working()) state_->fail("its block", "it did not return");
+bool Plugin::hung() const {
+  state_->noticeHang();
+  return state_->hung.load();
 }
 
 std::string Plugin::takeFailure() {
+  state_->noticeHang();
   if (state_->working() || state_->failureTaken.exchange(true)) return {};
   return state_->failure;
 }

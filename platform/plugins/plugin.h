@@ -6,7 +6,14 @@
 //
 // A plug-in that throws out of any call fails: it is never called again
 // (not even to close it), an instrument gives silence from then on and an
-// effect leaves its blocks as they are. A crash cannot be caught.
+// effect leaves its blocks as they are. So does one whose block has not
+// returned half a second after it began: it has hung, and its library stays
+// loaded for good, with the thread inside. A crash cannot be caught.
+//
+// Blocks run on a thread of the plug-in's own, which the render waits for
+// within the same block: on a device that plays in real time, until three
+// quarters into its period; a block not back by then goes without the
+// plug-in, and so do the blocks after it until that one returns.
 
 #include <cstdint>
 #include <memory>
@@ -39,7 +46,8 @@ class Plugin {
   static std::unique_ptr<Plugin> load(const std::string& path, double sampleRate, int maxBlockFrames,
                                       std::string& error);
   // Stops, closes and unloads it; one that failed is left as it stands. No
-  // render may run then.
+  // render may run then; a block it overran is waited for half a second,
+  // and left inside the plug-in if it has not returned by then.
   ~Plugin();
   Plugin(const Plugin&) = delete;
   Plugin& operator=(const Plugin&) = delete;
@@ -48,12 +56,12 @@ class Plugin {
   // The file it was loaded from, as given.
   const std::string& path() const;
 
-  // Any thread: whether a block is inside the plug-in now.
-  bool processing() const;
-  // Any thread: the plug-in fails as if it had thrown, for a block that
-  // does not return. (A control call fails it itself when the block it
-  // waits for does not end within half a second.)
-  void giveUp();
+  // Any thread: whether it failed because a block of it hung (a control
+  // call that waited half a second for the block finds it so too).
+  bool hung() const;
+  // Any thread but the render thread: waits up to half a second for a block
+  // it overran, which has hung if it has not returned by then.
+  void settle();
 
   // Control thread; each waits for the block under way to end and holds
   // the next ones back until it returns. One whose block does not end
@@ -78,14 +86,18 @@ class Plugin {
   // full.
   bool queueMidi(std::uint32_t message, MicroTime arrivedUs = 0);
 
-  // Render thread: `frames` (at most the maximum) interleaved stereo frames,
-  // processed in place for an effect, written for an instrument. While the
-  // control thread changes settings, an instrument gives silence and an
-  // effect leaves the block as it is.
+  // Render thread: `frames` interleaved stereo frames, processed in place
+  // for an effect, written for an instrument. While the control thread
+  // changes settings, or the plug-in is late, an instrument gives silence
+  // and an effect leaves the block as it is. Waits for the plug-in until
+  // three quarters into the device's period (renderClock()), or, with no
+  // deadline, as long as a hang takes to show.
   void process(float* stereo, int frames);
 
   // Any thread other than the render thread: once the plug-in has failed,
-  // the first call says where it threw and what; empty otherwise.
+  // the first call says where it threw and what, or that its block did not
+  // return; empty otherwise. A block overrun for half a second is found so
+  // here too, without waiting for the next block.
   std::string takeFailure();
 
   // GUI thread: the editor's size, and the editor opened into (or closed

@@ -36,12 +36,16 @@ class AudioDevice {
   // The output's latency and the shortest buffer the device takes.
   virtual double latencyMs() const = 0;
   virtual double minBufferMs() const = 0;
+  // What the output plays into, as its user knows it: the sound system,
+  // then the device or the ports in brackets.
+  virtual std::string outputName() const = 0;
   // False with `error` set when the stream cannot start.
   virtual bool start(std::string& error) = 0;
   // True once no callback runs any more; harmless when stopped. A render
-  // that has not returned within a few periods is let go of instead, with
-  // the device: false, and that render may still go on one day, so the
-  // callbacks and whatever they reach must then never be freed.
+  // that has not returned within a few periods, or a stream that does not
+  // stop within a bound, is let go of instead, with the device: false, and
+  // that render may still go on one day, so the callbacks and whatever they
+  // reach must then never be freed. The destructor's close is bounded too.
   virtual bool stop() = 0;
   // Blocks the device had to play without a render in time, since start.
   virtual int xruns() const = 0;

@@ -9,11 +9,20 @@ AudioBackend& DeviceRoles::of(DeviceRole role) const {
   return role == DeviceRole::lowLatency ? *lowLatency_ : *systemDefault_;
 }
 
-std::vector<std::string> DeviceRoles::deviceNames(DeviceRole role) { return of(role).deviceNames(role); }
+std::vector<std::string> DeviceRoles::deviceNames(DeviceRole role) {
+  std::vector<std::string> names = of(role).deviceNames(role);
+  if (names.empty() && role == DeviceRole::systemDefault) names = lowLatency_->deviceNames(role);
+  return names;
+}
 
 std::unique_ptr<AudioDevice> DeviceRoles::open(const DeviceRequest& request, RenderBlock render, InputBlock input,
                                                std::string& error) {
-  return of(request.role).open(request, std::move(render), std::move(input), error);
+  if (auto device = of(request.role).open(request, render, input, error)) return device;
+  if (request.role != DeviceRole::systemDefault) return nullptr;
+  std::string fallbackError;
+  if (auto device = lowLatency_->open(request, std::move(render), std::move(input), fallbackError)) return device;
+  error += "; " + fallbackError;
+  return nullptr;
 }
 
 }  // namespace platform::sound

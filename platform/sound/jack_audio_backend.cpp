@@ -7,11 +7,14 @@
 #include <cerrno>
 #include <chrono>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 
 #include "platform/jack/jack_client.h"
+#include "platform/jack/kept_connections.h"
 #include "platform/sound/render_clock.h"
+#include "platform/thread/call_within.h"
 #include "platform/thread/keep_forever.h"
 
 namespace platform::sound {
@@ -48,9 +51,16 @@ std::vector<std::string> portsOf(const std::vector<std::string>& ports, const st
   return own;
 }
 
-std::vector<std::string> devicesOf(const JackClient& client) {
+// The ports a device of `role` plays into: any other client's for the low
+// latency, the server's own output (its physical ports) for the default.
+unsigned long playbackFlags(DeviceRole role) {
+  return role == DeviceRole::lowLatency ? JackPortIsInput : JackPortIsInput | JackPortIsPhysical;
+}
+
+// The clients that take audio into ports of `role`, in the server's order.
+std::vector<std::string> devicesOf(const JackClient& client, DeviceRole role) {
   std::vector<std::string> names;
-  for (const std::string& port : audioPorts(client, JackPortIsInput))
+  for (const std::string& port : audioPorts(client, playbackFlags(role)))
     if (std::find(names.begin(), names.end(), clientOf(port)) == names.end()) names.push_back(clientOf(port));
   return names;
 }
@@ -64,6 +74,13 @@ struct Stage final : jack::CycleStage {
   std::vector<std::pair<int, jack_port_t*>> inputs;  // channel, our port
   jack_port_t* left = nullptr;
   jack_port_t* right = nullptr;
+  // Each of our ports with the device's port it was opened for; not the
+  // cycle's.
+  struct Owned {
+    jack_port_t* port;
+    std::string device;
+  };
+  std::vector<Owned> owned;
   std::vector<float> stereo = std::vector<float>(2 * kChunkFrames);
   std::atomic<int> lastFrames{0};
   // A stop raises `stopping`, then waits for `rendering` to drop; a cycle
@@ -84,7 +101,8 @@ struct Stage final : jack::CycleStage {
       return;
     }
     lastFrames.store(frames, std::memory_order_relaxed);
-    setRenderClock({cycle.firstFrameUs, client->sampleRate(), frames, cycle.firstFrame, &client->arrivals()});
+    setRenderClock(
+        {cycle.firstFrameUs, client->sampleRate(), frames, cycle.firstFrame, &client->arrivals(), cycle.deadlineUs});
     for (int done = 0; done < frames;) {
       const int count = std::min(frames - done, kChunkFrames);
       for (auto [channel, port] : inputs)
@@ -103,16 +121,23 @@ struct Stage final : jack::CycleStage {
 
 class JackAudioDevice final : public AudioDevice {
  public:
-  explicit JackAudioDevice(std::unique_ptr<Stage> stage) : owned_(std::move(stage)), stage_(owned_.get()) {
+  JackAudioDevice(std::unique_ptr<Stage> stage, std::string name)
+      : owned_(std::move(stage)), stage_(owned_.get()), name_(std::move(name)) {
     stage_->client->setStage(jack::StageSlot::audio, stage_);
   }
   ~JackAudioDevice() override {
     if (!stop()) return;
     JackClient& client = *stage_->client;
     if (!client.removeStage(jack::StageSlot::audio, stage_) || client.stopped()) return;
-    jack_port_unregister(client.handle(), stage_->left);
-    jack_port_unregister(client.handle(), stage_->right);
-    for (auto [channel, port] : stage_->inputs) jack_port_unregister(client.handle(), port);
+    // A server that does not answer holds the unregisters: the client is
+    // left to them.
+    if (!callWithin(JackClient::kCallPatience, [joined = stage_->client, owned = stage_->owned] {
+          for (const Stage::Owned& own : owned) {
+            jack::keepConnections(*joined, own.port, own.device);
+            jack_port_unregister(joined->handle(), own.port);
+          }
+        }))
+      client.letGo();
   }
 
   double sampleRate() const override { return stage_->client->sampleRate(); }
@@ -124,6 +149,7 @@ class JackAudioDevice final : public AudioDevice {
     return 1000.0 * (period() + range.max) / sampleRate();
   }
   double minBufferMs() const override { return 1000.0 * period() / sampleRate(); }
+  std::string outputName() const override { return name_; }
   int xruns() const override { return stage_->client->xruns() - xrunsAtStart_; }
 
   bool start(std::string& error) override {
@@ -155,7 +181,7 @@ class JackAudioDevice final : public AudioDevice {
     // The client's process thread is stuck in the render: the client goes
     // with it, and MIDI with it, until the next join opens another.
     letGo_ = true;
-    stage.client->waitForCycleEnd(std::chrono::milliseconds(0));
+    stage.client->letGo();
     keepForever(std::move(owned_));
     return false;
   }
@@ -172,14 +198,20 @@ class JackAudioDevice final : public AudioDevice {
 
   std::unique_ptr<Stage> owned_;  // none once let go of
   Stage* stage_;
+  const std::string name_;
   int xrunsAtStart_ = 0;
   bool letGo_ = false;
 };
 
-// Our port `name`, or null with `error` set.
-jack_port_t* registerPort(JackClient& client, const std::string& name, unsigned long flags, std::string& error) {
-  jack_port_t* port = jack_port_register(client.handle(), name.c_str(), JACK_DEFAULT_AUDIO_TYPE, flags, 0);
-  if (!port) error = "cannot register the JACK port " + name;
+// Our port `name` of `stage`, for the device's port `device`; null with
+// `error` set.
+jack_port_t* registerPort(Stage& stage, const std::string& name, unsigned long flags, const std::string& device,
+                          std::string& error) {
+  jack_port_t* port = jack_port_register(stage.client->handle(), name.c_str(), JACK_DEFAULT_AUDIO_TYPE, flags, 0);
+  if (port)
+    stage.owned.push_back({port, device});
+  else
+    error = "cannot register the JACK port " + name;
   return port;
 }
 
@@ -193,17 +225,12 @@ bool connect(JackClient& client, const std::string& from, const std::string& to,
 }  // namespace
 
 std::vector<std::string> JackAudioBackend::deviceNames(DeviceRole role) {
-  if (role != DeviceRole::lowLatency) return {};
   std::shared_ptr<JackClient> client = JackClient::join();
-  return client ? devicesOf(*client) : std::vector<std::string>{};
+  return client ? devicesOf(*client, role) : std::vector<std::string>{};
 }
 
 std::unique_ptr<AudioDevice> JackAudioBackend::open(const DeviceRequest& request, RenderBlock render, InputBlock input,
                                                     std::string& error) {
-  if (request.role != DeviceRole::lowLatency) {
-    error = "not a JACK device";
-    return nullptr;
-  }
   if (!render) {
     error = "no render callback";
     return nullptr;
@@ -213,20 +240,23 @@ std::unique_ptr<AudioDevice> JackAudioBackend::open(const DeviceRequest& request
     error = "no JACK server answers";
     return nullptr;
   }
-  const std::vector<std::string> devices = devicesOf(*client);
+  const bool lowLatency = request.role == DeviceRole::lowLatency;
+  const std::vector<std::string> devices = devicesOf(*client, request.role);
   if (request.device < 0 || request.device >= static_cast<int>(devices.size())) {
-    error = "no audio device " + std::to_string(request.device);
+    error = "no JACK audio device " + std::to_string(request.device);
     return nullptr;
   }
   const std::string& device = devices[static_cast<std::size_t>(request.device)];
-  const std::vector<std::string> playback = portsOf(audioPorts(*client, JackPortIsInput), device);
+  const std::vector<std::string> playback = portsOf(audioPorts(*client, playbackFlags(request.role)), device);
   const std::vector<std::string> capture = portsOf(audioPorts(*client, JackPortIsOutput), device);
+  // The default role takes the first pair and no input.
   std::vector<int> channels;
-  if (input) channels = request.inputChannels;
+  if (input && lowLatency) channels = request.inputChannels;
   std::sort(channels.begin(), channels.end());
   channels.erase(std::unique(channels.begin(), channels.end()), channels.end());
-  const auto first = static_cast<std::size_t>(request.firstOutputChannel);
-  if (request.firstOutputChannel < 0 || first + 2 > playback.size()) {
+  const int firstChannel = lowLatency ? request.firstOutputChannel : 0;
+  const auto first = static_cast<std::size_t>(firstChannel);
+  if (firstChannel < 0 || first + 2 > playback.size()) {
     error = device + " has no output channels " + std::to_string(first) + " and " + std::to_string(first + 1);
     return nullptr;
   }
@@ -240,18 +270,13 @@ std::unique_ptr<AudioDevice> JackAudioBackend::open(const DeviceRequest& request
   stage->client = client;
   stage->render = std::move(render);
   stage->input = std::move(input);
-  // An open that fails leaves no port behind.
-  auto unregister = [&] {
-    for (jack_port_t* port : {stage->left, stage->right})
-      if (port) jack_port_unregister(client->handle(), port);
-    for (auto [channel, port] : stage->inputs) jack_port_unregister(client->handle(), port);
-  };
-  stage->left = registerPort(*client, "out_1", JackPortIsOutput, error);
-  stage->right = stage->left ? registerPort(*client, "out_2", JackPortIsOutput, error) : nullptr;
+  stage->left = registerPort(*stage, "out_1", JackPortIsOutput, playback[first], error);
+  stage->right = stage->left ? registerPort(*stage, "out_2", JackPortIsOutput, playback[first + 1], error) : nullptr;
   bool ok = stage->right != nullptr;
   for (int channel : channels) {
     if (!ok) break;
-    jack_port_t* port = registerPort(*client, "in_" + std::to_string(channel + 1), JackPortIsInput, error);
+    const std::string& device = capture[static_cast<std::size_t>(channel)];
+    jack_port_t* port = registerPort(*stage, "in_" + std::to_string(channel + 1), JackPortIsInput, device, error);
     if (port) stage->inputs.emplace_back(channel, port);
     ok = port != nullptr;
   }
@@ -260,10 +285,13 @@ std::unique_ptr<AudioDevice> JackAudioBackend::open(const DeviceRequest& request
   for (auto [channel, port] : stage->inputs)
     ok = ok && connect(*client, capture[static_cast<std::size_t>(channel)], jack_port_name(port), error);
   if (!ok) {
-    unregister();
+    // An open that fails leaves no port behind.
+    for (const Stage::Owned& own : stage->owned) jack_port_unregister(client->handle(), own.port);
     return nullptr;
   }
-  return std::make_unique<JackAudioDevice>(std::move(stage));
+  for (const Stage::Owned& own : stage->owned) jack::restoreConnections(*client, own.port, own.device);
+  return std::make_unique<JackAudioDevice>(std::move(stage),
+                                           "JACK (" + playback[first] + ", " + playback[first + 1] + ")");
 }
 
 }  // namespace platform::sound

@@ -33,8 +33,13 @@ struct Shared {
 
 class OfflineDevice final : public AudioDevice {
  public:
-  OfflineDevice(std::shared_ptr<Shared> state, DeviceRequest request, RenderBlock render, InputBlock input)
-      : state_(std::move(state)), request_(std::move(request)), render_(std::move(render)), input_(std::move(input)) {}
+  OfflineDevice(std::shared_ptr<Shared> state, DeviceRequest request, std::string name, RenderBlock render,
+                InputBlock input)
+      : state_(std::move(state)),
+        request_(std::move(request)),
+        name_(std::move(name)),
+        render_(std::move(render)),
+        input_(std::move(input)) {}
 
   ~OfflineDevice() override {
     std::lock_guard lock(state_->mutex);
@@ -45,6 +50,7 @@ class OfflineDevice final : public AudioDevice {
   int blockFrames() const override { return state_->blockFrames; }
   double latencyMs() const override { return 1000.0 * state_->blockFrames / state_->sampleRate; }
   double minBufferMs() const override { return state_->minBufferMs; }
+  std::string outputName() const override { return name_; }
   bool start(std::string&) override {
     std::lock_guard lock(state_->mutex);
     running_ = true;
@@ -91,6 +97,7 @@ class OfflineDevice final : public AudioDevice {
  private:
   std::shared_ptr<Shared> state_;
   const DeviceRequest request_;
+  const std::string name_;
   const RenderBlock render_;
   const InputBlock input_;
   bool running_ = false;
@@ -127,7 +134,8 @@ std::unique_ptr<AudioDevice> OfflineAudio::open(const DeviceRequest& request, Re
     error = "No audio device " + std::to_string(request.device) + " of " + std::to_string(count);
     return nullptr;
   }
-  auto device = std::make_unique<OfflineDevice>(state_, request, std::move(render), std::move(input));
+  auto device = std::make_unique<OfflineDevice>(state_, request, state_->names[request.role][request.device],
+                                                std::move(render), std::move(input));
   state_->latest = device.get();
   state_->lastRequest = request;
   return device;

@@ -1,9 +1,10 @@
 #pragma once
-// The system's default output device through PortAudio, for the default
-// role (the low-latency one has none here). PortAudio starts when a device
-// is first listed or opened, not before: a start that plays through JACK
-// never waits on it. An open device keeps PortAudio alive after the
-// backend is gone.
+// The system's default output device through PortAudio's ALSA host, for
+// the default role (the low-latency one has none here); PortAudio's own
+// JACK host never joins a server, so that the program stays one client of
+// it. PortAudio starts when a device is first listed or opened, not
+// before: a start that plays through JACK never waits on it. An open
+// device keeps PortAudio alive after the backend is gone.
 
 #include <memory>
 #include <mutex>
@@ -20,9 +21,8 @@ class PortAudioBackend final : public AudioBackend {
   ~PortAudioBackend() override;
   bool ok() const;  // false when PortAudio does not initialise
 
+  // The ALSA host's default output, when it has one.
   std::vector<std::string> deviceNames(DeviceRole role) override;
-  // A device's blockFrames() is the length of the last block it asked for,
-  // 0 before the first.
   std::unique_ptr<AudioDevice> open(const DeviceRequest& request, RenderBlock render, InputBlock input,
                                     std::string& error) override;
 

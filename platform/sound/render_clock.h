@@ -5,7 +5,8 @@
 // input places it a period after the input's own frame, as the MIDI output
 // does, so that the delay is the same wherever in its period the input came.
 // A device that counts the frames its MIDI inputs were stamped on gives
-// that count too: an answer then lands on its input's frame itself.
+// that count too: an answer then lands on its input's frame itself. A
+// device that plays in real time says by when it needs the block.
 
 #include <cstdint>
 
@@ -20,6 +21,7 @@ struct RenderClock {
   int periodFrames = 0;
   std::uint32_t frame = 0;                  // of the frame rendered next, where
   const ArrivalFrames* arrivals = nullptr;  // inputs' frames are counted alike
+  MicroTime deadlineUs = 0;                 // steady clock; 0: none, as offline
 };
 
 // Render thread; never blocks.

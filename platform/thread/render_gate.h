@@ -42,8 +42,13 @@ class ControlCall {
   ControlCall(RenderGate& gate, std::chrono::milliseconds patience) : lock_(gate.controlCalls), gate_(gate) {
     gate_.busy.store(true);
     const auto giveUp = std::chrono::steady_clock::now() + patience;
-    while (gate_.rendering.load() && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+    // Once seen down, `rendering` stays down for the library: a block that
+    // raises it now backs off. Looking again could catch one backing off.
     blockEnded_ = !gate_.rendering.load();
+    while (!blockEnded_ && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::yield();
+      blockEnded_ = !gate_.rendering.load();
+    }
   }
   ~ControlCall() { gate_.busy.store(false); }
   ControlCall(const ControlCall&) = delete;

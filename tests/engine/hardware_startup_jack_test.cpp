@@ -24,8 +24,10 @@
 #include "engine/jack_server_stop.h"
 #include "engine/midi/midi_out_ports.h"
 #include "engine/midi/processors.h"
+#include "platform/plugins/plugin.h"
 #include "platform/sound/jack_audio_backend.h"
 #include "tests/engine/audio/audio_fixture.h"
+#include "tests/plugins/tiny_fault.h"
 #include "tests/plugins/tiny_plugin_probes.h"
 #include "tests/support/jack_listener.h"
 #include "tests/support/jack_midi_fixture.h"
@@ -66,6 +68,19 @@ class HardwareStartupJackMidi : public JackMidiFixture {
     EXPECT_LT(heard(desk, 200ms), 1e-4) << "and stops with its note-off";
   }
 
+  // The hardware document: `keys` plays the SoundFont synthesiser, which
+  // plays on the JACK server.
+  TavuMateriel& playKeysOnTheServersSynthesiser(JackPeer& keys) {
+    platform::sound::installAudioBackend(std::make_unique<platform::sound::JackAudioBackend>());
+    const std::string font = folder.file("sines.sf2");
+    writeTinySoundfont(font, {{0, 0}});
+    TavuMateriel& hw = *currentSolution->hardware;
+    hw.midiInDevice = {findDevice(platform::midi::Direction::input, keys.outName()), -1, -1, -1, -1, 0};
+    hw.bassasio = 0;  // the JACK server
+    hw.bassmidisf2 = font;
+    return hw;
+  }
+
   // Freed after TearDown has stopped the event thread that reads it.
   ScopedSolution solution;
   tavuThread events;
@@ -77,13 +92,7 @@ TEST_F(HardwareStartupJackMidi, AKeyboardNoteSoundsAtTheAudioOutput) {
   JackListener desk("desk");
   ASSERT_TRUE(keys.ok());
   ASSERT_TRUE(desk.ok());
-  platform::sound::installAudioBackend(std::make_unique<platform::sound::JackAudioBackend>());
-  const std::string font = folder.file("sines.sf2");
-  writeTinySoundfont(font, {{0, 0}});
-  TavuMateriel& hw = *currentSolution->hardware;
-  hw.midiInDevice = {findDevice(platform::midi::Direction::input, keys.outName()), -1, -1, -1, -1, 0};
-  hw.bassasio = 0;  // the JACK server
-  hw.bassmidisf2 = font;
+  playKeysOnTheServersSynthesiser(keys);
   ASSERT_TRUE(restartHardware());
   ASSERT_TRUE(events.run());
   ASSERT_TRUE(desk.listenTo("Sorvalinte"));
@@ -149,10 +158,52 @@ TEST_F(HardwareStartupJackMidi, AStoppedServerIsToldOnceAndARestartOnTheNextOneR
   EXPECT_EQ(log.count(wxLOG_Error, "Le serveur JACK s'est arrete"), 1) << "told once";
 }
 
+// An instrument plug-in hangs in its block beside the synthesiser on the
+// JACK server's device: the server goes on processing every client, a note
+// from the keyboard still sounds, the plug-in is named once, and a restart
+// brings MIDI and audio back without it.
+TEST_F(HardwareStartupJackMidi, APlugInThatHangsStopsNeitherTheServerNorTheRestOfTheProgram) {
+  struct Ungated {
+    ~Ungated() { requireAllowedPlugins(std::nullopt); }
+  } ungated;
+  JackPeer keys("keys");
+  JackListener desk("desk");
+  ASSERT_TRUE(keys.ok());
+  ASSERT_TRUE(desk.ok());
+  LogCapture log;
+  TavuMateriel& hw = playKeysOnTheServersSynthesiser(keys);
+  hw.vsti[0] = SORV_TINY_INSTRUMENT;
+  hw.porton[kFirstVstPort] = 1;
+  hw.vstdelayon[0] = 0;
+  requireAllowedPlugins(std::vector<std::string>{SORV_TINY_INSTRUMENT});
+  ASSERT_TRUE(restartHardware());
+  ASSERT_NE(vstHandleOfSlot(0), nullptr);
+  ASSERT_TRUE(events.run());
+  ASSERT_TRUE(desk.listenTo("Sorvalinte"));
+
+  TinyHang hang(SORV_TINY_INSTRUMENT);
+  ASSERT_TRUE(hang.from(1));
+  // The pump's ticks, until one names it.
+  for (int tick = 0; tick < 50 && log.count(wxLOG_Error, "ne repond plus") == 0; ++tick) {
+    reportFailedVstPlugins();
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(vstHandleOfSlot(0)->hung());
+  expectANoteSounds(keys, desk);
+  reportFailedVstPlugins();
+  EXPECT_EQ(log.count(wxLOG_Error, "Le plug-in " + std::string(SORV_TINY_INSTRUMENT) + " ne repond plus"), 1);
+
+  EXPECT_TRUE(returnsWithin(5s, [] { restartHardware(); }));
+  EXPECT_EQ(vstHandleOfSlot(0), nullptr) << "left closed";
+  // The desk kept its connections across the restart.
+  expectANoteSounds(keys, desk);
+  EXPECT_EQ(log.count(wxLOG_Error, "ne repond plus"), 1) << "named once";
+}
+
 // An instrument plug-in whose block hangs, on the JACK server's device: the
-// restart lets the device go instead of waiting for ever, names the plug-in
-// and leaves it closed; the block that returns after all finds what it
-// reaches. The process's exit code: 0 when all went so.
+// restart does not wait for it for ever, names the plug-in and leaves it
+// closed; the block that returns after all finds what it reaches. The
+// process's exit code: 0 when all went so.
 int restartPastAHungPlugin() {
   auto failed = [](int code, const char* why) {
     std::fprintf(stderr, "%s\n", why);
@@ -192,7 +243,8 @@ int restartPastAHungPlugin() {
 }
 }  // namespace
 
-// PortAudio is never whole again in a process whose render it let go of.
+// The hung block's thread stays in the plug-in's library for good, in a
+// process of its own.
 TEST(HardwareStartupJackDeathTest, ARestartPastAHungPlugInEndsNamesItAndLeavesItClosed) {
   if (!JackServer::installed()) GTEST_SKIP() << "jackd is not installed: no JACK server to test against";
   GTEST_FLAG_SET(death_test_style, "threadsafe");

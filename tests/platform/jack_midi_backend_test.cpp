@@ -8,6 +8,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -59,6 +61,42 @@ struct HoldableSink {
     return messages.size();
   }
 };
+
+// A death test's exit code, and why.
+int failed(int code, const char* why) {
+  std::fprintf(stderr, "%s\n", why);
+  return code;
+}
+
+// A server stuck in its driver answers nothing: the closes of a running
+// input and output still return within a bound, and once the server runs
+// again ports open on it and carry a note. The process's exit code: 0 when
+// all went so.
+int closePortsOnAServerThatHangs() {
+  JackServer server;
+  if (!server.waitReady()) return failed(2, "jackd did not come up");
+  installBackend(std::make_unique<JackMidiBackend>());
+  JackPeer keyboard("peer-keyboard"), synth("peer-synth");
+  if (!keyboard.ok() || !synth.ok()) return failed(2, "no peers");
+  const int keys = JackMidiFixture::findDevice(Direction::input, keyboard.outName());
+  const int sound = JackMidiFixture::findDevice(Direction::output, synth.inName());
+  Thru thru;
+  MidiInHandle in = 0;
+  if (openOutput(sound, thru.out) != kMidiOk || openInput(keys, &Thru::forward, &thru, in) != kMidiOk ||
+      startInput(in) != kMidiOk || !keyboard.reaches(synth))
+    return failed(2, "nothing crossed the server");
+  server.freeze();
+  const bool closed = returnsWithin(10s, [&] {
+    closeInput(in);
+    closeOutput(thru.out);
+  });
+  server.thaw();
+  if (!closed) return failed(3, "a close waited for the server");
+  if (openOutput(sound, thru.out) != kMidiOk || openInput(keys, &Thru::forward, &thru, in) != kMidiOk ||
+      startInput(in) != kMidiOk || !keyboard.reaches(synth))
+    return failed(4, "nothing crosses the server that runs again");
+  return 0;
+}
 
 JackPeer::Event note(jack_nframes_t frame, std::uint8_t status, std::uint8_t pitch) {
   return {frame, {status, pitch, static_cast<std::uint8_t>(status >= 0x90 ? 100 : 0)}};
@@ -284,7 +322,19 @@ TEST_F(JackMidiTest, AFullInputQueueDropsPressesButNoRelease) {
   EXPECT_EQ(closeInput(in), kMidiOk);
 }
 
-TEST_F(JackMidiTest, WhatIsSentJustBeforeAnOutputClosesStillGoesOut) {
+// Cycles short enough for several to pass while a port closes.
+class JackMidiShortCycles : public JackMidiFixture {
+ protected:
+  void SetUp() override {
+    periodFrames = 32;
+    JackMidiFixture::SetUp();
+  }
+};
+
+// What an output sends just before it closes (its silence) goes out, and
+// once: also when it was stamped for a frame the server's cycles have not
+// reached yet, as on a loaded machine whose server fell behind.
+TEST_F(JackMidiShortCycles, WhatIsSentJustBeforeAnOutputClosesGoesOutOnceHoweverLateItWasDue) {
   JackPeer synth("peer-synth");
   ASSERT_TRUE(synth.ok());
   const int device = findDevice(Direction::output, synth.inName());
@@ -297,13 +347,25 @@ TEST_F(JackMidiTest, WhatIsSentJustBeforeAnOutputClosesStillGoesOut) {
     EXPECT_EQ(closeOutput(out), kMidiOk);
   }
   ASSERT_FALSE(synth.received().empty());
-  synth.clearReceived();
-  MidiOutHandle out = 0;
-  ASSERT_EQ(openOutput(device, out), kMidiOk);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  for (std::uint8_t channel = 0; channel < 16; ++channel) sendShort(out, 0x7BB0u | channel);
-  EXPECT_EQ(closeOutput(out), kMidiOk);
-  EXPECT_TRUE(synth.waitReceived(16, 500)) << synth.received().size() << " of 16 heard";
+  const struct {
+    const char* what;
+    std::chrono::microseconds ahead;
+  } cases[] = {{"due at once", 0us}, {"due a second later", 1s}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    synth.clearReceived();
+    MidiOutHandle out = 0;
+    ASSERT_EQ(openOutput(device, out), kMidiOk);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    {
+      AnswerScope late(c.ahead.count() ? platform::steadyMicros() + c.ahead.count() : 0);
+      for (std::uint8_t channel = 0; channel < 16; ++channel) sendShort(out, 0x7BB0u | channel);
+    }
+    EXPECT_EQ(closeOutput(out), kMidiOk);
+    EXPECT_TRUE(synth.waitReceived(16, 500)) << synth.received().size() << " of 16 heard";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(synth.received().size(), 16u) << "none twice";
+  }
 }
 
 TEST_F(JackMidiTest, AServerThatDiesIsLetGoAtOnceAndOneThatComesBackIsJoinedAgain) {
@@ -364,6 +426,13 @@ TEST_F(JackMidiTest, AServerThatDiesIsLetGoAtOnceAndOneThatComesBackIsJoinedAgai
   EXPECT_EQ(closeInput(in), kMidiOk);
   EXPECT_EQ(closeOutput(thru.out), kMidiOk);
   EXPECT_EQ(notices.count(), 1);
+}
+
+// The client let go of keeps its library's threads: in a process of its own.
+TEST(JackMidiDeathTest, AServerThatHangsHoldsNoClose) {
+  if (!JackServer::installed()) GTEST_SKIP() << "jackd is not installed: no JACK server to test against";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(closePortsOnAServerThatHangs()), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(JackMidiOutputOrder, AReleaseSentAfterItsAnsweredNoteOnNeverLeavesBeforeIt) {

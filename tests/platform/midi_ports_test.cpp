@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -235,4 +237,35 @@ TEST_F(MidiPortsTest, InstallingABackendClosesEveryOpenPort) {
   other.addDevice(Direction::output, "Other");
   EXPECT_EQ(sendShort(out, 0x643C90), kMidiInvalidHandle);
   EXPECT_TRUE(other.sent().empty());
+}
+
+// The silence of a close, while the engine's other threads still play: once
+// it is sent, nothing they send reaches the device, until the device is
+// opened again.
+TEST_F(MidiPortsTest, TheLastShortsStayLastWhateverOtherThreadsSend) {
+  MidiOutHandle out = 0;
+  ASSERT_EQ(openOutput(synth, out), kMidiOk);
+  std::atomic<bool> playing{true};
+  std::atomic<int> refused{0};
+  std::thread player([&] {
+    for (; playing; std::this_thread::sleep_for(50us))
+      if (sendShort(out, 0x643C90) == kMidiInvalidHandle) ++refused;
+  });
+  ASSERT_TRUE(loopback.waitForSent(100));
+  const std::uint32_t silence[] = {0x0040B0, 0x007BB0, 0x0040BF, 0x007BBF};
+  EXPECT_EQ(sendLastShorts(out, silence), kMidiOk);
+  for (auto end = std::chrono::steady_clock::now() + 2s; refused < 100 && std::chrono::steady_clock::now() < end;)
+    std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(sendLastShorts(out, silence), kMidiInvalidHandle) << "sent twice";
+  playing = false;
+  player.join();
+
+  auto sent = loopback.sent();
+  ASSERT_GE(sent.size(), 4u);
+  const std::vector<std::vector<std::uint8_t>> last = {
+      {0xB0, 0x40, 0x00}, {0xB0, 0x7B, 0x00}, {0xBF, 0x40, 0x00}, {0xBF, 0x7B, 0x00}};
+  for (std::size_t i = 0; i < last.size(); ++i) EXPECT_EQ(sent[sent.size() - 4 + i].bytes, last[i]) << i;
+  EXPECT_EQ(closeOutput(out), kMidiOk) << "the close is still to do";
+  ASSERT_EQ(openOutput(synth, out), kMidiOk);
+  EXPECT_EQ(sendShort(out, 0x643C90), kMidiOk) << "a new open sends again";
 }

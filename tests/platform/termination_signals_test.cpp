@@ -29,8 +29,16 @@ TEST(TerminationSignalsDeathTest, HandlerRunsThenTheDefaultActionEndsTheProcess)
   }
 }
 
+template <typename Work>
+std::chrono::steady_clock::duration timed(Work work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::steady_clock::now() - start;
+}
+
 // A handler stuck in a device's stop: the signal still ends the program,
-// soon.
+// soon. What a child costs to start and end on a loaded machine is not
+// counted: one without a handler is timed alike.
 TEST(TerminationSignalsDeathTest, AHandlerThatNeverReturnsDelaysTheEndOnlyBriefly) {
   auto child = [] {
     platform::installTerminationHandler([] {
@@ -41,9 +49,9 @@ TEST(TerminationSignalsDeathTest, AHandlerThatNeverReturnsDelaysTheEndOnlyBriefl
     std::this_thread::sleep_for(10s);
     std::_Exit(0);
   };
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EXIT(child(), testing::KilledBySignal(SIGTERM), "handler stuck");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
+  const auto bare = timed([] { EXPECT_EXIT(kill(getpid(), SIGTERM), testing::KilledBySignal(SIGTERM), ""); });
+  const auto stuck = timed([&] { EXPECT_EXIT(child(), testing::KilledBySignal(SIGTERM), "handler stuck"); });
+  EXPECT_LT(stuck - bare, 3s);
 }
 
 TEST(TerminationSignalsDeathTest, SignalsAreBlockedForThreadsStartedAfterwards) {

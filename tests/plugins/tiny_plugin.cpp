@@ -1,6 +1,7 @@
 #include "tests/plugins/tiny_plugin.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -17,6 +18,8 @@ std::atomic<int> overlaps{0};
 std::atomic<int> holding{0};
 std::atomic<int> heldCalls{0};
 std::atomic<int> faults{0};
+// Blocks left until the hang, the hanging one counted; 0: none set.
+std::atomic<int> blocksToHang{0};
 
 bool faulty(int kind) { return faults.load() & kind; }
 
@@ -34,6 +37,16 @@ void waitWhileHeld(int kind) {
   heldCalls.fetch_add(1);
   while (holding.load() & kind) std::this_thread::yield();
   heldCalls.fetch_sub(1);
+}
+
+// Render thread: counts the blocks down to the hang, and from it on sleeps
+// until the hang is taken back; true for a block that hung.
+bool hungWhenDue() {
+  for (int left = blocksToHang.load(); left > 1;)
+    if (blocksToHang.compare_exchange_weak(left, left - 1)) return false;
+  if (blocksToHang.load() != 1) return false;
+  while (blocksToHang.load() == 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return true;
 }
 
 // What the host answered, each where a plug-in asks it.
@@ -160,6 +173,8 @@ void TinyPlugin::processEntry(abi::Effect* effect, float** inputs, float** outpu
   TinyPlugin& self = of(effect);
   Occupancy occupancy(self.inside_);
   waitWhileHeld(kTinyHoldBlocks);
+  // Its host has long given up on it: it renders nothing more.
+  if (hungWhenDue()) return;
   heard.levelInBlock.store(self.ask(abi::audioMasterGetCurrentProcessLevel), std::memory_order_relaxed);
   heard.timeInfo.store(self.ask(abi::audioMasterGetTime), std::memory_order_relaxed);
   if (faulty(kTinyThrowInBlocks)) throw std::runtime_error("tiny fault in a block");
@@ -177,6 +192,8 @@ TINY_EXPORT void tinyPluginHold(int kinds) { tiny::holding.store(kinds); }
 TINY_EXPORT int tinyPluginHeldCalls() { return tiny::heldCalls.load(); }
 
 TINY_EXPORT void tinyPluginFault(int kinds) { tiny::faults.store(kinds); }
+
+TINY_EXPORT void tinyPluginHangFrom(int block) { tiny::blocksToHang.store(block); }
 
 TINY_EXPORT void tinyPluginHostAnswers(TinyHostAnswers* answers) {
   using tiny::heard;

@@ -43,6 +43,13 @@ enum TinyFaultKinds : int {
 using TinyPluginFault = void (*)(int kinds);
 inline constexpr char kTinyPluginFault[] = "tinyPluginFault";
 
+// Both libraries: the `block`-th block of any instance after this call (1:
+// the next one) and every block after it sleeps in the plug-in, as one that
+// hangs for good would, until called again with 0; it then returns having
+// rendered nothing. Any thread.
+using TinyPluginHangFrom = void (*)(int block);
+inline constexpr char kTinyPluginHangFrom[] = "tinyPluginHangFrom";
+
 // Both libraries: what the host's callback answered the instance that asked
 // last, each where a plug-in asks it; -1 before anyone asked. Any thread.
 struct TinyHostAnswers {

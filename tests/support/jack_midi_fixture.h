@@ -14,6 +14,13 @@
 #include "tests/support/jack_server.h"
 
 class JackMidiFixture : public testing::Test {
+ public:
+  static int findDevice(platform::midi::Direction direction, const std::string& name) {
+    for (int i = 0; i < platform::midi::deviceCount(direction); ++i)
+      if (platform::midi::deviceName(direction, i) == name) return i;
+    return -1;
+  }
+
  protected:
   void SetUp() override {
     if (!JackServer::installed()) GTEST_SKIP() << "jackd is not installed: no JACK server to test against";
@@ -26,12 +33,6 @@ class JackMidiFixture : public testing::Test {
   }
   void TearDown() override {
     if (backend) platform::midi::installBackend(nullptr);
-  }
-
-  static int findDevice(platform::midi::Direction direction, const std::string& name) {
-    for (int i = 0; i < platform::midi::deviceCount(direction); ++i)
-      if (platform::midi::deviceName(direction, i) == name) return i;
-    return -1;
   }
 
   // Each message heard as played, in order, exactly one period later (a

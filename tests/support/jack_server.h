@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 class JackServer {
  public:
@@ -30,8 +31,21 @@ class JackServer {
   void crash();
   // Starts it again after a crash, with the same name and settings.
   void start();
+  // Holds the server still, as one stuck in its driver would be: it stays
+  // connected and answers nothing until thawed.
+  void freeze();
+  void thaw();
+
+  // The servers this fixture named in JACK's table of servers on the
+  // machine, and those of them whose test process is gone: a test killed
+  // mid-run (a timeout, a crash) takes its server with it while the table
+  // keeps its place. Each new server gives those places back first.
+  static std::vector<std::string> namesInTable();
+  static std::vector<std::string> abandonedNames();
 
  private:
+  JackServer(std::string name, int periodFrames, int sampleRate);
+  static void reclaimAbandoned(int periodFrames, int sampleRate);
   void stop();
 
   std::string name_;

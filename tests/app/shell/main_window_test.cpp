@@ -22,8 +22,10 @@
 #include "engine/interpreter/note_names.h"
 #include "engine/solution.h"
 #include "platform/plugins/plugin_call_record.h"
+#include "platform/sound/offline_audio.h"
 #include "tests/app/console_capture.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/plugins/tiny_fault.h"
 #include "ui/config_store.h"
 #include "ui/languages.h"
 
@@ -402,6 +404,44 @@ TEST_F(MainWindowPlugins, APlugInTheLastRunEndedInStaysClosedUntilTheUserOpensIt
     ASSERT_TRUE(close());
     EXPECT_EQ(readAllowedPlugins(*storedConfig()).size(), run.opened ? 2u : 1u);
   }
+}
+
+// The instrument's block hangs while the program runs: the pump names it
+// once, the exit leaves the run's mark, and the next start keeps it closed
+// and asks about it, as after a crash in it; the effect opens each time.
+TEST_F(MainWindowPlugins, AnInstrumentThatHangsIsNamedOnceAndTheNextStartKeepsItClosed) {
+  const std::string instrument = SORV_TINY_INSTRUMENT, effect = SORV_TINY_EFFECT;
+  const std::string stage = home.file("stage.tvm");
+  ASSERT_NO_FATAL_FAILURE(storeAllowedStage(stage, instrument, effect));
+  const std::string named = "The plug-in " + instrument + " stopped answering";
+  open();
+  ASSERT_NE(vstHandleOfSlot(1), nullptr);
+  TinyHang hang(SORV_TINY_INSTRUMENT);
+  ASSERT_TRUE(hang.from(1));
+  // Offline, the render waits for the block as long as a hang takes.
+  static_cast<platform::sound::OfflineAudio*>(platform::sound::audioBackend())->pull(64);
+  for (int waited = 0; waited < 3000 && log->count(wxLOG_Error, named) == 0; waited += 50) settle(50);
+  settle(1000);  // two ticks more
+  EXPECT_EQ(log->count(wxLOG_Error, named), 1);
+  dialogs.give({wxID_YES});
+  ASSERT_TRUE(close());
+  EXPECT_TRUE(fs::exists(dataFolder() + "/running.tmp")) << "the exit leaves the mark";
+
+  log.reset();
+  log = std::make_unique<LogCapture>();
+  dialogs.clear();
+  dialogs.give({wxID_NO});
+  open();
+  for (int waited = 0; waited < 3000 && dialogs.asked().empty(); waited += 50) settle(50);
+  settle(100);
+  ASSERT_EQ(dialogs.asked().size(), 1u);
+  EXPECT_NE(dialogs.asked()[0].message.find(instrument), std::string::npos);
+  EXPECT_EQ(log->count(wxLOG_Warning, "stopped while the plug-in " + instrument + " was working"), 1);
+  EXPECT_EQ(vstHandleOfSlot(1), nullptr);
+  EXPECT_NE(vstHandleOfSlot(kOutputVstEffectSlot), nullptr);
+  dialogs.give({wxID_YES});
+  ASSERT_TRUE(close());
+  EXPECT_EQ(readAllowedPlugins(*storedConfig()), std::vector<std::string>{fs::weakly_canonical(effect).string()});
 }
 
 // A hardware document names a plug-in this computer has not allowed: the

@@ -119,6 +119,15 @@ TEST_F(AudioTest, TheDefaultDevicesBufferAndItsLatencyWord) {
   }
 }
 
+TEST_F(AudioTest, TheDefaultDeviceSaysWhatItPlaysThrough) {
+  LogCapture log;
+  ASSERT_TRUE(open(-1));
+  EXPECT_EQ(log.count(wxLOG_Info, "Port audio non Asio Bass joue par Default"), 1);
+  closeAudio();
+  ASSERT_TRUE(open(0));
+  EXPECT_EQ(log.count(wxLOG_Info, "joue par"), 1) << "the low-latency device is named in its own report";
+}
+
 TEST_F(AudioTest, AnOutputThatCannotOpenIsReportedAndLeavesNothingOpen) {
   LogCapture log;
   EXPECT_FALSE(open(3));

@@ -12,9 +12,13 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/audio/plugin_settings_file.h"
+#include "engine/audio/plugin_trust.h"
 #include "platform/clock/fake_clock.h"
 #include "platform/plugins/plugin.h"
 #include "platform/sound/mixer.h"
@@ -233,6 +237,35 @@ TEST_F(VstSlots, APlugInGoneWrongNeverReachesTheOutputAndAThrowIsReportedOnce) {
       EXPECT_EQ(log.count(wxLOG_Error, c.reported), 1);
     }
   }
+}
+
+// The instrument hangs in its next block while a constant source plays in
+// the same mixer: the offline render waits the half second a hang takes to
+// show, and goes on without the instrument; the instrument is named once as
+// hung, and no start may open it again until the user does.
+TEST_F(VstSlots, AnInstrumentThatHangsLeavesTheOutputIsNamedOnceAndStaysClosed) {
+  struct Ungated {
+    ~Ungated() { requireAllowedPlugins(std::nullopt); }
+  } ungated;
+  requireAllowedPlugins(std::vector<std::string>{SORV_TINY_INSTRUMENT});
+  ASSERT_TRUE(openVstInstrument(0, SORV_TINY_INSTRUMENT, 0, true, 127, 0));
+  ASSERT_NE(audioOutput().outputMixer->addSource(std::make_unique<ConstantSource>(0.25f, -0.25f)), 0u);
+  send(7, 0x90, 69, 127);
+  ASSERT_GT(rms(pull(0.1), 2, 960, 4800), 0.3) << "the instrument sounds over the source";
+
+  LogCapture log;
+  TinyHang hang(SORV_TINY_INSTRUMENT);
+  ASSERT_TRUE(hang.from(1));
+  const std::vector<float> out = pull(0.1);
+  bool sourceAlone = true;
+  for (std::size_t i = 0; i < out.size(); i += 2) sourceAlone = sourceAlone && out[i] == 0.25f && out[i + 1] == -0.25f;
+  EXPECT_TRUE(sourceAlone) << "from the block the instrument did not return on";
+  reportFailedVstPlugins();
+  reportFailedVstPlugins();
+  EXPECT_EQ(log.count(wxLOG_Error, "Le plug-in " + std::string(SORV_TINY_INSTRUMENT) + " ne repond plus"), 1);
+  EXPECT_EQ(log.count(wxLOG_Error, ""), 1) << "named once";
+  EXPECT_FALSE(mayOpenPlugin(SORV_TINY_INSTRUMENT));
+  takeRefusedPlugins();
 }
 
 TEST_F(VstSlots, TheEditorEmbedsIntoAWindow) {

@@ -94,6 +94,32 @@ TEST_F(ChordPlaying, NotesLastWithTheirKeyOrUntilTheChordStops) {
   EXPECT_TRUE(sentTo(0).empty()) << "a chord that is not playing is left alone";
 }
 
+// The chord note's page may change a held note while it sounds: what its
+// chord stops is what sounds, not what the page says now.
+TEST_F(ChordPlaying, AHeldNoteEditedWhileItSoundsStillStopsWithItsChord) {
+  struct Case {
+    const char* what;
+    int end;
+    int pitch;
+  } cases[] = {
+      {"given a length", 480, 60},
+      {"moved", -1, 72},
+      {"given a length and moved", 480, 72},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetOutputPorts();
+    loopback->clearSent();
+    ChordRecord chord = chordOf({60});
+    chord.listenote.at(0)->end = -1;
+    playChord(&chord, 1, 48, 100, 0, 1, 0, 0, -1, -1);
+    chord.listenote.at(0)->end = c.end;
+    chord.listenote.at(0)->pitch = c.pitch;
+    stopChord(&chord);
+    EXPECT_EQ(sounding(), std::vector<std::string>{});
+  }
+}
+
 TEST_F(ChordPlaying, AChordPlayedAgainWhileItSoundsStopsFirst) {
   setChannelExtension(0, 1);  // the second strike would take another channel
   ChordRecord chord = chordOf({60});

@@ -228,23 +228,46 @@ TEST_F(OutputDispatch, NothingThatSilencesIsOvertakenByWhatItSilences) {
 }
 
 // The clock thread takes due messages out, then sends them: a silencer
-// sent in between must still come after them.
+// sent in between must still come after them, even when every slot of the
+// table waits.
 TEST_F(OutputDispatch, ASilencerFollowsANoteOnAlreadyOnItsWayOut) {
-  const MidiMsg on = makeMidiMsg(0x90, 60, 100);
+  const MidiMsg on = makeMidiMsg(0x90, 60, 100), off = makeMidiMsg(0x80, 60, 0);
+  const MidiMsg allNotesOffCc = makeMidiMsg(0xB0, 123, 0), otherOn = makeMidiMsg(0x90, 62, 100);
+  struct Case {
+    const char* what;
+    std::vector<MidiMsg> onTheirWay;
+    std::vector<MidiMsg> silencers;
+    std::vector<MidiMsg> expected;
+  } cases[] = {
+      {"a note-off", {on}, {off}, {on, off}},
+      {"All Notes Off", {on}, {allNotesOffCc}, {on, allNotesOffCc}},
+      // One follower behind the drain ends both.
+      {"All Notes Off behind two notes", {on, otherOn}, {allNotesOffCc}, {on, otherOn, allNotesOffCc}},
+      // The note already has its follower: All Notes Off goes at once for
+      // whatever else sounds.
+      {"All Notes Off behind a note-off", {on}, {off, allNotesOffCc}, {allNotesOffCc, on, off}},
+  };
   openPorts({0});
-  for (MidiMsg silencer : {makeMidiMsg(0x80, 60, 0), makeMidiMsg(0xB0, 123, 0)}) {
-    SCOPED_TRACE(testing::Message() << std::hex << silencer);
-    loopback->clearSent();
-    sendMidi(on, 10, 0);
-    fake->advance(10);
-    std::array<DelayedSend, DelayedSendTable::kCapacity> taken;
-    ASSERT_EQ(delayedSendTable.takeDue(fake->now(), taken), 1);
-    sendMidi(silencer, 0, 0);
-    sendToPort(taken[0].msg, taken[0].port);
-    delayedSendTable.finishDrain();
-    step(1);
-    EXPECT_EQ(sentTo(0), (std::vector<MidiMsg>{on, silencer}));
+  for (bool full : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << (full ? ", table full" : ""));
+      resetOutputPorts();
+      delayedSendTable.clear();
+      loopback->clearSent();
+      for (MidiMsg msg : c.onTheirWay) sendMidi(msg, 10, 0);
+      if (full)
+        while (delayedSendTable.waiting() < DelayedSendTable::kCapacity) sendMidi(makeMidiMsg(0xB1, 1, 0), 1000, 0);
+      fake->advance(10);
+      std::array<DelayedSend, DelayedSendTable::kCapacity> taken;
+      ASSERT_EQ(delayedSendTable.takeDue(fake->now(), taken), static_cast<int>(c.onTheirWay.size()));
+      for (MidiMsg silencer : c.silencers) sendMidi(silencer, 0, 0);
+      for (int i = 0; i < static_cast<int>(c.onTheirWay.size()); ++i) sendToPort(taken[i].msg, taken[i].port);
+      delayedSendTable.finishDrain();
+      step(1);
+      EXPECT_EQ(sentTo(0), c.expected);
+    }
   }
+  delayedSendTable.clear();
 }
 
 TEST_F(OutputDispatch, MalformedMessagesAreRefused) {

@@ -639,6 +639,12 @@ TEST_F(ScorePlay, ANoteLongerThanAnyPerformanceEndsLikeTheOthers) {
   const std::vector<MidiMsg> move = {makeMidiMsg(0x90, kFirstMoveKey + nextEvent, 100),
                                      makeMidiMsg(0x80, kFirstMoveKey + nextEvent, 0)};
   const std::vector<Event> besideHead = {{0, 960, {60}}, {0, kMax, {62}}, {960, 960, {64}}};
+  // A group holds 64 members at most, shortest first: the 65th at the same
+  // tick heads the next group, which starts where the long notes do.
+  std::vector<Event> fullGroup = {{0, 960, {60}}, {0, kMax - 64, {62}}};
+  for (int pitch = 65; fullGroup.size() < 64; ++pitch) fullGroup.push_back({0, kMax - 128 + pitch, {pitch}});
+  fullGroup.push_back({0, kMax, {40}});
+  fullGroup.push_back({960, 960, {64}});
   struct Case {
     const char* what;
     std::vector<Event> events;
@@ -650,6 +656,10 @@ TEST_F(ScorePlay, ANoteLongerThanAnyPerformanceEndsLikeTheOthers) {
       {"overlapping the next group", {{0, kMax, {62}}, {960, 960, {64}}}, false, voiceKey},
       {"in the last group of its system, at a move", {{0, 960, {60}}, {0, kMax, {62}}}, false, move},
       {"beside a shorter head, at a move", besideHead, false, move},
+      {"in a full group, at the group after the next one, which starts with it",
+       fullGroup,
+       false,
+       {voiceKey[0], voiceKey[1], voiceKey[0], voiceKey[1]}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

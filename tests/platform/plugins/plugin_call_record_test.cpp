@@ -118,3 +118,27 @@ TEST(PluginCallRecordFile, OnlyARecordReadsAsOne) {
 }
 
 }  // namespace
+
+// A block that hangs keeps its plug-in named for good: once the plug-in
+// counts as hung, after the block returns after all, and after the plug-in
+// is closed, so that the next start finds it as after a crash.
+TEST_F(RecordedCalls, APlugInWhoseBlockHungStaysNamed) {
+  auto instrument = load(SORV_TINY_INSTRUMENT);
+  ASSERT_TRUE(instrument);
+  TinyHang hang(SORV_TINY_INSTRUMENT);
+  ASSERT_TRUE(hang.from(1));
+  std::vector<float> stereo(2 * kBlock);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!instrument->hung() && std::chrono::steady_clock::now() < end) {
+    instrument->process(stereo.data(), kBlock);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(instrument->hung());
+  const std::vector<std::string> named{SORV_TINY_INSTRUMENT};
+  EXPECT_EQ(inCall(path), named) << "hung";
+  hang.from(0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(inCall(path), named) << "its block returned after all";
+  instrument.reset();
+  EXPECT_EQ(inCall(path), named) << "closed";
+}

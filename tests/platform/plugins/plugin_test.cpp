@@ -1,18 +1,20 @@
 // The plug-in host over plug-ins of our own and over plug-ins Debian ships:
 // loading and refusing, what a block carries in and out, settings, programs
-// and chunks, MIDI and settings from other threads while blocks run, and the
-// editor in an X11 window.
+// and chunks, MIDI and settings from other threads while blocks run, blocks
+// that come back late or never, and the editor in an X11 window.
 
 #include "platform/plugins/plugin.h"
 
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <wx/init.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/clock/clock.h"
+#include "platform/sound/render_clock.h"
 #include "tests/plugins/tiny_fault.h"
 #include "tests/plugins/tiny_plugin_probes.h"
 #include "tests/support/tone_measure.h"
@@ -861,6 +865,193 @@ TEST(PluginFailure, APlugInThatThrowsWhileOpeningIsRefused) {
   std::string error;
   EXPECT_FALSE(Plugin::load(SORV_TINY_EFFECT, kRate, kBlock, error));
   EXPECT_EQ(error, "its dispatcher threw: tiny fault in the dispatcher");
+}
+
+using std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+template <typename Work>
+steady_clock::duration timed(Work work) {
+  const auto start = steady_clock::now();
+  work();
+  return steady_clock::now() - start;
+}
+
+// The render clock of the blocks a test renders on its thread, taken back
+// with the object.
+class Rendering {
+ public:
+  explicit Rendering(bool realTime) : realTime_(realTime) {}
+  ~Rendering() { platform::sound::setRenderClock({}); }
+  Rendering(const Rendering&) = delete;
+  Rendering& operator=(const Rendering&) = delete;
+
+  // Before each block: as a device that plays in real time begins a period
+  // of kBlock frames now, or as an offline one, with no deadline.
+  void beginBlock() const {
+    const platform::MicroTime now = platform::steadyMicros();
+    const platform::MicroTime period = kBlock * 1000000 / static_cast<platform::MicroTime>(kRate);
+    platform::sound::setRenderClock(realTime_
+                                        ? platform::sound::RenderClock{now, kRate, kBlock, 0, nullptr, now + period}
+                                        : platform::sound::RenderClock{});
+  }
+
+ private:
+  bool realTime_;
+};
+
+// A margin for a busy machine.
+constexpr auto kMargin = 100ms;
+
+struct Hanging {
+  const char* what;
+  const char* path;
+  bool instrument;
+  bool realTime;
+  // What the longest block takes while the plug-in does not return: three
+  // quarters of its 5.3 ms period on a device that plays in real time; the
+  // half second a hang takes to show offline.
+  steady_clock::duration longestFrom, longestTo;
+};
+
+// The plug-in sleeps in its processing from its third block on, for good,
+// while blocks go on a period apart: each comes back within its bound and
+// without the plug-in; half a second into the hang the plug-in counts as
+// hung and says so once; a control call then returns at once, and nothing
+// reaches the plug-in again, not even once its block wakes.
+TEST(PluginHang, ABlockThatNeverReturnsCostsTheRenderNoMoreThanItsBound) {
+  const Hanging cases[] = {
+      {"an instrument on a real-time device", SORV_TINY_INSTRUMENT, true, true, 3ms, 4ms + kMargin},
+      {"an effect on a real-time device", SORV_TINY_EFFECT, false, true, 3ms, 4ms + kMargin},
+      {"an instrument rendered offline", SORV_TINY_INSTRUMENT, true, false, 490ms, 500ms + kMargin},
+  };
+  for (const Hanging& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Rendering rendering(c.realTime);
+    auto plugin = load(c.path);
+    ASSERT_TRUE(plugin);
+    plugin->setParameter(0, 1.0f);
+    plugin->queueMidi(midi(0x90, 69, 127));
+    TinyHang hang(c.path);
+    ASSERT_TRUE(hang.from(3));
+    const auto input = ramp(kBlock);
+    auto stereo = input;
+    // Waited for, however busy the machine.
+    for (int block = 0; block < 2; ++block) {
+      stereo = input;
+      plugin->process(stereo.data(), kBlock);
+      ASSERT_NE(stereo, input) << "heard before the hang";
+    }
+
+    // Blocks a period apart; the longest they take.
+    auto playFor = [&](steady_clock::duration span, auto until) {
+      steady_clock::duration longest{};
+      bool without = true;
+      for (const auto end = steady_clock::now() + span; !until() && steady_clock::now() < end;) {
+        stereo = input;
+        rendering.beginBlock();
+        longest = std::max(longest, timed([&] { plugin->process(stereo.data(), kBlock); }));
+        without = without && (c.instrument ? silent(stereo) : stereo == input);
+        std::this_thread::sleep_for(5ms);
+      }
+      EXPECT_TRUE(without);
+      return longest;
+    };
+    const auto hangBegan = steady_clock::now();
+    const steady_clock::duration longest = playFor(5s, [&] { return plugin->hung(); });
+    EXPECT_GE(longest, c.longestFrom);
+    EXPECT_LT(longest, c.longestTo);
+    ASSERT_TRUE(plugin->hung());
+    EXPECT_GE(steady_clock::now() - hangBegan, 500ms) << "late, but not hung yet";
+    EXPECT_EQ(plugin->takeFailure(), "its block did not return");
+    EXPECT_EQ(plugin->takeFailure(), "") << "said once";
+
+    float value = -1;
+    EXPECT_LT(timed([&] { value = plugin->parameter(0); }), kMargin) << "not waited for again";
+    EXPECT_EQ(value, 0.0f) << "not asked";
+    hang.from(0);
+    EXPECT_LT(playFor(200ms, [] { return false; }), kMargin);
+    EXPECT_LT(timed([&] { plugin.reset(); }), kMargin);
+    EXPECT_EQ(overlaps(c.path), 0);
+  }
+}
+
+// A block held inside the plug-in for a few periods of a real-time device,
+// as a passing stall: the blocks that come meanwhile go without it, and
+// once it returns the plug-in plays on, neither failed nor hung.
+TEST(PluginHang, ABlockThatIsLateButReturnsCostsOnlyTheBlocksItOverlaps) {
+  const Rendering rendering(true);
+  auto plugin = load(SORV_TINY_INSTRUMENT);
+  ASSERT_TRUE(plugin);
+  const auto hold = probe<TinyPluginHold>(SORV_TINY_INSTRUMENT, kTinyPluginHold);
+  const auto held = probe<TinyPluginHeldCalls>(SORV_TINY_INSTRUMENT, kTinyPluginHeldCalls);
+  plugin->queueMidi(midi(0x90, 69, 127));
+  hold(kTinyHoldBlocks);
+  auto stereo = block();
+  rendering.beginBlock();
+  plugin->process(stereo.data(), kBlock);
+  EXPECT_TRUE(silent(stereo)) << "the late block";
+  while (held() == 0) std::this_thread::yield();
+  for (int i = 0; i < 4; ++i) {
+    stereo = block();
+    rendering.beginBlock();
+    plugin->process(stereo.data(), kBlock);
+    EXPECT_TRUE(silent(stereo)) << "a block while the late one is under way";
+    std::this_thread::sleep_for(5ms);
+  }
+  hold(0);
+  bool sounding = false;
+  for (const auto end = steady_clock::now() + 2s; !sounding && steady_clock::now() < end;) {
+    stereo = block();
+    rendering.beginBlock();
+    plugin->process(stereo.data(), kBlock);
+    sounding = !silent(stereo);
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_TRUE(sounding) << "plays on once the late block returned";
+  EXPECT_GT(rms(stereo, 2, 0, kBlock), 0.3) << "the note that came with the late block, at the gain";
+  EXPECT_FALSE(plugin->hung());
+  EXPECT_EQ(plugin->takeFailure(), "");
+  EXPECT_EQ(overlaps(SORV_TINY_INSTRUMENT), 0);
+}
+
+// A death test's exit code, and why.
+int failed(int code, const char* why) {
+  std::fprintf(stderr, "%s\n", why);
+  return code;
+}
+
+// The plug-in hangs for good and is closed; the process then exits as a
+// clean exit does, through its static destructors, while the block sleeps
+// on in the library, waking every millisecond. The exit code: 0 when all
+// went so.
+int closeAHungPlugInAndExit() {
+  auto plugin = load(SORV_TINY_INSTRUMENT);
+  if (!plugin || !callTinyProbe<TinyPluginHangFrom>(SORV_TINY_INSTRUMENT, kTinyPluginHangFrom, 1))
+    return failed(2, "no plug-in to hang");
+  std::vector<float> stereo(2 * kBlock);
+  for (const auto end = steady_clock::now() + 5s; !plugin->hung(); std::this_thread::sleep_for(5ms)) {
+    if (steady_clock::now() > end) return failed(3, "the plug-in never counted as hung");
+    plugin->process(stereo.data(), kBlock);
+  }
+  plugin.reset();
+  void* library = dlopen(SORV_TINY_INSTRUMENT, RTLD_NOW | RTLD_NOLOAD);
+  if (!library) return failed(4, "the library was unloaded");
+  dlclose(library);
+  std::this_thread::sleep_for(50ms);
+  return 0;
+}
+
+TEST(PluginHangDeathTest, AHungPlugInsLibraryStaysLoadedAndTheExitIsClean) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const int code = closeAHungPlugInAndExit();
+        // What the test program's return from main does, which std::exit skips.
+        wxUninitialize();
+        std::exit(code);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 // Plug-ins Debian ships (dragonfly-reverb-vst, dpf-plugins-vst).

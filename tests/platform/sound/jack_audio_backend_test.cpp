@@ -13,12 +13,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/clock/clock.h"
+#include "platform/sound/render_clock.h"
 #include "tests/support/jack_server.h"
 #include "tests/support/returns_within.h"
 #include "tests/support/server_stop_notices.h"
@@ -52,6 +55,16 @@ bool eventually(Condition done) {
   for (auto end = std::chrono::steady_clock::now() + 5s; !done(); std::this_thread::sleep_for(5ms))
     if (std::chrono::steady_clock::now() > end) return false;
   return true;
+}
+
+// The ports `port` is connected to, as the client `look` sees them.
+std::vector<std::string> connectionsOf(jack_client_t* look, const char* port) {
+  std::vector<std::string> names;
+  if (const char** found = jack_port_get_all_connections(look, jack_port_by_name(look, port))) {
+    for (const char** name = found; *name; ++name) names.emplace_back(*name);
+    jack_free(found);
+  }
+  return names;
 }
 
 // A JACK client with audio ports in_1.. and out_1..: it plays cardSignal on
@@ -150,6 +163,8 @@ struct Seen {
   std::array<std::atomic<int>, kCardChannels + 1> exactInputs{};
   int expectedInputs = 0;
   int stallAtRender = -1;  // that render takes far longer than a period
+  // The most time a render had left before the deadline its clock gave.
+  std::atomic<platform::MicroTime> longestLeadUs{std::numeric_limits<platform::MicroTime>::min()};
 
   RenderBlock render() {
     return [this](float* stereo, int frames) {
@@ -158,6 +173,8 @@ struct Seen {
         stereo[2 * i + 1] = -leftSignal(i);
       }
       if (inputsThisBlock.exchange(0) != expectedInputs) ++rendersMissingInput;
+      const platform::MicroTime lead = renderClock().deadlineUs - platform::steadyMicros();
+      if (lead > longestLeadUs.load()) longestLeadUs.store(lead);
       framesRendered += frames;
       if (renders++ == stallAtRender) std::this_thread::sleep_for(50ms);
     };
@@ -235,19 +252,11 @@ TEST_F(JackAudio, ThePortsHaveStableNamesAndConnectToTheChosenChannels) {
   ASSERT_TRUE(device);
   jack_client_t* look = jack_client_open("look", JackNoStartServer, nullptr);
   ASSERT_TRUE(look);
-  auto connections = [&](const char* port) {
-    std::vector<std::string> names;
-    if (const char** found = jack_port_get_all_connections(look, jack_port_by_name(look, port))) {
-      for (const char** name = found; *name; ++name) names.emplace_back(*name);
-      jack_free(found);
-    }
-    return names;
-  };
   using Names = std::vector<std::string>;
-  EXPECT_EQ(connections("Sorvalinte:out_1"), Names{"peer-card:in_3"});
-  EXPECT_EQ(connections("Sorvalinte:out_2"), Names{"peer-card:in_4"});
-  EXPECT_EQ(connections("Sorvalinte:in_1"), Names{"peer-card:out_1"});
-  EXPECT_EQ(connections("Sorvalinte:in_4"), Names{"peer-card:out_4"});
+  EXPECT_EQ(connectionsOf(look, "Sorvalinte:out_1"), Names{"peer-card:in_3"});
+  EXPECT_EQ(connectionsOf(look, "Sorvalinte:out_2"), Names{"peer-card:in_4"});
+  EXPECT_EQ(connectionsOf(look, "Sorvalinte:in_1"), Names{"peer-card:out_1"});
+  EXPECT_EQ(connectionsOf(look, "Sorvalinte:in_4"), Names{"peer-card:out_4"});
   device.reset();
   EXPECT_EQ(jack_port_by_name(look, "Sorvalinte:out_1"), nullptr) << "the close takes its ports away";
   jack_client_close(look);
@@ -350,11 +359,36 @@ TEST_F(JackAudio, RequestsTheDeviceCannotTakeFailWithAnError) {
   Seen seen;
   auto device = openCard(cardRequest(0, {1}), seen);
   EXPECT_TRUE(device) << "a refused open left a port behind";
-  DeviceRequest notOurs = cardRequest();
-  notOurs.role = DeviceRole::systemDefault;
+  DeviceRequest pastTheDefault = cardRequest();
+  pastTheDefault.role = DeviceRole::systemDefault;
+  pastTheDefault.device = 1;
   std::string error;
-  EXPECT_EQ(backend->open(notOurs, seen.render(), seen.input(), error), nullptr);
-  EXPECT_TRUE(backend->deviceNames(DeviceRole::systemDefault).empty());
+  EXPECT_EQ(backend->open(pastTheDefault, seen.render(), seen.input(), error), nullptr)
+      << "the server has one output of its own";
+}
+
+// Where no sound card opens, the default role plays through our client
+// into the server's own output, its first two physical ports, and takes
+// no input.
+TEST_F(JackAudio, TheDefaultDeviceIsTheServersOwnOutput) {
+  EXPECT_EQ(backend->deviceNames(DeviceRole::systemDefault), std::vector<std::string>{"system"});
+  Seen seen;
+  DeviceRequest request;
+  request.role = DeviceRole::systemDefault;
+  request.firstOutputChannel = 1;  // a low-latency setting, not the default's
+  request.inputChannels = {0};
+  auto device = openCard(request, seen);
+  ASSERT_TRUE(device);
+  EXPECT_EQ(device->outputName(), "JACK (system:playback_1, system:playback_2)");
+  EXPECT_TRUE(seen.waitRenders(3));
+  jack_client_t* look = jack_client_open("look", JackNoStartServer, nullptr);
+  ASSERT_TRUE(look);
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(connectionsOf(look, "Sorvalinte:out_1"), Names{"system:playback_1"});
+  EXPECT_EQ(connectionsOf(look, "Sorvalinte:out_2"), Names{"system:playback_2"});
+  EXPECT_EQ(jack_port_by_name(look, "Sorvalinte:in_1"), nullptr);
+  jack_client_close(look);
+  EXPECT_EQ(seen.inputCalls[0].load(), 0);
 }
 
 // The rendered pair lands on its two channels of the card, frame for frame,
@@ -389,8 +423,9 @@ TEST_P(JackAudioPair, TheRenderedPairArrivesOnItsChannels) {
 INSTANTIATE_TEST_SUITE_P(FirstChannel, JackAudioPair, testing::Values(0, 2));
 
 // The output follows the server's rate and period, one render for each of
-// its cycles. (Whether it runs free of xruns depends on the machine as much
-// as on us: bench/audio_xrun_bench.cpp counts them beside the server's.)
+// its cycles, each due a period after its cycle began. (Whether it runs
+// free of xruns depends on the machine as much as on us:
+// bench/audio_xrun_bench.cpp counts them beside the server's.)
 class JackAudioPeriods : public JackAudioFixture, public testing::TestWithParam<ServerSetup> {
  protected:
   void SetUp() override { startAll(GetParam()); }
@@ -414,6 +449,11 @@ TEST_P(JackAudioPeriods, RendersEachCycleAtTheServersRateAndPeriod) {
   // A cycle the machine made late is one we may miss with everybody else.
   EXPECT_NEAR(renderedSpan, processedSpan, 2 * setup.period + card->serverXruns() * setup.period)
       << card->serverXruns() << " xruns on the server";
+  // Some render came soon after its cycle began, and none had more than the
+  // period before it.
+  const double periodUs = 1e6 * setup.period / setup.rate;
+  EXPECT_GT(seen.longestLeadUs.load(), periodUs / 2);
+  EXPECT_LE(seen.longestLeadUs.load(), periodUs + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Periods, JackAudioPeriods, testing::Values(ServerSetup{64, 48000}, ServerSetup{256, 44100}),
@@ -486,6 +526,35 @@ int letGoOfAHungRender() {
   return 0;
 }
 
+// A server stuck in its driver answers nothing: the device still stops
+// and closes within a bound, letting its client go, and once the server
+// runs again a device opens and plays on a new client. The process's exit
+// code: 0 when all went so.
+int closeOnAServerThatHangs() {
+  JackServer server(kServer.period, kServer.rate);
+  if (!server.waitReady()) return failed(2, "jackd did not come up");
+  auto card = std::make_unique<AudioCard>();
+  auto backend = std::make_unique<JackAudioBackend>();
+  if (!card->ok()) return failed(2, "no card");
+  Seen seen;
+  std::string error;
+  DeviceRequest request = cardRequest(*backend);
+  request.inputChannels = {1};
+  std::unique_ptr<AudioDevice> device = backend->open(request, seen.render(), seen.input(), error);
+  if (!device || !device->start(error) || !seen.waitRenders(3)) return failed(2, "the card did not play");
+  server.freeze();
+  const bool closed = returnsWithin(5s, [&] {
+    device->stop();
+    device.reset();
+  });
+  server.thaw();
+  if (!closed) return failed(3, "the close waited for the server");
+  Seen again;
+  std::unique_ptr<AudioDevice> back = backend->open(cardRequest(*backend), again.render(), nullptr, error);
+  if (!back || !back->start(error) || !again.waitRenders(3)) return failed(4, "nothing plays once the server runs");
+  return 0;
+}
+
 }  // namespace
 
 // A server killed under a running, an opened or no device: the stop is
@@ -529,6 +598,10 @@ TEST_F(JackAudio, AServerThatDiesFreezesNothingAndOneThatComesBackIsJoined) {
         EXPECT_TRUE(device->stop());
       }
     })) << "the stop waited for the stopped server";
+    if (device) {
+      EXPECT_FALSE(device->start(error)) << "a device started on a server that died";
+      EXPECT_FALSE(error.empty());
+    }
 
     server->start();
     ASSERT_TRUE(server->waitReady()) << "jackd did not come back";
@@ -546,10 +619,17 @@ TEST_F(JackAudio, AServerThatDiesFreezesNothingAndOneThatComesBackIsJoined) {
   }
 }
 
-// The render that hangs holds the client's process thread for good: it
-// runs in a process of its own.
+// The render that hangs holds the client's process thread for good, and
+// a client let go of keeps its library's threads: each runs in a process
+// of its own.
 TEST(JackAudioDeathTest, ARenderThatHangsIsLetGoOfWithinABound) {
   if (!JackServer::installed()) GTEST_SKIP() << "jackd is not installed: no JACK server to test against";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::_Exit(letGoOfAHungRender()), testing::ExitedWithCode(0), "");
+}
+
+TEST(JackAudioDeathTest, AServerThatHangsHoldsNoStopOrClose) {
+  if (!JackServer::installed()) GTEST_SKIP() << "jackd is not installed: no JACK server to test against";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(closeOnAServerThatHangs()), testing::ExitedWithCode(0), "");
 }

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/jack_server.h"
+#include "tests/support/server_clients.h"
+
 using namespace platform::sound;
 
 // Without a sound card PortAudio has no default output: nothing to list,
@@ -23,4 +26,22 @@ TEST(PortAudioBackend, TheDefaultRoleIsTheDefaultOutputOrNothing) {
                 DeviceRequest{}, [](float*, int) {}, nullptr, error),
             nullptr);
   EXPECT_FALSE(error.empty());
+}
+
+// PortAudio started while a JACK server runs offers none of the server's
+// clients as a device, and joins the server with no client of its own: the
+// program stays the server's one client.
+TEST(PortAudioBesideJackAudio, ItOffersNoJackDeviceAndJoinsNoClient) {
+  if (!JackServer::installed()) GTEST_SKIP() << "jackd is not installed: no JACK server to test against";
+  JackServer server;
+  ASSERT_TRUE(server.waitReady()) << "jackd did not come up";
+  PortAudioBackend backend;
+  ASSERT_TRUE(backend.ok());
+  const std::vector<std::string> names = backend.deviceNames(DeviceRole::systemDefault);
+
+  const ServerClients clients = serverClients();
+  EXPECT_FALSE(clients.portAudio) << "PortAudio's JACK host joined the server";
+  ASSERT_TRUE(clients.withPorts.count("system"));
+  for (const std::string& name : names)
+    EXPECT_EQ(clients.withPorts.count(name), 0u) << name << " is a client of the server";
 }
