@@ -42,8 +42,8 @@ void rebuildInPlace(tavuDurmelin& frame, tavuTree& tree, const std::function<voi
   const TreeViewState view = captureTreeView(tree);
   build();
   const wxTreeItemId item = restoreTreeView(tree, view);
+  // Selecting scrolls the item into view.
   selectTreeItem(frame, tree, item.IsOk() ? item : tree.GetRootItem());
-  if (tree.GetSelection().IsOk()) tree.EnsureVisible(tree.GetSelection());
 }
 
 // Records a step (true, true), restarts the history (true, false), undoes

@@ -217,6 +217,38 @@ TEST_F(TreeEditing, UndoAndRedoKeepTheOpenBranchesAndTheSelectedItem) {
   }
 }
 
+// In a tree taller than its window, the item an undo or redo selects again
+// is scrolled into view, wherever the tree was scrolled to.
+TEST_F(TreeEditing, UndoAndRedoShowTheSelectedItemInATallTree) {
+  SequenceRecord* sequence = user().listesequence.insert(nullptr, -1);
+  ChordRecord* chord = nullptr;
+  for (int i = 0; i < 100; ++i) chord = sequence->listechord.insert(nullptr, -1);
+  ASSERT_TRUE(chord);
+  updateUndoHistory(*frame, true, true, userDocument);
+  userTreeCtrl->buildUserTree();
+  tavuTree& tree = *userTreeCtrl;
+  tree.Expand(findTreeItem(tree, kindSequence, sequence));
+  tree.Expand(findTreeItem(tree, kindChordFolder, &sequence->listechord));
+  select(kindChord, chord);
+  tree.EnsureVisible(tree.GetSelection());
+  settle(20);
+  command(ID_ADD_SIBLING);
+  for (int step : {int(wxID_UNDO), int(wxID_REDO)}) {
+    SCOPED_TRACE(step);
+    // The user scrolled back up before the key.
+    tree.ScrollTo(tree.GetRootItem());
+    settle(20);
+    ASSERT_FALSE(tree.IsVisible(tree.GetSelection()));
+    command(step);
+    const wxTreeItemId selected = tree.GetSelection();
+    ASSERT_TRUE(selected.IsOk());
+    const SequenceRecord& restored = *user().listesequence.at(user().listesequence.count() - 1);
+    EXPECT_EQ(tree.getItemRecord(selected), restored.listechord.at(99)) << "the edited chord";
+    EXPECT_FALSE(tree.IsVisible(tree.GetRootItem())) << "the tree is taller than its window";
+    EXPECT_TRUE(tree.IsVisible(selected));
+  }
+}
+
 TEST_F(TreeEditing, ASettingsProgrammesPasteBesideANamedSetAsANewSet) {
   PresetList& presets = user().progs;
   ProgrammeSet* named = presets.insert(nullptr, -1);

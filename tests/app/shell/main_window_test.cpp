@@ -12,11 +12,17 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "app/files/document_saving.h"
 #include "app/shell/tab_titles.h"
 #include "app/shell/window_globals.h"
 #include "app/shell/window_titles.h"
+#include "app/trees/document_trees.h"
+#include "app/trees/tree_item_kinds.h"
 #include "documents/hardware_document.h"
 #include "engine/audio/vst_slots.h"
 #include "engine/interpreter/note_names.h"
@@ -211,6 +217,22 @@ TEST_F(MainWindowTest, AUserFolderThatCannotBeMadeIsReportedAndTheStartGoesOn) {
   EXPECT_TRUE(frame->IsShown());
   ASSERT_TRUE(currentSolution);
   EXPECT_TRUE(currentSolution->built);
+}
+}  // namespace
+
+namespace {
+// A save killed before its rename leaves its temporary file beside the
+// document; the next start clears them from the user folder and keeps the
+// rest.
+TEST_F(MainWindowTest, AStartClearsWhatAnInterruptedSaveLeftInTheUserFolder) {
+  std::filesystem::create_directories(dataFolder());
+  const std::string left = dataFolder() + "/.default.xml.tmp4821";
+  const std::string kept = dataFolder() + "/notes.tmp4821";
+  std::ofstream(left) << "<half";
+  std::ofstream(kept) << "mine";
+  open();
+  EXPECT_FALSE(std::filesystem::exists(left));
+  EXPECT_TRUE(std::filesystem::exists(kept));
 }
 }  // namespace
 
@@ -480,6 +502,44 @@ TEST_F(MainWindowTest, APlugInADocumentNamesRunsOnlyOnceTheUserAllowsIt) {
     ASSERT_TRUE(close());
     EXPECT_EQ(readAllowedPlugins(*storedConfig()).size(), run.opened ? 1u : 0u);
   }
+}
+}  // namespace
+
+namespace {
+// The labels of the items that name notes (chords, notes, score events),
+// over the four trees.
+std::vector<std::string> noteLabels() {
+  std::vector<std::string> labels;
+  std::function<void(tavuTree&, const wxTreeItemId&)> walk = [&](tavuTree& tree, const wxTreeItemId& item) {
+    const int kind = tree.getItemKind(item);
+    if (kind == kindNote || kind == kindChord || kind == kindScoreEvent)
+      labels.push_back(tree.GetItemText(item).utf8_string());
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree.GetFirstChild(item, cookie); child.IsOk(); child = tree.GetNextChild(item, cookie))
+      walk(tree, child);
+  };
+  for (tavuTree* tree : {static_cast<tavuTree*>(hardwareTreeCtrl.get()), static_cast<tavuTree*>(userTreeCtrl.get()),
+                         static_cast<tavuTree*>(translatorTreeCtrl.get()), static_cast<tavuTree*>(scoreTreeCtrl.get())})
+    if (tree) walk(*tree, tree->GetRootItem());
+  return labels;
+}
+
+// A page applied or a step undone that changes how notes are named
+// relabels the trees at once, and back.
+TEST_F(MainWindowTest, TheTreesNameNotesAsTheUserDocumentNowSays) {
+  open();
+  const std::vector<std::string> asStarted = noteLabels();
+  ASSERT_FALSE(asStarted.empty()) << "no item names a note";
+  TavuUtilisateur& user = *currentSolution->user;
+  const int started = user.nomnote;
+  user.nomnote = started == kLetterStyle ? kSolfegeStyle : kLetterStyle;
+  refreshDocumentState(*frame);
+  const std::vector<std::string> renamed = noteLabels();
+  ASSERT_EQ(renamed.size(), asStarted.size());
+  EXPECT_NE(renamed, asStarted);
+  user.nomnote = started;
+  refreshDocumentState(*frame);
+  EXPECT_EQ(noteLabels(), asStarted);
 }
 }  // namespace
 
