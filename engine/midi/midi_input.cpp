@@ -169,27 +169,68 @@ void sendThroughPortSenders(MidiMsg msg, int device) {
   }
 }
 
-void echoThru(MidiMsg t, MidiMsg in, int device) {
-  trace("MidiIn %s t= %d port= %d [%d.%d/%d/%d] [%d.%d/%d/%d] THRU\n", in, t, device);
-  const int channel = midiMsgChannel(t);
-  auto on = [&](int physical) { return (t & ~0x0Fu) | static_cast<MidiMsg>(physical); };
-  std::uint16_t range = 0;
-  forEachPhysicalChannel(channel, [&](int physical) { range |= static_cast<std::uint16_t>(1u << physical); });
-  std::atomic<std::uint16_t>& echoed = thruEchoChannels[midiMsgData1(t) * 16 + channel];
-  std::uint16_t channels = range, again = 0;
-  if (isNoteOnMsg(t)) {
-    again = echoed.fetch_or(range) & range;
-  } else if (isNoteOffMsg(t)) {
-    // Where the note-on went, not where the range says now.
-    if (std::uint16_t sounding = echoed.exchange(0)) channels = sounding;
-  }
+static_assert(kThruEchoSources == kMidiInDevices + 1);
+
+std::atomic<std::uint32_t>& thruEchoOf(MidiMsg in, int device) {
+  const int source = device >= 0 && device < kMidiInDevices ? device + 1 : 0;
+  return thruEchoes[(source * 16 + midiMsgChannel(in)) * 128 + midiMsgData1(in)];
+}
+
+constexpr std::uint32_t kEchoHeld = 1u << 16;
+constexpr std::uint32_t echoPacked(int pitch, std::uint16_t channels) {
+  return kEchoHeld | static_cast<std::uint32_t>(pitch) << 17 | channels;
+}
+constexpr int echoPitch(std::uint32_t echo) { return static_cast<int>(echo >> 17) & 0x7F; }
+constexpr std::uint16_t echoChannels(std::uint32_t echo) { return static_cast<std::uint16_t>(echo); }
+
+void sendEcho(MidiMsg msg, std::uint16_t channels, std::uint16_t again) {
   for (int physical = 0; physical < 16; ++physical) {
     if (!(channels & (1u << physical))) continue;
-    sendMidi(on(physical), 0, kAllPorts);
+    const MidiMsg on = (msg & ~0x0Fu) | static_cast<MidiMsg>(physical);
+    sendMidi(on, 0, kAllPorts);
     // A key struck again before its release holds each channel once: the
     // source's one note-off must end it.
-    if (again & (1u << physical)) releaseNoteHolder(on(physical));
+    if (again & (1u << physical)) releaseNoteHolder(on);
   }
+}
+
+// Ends the echo a press started, where it sounds.
+void endEcho(std::uint32_t echo, MidiMsg release) {
+  const MidiMsg off = isNoteOffMsg(release)
+                          ? makeMidiMsg(midiMsgStatus(release), echoPitch(echo), midiMsgData2(release))
+                          : makeMidiMsg(0x80, echoPitch(echo), 0);
+  sendEcho(off, echoChannels(echo), 0);
+  pushGuiMessage(off, GUI_MIDI_OUT, -1, -1);
+}
+
+void echoThru(MidiMsg t, MidiMsg in, int device) {
+  std::atomic<std::uint32_t>& echo = thruEchoOf(in, device);
+  if (isNoteOffMsg(in)) {
+    if (const std::uint32_t sounding = echo.exchange(0)) {
+      trace("MidiIn %s t= %d port= %d [%d.%d/%d/%d] [%d.%d/%d/%d] THRU\n", in, t, device);
+      endEcho(sounding, t);
+      return;
+    }
+  }
+  if (midiMsgCommand(midiMsgStatus(t)) == 0) return;
+  trace("MidiIn %s t= %d port= %d [%d.%d/%d/%d] [%d.%d/%d/%d] THRU\n", in, t, device);
+  std::uint16_t range = 0;
+  forEachPhysicalChannel(midiMsgChannel(t), [&](int physical) { range |= static_cast<std::uint16_t>(1u << physical); });
+  std::uint16_t again = 0;
+  if (isNoteOnMsg(in) && isNoteOnMsg(t)) {
+    const int pitch = midiMsgData1(t);
+    const std::uint32_t before = echo.load();
+    if (before && echoPitch(before) == pitch) {
+      again = echoChannels(before) & range;
+      echo.store(echoPacked(pitch, echoChannels(before) | range));
+    } else {
+      // The key struck again after an edit moved its echo: the earlier one
+      // ends, as the one release to come cannot end both.
+      if (before) endEcho(before, makeMidiMsg(0x80, echoPitch(before), 0));
+      echo.store(echoPacked(pitch, range));
+    }
+  }
+  sendEcho(t, range, again);
   pushGuiMessage(t, GUI_MIDI_OUT, -1, -1);
 }
 
@@ -217,8 +258,7 @@ MidiMsg receiveShort(int device, MidiMsg msg, platform::TimeMs time) {
   // Start, Continue and Stop: the next tick starts a new measure.
   if (clockInputEnabled && (status == 0xFA || status == 0xFB || status == 0xFC)) lastClockTickTime = 0;
   if (status >= 0xF0 || status < 0x80) return 0;
-  MidiMsg t = applyThruProcessors(msg, device);
-  if (midiMsgCommand(midiMsgStatus(t)) != 0) echoThru(t, msg, device);
+  echoThru(applyThruProcessors(msg, device), msg, device);
   MidiMsg m = applyInputProcessors(msg, device);
   if (midiMsgCommand(midiMsgStatus(m)) == 0) {
     if (midiTraceEnabled())

@@ -7,7 +7,7 @@ std::array<std::array<std::atomic<bool>, 16>, kOutputPorts> portChannelEnabled{}
 std::array<std::atomic<bool>, kOutputPorts> portMuted{};
 std::array<std::atomic<int>, 128 * 16> heldNoteCount{};
 std::array<std::atomic<int>, 128 * 16> noteHolders{};
-std::array<std::atomic<std::uint16_t>, 128 * 16> thruEchoChannels{};
+std::array<std::atomic<std::uint32_t>, kThruEchoSources * 16 * 128> thruEchoes{};
 
 namespace {
 // Before any start-up: every channel of every port enabled.
@@ -29,7 +29,7 @@ void resetOutputPorts() {
 void clearHeldNoteCounts() {
   for (auto& count : heldNoteCount) count.store(0, std::memory_order_relaxed);
   for (auto& count : noteHolders) count.store(0, std::memory_order_relaxed);
-  for (auto& channels : thruEchoChannels) channels.store(0, std::memory_order_relaxed);
+  for (auto& echo : thruEchoes) echo.store(0, std::memory_order_relaxed);
 }
 
 int heldNotes(int pitch, int channel) {

@@ -23,10 +23,14 @@ extern std::array<std::atomic<int>, 128 * 16> heldNoteCount;
 // the legato delay, and the note would hang.
 extern std::array<std::atomic<int>, 128 * 16> noteHolders;
 
-// Index pitch * 16 + the thru echo's input channel: the physical channels
-// (bit c for channel c) where the echo sounds that key, so that its
-// note-off reaches each of them whatever the ranges became meanwhile.
-extern std::array<std::atomic<std::uint16_t>, 128 * 16> thruEchoChannels;
+// Where the thru echo of each key held on a source sounds, so that the
+// key's release ends it whatever the processors and the ranges became
+// meanwhile. Index (source * 16 + channel) * 128 + pitch as the source
+// played it, source 0 the program's own and 1 + d input device d; 0, or
+// bit 16 set with the echo's pitch in bits 17-23 and its physical channels
+// in bits 0-15 (bit c for channel c).
+constexpr int kThruEchoSources = 6;
+extern std::array<std::atomic<std::uint32_t>, kThruEchoSources * 16 * 128> thruEchoes;
 
 // No extra delay, nothing muted, every channel enabled, no note held.
 void resetOutputPorts();

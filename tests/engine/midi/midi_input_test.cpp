@@ -162,6 +162,28 @@ TEST_F(MidiInput, TheThruEchoStopsWhereItsNoteStarted) {
   runEngine();
 }
 
+// A thru processor edited while a key is down leaves the key's release to
+// end the echo its press started, wherever the processors would now send it.
+TEST_F(MidiInput, TheThruEchoStopsWhatItsPressStartedWhateverTheProcessorsBecame) {
+  struct Case {
+    const char* what;
+    void (*edit)(ProcessorRecord&);
+  } cases[] = {
+      {"moved to another channel", [](ProcessorRecord& p) { p.chandest = 2; }},
+      {"moved to another key", [](ProcessorRecord& p) { p.data1dest = 72; }},
+      {"cancelled", [](ProcessorRecord& p) { p.cancel = 1; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    inject(makeMidiMsg(0x90, 60, 100));
+    c.edit(*hardware().thruProcessors.insert(nullptr, -1));
+    inject(makeMidiMsg(0x80, 60, 0));
+    EXPECT_EQ(sounding(), std::vector<std::string>{});
+    hardware().thruProcessors.clear();
+    runEngine();
+  }
+}
+
 TEST_F(MidiInput, EveryMessageIsEchoedThruOverTheChannelsRange) {
   generalMidiMode = true;
   setChannelExtension(8, 1);
