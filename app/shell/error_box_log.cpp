@@ -1,5 +1,6 @@
 #include "app/shell/error_box_log.h"
 
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/artprov.h>
 #include <wx/button.h>
@@ -8,14 +9,23 @@
 #include <wx/statbmp.h>
 #include <wx/textctrl.h>
 
-#include <gtk/gtk.h>
-
 #include "app/shell/main_frame.h"
 #include "app/shell/window_globals.h"
 #include "ui/translate.h"
 
 namespace {
 constexpr int kTextId = 1;
+constexpr int kRetryMs = 200;
+
+// A question, the assistant or a file chooser up.
+bool aModalWindowIsUp() {
+  GList* windows = gtk_window_list_toplevels();
+  bool up = false;
+  for (GList* at = windows; at && !up; at = at->next)
+    up = gtk_window_get_modal(GTK_WINDOW(at->data)) && gtk_widget_get_visible(GTK_WIDGET(at->data));
+  g_list_free(windows);
+  return up;
+}
 
 wxArtID iconOf(int style) {
   if (style & wxICON_ERROR) return wxART_ERROR;
@@ -81,12 +91,37 @@ void ErrorBoxLog::DoShowMultipleLogMessages(const wxArrayString& messages, const
   show(messages, title, style);
 }
 
+void ErrorBoxLog::hold(const wxArrayString& messages, const wxString& title, int style) {
+  for (const wxString& message : messages)
+    if (held_.Index(message) == wxNOT_FOUND) held_.Add(message);
+  heldTitle_ = title;
+  heldStyle_ |= style;
+}
+
+void ErrorBoxLog::showHeld() {
+  wxArrayString held;
+  held.swap(held_);
+  const int style = heldStyle_;
+  heldStyle_ = 0;
+  show(held, heldTitle_, style);
+}
+
+void ErrorBoxLog::Retry::Notify() {
+  if (log_.holds_ > 0) return;  // the hold's end shows them
+  if (aModalWindowIsUp())
+    StartOnce(kRetryMs);
+  else
+    log_.showHeld();
+}
+
 void ErrorBoxLog::show(const wxArrayString& messages, const wxString& title, int style) {
   if (holds_ > 0) {
-    for (const wxString& message : messages)
-      if (held_.Index(message) == wxNOT_FOUND) held_.Add(message);
-    heldTitle_ = title;
-    heldStyle_ |= style;
+    hold(messages, title, style);
+    return;
+  }
+  if (aModalWindowIsUp()) {
+    hold(messages, title, style);
+    if (!retry_.IsRunning()) retry_.StartOnce(kRetryMs);
     return;
   }
   if (!box_) {
@@ -119,9 +154,5 @@ ErrorBoxLog::Hold::~Hold() {
     if (log_->box_) showOverParent(*log_->box_);
     return;
   }
-  wxArrayString held;
-  held.swap(log_->held_);
-  const int style = log_->heldStyle_;
-  log_->heldStyle_ = 0;
-  log_->show(held, log_->heldTitle_, style);
+  log_->showHeld();
 }

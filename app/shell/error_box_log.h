@@ -4,12 +4,14 @@
 // that nothing on stage waits for it and the program can always be closed
 // (the toolkit drops a window manager's close while a modal box is up). A
 // flush while the box is open adds to it what it does not show yet.
-// While a modal window holds the input (the assistant) nothing could answer
-// the box: what comes then waits until it is gone.
+// While a modal window holds the input (the assistant, a question) nothing
+// could answer the box, and a box over a question would take the key meant
+// for it: what comes then waits until it is gone.
 
 #include <wx/dialog.h>
-#include <wx/log.h>
 #include <wx/generic/logg.h>
+#include <wx/log.h>
+#include <wx/timer.h>
 #include <wx/weakref.h>
 
 class ErrorBoxLog : public wxLogGui {
@@ -34,6 +36,18 @@ class ErrorBoxLog : public wxLogGui {
   void DoShowMultipleLogMessages(const wxArrayString& messages, const wxArrayInt& severities, const wxArrayLong& times,
                                  const wxString& title, int style) override;
   void show(const wxArrayString& messages, const wxString& title, int style);
+  void hold(const wxArrayString& messages, const wxString& title, int style);
+  void showHeld();
+
+  // Looks again, while a modal window holds back what came.
+  class Retry : public wxTimer {
+   public:
+    explicit Retry(ErrorBoxLog& log) : log_(log) {}
+    void Notify() override;
+
+   private:
+    ErrorBoxLog& log_;
+  };
 
   wxWeakRef<wxDialog> box_;
   wxArrayString shown_;  // in the box now
@@ -41,4 +55,5 @@ class ErrorBoxLog : public wxLogGui {
   wxArrayString held_;
   wxString heldTitle_;
   int heldStyle_ = 0;
+  Retry retry_{*this};
 };

@@ -117,4 +117,26 @@ TEST_F(MainWindowTest, WhatComesWhileTheAssistantRunsWaitsForItAndShowsOnce) {
   EXPECT_EQ(shown.Replace("No sound system", ""), 1u) << textOf(*boxes->box()).utf8_string();
   delete wxLog::SetActiveTarget(previous);
 }
+// A report that comes while a question is open would cover it and take the
+// key meant for it: it waits for the answer, then shows.
+TEST_F(MainWindowTest, WhatComesWhileAQuestionIsOpenWaitsForTheAnswer) {
+  open();
+  settle(100);
+  auto* boxes = new ErrorBoxLog;
+  wxLog* previous = wxLog::SetActiveTarget(boxes);
+  bool heldBack = false;
+  dialogs.give({wxID_NONE, -1, [&](wxDialog&) {
+                  wxLogError("The audio device did not start");
+                  wxLog::FlushActive();
+                  settle(500);
+                  heldBack = !boxes->box();
+                }});
+  wxDialog question(frame, wxID_ANY, "Reset the hardware immediately?");
+  question.ShowModal();
+  EXPECT_TRUE(heldBack);
+  for (int waited = 0; waited < 3000 && !boxes->box(); waited += 50) settle(50);
+  ASSERT_NE(boxes->box(), nullptr) << "shown once the question is answered";
+  EXPECT_NE(textOf(*boxes->box()).Find("The audio device did not start"), wxNOT_FOUND);
+  delete wxLog::SetActiveTarget(previous);
+}
 }  // namespace
