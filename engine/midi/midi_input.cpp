@@ -171,9 +171,34 @@ void sendThroughPortSenders(MidiMsg msg, int device) {
 
 static_assert(kThruEchoSources == kMidiInDevices + 1);
 
-std::atomic<std::uint32_t>& thruEchoOf(MidiMsg in, int device) {
+// A key of a source, as the source played it: the program's own sources
+// are 0, input device d is 1 + d.
+int sourceKey(MidiMsg in, int device) {
   const int source = device >= 0 && device < kMidiInDevices ? device + 1 : 0;
-  return thruEchoes[(source * 16 + midiMsgChannel(in)) * 128 + midiMsgData1(in)];
+  return (source * 16 + midiMsgChannel(in)) * 128 + midiMsgData1(in);
+}
+
+std::atomic<std::uint32_t>& thruEchoOf(MidiMsg in, int device) { return thruEchoes[sourceKey(in, device)]; }
+
+// What each source key's press became after the input processors: bit 11
+// set, its channel in bits 7-10 and its key in bits 0-6; 0 when released.
+std::array<std::atomic<std::uint16_t>, kThruEchoSources * 16 * 128> inputPresses{};
+constexpr std::uint16_t kPressHeld = 1u << 11;
+
+// A key's release reaches the engine as the release of what its press
+// became, whatever the processors became meanwhile.
+MidiMsg followPress(MidiMsg m, MidiMsg in, int device) {
+  std::atomic<std::uint16_t>& press = inputPresses[sourceKey(in, device)];
+  if (isNoteOnMsg(in)) {
+    press.store(isNoteOnMsg(m) ? static_cast<std::uint16_t>(kPressHeld | midiMsgChannel(m) << 7 | midiMsgData1(m)) : 0);
+    return m;
+  }
+  if (!isNoteOffMsg(in)) return m;
+  const std::uint16_t pressed = press.exchange(0);
+  if (!pressed) return m;
+  const int channel = (pressed >> 7) & 15, key = pressed & 0x7F;
+  return isNoteOffMsg(m) ? makeMidiMsg((midiMsgStatus(m) & 0xF0) | channel, key, midiMsgData2(m))
+                         : makeMidiMsg(0x80 | channel, key, midiMsgData2(in));
 }
 
 constexpr std::uint32_t kEchoHeld = 1u << 16;
@@ -259,7 +284,7 @@ MidiMsg receiveShort(int device, MidiMsg msg, platform::TimeMs time) {
   if (clockInputEnabled && (status == 0xFA || status == 0xFB || status == 0xFC)) lastClockTickTime = 0;
   if (status >= 0xF0 || status < 0x80) return 0;
   echoThru(applyThruProcessors(msg, device), msg, device);
-  MidiMsg m = applyInputProcessors(msg, device);
+  MidiMsg m = followPress(applyInputProcessors(msg, device), msg, device);
   if (midiMsgCommand(midiMsgStatus(m)) == 0) {
     if (midiTraceEnabled())
       wxLogVerbose("MidiIn %s t= %d port= %d [%d.%d/%d/%d] CANCEL\n", midiEventKindNames[midiMsgKind(msg)],

@@ -184,6 +184,32 @@ TEST_F(MidiInput, TheThruEchoStopsWhatItsPressStartedWhateverTheProcessorsBecame
   }
 }
 
+// Likewise an input processor edited while a key is down: the key's release
+// reaches the engine as the release of what its press became.
+TEST_F(MidiInput, AKeysReleaseReachesTheEngineAsItsPressDidWhateverTheProcessorsBecame) {
+  cancelThruEcho();
+  struct Case {
+    const char* what;
+    void (*edit)(ProcessorRecord&);
+  } cases[] = {
+      {"moved to another channel", [](ProcessorRecord& p) { p.chandest = 2; }},
+      {"moved to another key", [](ProcessorRecord& p) { p.data1dest = 72; }},
+      {"cancelled", [](ProcessorRecord& p) { p.cancel = 1; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    inject(makeMidiMsg(0x90, 60, 100));
+    c.edit(*hardware().inputProcessors.insert(nullptr, -1));
+    inject(makeMidiMsg(0x80, 60, 0));
+    const std::vector<EngineEvent> events = runEngine();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].kind, EngineEvent::release);
+    EXPECT_EQ(events[1].pitchCode, events[0].pitchCode);
+    EXPECT_EQ(events[1].channel, events[0].channel);
+    hardware().inputProcessors.clear();
+  }
+}
+
 TEST_F(MidiInput, EveryMessageIsEchoedThruOverTheChannelsRange) {
   generalMidiMode = true;
   setChannelExtension(8, 1);
