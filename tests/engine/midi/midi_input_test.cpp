@@ -162,18 +162,21 @@ TEST_F(MidiInput, TheThruEchoStopsWhereItsNoteStarted) {
   runEngine();
 }
 
+// Edits of a processor made while a key is down.
+struct ProcessorEdit {
+  const char* what;
+  void (*edit)(ProcessorRecord&);
+};
+const ProcessorEdit kProcessorEdits[] = {
+    {"moved to another channel", [](ProcessorRecord& p) { p.chandest = 2; }},
+    {"moved to another key", [](ProcessorRecord& p) { p.data1dest = 72; }},
+    {"cancelled", [](ProcessorRecord& p) { p.cancel = 1; }},
+};
+
 // A thru processor edited while a key is down leaves the key's release to
 // end the echo its press started, wherever the processors would now send it.
 TEST_F(MidiInput, TheThruEchoStopsWhatItsPressStartedWhateverTheProcessorsBecame) {
-  struct Case {
-    const char* what;
-    void (*edit)(ProcessorRecord&);
-  } cases[] = {
-      {"moved to another channel", [](ProcessorRecord& p) { p.chandest = 2; }},
-      {"moved to another key", [](ProcessorRecord& p) { p.data1dest = 72; }},
-      {"cancelled", [](ProcessorRecord& p) { p.cancel = 1; }},
-  };
-  for (const Case& c : cases) {
+  for (const ProcessorEdit& c : kProcessorEdits) {
     SCOPED_TRACE(c.what);
     inject(makeMidiMsg(0x90, 60, 100));
     c.edit(*hardware().thruProcessors.insert(nullptr, -1));
@@ -184,19 +187,11 @@ TEST_F(MidiInput, TheThruEchoStopsWhatItsPressStartedWhateverTheProcessorsBecame
   }
 }
 
-// Likewise an input processor edited while a key is down: the key's release
-// reaches the engine as the release of what its press became.
+// Likewise an input processor: the key's release reaches the engine as the
+// release of what its press became.
 TEST_F(MidiInput, AKeysReleaseReachesTheEngineAsItsPressDidWhateverTheProcessorsBecame) {
   cancelThruEcho();
-  struct Case {
-    const char* what;
-    void (*edit)(ProcessorRecord&);
-  } cases[] = {
-      {"moved to another channel", [](ProcessorRecord& p) { p.chandest = 2; }},
-      {"moved to another key", [](ProcessorRecord& p) { p.data1dest = 72; }},
-      {"cancelled", [](ProcessorRecord& p) { p.cancel = 1; }},
-  };
-  for (const Case& c : cases) {
+  for (const ProcessorEdit& c : kProcessorEdits) {
     SCOPED_TRACE(c.what);
     inject(makeMidiMsg(0x90, 60, 100));
     c.edit(*hardware().inputProcessors.insert(nullptr, -1));
