@@ -57,11 +57,21 @@ wxString textOf(wxDialog& box) {
   return {};
 }
 
-TEST_F(MainWindowTest, TheLogsBoxHoldsNothingBackAndTheCloseStillAsks) {
-  open();
-  settle(100);
-  auto* boxes = new ErrorBoxLog;
-  wxLog* previous = wxLog::SetActiveTarget(boxes);
+// The main window up, and the log's box as the log's target.
+class ErrorBoxes : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    open();
+    settle(100);
+    previous = wxLog::SetActiveTarget(boxes);
+  }
+  void TearDown() override { delete wxLog::SetActiveTarget(previous); }
+
+  ErrorBoxLog* boxes = new ErrorBoxLog;
+  wxLog* previous = nullptr;
+};
+
+TEST_F(ErrorBoxes, TheLogsBoxHoldsNothingBackAndTheCloseStillAsks) {
   wxLogError("The first device did not start");
   wxLog::FlushActive();
   wxLogError("The second device did not start");
@@ -87,18 +97,12 @@ TEST_F(MainWindowTest, TheLogsBoxHoldsNothingBackAndTheCloseStillAsks) {
   ASSERT_EQ(dialogs.asked().size(), 1u) << "the close reached its question";
   EXPECT_EQ(dialogs.asked()[0].message, "Quit Sorvalinte?");
   EXPECT_TRUE(frame->IsShown()) << "and No kept the program";
-
-  delete wxLog::SetActiveTarget(previous);
 }
 
 // Nothing outside the assistant takes input while it runs, so nothing could
 // answer the box: what comes meanwhile waits for its close, and a device
 // that fails at each restart is named once.
-TEST_F(MainWindowTest, WhatComesWhileTheAssistantRunsWaitsForItAndShowsOnce) {
-  open();
-  settle(100);
-  auto* boxes = new ErrorBoxLog;
-  wxLog* previous = wxLog::SetActiveTarget(boxes);
+TEST_F(ErrorBoxes, WhatComesWhileTheAssistantRunsWaitsForItAndShowsOnce) {
   bool heldBack = false;
   dialogs.give({wxID_NONE, -1, [&](wxDialog&) {
                   for (int restart = 0; restart < 3; ++restart) {
@@ -115,15 +119,11 @@ TEST_F(MainWindowTest, WhatComesWhileTheAssistantRunsWaitsForItAndShowsOnce) {
   wxLog::FlushActive();
   wxString shown = textOf(*boxes->box());
   EXPECT_EQ(shown.Replace("No sound system", ""), 1u) << textOf(*boxes->box()).utf8_string();
-  delete wxLog::SetActiveTarget(previous);
 }
+
 // A report that comes while a question is open would cover it and take the
 // key meant for it: it waits for the answer, then shows.
-TEST_F(MainWindowTest, WhatComesWhileAQuestionIsOpenWaitsForTheAnswer) {
-  open();
-  settle(100);
-  auto* boxes = new ErrorBoxLog;
-  wxLog* previous = wxLog::SetActiveTarget(boxes);
+TEST_F(ErrorBoxes, WhatComesWhileAQuestionIsOpenWaitsForTheAnswer) {
   bool heldBack = false;
   dialogs.give({wxID_NONE, -1, [&](wxDialog&) {
                   wxLogError("The audio device did not start");
@@ -137,6 +137,5 @@ TEST_F(MainWindowTest, WhatComesWhileAQuestionIsOpenWaitsForTheAnswer) {
   for (int waited = 0; waited < 3000 && !boxes->box(); waited += 50) settle(50);
   ASSERT_NE(boxes->box(), nullptr) << "shown once the question is answered";
   EXPECT_NE(textOf(*boxes->box()).Find("The audio device did not start"), wxNOT_FOUND);
-  delete wxLog::SetActiveTarget(previous);
 }
 }  // namespace
