@@ -4,18 +4,19 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <gtk/gtk.h>
 #include <wx/nonownedwnd.h>
 
 #include <functional>
 #include <sstream>
 #include <vector>
 
-#include "app/shell/performance_windows.h"
+#include "app/assistant/assistant.h"
 #include "app/shell/error_box_log.h"
+#include "app/shell/performance_windows.h"
 #include "app/shell/window_globals.h"
 #include "tests/app/console_capture.h"
 #include "tests/app/main_window_fixture.h"
@@ -110,7 +111,7 @@ class WindowManagerTest : public MainWindowTest {
   }
 
   struct Shown {
-    wxSize realizedAt;           // the first layout, where the show realized it
+    wxSize realizedAt;          // the first layout, where the show realized it
     std::vector<wxSize> sizes;  // every size until it settled
   };
 
@@ -126,8 +127,7 @@ class WindowManagerTest : public MainWindowTest {
       gtk_widget_get_allocation(widget, &allocation);
       *static_cast<wxSize*>(at) = wxSize(allocation.width, allocation.height);
     };
-    const gulong handler =
-        g_signal_connect(window.GetHandle(), "realize", G_CALLBACK(realized), &seen.realizedAt);
+    const gulong handler = g_signal_connect(window.GetHandle(), "realize", G_CALLBACK(realized), &seen.realizedAt);
     show();
     for (int i = 0; i < 100 && !window.IsShownOnScreen(); ++i) settle(10);
     settle(500);
@@ -194,6 +194,50 @@ TEST_F(WindowManagerTest, AReportMadeBeforeTheMainWindowShowsComesOverIt) {
   EXPECT_TRUE(box->IsShownOnScreen());
   EXPECT_GT(stackingOf(*box), stackingOf(*frame));
   delete wxLog::SetActiveTarget(previous);
+  EXPECT_TRUE(close(true));
+}
+// The assistant's last page names the keys that play in the score window:
+// once it is finished, that window has them, not the main window shown
+// after it.
+TEST_F(WindowManagerTest, AfterTheAssistantTheScoreWindowTakesTheKeys) {
+  runsAssistantAtStart = true;
+  auto finishOnKeysPage = [](wxDialog& dialog) {
+    auto& wizard = dynamic_cast<tavuWizard&>(dialog);
+    wizard.audioTested = wizard.pianoTested = true;
+    wizard.ShowPage(wizard.keysPage);
+    wxWindow* finish = wizard.FindWindow(wxID_FORWARD);
+    ASSERT_NE(finish, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, wxID_FORWARD);
+    click.SetEventObject(finish);
+    finish->GetEventHandler()->ProcessEvent(click);
+  };
+  dialogs.give({wxID_NONE, -1, finishOnKeysPage});
+  open();
+  tavuScore* score = scoreWindow;
+  ASSERT_NE(score, nullptr);
+  wxWindow* focused = nullptr;
+  for (int waited = 0; waited < 3000; waited += 50) {
+    settle(50);
+    focused = wxWindow::FindFocus();
+    if (focused && wxGetTopLevelParent(focused) == score) break;
+  }
+  ASSERT_NE(focused, nullptr);
+  EXPECT_EQ(wxGetTopLevelParent(focused), score) << "the focus is in " << wxGetTopLevelParent(focused)->GetLabel();
+  EXPECT_GT(stackingOf(*score), stackingOf(*frame));
+
+  // The same from the Help menu, the main window in front.
+  frame->Raise();
+  frame->SetFocus();
+  settle(300);
+  dialogs.give({wxID_NONE, -1, finishOnKeysPage});
+  runAssistant(*frame, 1);
+  for (int waited = 0; waited < 3000; waited += 50) {
+    settle(50);
+    focused = wxWindow::FindFocus();
+    if (focused && wxGetTopLevelParent(focused) == score) break;
+  }
+  ASSERT_NE(focused, nullptr);
+  EXPECT_EQ(wxGetTopLevelParent(focused), score) << "the focus is in " << wxGetTopLevelParent(focused)->GetLabel();
   EXPECT_TRUE(close(true));
 }
 }  // namespace
