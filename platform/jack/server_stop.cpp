@@ -65,9 +65,10 @@ class Notice {
 // Made before main, so that no JACK thread is ever the first to touch it.
 Notice notice;
 
+// A client already stopped (being closed, or let go of) is no one's device
+// any more: its server's end is no news.
 void onShutdown(void* stopped) {
-  static_cast<std::atomic<bool>*>(stopped)->store(true);
-  notice.post();
+  if (!static_cast<std::atomic<bool>*>(stopped)->exchange(true)) notice.post();
 }
 
 }  // namespace

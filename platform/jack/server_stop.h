@@ -17,8 +17,9 @@ namespace platform::jack {
 void setServerStopListener(std::function<void()> listener);
 
 // Before `client` is activated: when its server stops (or drops it),
-// `stopped` becomes true and the listener hears of it. `stopped` must
-// outlive the client.
+// `stopped` becomes true and the listener hears of it, unless `stopped` was
+// already true (the client closing or let go of). `stopped` must outlive
+// the client.
 void watchServerStop(jack_client_t* client, std::atomic<bool>& stopped);
 
 }  // namespace platform::jack

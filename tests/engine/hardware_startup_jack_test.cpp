@@ -22,6 +22,7 @@
 #include "engine/event_thread.h"
 #include "engine/hardware_startup.h"
 #include "engine/jack_server_stop.h"
+#include "engine/midi/midi_input.h"
 #include "engine/midi/midi_out_ports.h"
 #include "engine/midi/processors.h"
 #include "platform/plugins/plugin.h"
@@ -56,16 +57,27 @@ class HardwareStartupJackMidi : public JackMidiFixture {
     std::this_thread::sleep_for(time);
     return desk.takeRms();
   }
+  // Whether a window of `window` hears more than `floor` (or, `quiet`, less)
+  // within ten seconds: a busy machine, under a sanitizer above all, may be
+  // slow to start or stop the sound.
+  bool hearsWithin(JackListener& desk, bool quiet, double floor, std::chrono::milliseconds window) {
+    const auto giveUp = std::chrono::steady_clock::now() + 10s;
+    do {
+      if (const double rms = heard(desk, window); quiet ? rms < floor : rms > floor) return true;
+    } while (std::chrono::steady_clock::now() < giveUp);
+    return false;
+  }
   // A note from `keys` sounds, and stops with its note-off.
   void expectANoteSounds(JackPeer& keys, JackListener& desk) {
     // The start-up silence of the MIDI input ends after half a second.
-    std::this_thread::sleep_for(700ms);
+    const auto giveUp = std::chrono::steady_clock::now() + 10s;
+    while (!midiInputEnabled && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(midiInputEnabled);
     EXPECT_LT(heard(desk, 200ms), 1e-4);
     keys.play({{0, {0x90, 69, 127}}});
-    EXPECT_GT(heard(desk, 500ms), 2e-3);
+    EXPECT_TRUE(hearsWithin(desk, false, 2e-3, 100ms));
     keys.play({{0, {0x80, 69, 0}}});
-    std::this_thread::sleep_for(200ms);
-    EXPECT_LT(heard(desk, 200ms), 1e-4) << "and stops with its note-off";
+    EXPECT_TRUE(hearsWithin(desk, true, 1e-4, 200ms)) << "and stops with its note-off";
   }
 
   // The hardware document: `keys` plays the SoundFont synthesiser, which
