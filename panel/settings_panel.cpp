@@ -605,6 +605,7 @@ void tavuPanel::clearPageControls() {
   changed_.clear();
   fillNotices_.clear();
   fillNoticesDue_ = false;
+  spinCorrections_.clear();
   fillLiveValues_.clear();
   dialogPick_ = nullptr;
   SetSizer(nullptr);
@@ -626,7 +627,10 @@ void tavuPanel::markPageDirty() {
 
 void tavuPanel::showControlHelp(wxWindow* control) {
   const wxToolTip* tip = control ? control->GetToolTip() : nullptr;
-  shell().showHelpText(tip ? tip->GetTip() : wxString());
+  wxString help = tip ? tip->GetTip() : wxString();
+  if (auto* spin = dynamic_cast<wxSpinCtrl*>(control))
+    if (const wxString note = spinCorrections_.noteFor(*spin); !note.empty()) help = note + "\n" + help;
+  shell().showHelpText(help);
 }
 
 void tavuPanel::onControlChanged(wxCommandEvent& event) {

@@ -21,6 +21,7 @@
 
 #include "engine/published_pointer.h"
 #include "panel/page_description.h"
+#include "panel/spin_corrections.h"
 #include "ui/panel_pages.h"
 
 struct SystemRecord;
@@ -130,6 +131,7 @@ class tavuPanel : public wxScrolledWindow {
   std::map<std::string, double> exact_;
   std::set<std::string> changed_;
   std::vector<PageNotice> fillNotices_;
+  SpinCorrections spinCorrections_;
   bool fillNoticesDue_ = false;
   std::vector<std::pair<std::string, int>> fillLiveValues_;
   // The picker whose file dialog chose the path being reported.

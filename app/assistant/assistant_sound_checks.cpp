@@ -68,8 +68,30 @@ void playPianoFigure() {
   }
 }
 
-void showWarning(wxWindow* parent, const char* text) {
-  wxMessageBox(tr(text), tr("test audio"), wxOK | wxICON_INFORMATION, parent);
+void showWarning(wxWindow* parent, const wxString& text) {
+  wxMessageBox(text, tr("test audio"), wxOK | wxICON_INFORMATION, parent);
+}
+void showWarning(wxWindow* parent, const char* text) { showWarning(parent, tr(text)); }
+
+// Under JACK the latency is the server's period, which no page here sets.
+constexpr const char* kJackLatencyAdvice =
+    "Sous JACK, la latence est la periode du serveur JACK : si le son est de mauvaise qualite, augmentez-la dans "
+    "les reglages du serveur JACK.";
+
+wxString audioTestAdvice(bool jack) {
+  if (!jack)
+    return tr(
+        "LE SON DOIT ETRE DE PARFAITE QUALITE, sans aucun craquement.\nSi le son est de mauvaise qualite, augmentez "
+        "la latence.\nSi le son est de bonne qualite, essayez de diminuer la latence.");
+  return tr("LE SON DOIT ETRE DE PARFAITE QUALITE, sans aucun craquement.") + "\n" + tr(kJackLatencyAdvice);
+}
+
+// A lighter piano is advised only where the page offers another.
+wxString pianoTestAdvice(bool jack, bool anotherPiano) {
+  wxString advice = tr("LE PIANO DOIT ETRE DE PARFAITE QUALITE, sans aucun craquement.") + "\n";
+  if (anotherPiano) advice += tr("Si le son est de mauvaise qualite, choisissez un piano de moindre qualite.") + "\n";
+  return advice + (jack ? tr(kJackLatencyAdvice)
+                        : tr("Si le son est de mauvaise qualite, augmentez la latence a l'etape precedente."));
 }
 }  // namespace
 
@@ -162,10 +184,7 @@ void tavuWizard::onAudioTest(wxCommandEvent&) {
     audioTested = true;
     return;
   }
-  if (audioWarningPending)
-    showWarning(this,
-                "LE SON DOIT ETRE DE PARFAITE QUALITE, sans aucun craquement.\nSi le son est de mauvaise qualite, "
-                "augmentez la latence.\nSi le son est de bonne qualite, essayez de diminuer la latence.");
+  if (audioWarningPending) showWarning(this, audioTestAdvice(driverInEffect() >= 0));
   audioWarningPending = false;
   lockEngineMutex();
   playAudioFile(wxFileName(wxString::FromUTF8(userDataFolder()), "sorvalinte.wav").GetFullPath().utf8_string(), 80);
@@ -183,10 +202,7 @@ void tavuWizard::onPianoTest(wxCommandEvent&) {
     pianoTested = true;
     return;
   }
-  if (pianoWarningPending)
-    showWarning(this,
-                "LE PIANO DOIT ETRE DE PARFAITE QUALITE, sans aucun craquement.\nSi le son est de mauvaise qualite, "
-                "choisissez un piano de moindre qualite, ou augmentez la latence a l'etape precedente.");
+  if (pianoWarningPending) showWarning(this, pianoTestAdvice(driverInEffect() >= 0, pianoSampleCount > 1));
   pianoWarningPending = false;
   figureStart.start(kFigureStartMs, playPianoFigure);
   pianoTested = true;

@@ -11,19 +11,17 @@
 namespace sound = platform::sound;
 
 namespace {
-// The effect of `handle`, created first when there is none; null, logged,
-// when there is no output to put it on.
+// The effect of `handle`, created first when there is none; null when there
+// is no output to put it on (whose own failure was told) or when the output
+// refuses it (logged).
 template <typename Effect, typename Make>
 Effect* effectOf(sound::MixerHandle& handle, Make make, const char* failure) {
   AudioOutput& audio = audioOutput();
-  if (!audio.outputMixer) {
-    wxLogError(failure, -1);
-    return nullptr;
-  }
+  if (!audio.outputMixer) return nullptr;
   if (!handle) {
     handle = audio.outputMixer->addDsp(make(audio.audioSampleRate), audio.effectPriorityCounter++);
     if (!handle) {
-      wxLogError(failure, -1);
+      wxLogError("%s", wxGetTranslation(failure));
       return nullptr;
     }
   }
@@ -32,7 +30,7 @@ Effect* effectOf(sound::MixerHandle& handle, Make make, const char* failure) {
 
 void removeEffect(sound::MixerHandle& handle, const char* failure) {
   AudioOutput& audio = audioOutput();
-  if (handle && audio.outputMixer && !audio.outputMixer->removeDsp(handle)) wxLogError(failure, -1);
+  if (handle && audio.outputMixer && !audio.outputMixer->removeDsp(handle)) wxLogError("%s", wxGetTranslation(failure));
   handle = 0;
 }
 }  // namespace

@@ -276,11 +276,12 @@ bool openSynthPort(const std::string& soundfontFile, int latencyMs, int harmonic
   // A mixer that refuses the synthesiser destroys it: no sender may see it
   // from then on.
   std::lock_guard lock(synthMutex);
+  // Without an output its own failure was told: a second line would name
+  // the same one.
   sound::MixerHandle handle = audio.outputMixer ? audio.outputMixer->addSource(std::move(synth)) : 0;
   if (!handle) {
     state.synth = nullptr;
-    wxLogError("%s (err %s)", wxGetTranslation("port MIDI Bass ne peut pas etre mixe"),
-               audio.outputMixer ? "the mixer is full" : "no audio output");
+    if (audio.outputMixer) wxLogError("%s", wxGetTranslation("port MIDI Bass ne peut pas etre mixe"));
     return false;
   }
   state.handle = handle;

@@ -92,8 +92,8 @@ bool openVstInstrument(VstSlot slot, const std::string& file, int latencyMs, boo
   sound::Mixer* mixer = audioOutput().outputMixer.get();
   sound::MixerHandle handle = mixer ? mixer->addSource(std::move(level)) : 0;
   if (!handle) {
-    wxLogError(wxGetTranslation("VSTi %s (#%d) ne peut pas etre mixe (err %s)"), file, slot,
-               mixer ? "mixer full" : "no output");
+    // Without an output its own failure was told.
+    if (mixer) wxLogError(wxGetTranslation("VSTi %s (#%d) ne peut pas etre mixe (err %s)"), file, slot, "mixer full");
     return false;
   }
   pendingStartDelayMs = std::max(pendingStartDelayMs, startDelayMs);

@@ -4,9 +4,11 @@
 // tuning of the hardware marks the hardware without a restart question.
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/filepicker.h>
 #include <wx/slider.h>
 #include <wx/textctrl.h>
+#include <wx/tooltip.h>
 
 #include <fstream>
 
@@ -105,6 +107,34 @@ TEST_F(MusicalParametersWindow, TheControlsCarryATuningBothWays) {
   EXPECT_EQ(control<wxFilePickerCtrl>("txtficPlayback")->GetPath(), take);
   EXPECT_TRUE(control<wxSpinCtrl>("cbvolumePlayback")->IsEnabled());
   EXPECT_EQ(user().tuning.playbackType, 3);
+}
+
+// The spin brings a typed number back within its range by itself: the help
+// area says which value it keeps, and why, until another number is typed.
+TEST_F(MusicalParametersWindow, ANumberTypedOutOfRangeIsNamedWithTheValueKept) {
+  select(kindSetting, &user().tuning);
+  ASSERT_EQ(panel().shownPage(), pageMusicalParameters);
+  auto* tempoMax = control<wxSpinCtrl>("cbtempomax");
+  ASSERT_TRUE(tempoMax);
+  const wxString help = tempoMax->GetToolTip()->GetTip();
+  // As typing does: the entry's text changes, the spin's value not yet.
+  auto typeText = [&](const char* text) {
+    gtk_entry_set_text(GTK_ENTRY(tempoMax->GetHandle()), text);
+    return helpTextCtrl->GetValue();
+  };
+  const wxString above =
+      wxString::Format(tr("%ld depasse la valeur la plus haute, %d : %d est garde."), 160L, 140, 140) + "\n" + help;
+  const wxString below =
+      wxString::Format(tr("%ld est sous la valeur la plus basse, %d : %d est garde."), -3L, 0, 0) + "\n" + help;
+  const struct {
+    const char* typed;
+    wxString shown;
+  } steps[] = {
+      {"16", help},  {"160", above}, {"140", above},  // the spin's own correction
+      {"120", help}, {"140", help},                   // typed, not a correction
+      {"-3", below}, {"0", below},   {"5", help},
+  };
+  for (const auto& step : steps) EXPECT_EQ(typeText(step.typed), step.shown) << step.typed;
 }
 
 TEST_F(MusicalParametersWindow, TheStartUpSettingKeepsItsLabelAfterOk) {

@@ -307,8 +307,9 @@ TEST_F(HardwareStartup, WithoutAudioOutputTheSynthesiserAndThePlugInsFailToo) {
   LogCapture log;
   EXPECT_FALSE(restartHardware());
   EXPECT_FALSE(synthOpen());
-  EXPECT_EQ(log.count(wxLOG_Error, "port MIDI Bass ne peut pas etre mixe"), 1);
-  EXPECT_EQ(log.count(wxLOG_Error, "(#0) ne peut pas etre mixe"), 1);
+  // One failure, one line: what needs the output does not tell it again.
+  EXPECT_EQ(log.count(wxLOG_Error, "Bass Asio : Echec Initialisation du port 5"), 1);
+  EXPECT_EQ(log.count(wxLOG_Error, ""), 1);
   EXPECT_EQ(callsStarting("editor 0"), std::vector<std::string>{"editor 0 none"});
 }
 

@@ -646,6 +646,62 @@ TEST_F(AssistantTest, TheAudioPageShowsTheOutputThatPlaysNow) {
   }
 }
 
+// A crackle's advice names only what the user can change: under JACK the
+// server's period, and a lighter piano only where the page offers one.
+TEST_F(AssistantTest, TheTestsAdviseOnlyWhatTheUserCanChange) {
+  const std::string sound = "THE SOUND MUST BE PERFECT, without any crackle.\n";
+  const std::string piano = "THE PIANO MUST SOUND PERFECT, without any crackle.\n";
+  const std::string lighter = "If the sound is poor, choose a lighter piano.\n";
+  const std::string jackPeriod =
+      "Under JACK the latency is the JACK server's period: if the sound is poor, raise it in the JACK server's "
+      "settings.";
+  struct Case {
+    const char* what;
+    int documentDriver;
+    bool twoPianos;
+    std::string audioAdvice, pianoAdvice;
+  };
+  const Case cases[] = {
+      {"the default device, two pianos", -1, true,
+       sound + "If the sound is poor, raise the latency.\nIf the sound is good, try lowering the latency.",
+       piano + lighter + "If the sound is poor, raise the latency at the previous step."},
+      {"the default device, one piano", -1, false,
+       sound + "If the sound is poor, raise the latency.\nIf the sound is good, try lowering the latency.",
+       piano + "If the sound is poor, raise the latency at the previous step."},
+      {"JACK, two pianos", 0, true, sound + jackPeriod, piano + lighter + jackPeriod},
+      {"JACK, one piano", 0, false, sound + jackPeriod, piano + jackPeriod},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto audio = std::make_unique<platform::sound::OfflineAudio>();
+    audio->addDevice(platform::sound::DeviceRole::lowLatency, "JACK playback");
+    audio->addDevice(platform::sound::DeviceRole::systemDefault, "Default");
+    platform::sound::installAudioBackend(std::move(audio));
+    fs::remove_all(home.path() / ".config");
+    fs::remove(defaultBanks().standard);
+    installBanks(true, c.twoPianos);
+    open();
+    lockEngine();
+    currentSolution->hardware->bassasio = c.documentDriver;
+    restartHardware();
+    unlockEngine(false, false);
+    dialogs.clear();
+    runWizard(0, [&](tavuWizard& wizard) {
+      press(wizard, wxID_FORWARD);
+      ASSERT_EQ(pageOf(wizard), "audio");
+      dialogs.give({wxID_OK});
+      press(wizard, ID_WIZARD_AUDIO_TEST);
+      press(wizard, wxID_FORWARD);
+      ASSERT_EQ(pageOf(wizard), "piano");
+      dialogs.give({wxID_OK});
+      press(wizard, ID_WIZARD_PIANO_TEST);
+      press(wizard, wxID_CANCEL);
+    });
+    EXPECT_EQ(messagesAsked(), (std::vector<std::string>{c.audioAdvice, c.pianoAdvice}));
+    EXPECT_TRUE(close(true));
+  }
+}
+
 TEST_F(AssistantTest, WithNoAudioOutputTheTestsSaySoAndHoldNoOneBack) {
   platform::sound::installAudioBackend(std::make_unique<platform::sound::OfflineAudio>());
   installBanks(true, true);

@@ -136,6 +136,10 @@ TEST_F(AudioTest, AnOutputThatCannotOpenIsReportedAndLeavesNothingOpen) {
   platform::sound::installAudioBackend(nullptr);
   EXPECT_FALSE(open(-1));
   EXPECT_EQ(log.count(wxLOG_Error, "Port audio non Asio Bass init"), 1);
+  // The effects the pages apply need the output: its failure is not told again.
+  EXPECT_FALSE(applyReverb(0, 0, 1000, 0));
+  EXPECT_FALSE(applyChorus(50, 10, 25, 1, 1, 16, 3));
+  EXPECT_EQ(log.count(wxLOG_Error, ""), 2);
 }
 
 TEST_F(AudioTest, ClosingTwiceIsHarmlessAndTheNameOfTheLowLatencyDevicesIsKnown) {

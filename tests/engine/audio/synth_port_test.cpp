@@ -267,7 +267,7 @@ TEST_F(SynthPortTest, OpeningReportsTheFontAndWhatFails) {
   {
     LogCapture log;
     EXPECT_FALSE(openSynthPort(fullFont, 0, 64, 0, 127)) << "no audio output";
-    EXPECT_EQ(log.count(wxLOG_Error, "port MIDI Bass ne peut pas etre mixe"), 1);
+    EXPECT_EQ(log.count(wxLOG_Error, ""), 0) << "the output's own failure is the one told";
     EXPECT_FALSE(portAvailable(kSynthPort));
     EXPECT_EQ(synthStream(), nullptr);
   }
