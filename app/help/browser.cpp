@@ -1,18 +1,17 @@
 #include "app/help/browser.h"
 
-#include <wx/log.h>
 #include <wx/msgdlg.h>
-#include <wx/utils.h>
+#include <wx/weakref.h>
 
+#include "app/help/desktop_opener.h"
 #include "app/help/web_site.h"
 #include "ui/translate.h"
 
 namespace {
 class DefaultBrowser : public Browser {
  public:
-  bool open(const wxString& address) override {
-    wxLogNull quiet;  // the caller's message box is the only report
-    return wxLaunchDefaultBrowser(address);
+  void open(const wxString& address, std::function<void()> failed) override {
+    openOnDesktop(address, std::move(failed));
   }
 };
 
@@ -29,7 +28,8 @@ void installBrowser(std::unique_ptr<Browser> replacement) {
 }
 
 void openWebPage(wxWindow* parent, const wxString& path) {
-  if (browser().open(webPageAddress(path))) return;
-  wxMessageBox(tr("Impossibilite d'ouvrir ") + webSiteAddress(), tr("Site Internet"), wxOK | wxICON_INFORMATION,
-               parent);
+  // The failure may come after the window has gone.
+  browser().open(webPageAddress(path), [parent = wxWeakRef<wxWindow>(parent), site = webSiteAddress()] {
+    wxMessageBox(tr("Impossibilite d'ouvrir ") + site, tr("Site Internet"), wxOK | wxICON_INFORMATION, parent);
+  });
 }

@@ -4,13 +4,15 @@
 #include <wx/string.h>
 #include <wx/window.h>
 
+#include <functional>
 #include <memory>
 
 class Browser {
  public:
   virtual ~Browser() = default;
-  // False when no browser could be started.
-  virtual bool open(const wxString& address) = 0;
+  // Shows the address; `failed` runs on the GUI thread, at once or later,
+  // when no browser could show it.
+  virtual void open(const wxString& address, std::function<void()> failed) = 0;
 };
 
 Browser& browser();
@@ -18,6 +20,6 @@ Browser& browser();
 // restores it.
 void installBrowser(std::unique_ptr<Browser> replacement);
 
-// Opens a page of the web site in the browser; when none starts, a message
-// box says so with the site's address.
+// Opens a page of the web site in the browser; when none shows it, a
+// message box says so with the site's address.
 void openWebPage(wxWindow* parent, const wxString& path);

@@ -29,6 +29,7 @@ UpdateAnswer updateAnswerOf(const wxString& body) {
 }
 
 UpdateAnswer askForUpdate() {
+  if (webSiteIsPlaceholder()) return UpdateAnswer::noSite;
   wxLogNull quiet;
   wxURL url(webPageAddress("download/pccheckmaj.html"));
   if (url.GetError() != wxURL_NOERR) return UpdateAnswer::unknown;
@@ -59,6 +60,11 @@ void checkForUpdateInteractive(wxWindow* parent) {
                  "et reessayez plus tard."),
               webSiteAddress()),
           tr("Site Internet"), wxOK | wxICON_WARNING, parent);
+      return;
+    case UpdateAnswer::noSite:
+      wxMessageBox(tr("Aucun site de mise a jour n'est configure dans cette version : impossible de chercher une "
+                      "nouvelle version."),
+                   tr("Site Internet"), wxOK | wxICON_INFORMATION, parent);
       return;
   }
 }

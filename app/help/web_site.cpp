@@ -1,5 +1,7 @@
 #include "app/help/web_site.h"
 
+#include <wx/uri.h>
+
 namespace {
 wxString& overridden() {
   static wxString address;
@@ -14,5 +16,10 @@ wxString webSiteAddress() {
 }
 
 wxString webPageAddress(const wxString& path) { return webSiteAddress() + path; }
+
+bool webSiteIsPlaceholder() {
+  const wxString host = wxURI(webSiteAddress()).GetServer().Lower();
+  return host == "example" || host.EndsWith(".example");
+}
 
 void overrideWebSiteAddress(const wxString& address) { overridden() = address; }

@@ -7,6 +7,9 @@
 wxString webSiteAddress();
 // A page of the site; the empty path is the home page.
 wxString webPageAddress(const wxString& path);
+// True when the build names no real site: its host is under the reserved
+// ".example" domain, where no site can be.
+bool webSiteIsPlaceholder();
 // Points the site elsewhere (a test's own server); empty restores the
 // build's address.
 void overrideWebSiteAddress(const wxString& address);

@@ -6,8 +6,10 @@
 #include <wx/html/helpfrm.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "app/help/browser.h"
 #include "app/help/help_book.h"
@@ -31,9 +33,9 @@ struct BrowserRecord {
 class RecordingBrowser : public Browser {
  public:
   explicit RecordingBrowser(BrowserRecord& record) : record_(record) {}
-  bool open(const wxString& address) override {
+  void open(const wxString& address, std::function<void()> failed) override {
     record_.opened.push_back(address.utf8_string());
-    return record_.starts;
+    if (!record_.starts) failed();
   }
 
  private:
@@ -127,6 +129,36 @@ TEST_F(UpdateCheck, ASiteThatNeverAnswersHoldsTheCheckOnlyAFewSeconds) {
   EXPECT_EQ(askForUpdate(), UpdateAnswer::unknown);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_EQ(server.requestedPaths().size(), 1u) << "the request reached the server";
+}
+
+TEST_F(UpdateCheck, ABuildWithNoSiteAsksNothingAndSaysSo) {
+  site.pointAt("http://www.sorvalinte.example/");
+  EXPECT_EQ(askForUpdate(), UpdateAnswer::noSite);
+  checkForUpdateInteractive(nullptr);
+  EXPECT_TRUE(site.browser.opened.empty());
+  ASSERT_EQ(dialogs.asked().size(), 1u);
+  EXPECT_EQ(dialogs.asked()[0].message,
+            tr("Aucun site de mise a jour n'est configure dans cette version : impossible de chercher une nouvelle "
+               "version.")
+                .utf8_string());
+  EXPECT_EQ(dialogs.asked()[0].title, tr("Site Internet").utf8_string());
+}
+
+TEST(WebSite, OnlyAHostUnderTheReservedExampleDomainIsNoSite) {
+  const std::pair<const char*, bool> cases[] = {
+      {"http://www.sorvalinte.example/", true},
+      {"http://WWW.Sorvalinte.EXAMPLE/", true},
+      {"http://example:8080/sorvalinte/", true},
+      {"http://sorvalinte.example.org/", false},
+      {"http://www.example.com/", false},
+      {"http://www.myexample/", false},
+      {"http://127.0.0.1:8080/www.sorvalinte.example/", false},
+  };
+  for (const auto& [address, placeholder] : cases) {
+    overrideWebSiteAddress(address);
+    EXPECT_EQ(webSiteIsPlaceholder(), placeholder) << address;
+  }
+  overrideWebSiteAddress(wxEmptyString);
 }
 
 // The start-up check, at most once every 30 days.
