@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 #include "tests/support/jack_server.h"
 #include "tests/support/returns_within.h"
+#include "tests/support/server_stop_notices.h"
 
 using platform::jack::JackClient;
 using namespace std::chrono_literals;
@@ -39,7 +41,34 @@ int closeOnAServerThatHangs() {
   return 0;
 }
 
+// A server that ends under a client in use is told once; under a client
+// let go of (one a hung call may still come back to), not at all: that
+// client is no one's device any more. The process's exit code: 0 when all
+// went so.
+int onlyAClientInUseTellsItsServersEnd() {
+  for (bool letGo : {false, true}) {
+    JackServer server;
+    if (!server.waitReady()) return failed(2, "jackd did not come up");
+    ServerStopNotices notices;
+    std::shared_ptr<JackClient> client = JackClient::join();
+    if (!client) return failed(2, "no client joined");
+    if (letGo) client->letGo();
+    server.crash();
+    // The notice thread gathers a stop's posts for a quarter of a second.
+    std::this_thread::sleep_for(1s);
+    if (notices.count() != (letGo ? 0 : 1))
+      return failed(3, letGo ? "a client let go of told its server's end" : "a client in use did not tell it once");
+  }
+  return 0;
+}
+
 }  // namespace
+
+TEST(JackClientDeathTest, OnlyAClientInUseTellsItsServersEnd) {
+  if (!JackServer::installed()) GTEST_SKIP() << "jackd is not installed: no JACK server to test against";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(onlyAClientInUseTellsItsServersEnd()), testing::ExitedWithCode(0), "");
+}
 
 // The client let go of keeps its library's threads: in a process of its own.
 TEST(JackClientDeathTest, AServerThatHangsHoldsNoClose) {
