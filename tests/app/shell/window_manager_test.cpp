@@ -215,14 +215,18 @@ TEST_F(WindowManagerTest, AfterTheAssistantTheScoreWindowTakesTheKeys) {
   open();
   tavuScore* score = scoreWindow;
   ASSERT_NE(score, nullptr);
-  wxWindow* focused = nullptr;
-  for (int waited = 0; waited < 3000; waited += 50) {
-    settle(50);
-    focused = wxWindow::FindFocus();
-    if (focused && wxGetTopLevelParent(focused) == score) break;
-  }
-  ASSERT_NE(focused, nullptr);
-  EXPECT_EQ(wxGetTopLevelParent(focused), score) << "the focus is in " << wxGetTopLevelParent(focused)->GetLabel();
+  // The score window takes the focus, within three seconds.
+  auto expectTheScoreFocused = [&] {
+    wxWindow* focused = nullptr;
+    for (int waited = 0; waited < 3000; waited += 50) {
+      settle(50);
+      focused = wxWindow::FindFocus();
+      if (focused && wxGetTopLevelParent(focused) == score) break;
+    }
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(wxGetTopLevelParent(focused), score) << "the focus is in " << wxGetTopLevelParent(focused)->GetLabel();
+  };
+  expectTheScoreFocused();
   EXPECT_GT(stackingOf(*score), stackingOf(*frame));
 
   // The same from the Help menu, the main window in front.
@@ -231,13 +235,7 @@ TEST_F(WindowManagerTest, AfterTheAssistantTheScoreWindowTakesTheKeys) {
   settle(300);
   dialogs.give({wxID_NONE, -1, finishOnKeysPage});
   runAssistant(*frame, 1);
-  for (int waited = 0; waited < 3000; waited += 50) {
-    settle(50);
-    focused = wxWindow::FindFocus();
-    if (focused && wxGetTopLevelParent(focused) == score) break;
-  }
-  ASSERT_NE(focused, nullptr);
-  EXPECT_EQ(wxGetTopLevelParent(focused), score) << "the focus is in " << wxGetTopLevelParent(focused)->GetLabel();
+  expectTheScoreFocused();
   EXPECT_TRUE(close(true));
 }
 }  // namespace

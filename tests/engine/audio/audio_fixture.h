@@ -28,6 +28,16 @@ class ConstantSource final : public platform::sound::SoundSource {
   float left_, right_;
 };
 
+// Rows that put no audio input in use.
+inline AudioInputRows noInputs() {
+  AudioInputRows rows;
+  rows.inputChannel.fill(-1);
+  rows.referencePitch.fill(60);
+  rows.playChannel.fill(-1);
+  rows.referenceChannel.fill(-1);
+  return rows;
+}
+
 // The offline backend installed for the life of the object; the audio
 // output it served is closed with it.
 class ScopedOfflineAudio {
@@ -58,14 +68,6 @@ class AudioTest : public testing::Test {
   explicit AudioTest(double sampleRate = 48000, double minBufferMs = 20)
       : audio(sampleRate, minBufferMs), offline(audio.offline) {}
 
-  static AudioInputRows noInputs() {
-    AudioInputRows rows;
-    rows.inputChannel.fill(-1);
-    rows.referencePitch.fill(60);
-    rows.playChannel.fill(-1);
-    rows.referenceChannel.fill(-1);
-    return rows;
-  }
   // Low latency (driver 0) or the default device (driver -1), full volumes.
   bool open(int driver, const AudioInputRows& rows = noInputs(), int inputVolume = 127, int outputVolume = 127) {
     return initAudio(0, driver, 0, true, rows, inputVolume, outputVolume);

@@ -18,6 +18,7 @@
 #include "platform/sound/device_roles.h"
 #include "platform/sound/jack_audio_backend.h"
 #include "platform/sound/portaudio_backend.h"
+#include "tests/engine/audio/audio_fixture.h"
 #include "tests/support/jack_server.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/server_clients.h"
@@ -38,14 +39,6 @@ class CountingSource final : public platform::sound::SoundSource {
  private:
   std::shared_ptr<std::atomic<int>> renders_;
 };
-AudioInputRows noInputs() {
-  AudioInputRows rows;
-  rows.inputChannel.fill(-1);
-  rows.referencePitch.fill(60);
-  rows.playChannel.fill(-1);
-  rows.referenceChannel.fill(-1);
-  return rows;
-}
 
 void installBothRoles() {
   platform::sound::installAudioBackend(std::make_unique<platform::sound::DeviceRoles>(
