@@ -2,12 +2,10 @@
 // as a desktop has one: each comes at the size it was given, and nothing is
 // printed on the console.
 
-#include <fcntl.h>
+#include "tests/app/window_manager.h"
+
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <wx/nonownedwnd.h>
 
 #include <functional>
@@ -23,62 +21,10 @@
 #include "windows/score_window.h"
 
 // Last: its macros take names the headers above use.
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 
-extern char** environ;
-
 namespace {
-// openbox on the test's display, for the test's life; none where it is not
-// installed.
-class WindowManager {
- public:
-  WindowManager() {
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    for (int fd : {STDOUT_FILENO, STDERR_FILENO})
-      posix_spawn_file_actions_addopen(&quiet, fd, "/dev/null", O_WRONLY, 0);
-    char program[] = "openbox";
-    char* argv[] = {program, nullptr};
-    if (posix_spawnp(&pid_, program, &quiet, nullptr, argv, environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&quiet);
-  }
-  ~WindowManager() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  WindowManager(const WindowManager&) = delete;
-  WindowManager& operator=(const WindowManager&) = delete;
-
-  // Once it manages the display: it names its check window on the root.
-  bool manages() {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return false;
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    bool found = false;
-    for (int i = 0; i < 250 && !found && pid_ > 0; ++i) {
-      Atom type = None;
-      int format = 0;
-      unsigned long count = 0;
-      unsigned long left = 0;
-      unsigned char* data = nullptr;
-      XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                         &left, &data);
-      found = count == 1;
-      if (data) XFree(data);
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;
-      if (!found) usleep(20000);
-    }
-    XCloseDisplay(display);
-    return found;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
 // Where `window`'s frame stands among the root's children, bottom first.
 int stackingOf(wxTopLevelWindow& window) {
   Display* display = GDK_WINDOW_XDISPLAY(gtk_widget_get_window(window.GetHandle()));
@@ -104,12 +50,8 @@ std::string listed(const std::vector<wxSize>& sizes) {
   return text.str();
 }
 
-class WindowManagerTest : public MainWindowTest {
+class WindowManagerTest : public UnderWindowManager {
  protected:
-  void SetUp() override {
-    if (!manager.manages()) GTEST_SKIP() << "no openbox to manage the display";
-  }
-
   struct Shown {
     wxSize realizedAt;          // the first layout, where the show realized it
     std::vector<wxSize> sizes;  // every size until it settled
@@ -135,8 +77,6 @@ class WindowManagerTest : public MainWindowTest {
     window.Unbind(wxEVT_SIZE, record);
     return seen;
   }
-
-  WindowManager manager;
 };
 
 // Both showed at a stand-in 2x1 size first, its menus, tool bar, tabs and
