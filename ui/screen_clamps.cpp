@@ -48,6 +48,18 @@ wxRect placeBeside(const wxRect& main, wxSize size, int gap) {
   return placeBeside(main, size, gap, wxGetDisplaySize());
 }
 
+wxPoint placeApart(const wxRect& main, wxSize size, int gap, wxSize display) {
+  const int x = std::max(0, std::min(main.x, display.x - size.x));
+  const int y = std::max(0, std::min(main.y, display.y - size.y));
+  if (main.GetBottom() + 1 + gap + size.y <= display.y) return {x, main.GetBottom() + 1 + gap};
+  if (main.y - gap - size.y >= 0) return {x, main.y - gap - size.y};
+  if (main.GetRight() + 1 + gap + size.x <= display.x) return {main.GetRight() + 1 + gap, y};
+  if (main.x - gap - size.x >= 0) return {main.x - gap - size.x, y};
+  return {std::max(0, display.x - size.x), std::max(0, display.y - size.y)};
+}
+
+wxPoint placeApart(const wxRect& main, wxSize size, int gap) { return placeApart(main, size, gap, wxGetDisplaySize()); }
+
 int widthLeavingASide(const wxRect& main, int gap, wxSize display) {
   const int room = display.x - main.x - 2 * gap - kLeastSideWidth;
   // A display too narrow for both keeps the main window whole.

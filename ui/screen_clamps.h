@@ -20,6 +20,13 @@ constexpr int kLeastSideWidth = 300;
 wxRect placeBeside(const wxRect& main, wxSize size, int gap, wxSize display);
 wxRect placeBeside(const wxRect& main, wxSize size, int gap);
 
+// Where a window of `size` that keeps its size first goes so as not to
+// hide `main`: below it, else above, to its right or to its left, each
+// lined up with it as far as the display lets it; with no such room, as far
+// right and down as the display lets it.
+wxPoint placeApart(const wxRect& main, wxSize size, int gap, wxSize display);
+wxPoint placeApart(const wxRect& main, wxSize size, int gap);
+
 // The width `main` takes at a first start so that a window of
 // kLeastSideWidth fits beside it, on its right.
 int widthLeavingASide(const wxRect& main, int gap, wxSize display);

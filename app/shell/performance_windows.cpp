@@ -7,6 +7,7 @@
 #include "engine/engine_locks.h"
 #include "ui/screen_clamps.h"
 #include "ui/translate.h"
+#include "ui/window_place.h"
 #include "windows/control_surface.h"
 #include "windows/monitor.h"
 #include "windows/score_window.h"
@@ -75,11 +76,23 @@ void setVstEditorOpen(int slot, bool open) {
 }
 }  // namespace
 
-void createMonitorWindow() { monitorWindow = new tavuClavier(mainFrame); }
+void createMonitorWindow() {
+  auto* monitor = new tavuClavier(mainFrame);
+  followPlace(*monitor);
+  monitorWindow = monitor;
+}
 
-void createMouseWindow() { controlSurfaceWindow = new tavuSouris(mainFrame); }
+void createMouseWindow() {
+  auto* surface = new tavuSouris(mainFrame);
+  followPlace(*surface);
+  controlSurfaceWindow = surface;
+}
 
-void createScoreWindow() { scoreWindow = new tavuScore(mainFrame); }
+void createScoreWindow() {
+  auto* score = new tavuScore(mainFrame);
+  followPlace(*score);
+  scoreWindow = score;
+}
 
 void createVstWindows() {
   for (VstSlot slot = 0; slot < kVstSlots; ++slot)

@@ -21,6 +21,7 @@
 #include "ui/panel_pages.h"
 #include "ui/stored_sash.h"
 #include "ui/translate.h"
+#include "ui/window_place.h"
 #include "windows/control_surface.h"
 #include "windows/monitor.h"
 #include "windows/score_window.h"
@@ -48,6 +49,13 @@ void stopEngineThreads(tavuDurmelin& frame) {
   frame.clockTimer.reset();
 }
 
+// Where the user left the window; a minimised one, or one never on the
+// screen in this run, keeps the place the last run stored.
+void storePlace(wxConfigBase& config, const wxString& name, wxTopLevelWindow* window, bool withSize) {
+  wxRect place;
+  if (window && !window->IsIconized() && leftPlace(*window, place)) writeWindowRect(config, name, place, withSize);
+}
+
 void writeConfiguration(tavuDurmelin& frame) {
   wxConfigBase& config = *frame.configStore;
   wxMenuBar& menus = *frame.GetMenuBar();
@@ -68,15 +76,15 @@ void writeConfiguration(tavuDurmelin& frame) {
   config.Write("fic/score", wxString::FromUTF8(currentSolution->filescore));
   if (frame.fileHistory) frame.fileHistory->Save(config);
   if (!frame.IsIconized()) {
-    writeWindowRect(config, "main", frame.GetRect(), true);
+    storePlace(config, "main", &frame, true);
+    config.Write("view/maxmain", frame.IsMaximized());
     // A sash that only followed the window's sizes keeps the last choice.
     if (sashDragged(*frame.mainSplitter)) config.Write("view/vsashmain", frame.mainSplitter->GetSashPosition());
     if (sashDragged(*frame.rightSplitter)) config.Write("view/hsashmain", frame.rightSplitter->GetSashPosition());
   }
-  // A hidden window keeps the place it had.
-  if (monitor && !monitor->IsIconized()) writeWindowRect(config, "keyboard", monitor->GetRect(), false);
-  if (surface && !surface->IsIconized()) writeWindowRect(config, "mouse", surface->GetRect(), true);
-  if (score && !score->IsIconized()) writeWindowRect(config, "score", score->GetRect(), true);
+  storePlace(config, "keyboard", monitor, false);
+  storePlace(config, "mouse", surface, true);
+  storePlace(config, "score", score, true);
 }
 
 void onClose(tavuDurmelin& frame, wxCloseEvent& event) {

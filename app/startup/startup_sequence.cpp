@@ -58,6 +58,7 @@
 #include "ui/screen_clamps.h"
 #include "ui/stored_sash.h"
 #include "ui/translate.h"
+#include "ui/window_place.h"
 #include "windows/control_surface.h"
 #include "windows/monitor.h"
 #include "windows/score_window.h"
@@ -162,6 +163,9 @@ void placeWindow(tavuDurmelin& frame) {
   if (!config.Exists("view/wmain")) width = widthLeavingASide(wxRect(x, y, width, height), 10, wxGetDisplaySize());
   frame.SetPosition(wxPoint(x, y));
   frame.SetSize(wxSize(width, height));
+  followPlace(frame);
+  // Over the place it takes again when it is no longer maximised.
+  if (config.ReadBool("view/maxmain", false)) frame.Maximize();
   holdStoredSash(*frame.mainSplitter, config.ReadLong("view/vsashmain", 400), frame.GetSize());
   holdStoredSash(*frame.rightSplitter, config.ReadLong("view/hsashmain", frame.GetSize().y * 9 / 10), frame.GetSize());
   // Its last size before it shows.
@@ -188,12 +192,19 @@ void placeScoreWindow(tavuDurmelin& frame) {
   frame.scoreWindowClosedAtStart = !frame.configStore->ReadBool("view/score", true);
 }
 
-void placeMonitor(wxConfigBase& config) {
+void placeMonitor(tavuDurmelin& frame) {
   createMonitorWindow();
+  wxConfigBase& config = *frame.configStore;
   const bool shown = config.ReadBool("view/keyboard", false);
-  const long x = config.ReadLong("view/xkeyboard", -1);
   long y;
-  if (config.Read("view/ykeyboard", &y, -1)) monitorWindow->Move(x, y);
+  const bool stored = config.Read("view/ykeyboard", &y, -1);
+  wxRect place(wxPoint(config.ReadLong("view/xkeyboard", -1), y), monitorWindow->GetSize());
+  // Over the main window it hides that window, or stays behind it when both
+  // show at the start: neither its first place nor a stored one that hides
+  // most of that window is taken.
+  if (!stored || coversMostOf(frame.GetRect(), place))
+    place.SetPosition(placeApart(frame.GetRect(), place.GetSize(), 10));
+  monitorWindow->Move(place.GetPosition());
   showMonitorWindow(shown);
 }
 
@@ -319,7 +330,7 @@ void startUp(tavuDurmelin& frame) {
   requireAllowedPlugins(readAllowedPlugins(config));
   keepPluginsClosed(frame, lastRun.pluginsInCall);
   loadLastDocuments(frame, userDocumentInstalled);
-  placeMonitor(config);
+  placeMonitor(frame);
 
   frame.GetMenuBar()->Check(ID_COLLECT_LOGS, false);
   // The engine's threads read the flag: written only when it changes.

@@ -67,6 +67,30 @@ TEST(ScreenClamps, ASecondWindowGoesBesideTheMainOne) {
   }
 }
 
+// The monitor, whose size is its grid's.
+TEST(ScreenClamps, AWindowThatKeepsItsSizeGoesApartFromTheMainOne) {
+  const wxSize monitor(907, 372);
+  struct Case {
+    wxRect main;
+    wxPoint expected;
+  };
+  const Case cases[] = {
+      {{10, 10, 900, 650}, {10, 670}},      // below
+      {{10, 10, 900, 688}, {10, 708}},      // just enough below
+      {{10, 10, 900, 689}, {920, 10}},      // one row short: to its right
+      {{1000, 400, 900, 650}, {1000, 18}},  // above
+      {{1000, 200, 900, 650}, {83, 200}},   // to its left
+      {{10, 10, 1400, 1000}, {1013, 708}},  // no room: the corner
+      {{1500, 10, 400, 650}, {1013, 670}},  // lined up as far as the display lets it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.main.x << "," << c.main.y << " " << c.main.width << "x" << c.main.height);
+    const wxPoint place = placeApart(c.main, monitor, 10, kDisplay);
+    EXPECT_EQ(place, c.expected);
+    EXPECT_TRUE(wxRect(kDisplay).Contains(wxRect(place, monitor)));
+  }
+}
+
 // A first start on a narrow display: the main window leaves a side free.
 TEST(ScreenClamps, AFirstStartLeavesRoomBesideTheMainWindow) {
   struct Case {
