@@ -4,6 +4,7 @@
 #include "app/edit/edit_menu_state.h"
 
 #include <wx/translation.h>
+#include <wx/utils.h>
 
 #include <vector>
 
@@ -173,14 +174,14 @@ bool canUndo(TavuSolution& solution, int kind, bool forward) {
   }
 }
 
-// One Edit entry's label from its format, in the menu and as the tool's
-// help, and its state in both.
+// One Edit entry's label from its format, in the menu and, without its
+// mnemonic mark, as the tool's help; and its state in both.
 void setEditEntry(tavuDurmelin& frame, int id, const char* format, const char* name, bool enable) {
   const wxString label = wxString::Format(tr(format), tr(name));
   frame.editMenu->SetLabel(id, label);
   frame.editMenu->Enable(id, enable);
   if (!frame.toolBar) return;
-  frame.toolBar->SetToolShortHelp(id, label);
+  frame.toolBar->SetToolShortHelp(id, wxStripMenuCodes(label, wxStrip_Mnemonics));
   frame.toolBar->EnableTool(id, enable);
 }
 

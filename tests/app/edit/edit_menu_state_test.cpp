@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/menu.h>
+#include <wx/toolbar.h>
 
 #include "app/edit/item_clipboard.h"
 #include "app/files/undo_history.h"
@@ -16,6 +17,13 @@
 
 namespace {
 using EditMenuState = MainWindowTest;
+
+// An '&' before a letter; "&" alone between blanks is a word.
+bool hasMnemonicMark(const wxString& text) {
+  for (size_t at = text.find('&'); at != wxString::npos; at = text.find('&', at + 1))
+    if (at + 1 < text.size() && text[at + 1] != ' ') return true;
+  return false;
+}
 
 TEST_F(EditMenuState, TheEntriesFollowTheSelectionAndTheClipboard) {
   setenv("LANG", "fr_FR.UTF-8", 1);
@@ -49,7 +57,12 @@ TEST_F(EditMenuState, TheEntriesFollowTheSelectionAndTheClipboard) {
     EXPECT_EQ(menus.GetLabel(ID_ADD_SIBLING), wxString::Format("Ajouter %s\tCTRL-B", wxString::FromUTF8(c.sibling)));
     EXPECT_EQ(menus.GetLabel(ID_PASTE_ITEM), wxString::Format("&Coller %s\tCTRL-A", wxString::FromUTF8(c.paste)));
     EXPECT_EQ(frame->toolBar->GetToolShortHelp(ID_PASTE_ITEM),
-              wxString::Format("&Coller %s\tCTRL-A", wxString::FromUTF8(c.paste)));
+              wxString::Format("Coller %s\tCTRL-A", wxString::FromUTF8(c.paste)))
+        << "the menu's label without its mnemonic mark";
+    for (size_t tool = 0; tool < frame->toolBar->GetToolsCount(); ++tool) {
+      const wxString help = frame->toolBar->GetToolByPos(tool)->GetShortHelp();
+      EXPECT_FALSE(hasMnemonicMark(help)) << help;
+    }
     const std::pair<int, bool> states[] = {{ID_ADD_CHILD, c.childOn},  {ID_ADD_SIBLING, c.siblingOn},
                                            {wxID_COPY, c.copy},        {wxID_CUT, c.cut},
                                            {ID_PASTE_ITEM, c.pasteOn}, {ID_PLAY_ITEM, c.play}};
