@@ -5,6 +5,7 @@
 #include <wx/translation.h>
 
 #include "app/shell/main_frame.h"
+#include "app/shell/status_bar.h"
 #include "ui/pictures.h"
 #include "ui/translate.h"
 
@@ -35,8 +36,10 @@ const char* const kSolutionHelp =
 
 void tavuDurmelin::buildCommands() {
   buildMenus();
-  CreateStatusBar(5, wxSTB_SIZEGRIP | wxFULL_REPAINT_ON_RESIZE, 0, "status_line");
-  const int widths[] = {-1, -1, 15, -1, 30};
+  wxStatusBar* bar = CreateStatusBar(5, wxSTB_SIZEGRIP | wxFULL_REPAINT_ON_RESIZE, 0, "status_line");
+  // A share of the free width cuts the transposition's text at the default
+  // window width: that field gets the width of its text.
+  const int widths[] = {-1, transpositionFieldWidth(*bar), 15, -1, 30};
   SetStatusWidths(5, widths);
   buildToolBar();
 }

@@ -1,6 +1,7 @@
 #include "app/shell/status_bar.h"
 
 #include <wx/frame.h>
+#include <wx/statusbr.h>
 
 #include <mutex>
 
@@ -39,6 +40,11 @@ void showInField(tavuDurmelin& frame, int field, const wxString& text) {
 }
 
 bool muted(int volume) { return volume <= 1; }
+
+const char* transpositionFormat(int transposition) {
+  return transposition >= -1 && transposition <= 1 ? "Transposition %d demi-ton (%s-M / %s-m) Vol=%d"
+                                                   : "Transposition %d demi-tons (%s-M / %s-m) Vol=%d";
+}
 }  // namespace
 
 void setActivityMark(const std::string& text) {
@@ -53,14 +59,19 @@ void showTransposition(tavuDurmelin& frame) {
   const int transposition = user.transpose;
   const int sum = transposition + user.keyOffset;
   const int volume = user.maitre;
-  const char* format = transposition >= -1 && transposition <= 1 ? "Transposition %d demi-ton (%s-M / %s-m) Vol=%d"
-                                                                 : "Transposition %d demi-tons (%s-M / %s-m) Vol=%d";
   showInField(frame, kTransposition,
-              wxString::Format(tr(format), transposition, wxString::FromUTF8(chordDegreeName(sum, user.nomnote)),
+              wxString::Format(tr(transpositionFormat(transposition)), transposition,
+                               wxString::FromUTF8(chordDegreeName(sum, user.nomnote)),
                                wxString::FromUTF8(chordDegreeName(sum - 3, user.nomnote)), volume));
   frame.shownTranspositionSum = sum;
   frame.shownMasterVolume = volume;
   frame.shownNoteNaming = user.nomnote;
+}
+
+int transpositionFieldWidth(const wxStatusBar& bar) {
+  // "Sol#" is the widest note name; the margin is the field's frame.
+  const wxString widest = wxString::Format(tr(transpositionFormat(-12)), -12, "Sol#", "Sol#", 127);
+  return bar.GetTextExtent(widest).x + 4 * bar.GetBorderX() + 12;
 }
 
 void refreshStatusBar(tavuDurmelin& frame) {

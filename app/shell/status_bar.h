@@ -7,6 +7,7 @@
 #include <string>
 
 class tavuDurmelin;
+class wxStatusBar;
 
 // Any thread: "O" after a matched trigger, "+" after other traffic.
 void setActivityMark(const std::string& text);
@@ -15,3 +16,6 @@ void setActivityMark(const std::string& text);
 void refreshStatusBar(tavuDurmelin& frame);
 // GUI thread: the transposition field, with the note names of the moment.
 void showTransposition(tavuDurmelin& frame);
+// GUI thread: the width that shows the transposition field's longest text
+// whole, in the user's language, with the bar's font.
+int transpositionFieldWidth(const wxStatusBar& bar);

@@ -7,6 +7,7 @@
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/splitter.h>
+#include <wx/statusbr.h>
 #include <wx/translation.h>
 
 #include <cmath>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "app/files/document_saving.h"
+#include "app/shell/status_bar.h"
 #include "app/shell/tab_titles.h"
 #include "app/shell/window_globals.h"
 #include "app/shell/window_titles.h"
@@ -99,6 +101,28 @@ TEST_F(MainWindowTest, TheTabsAndMenusSpeakTheLanguageChosen) {
   }
 }
 
+// The transposition field holds the longest text the status bar shows: at
+// the first start's size it is whole, in either language.
+TEST_F(MainWindowTest, TheTranspositionFieldShowsItsWholeTextAtTheFirstSize) {
+  for (const char* system : {"fr_FR.UTF-8", "en_GB.UTF-8"}) {
+    SCOPED_TRACE(system);
+    fs::remove_all(home.path() / ".config");
+    setenv("LANG", system, 1);
+    open();
+    TavuUtilisateur& user = *currentSolution->user;
+    user.transpose = -4;  // "Sol#", the widest note name
+    user.keyOffset = 0;
+    user.maitre = 127;
+    showTransposition(*frame);
+    wxStatusBar& bar = *frame->GetStatusBar();
+    const wxString text = bar.GetStatusText(1);
+    ASSERT_TRUE(text.Contains("Vol=127")) << text;
+    wxRect field;
+    ASSERT_TRUE(bar.GetFieldRect(1, field));
+    EXPECT_GE(field.width, bar.GetTextExtent(text).x + 2 * bar.GetBorderX()) << text;
+    EXPECT_TRUE(close(true));
+  }
+}
 TEST_F(MainWindowTest, AStoredLanguageIsTakenFrenchForItsVariantsAndEnglishOtherwise) {
   struct Case {
     long stored;
