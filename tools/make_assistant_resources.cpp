@@ -32,6 +32,8 @@ struct Note {
   double quarters;
 };
 
+// The name and the description are catalogue identifiers: the program
+// shows them in the user's language.
 struct Example {
   const char* file;
   const char* name;
@@ -73,8 +75,9 @@ const Example kExamples[] = {
 std::unique_ptr<TavuPartition> melodyScore(const Example& example) {
   std::unique_ptr<TavuPartition> score = clonePartition(nullptr);
   score->name = example.name;
+  // Only the score carries the title, which the windows translate; a
+  // system's name would show on its lines as stored.
   SystemRecord* system = insertSystemRecord(score->systems, score->order, nullptr, -1);
-  system->name = example.name;
   int start = 0;
   for (const Note& note : example.melody) {
     const int duration = static_cast<int>(note.quarters * kQuarter);

@@ -183,7 +183,7 @@ void tavuWizard::buildAudioPage() {
        {"Minimiser cette valeur permet de diminuer la latence.", "Une latence faible permet un jeu reactif.",
         "Une latence inferieure a 30ms est recommandee.", "Attention a garder un son correct lors du test audio."})
     addText(audioPage, sizer, text);
-  sizer->Add(new wxButton(audioPage, ID_WIZARD_AUDIO_TEST, tr("Test audio"), wxDefaultPosition, wxDefaultSize, 0,
+  sizer->Add(new wxButton(audioPage, ID_WIZARD_AUDIO_TEST, tr(kAudioTestLabel), wxDefaultPosition, wxDefaultSize, 0,
                           wxDefaultValidator, "button"),
              0, wxALL, 5);
   audioPage->SetSizer(sizer);
@@ -258,7 +258,7 @@ void tavuWizard::buildPianoPage() {
   addText(pianoPage, sizer, qualities ? "inferieure si le test est negatif." : "");
   addText(pianoPage, sizer, offered > 0 ? "Des ports Midi externes son apparemment disponibles" : "");
   addText(pianoPage, sizer, offered > 0 ? "pour choisir d'autres pianos que Dozidariv Ozeri." : "");
-  sizer->Add(new wxButton(pianoPage, ID_WIZARD_PIANO_TEST, tr("Test Piano"), wxDefaultPosition, wxDefaultSize, 0,
+  sizer->Add(new wxButton(pianoPage, ID_WIZARD_PIANO_TEST, tr(kPianoTestLabel), wxDefaultPosition, wxDefaultSize, 0,
                           wxDefaultValidator, "button"),
              0, wxALL, 5);
   pianoPage->SetSizer(sizer);
@@ -330,15 +330,15 @@ void tavuWizard::buildScorePage() {
   const BeginnerList& list = currentSolution->beginnerList;
   wxArrayString names;
   for (int i = 0; i < list.count; ++i) {
-    names.Add(wxString::FromUTF8(list.name[i]));
+    names.Add(trStored(list.name[i]));
     addToFileHistory(*frame_, wxString::FromUTF8(list.file[i]));
   }
   scoreList = new wxListBox(scorePage, ID_WIZARD_SCORES, wxDefaultPosition, wxDefaultSize, names,
                             wxLB_SINGLE | wxLB_NEEDED_SB | wxHSCROLL, wxDefaultValidator, "listBox");
   if (list.count > 0) scoreList->SetSelection(0);
   scoreInfo =
-      new wxTextCtrl(scorePage, wxID_ANY, list.count > 0 ? wxString::FromUTF8(list.info[0]) : wxString(),
-                     wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE | wxTE_READONLY, wxDefaultValidator, "text");
+      new wxTextCtrl(scorePage, wxID_ANY, list.count > 0 ? trStored(list.info[0]) : wxString(), wxDefaultPosition,
+                     wxDefaultSize, wxTE_MULTILINE | wxTE_READONLY, wxDefaultValidator, "text");
   scoreInfo->SetBackgroundColour(*wxLIGHT_GREY);
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(scoreList, 3, wxEXPAND | wxALL, 5);
@@ -372,7 +372,7 @@ void tavuWizard::buildKeysPage() {
 void tavuWizard::onScoreSelected(wxCommandEvent& event) {
   const BeginnerList& list = currentSolution->beginnerList;
   const int entry = event.GetSelection();
-  if (entry >= 0 && entry < list.count) scoreInfo->SetValue(wxString::FromUTF8(list.info[entry]));
+  if (entry >= 0 && entry < list.count) scoreInfo->SetValue(trStored(list.info[entry]));
 }
 
 void tavuWizard::onPageChanging(wxWizardEvent& event) {
@@ -409,7 +409,7 @@ bool tavuWizard::askToSaveBeforeFinishing() {
     // A score of the user's, saved or not, is replaced only on a yes.
     const wxString question = wxString::Format(tr("Remplacer %s par l'exemple '%s' ?"),
                                                documentTitle(solution, scoreDocument, frame_->importedScoreName),
-                                               wxString::FromUTF8(list.name[chosen]));
+                                               trStored(list.name[chosen]));
     const int answer =
         wxMessageBox(question, tr("Modification"), wxYES_NO | wxCANCEL | wxCANCEL_DEFAULT | wxICON_QUESTION, this);
     if (answer == wxCANCEL) return false;

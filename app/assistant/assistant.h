@@ -31,6 +31,9 @@ enum AssistantId : int {
 };
 
 inline constexpr int kWizardMidiInSlots = 5;
+// The test buttons' labels, also the titles of the boxes their tests show.
+inline constexpr const char* kAudioTestLabel = "Test audio";
+inline constexpr const char* kPianoTestLabel = "Test Piano";
 
 // The first-run assistant (0) or the examples (1), then the score window
 // brought to the front, whether finished or cancelled.

@@ -68,10 +68,11 @@ void playPianoFigure() {
   }
 }
 
-void showWarning(wxWindow* parent, const wxString& text) {
-  wxMessageBox(text, tr("test audio"), wxOK | wxICON_INFORMATION, parent);
+// A box titled as the button of the test that shows it.
+void showWarning(wxWindow* parent, const char* test, const wxString& text) {
+  wxMessageBox(text, tr(test), wxOK | wxICON_INFORMATION, parent);
 }
-void showWarning(wxWindow* parent, const char* text) { showWarning(parent, tr(text)); }
+void showWarning(wxWindow* parent, const char* test, const char* text) { showWarning(parent, test, tr(text)); }
 
 // Under JACK the latency is the server's period, which no page here sets.
 constexpr const char* kJackLatencyAdvice =
@@ -177,14 +178,14 @@ void tavuWizard::onAsioPanel(wxCommandEvent&) {
 void tavuWizard::onAudioTest(wxCommandEvent&) {
   applyWizardPianoChoice();
   if (!audioCanSound()) {
-    showWarning(this,
+    showWarning(this, kAudioTestLabel,
                 "Aucune sortie audio n'est ouverte : ce test ne peut pas sonner.\nBranchez des enceintes ou un "
                 "casque, verifiez qu'aucun autre programme ne tient la carte son, ou choisissez une sortie JACK si "
                 "un serveur JACK tourne, puis refaites le test.\nVous pouvez aussi passer a l'etape suivante.");
     audioTested = true;
     return;
   }
-  if (audioWarningPending) showWarning(this, audioTestAdvice(driverInEffect() >= 0));
+  if (audioWarningPending) showWarning(this, kAudioTestLabel, audioTestAdvice(driverInEffect() >= 0));
   audioWarningPending = false;
   lockEngineMutex();
   playAudioFile(wxFileName(wxString::FromUTF8(userDataFolder()), "sorvalinte.wav").GetFullPath().utf8_string(), 80);
@@ -195,14 +196,15 @@ void tavuWizard::onAudioTest(wxCommandEvent&) {
 void tavuWizard::onPianoTest(wxCommandEvent&) {
   applyWizardPianoChoice();
   if (!pianoCanSound()) {
-    showWarning(this,
+    showWarning(this, kPianoTestLabel,
                 "Aucune sortie audio n'est ouverte : ce piano ne peut pas sonner.\nRevenez a l'etape precedente "
                 "pour ouvrir une sortie audio, ou choisissez un piano branche sur un port MIDI.\nVous pouvez aussi "
                 "passer a l'etape suivante.");
     pianoTested = true;
     return;
   }
-  if (pianoWarningPending) showWarning(this, pianoTestAdvice(driverInEffect() >= 0, pianoSampleCount > 1));
+  if (pianoWarningPending)
+    showWarning(this, kPianoTestLabel, pianoTestAdvice(driverInEffect() >= 0, pianoSampleCount > 1));
   pianoWarningPending = false;
   figureStart.start(kFigureStartMs, playPianoFigure);
   pianoTested = true;

@@ -21,7 +21,7 @@ void updateTabTitles(wxNotebook& notebook) {
   setTabTitle(notebook, *solution, 0);
   setTabTitle(notebook, *solution, 1);
   if (solution->score) {
-    const wxString name = wxString::FromUTF8(solution->score->name);
+    const wxString name = trStored(solution->score->name);
     updateScoreTitle(solution->score->modified ? wxString::Format("%s *", name) : name);
   }
   setTabTitle(notebook, *solution, 2);

@@ -221,29 +221,42 @@ constexpr KeyRun kKeysFrom300[] = {
     {"COMMAND"},
 };
 
+// A key's name in the user's language, word by word ("NUMPAD_PAGEUP").
+std::string translatedKeyWords(std::string_view name) {
+  std::string text;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = name.find('_', start);
+    text += translated(std::string(name.substr(start, end - start)).c_str());
+    if (end == std::string_view::npos) return text;
+    text += '_';
+    start = end + 1;
+  }
+}
+
 // The name of a toolkit key code, empty when it has none.
 std::string keyName(int code) {
   switch (code) {
     case 8:
-      return "BACK";
+      return translated("BACK");
     case 9:
-      return "TAB";
+      return translated("TAB");
     case 13:
-      return "RETURN";
+      return translated("RETURN");
     case 27:
-      return "ESCAPE";
+      return translated("ESCAPE");
     case 32:
-      return "SPACE";
+      return translated("SPACE");
     case 127:
-      return "DELETE";
+      return translated("DELETE");
     default:
       break;
   }
-  if (code >= 193 && code <= 212) return "SPECIAL" + std::to_string(code - 192);
+  if (code >= 193 && code <= 212) return translated("SPECIAL") + std::to_string(code - 192);
   int index = code - 300;
   if (index < 0) return {};
   for (const KeyRun& run : kKeysFrom300) {
-    if (index < run.count) return std::string(run.name) + (run.first < 0 ? "" : std::to_string(run.first + index));
+    if (index < run.count)
+      return translatedKeyWords(run.name) + (run.first < 0 ? "" : std::to_string(run.first + index));
     index -= run.count;
   }
   return {};
@@ -387,13 +400,13 @@ std::string formatKeyName(const ShortcutRecord& shortcut) {
   int modifier = shortcut.modifier;
   std::string text;
   if ((modifier & 3) == 3) {
-    text += "ALTGR ";
+    text += translated("ALTGR") + " ";
   } else {
-    if (modifier & 1) text += "ALT ";
-    if (modifier & 2) text += "CTRL ";
+    if (modifier & 1) text += translated("ALT") + " ";
+    if (modifier & 2) text += translated("CTRL") + " ";
   }
-  if (modifier & 4) text += "SHIFT ";
-  if (modifier & 8) text += "META ";
+  if (modifier & 4) text += translated("SHIFT") + " ";
+  if (modifier & 8) text += translated("META") + " ";
 
   int code = shortcut.key;
   if (code >= 33 && code <= 126) return text + "[" + static_cast<char>(code) + "]";

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "app/startup/my_app.h"
+#include "engine/interpreter/note_names.h"
+#include "engine/records/shortcut.h"
 #include "panel/choice_lists.h"
 #include "panel/user_pages.h"
 #include "ui/languages.h"
@@ -125,6 +127,45 @@ TEST(Catalogues, FrenchShowsTheTextsWithTheirAccents) {
       {"Assistant a l'installation", "Assistant à l'installation"},
   };
   for (const auto& [id, french] : cases) EXPECT_EQ(wxGetTranslation(id), wxString::FromUTF8(french)) << id;
+}
+
+// Labels that once showed in the other language: English words copied
+// into the French catalogue.
+TEST(Catalogues, LabelsShowInTheChosenLanguage) {
+  struct Case {
+    const char* id;
+    const char* french;
+    const char* english;
+  };
+  const Case cases[] = {
+      {"Port in %d", "Port d'entrée %d", "Port in %d"},
+      {"(Port out %s)", "(Port de sortie %s)", "(Port out %s)"},
+      {"Liste des Process In", "Processeurs d'entrée", "Input processors"},
+      {"Liste des Process Out", "Processeurs de sortie", "Output processors"},
+      {"Reverb Chorus", "Réverbération et chorus", "Reverb Chorus"},
+      {"Transpose", "Transposition", "Transpose"},
+      {"Translateur", "Traducteur", "Translator"},
+      {"Translateurs", "Correspondances", "Mappings"},
+      {"mapping", "correspondance", "mapping"},
+      {"Pas de playback", "Pas de fond sonore", "No playback"},
+      {"Master volume sysex", "Volume général par SysEx", "Master volume sysex"},
+      {"Double note off", "Note-Off doublé", "Double note off"},
+      {" Out", " sortie", " Out"},
+      {"HOME", "DÉBUT", "HOME"},
+      {"PAGEDOWN", "PAGE_SUIV", "PAGEDOWN"},
+      {"SHIFT", "MAJ", "SHIFT"},
+      {"Test Piano", "Test du piano", "Piano test"},
+      {"Ode a la joie", "Ode à la joie", "Ode to Joy"},
+      {"Frere Jacques", "Frère Jacques", "Brother John"},
+  };
+  for (const auto& [language, french] : {std::pair{wxLANGUAGE_FRENCH, true}, std::pair{wxLANGUAGE_ENGLISH, false}}) {
+    setLanguage(language);
+    for (const Case& c : cases)
+      EXPECT_EQ(wxGetTranslation(c.id), wxString::FromUTF8(french ? c.french : c.english)) << c.id;
+    // Texts the code builds from those labels.
+    const ShortcutRecord home{.key = WXK_HOME, .modifier = 4};
+    EXPECT_EQ(formatKeyName(home), french ? "MAJ DÉBUT" : "SHIFT HOME");
+  }
 }
 
 TEST(Catalogues, TheToolkitsOwnButtonsSpeakTheChosenLanguage) {

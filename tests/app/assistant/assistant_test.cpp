@@ -17,6 +17,7 @@
 #include "app/files/document_loading.h"
 #include "app/files/document_saving.h"
 #include "app/shell/window_globals.h"
+#include "app/shell/window_titles.h"
 #include "engine/audio/audio_output.h"
 #include "engine/audio/background_playback.h"
 #include "engine/default_banks.h"
@@ -199,6 +200,11 @@ TEST_F(AssistantTest, TheAudioAndPianoPagesAreLeftForwardOnlyAfterTheirTestAndIt
   EXPECT_EQ(messages[1].rfind("THE SOUND MUST BE PERFECT", 0), 0u) << messages[1];
   EXPECT_EQ(messages[2], kRefusedPiano);
   EXPECT_EQ(messages[3].rfind("THE PIANO MUST SOUND PERFECT", 0), 0u) << messages[3];
+  // Each test's box is titled as its button.
+  std::vector<std::string> titles;
+  for (const DialogAnswers::Asked& asked : dialogs.asked())
+    if (asked.message.rfind("THE ", 0) == 0) titles.push_back(asked.title);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Audio test", "Piano test"}));
 }
 
 TEST_F(AssistantTest, ApplyingThePianoChoiceLeavesOnlyTheChosenPortOn) {
@@ -347,7 +353,8 @@ TEST_F(AssistantTest, FinishingStoresTheChoicesAndOpensTheChosenExample) {
     selected.SetInt(1);
     selected.SetEventObject(wizard.scoreList);
     wizard.scoreList->GetEventHandler()->ProcessEvent(selected);
-    EXPECT_EQ(wizard.scoreInfo->GetValue().utf8_string(), list.info[1]);
+    EXPECT_EQ(wizard.scoreInfo->GetValue().utf8_string(),
+              "Traditional round.\nQuarter, eighth and half notes to follow the rhythm.");
     wizard.notationChoice->SetSelection(0);
     dialogs.give({wxID_OK});
     dialogs.give({wxID_OK});
@@ -358,7 +365,7 @@ TEST_F(AssistantTest, FinishingStoresTheChoicesAndOpensTheChosenExample) {
     press(wizard, wxID_FORWARD);
     EXPECT_FALSE(wizard.IsModal()) << "finished";
   });
-  EXPECT_EQ(messagesAsked().back(), "Replace Score 'elsewhere' with the example '" + list.name[1] + "'?");
+  EXPECT_EQ(messagesAsked().back(), "Replace Score 'elsewhere' with the example 'Brother John'?");
   EXPECT_FALSE(flag("view/intro"));
   EXPECT_FALSE(flag("view/beginner")) << "a finished assistant does not come back by itself";
   wxConfigBase& config = *frame->configStore;
@@ -479,7 +486,7 @@ TEST_F(AssistantTest, TheExamplesReplaceTheUsersScoreOnlyOnAYes) {
     const std::vector<std::string> messages = messagesAsked();
     if (c.answer) {
       ASSERT_EQ(messages.size(), 1u);
-      EXPECT_EQ(messages[0], "Replace Score 'feelings-notes' with the example '" + list.name[1] + "'?");
+      EXPECT_EQ(messages[0], "Replace Score 'feelings-notes' with the example 'Brother John'?");
     } else {
       EXPECT_TRUE(messages.empty());
     }
@@ -490,6 +497,41 @@ TEST_F(AssistantTest, TheExamplesReplaceTheUsersScoreOnlyOnAYes) {
     EXPECT_FALSE(flag("view/beginner"));
     EXPECT_TRUE(close(true));
     dialogs.clear();
+  }
+}
+
+TEST_F(AssistantTest, TheExamplesShowInTheUsersLanguage) {
+  struct Case {
+    const char* system;
+    std::vector<std::string> names;
+    const char* firstInfo;  // the description the page opens on
+  };
+  const Case cases[] = {
+      {"fr_FR.UTF-8",
+       {"Ode à la joie", "Frère Jacques", "Au clair de la lune"},
+       "Thème de la neuvième symphonie de Beethoven.\nUne noire pointée et une croche à la fin de la phrase."},
+      {"en_GB.UTF-8",
+       {"Ode to Joy", "Brother John", "Au clair de la lune"},
+       "Theme of Beethoven's Ninth Symphony.\nA dotted quarter note and an eighth note at the end of the phrase."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.system);
+    fs::remove_all(home.path() / ".config");
+    setenv("LANG", c.system, 1);
+    open();
+    currentSolution->filescore.clear();
+    loadScoreDocument(*frame, false, false);
+    runWizard(1, [&](tavuWizard& wizard) {
+      std::vector<std::string> names;
+      for (unsigned i = 0; i < wizard.scoreList->GetCount(); ++i)
+        names.push_back(wizard.scoreList->GetString(i).utf8_string());
+      EXPECT_EQ(names, c.names);
+      EXPECT_EQ(wizard.scoreInfo->GetValue().utf8_string(), c.firstInfo);
+      wizard.ShowPage(wizard.keysPage);
+      press(wizard, wxID_FORWARD);
+    });
+    EXPECT_TRUE(scoreWindowTitle().utf8_string().ends_with(" : " + c.names[0])) << scoreWindowTitle();
+    EXPECT_TRUE(close(true));
   }
 }
 

@@ -100,20 +100,20 @@ TEST_F(SettingsTrees, TheHardwareTreeShowsEveryDeviceInItsPlace) {
   open();
   const std::vector<Row> expected = {
       {"Périphérique audio par défaut", kindAudioInterface, 0},
-      {"Reverb Chorus", kindReverbChorusHeading, -1},
+      {"Réverbération et chorus", kindReverbChorusHeading, -1},
       {"Entrées", kindInputsHeading, -1},
-      {"Entrées/Liste des Process In", kindProcessorFolder, -1},
+      {"Entrées/Processeurs d'entrée", kindProcessorFolder, -1},
       {"Entrées/MIDI In", kindMidiInHeading, -1},
       {"Entrées/clavier ordinateur", kindComputerKeyboard, -1},
       {"Entrées/Joystick / souris", kindJoystickHeading, -1},
       {"Sorties", kindOutputsHeading, -1},
-      {"Sorties/Liste des Process Out", kindProcessorFolder, -1},
+      {"Sorties/Processeurs de sortie", kindProcessorFolder, -1},
       {"Sorties/MIDI Out", kindMidiOutHeading, -1},
       {"Sorties/SF2 Dozidariv Ozeri", kindSoundfontSynth, -1},
       {"Sorties/(Instrument audio)", kindAudioInstrument, -1},
       {"Sorties/VSTi", kindVstiHeading, -1},
       {"MIDI Thru", kindMidiThruHeading, -1},
-      {"MIDI Thru/Liste des Process Thru", kindProcessorFolder, -1},
+      {"MIDI Thru/Processeurs du MIDI Thru", kindProcessorFolder, -1},
       {"Égaliseur", kindEqualiserHeading, -1},
       {"Défaut", kindDefaultsHeading, -1},
       {"Réglages", kindMidiOptionsHeading, -1},
@@ -126,10 +126,10 @@ TEST_F(SettingsTrees, TheHardwareTreeShowsEveryDeviceInItsPlace) {
   const std::vector<Row> ports = outline(tree, 4);
   auto has = [&ports](const Row& row) { return std::find(ports.begin(), ports.end(), row) != ports.end(); };
   for (const Row& row : std::vector<Row>{
-           {"Entrées/MIDI In/Port in 5", kindMidiInPort, 4},
-           {"Entrées/MIDI In/Port in 1/Équilibrages", kindBalanceFolder, 0},
+           {"Entrées/MIDI In/Port d'entrée 5", kindMidiInPort, 4},
+           {"Entrées/MIDI In/Port d'entrée 1/Équilibrages", kindBalanceFolder, 0},
            {"Entrées/Joystick / souris/Joystick 2/axe Y", kindJoystickAxis, 7},
-           {"Sorties/MIDI Out/Port out 1/Préréglages", kindPresetFolder, -1},
+           {"Sorties/MIDI Out/Port de sortie 1/Préréglages", kindPresetFolder, -1},
            {"Sorties/VSTi/VSTi 5", kindVstiSlot, 4},
        })
     EXPECT_TRUE(has(row)) << row;
@@ -152,6 +152,8 @@ TEST_F(SettingsTrees, TheUserTreeShowsItsHeadingsAndTriggers) {
   ASSERT_EQ(top.size(), kinds.size());
   for (std::size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(top[i].kind, kinds[i]) << top[i];
   EXPECT_EQ(top[1].path, "Réglages au démarrage");
+  EXPECT_EQ(top[6].path, "Transposition");
+  EXPECT_EQ(top[11].path, "Correspondances");
   EXPECT_TRUE(userTreeCtrl->IsBold(userTreeCtrl->mixerItem));
   EXPECT_TRUE(userTreeCtrl->IsExpanded(userTreeCtrl->GetRootItem())) << "for its sequences and mappings";
   EXPECT_FALSE(userTreeCtrl->IsExpanded(findItem(*userTreeCtrl, userTreeCtrl->GetRootItem(), kindScoreHeading)));
