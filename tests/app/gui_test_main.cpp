@@ -2,11 +2,15 @@
 // application object, but without its main window: each test makes its own.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <wx/app.h>
 #include <wx/debug.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/log.h>
+
+#include <cstring>
 
 #include "app/startup/my_app.h"
 
@@ -33,9 +37,24 @@ class TestApp : public MyApp {
     return true;
   }
 };
+
+// The program blocks the termination signals before it starts any thread,
+// so that they reach the one that waits for them; a death test's child
+// stands for it, and the toolkit starts threads before the test runs.
+void blockTerminationSignalsInADeathTestsChild(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--gtest_internal_run_death_test", 31) != 0) continue;
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, signal);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    return;
+  }
+}
 }  // namespace
 
 int main(int argc, char** argv) {
+  blockTerminationSignalsInADeathTestsChild(argc, argv);
   testing::InitGoogleTest(&argc, argv);
   // Listing the tests needs no display.
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
