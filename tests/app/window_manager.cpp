@@ -1,6 +1,7 @@
 #include "tests/app/window_manager.h"
 
 #include <fcntl.h>
+#include <gtk/gtk.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 // Last: its macros take names the headers above use.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 
 extern char** environ;
 
@@ -48,4 +50,45 @@ bool WindowManager::manages() {
   }
   XCloseDisplay(display);
   return found;
+}
+
+namespace {
+// The window manager's frame around `inside`: its ancestor just below the root.
+Window frameOf(Display* display, Window inside) {
+  Window at = inside;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  while (XQueryTree(display, at, &root, &parent, &children, &count) && parent != root) {
+    if (children) XFree(children);
+    at = parent;
+  }
+  if (children) XFree(children);
+  return at;
+}
+}  // namespace
+
+wxRect frameOnScreen(wxTopLevelWindow& window) {
+  GdkWindow* inside = gtk_widget_get_window(window.GetHandle());
+  if (!inside) return {};
+  Display* display = GDK_WINDOW_XDISPLAY(inside);
+  Window root = 0;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  XGetGeometry(display, frameOf(display, GDK_WINDOW_XID(inside)), &root, &x, &y, &width, &height, &border, &depth);
+  return wxRect(x, y, width + 2 * border, height + 2 * border);
+}
+
+int stackingOf(wxTopLevelWindow& window) {
+  GdkWindow* inside = gtk_widget_get_window(window.GetHandle());
+  if (!inside) return -1;
+  Display* display = GDK_WINDOW_XDISPLAY(inside);
+  const Window frame = frameOf(display, GDK_WINDOW_XID(inside));
+  Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+  unsigned count = 0;
+  int rank = -1;
+  if (!XQueryTree(display, root, &root, &parent, &children, &count)) return rank;
+  for (unsigned i = 0; i < count; ++i)
+    if (children[i] == frame) rank = static_cast<int>(i);
+  if (children) XFree(children);
+  return rank;
 }

@@ -3,6 +3,8 @@
 // reparents the windows into frames and tells their extents.
 
 #include <sys/types.h>
+#include <wx/gdicmn.h>
+#include <wx/toplevel.h>
 
 #include "tests/app/main_window_fixture.h"
 
@@ -20,6 +22,12 @@ class WindowManager {
  private:
   pid_t pid_ = -1;
 };
+
+// The frame the window manager keeps `window` in, as the screen has it.
+wxRect frameOnScreen(wxTopLevelWindow& window);
+// Where that frame stands among the root's children, bottom first; -1
+// when it is not among them.
+int stackingOf(wxTopLevelWindow& window);
 
 // The main window's tests under it; skipped where it does not come up.
 class UnderWindowManager : public MainWindowTest {

@@ -20,30 +20,7 @@
 #include "tests/app/main_window_fixture.h"
 #include "windows/score_window.h"
 
-// Last: its macros take names the headers above use.
-#include <X11/Xlib.h>
-#include <gdk/gdkx.h>
-
 namespace {
-// Where `window`'s frame stands among the root's children, bottom first.
-int stackingOf(wxTopLevelWindow& window) {
-  Display* display = GDK_WINDOW_XDISPLAY(gtk_widget_get_window(window.GetHandle()));
-  Window at = GDK_WINDOW_XID(gtk_widget_get_window(window.GetHandle()));
-  Window root = 0, parent = 0, *children = nullptr;
-  unsigned count = 0;
-  while (XQueryTree(display, at, &root, &parent, &children, &count) && parent != root) {
-    if (children) XFree(children);
-    at = parent;
-  }
-  if (children) XFree(children);
-  int rank = -1;
-  if (!XQueryTree(display, root, &root, &parent, &children, &count)) return rank;
-  for (unsigned i = 0; i < count; ++i)
-    if (children[i] == at) rank = static_cast<int>(i);
-  if (children) XFree(children);
-  return rank;
-}
-
 std::string listed(const std::vector<wxSize>& sizes) {
   std::ostringstream text;
   for (wxSize size : sizes) text << size.x << "x" << size.y << " ";

@@ -22,25 +22,6 @@
 #include <gdk/gdkx.h>
 
 namespace {
-// The frame the window manager keeps the window in, as the screen has it.
-wxRect frameOnScreen(wxTopLevelWindow& window) {
-  GdkWindow* inside = gtk_widget_get_window(window.GetHandle());
-  if (!inside) return {};
-  Display* display = GDK_WINDOW_XDISPLAY(inside);
-  Window at = GDK_WINDOW_XID(inside);
-  Window root = 0, parent = 0, *children = nullptr;
-  unsigned count = 0;
-  while (XQueryTree(display, at, &root, &parent, &children, &count) && parent != root) {
-    if (children) XFree(children);
-    at = parent;
-  }
-  if (children) XFree(children);
-  int x = 0, y = 0;
-  unsigned width = 0, height = 0, border = 0, depth = 0;
-  XGetGeometry(display, at, &root, &x, &y, &width, &height, &border, &depth);
-  return wxRect(x, y, width + 2 * border, height + 2 * border);
-}
-
 std::string text(const wxRect& place) {
   return wxString::Format("%d,%d %dx%d", place.x, place.y, place.width, place.height).utf8_string();
 }
