@@ -132,19 +132,20 @@ TEST_F(WindowManagerTest, AfterTheAssistantTheScoreWindowTakesTheKeys) {
   open();
   tavuScore* score = scoreWindow;
   ASSERT_NE(score, nullptr);
-  // The score window takes the focus, within three seconds.
-  auto expectTheScoreFocused = [&] {
+  // The score window comes to the front and takes the focus, within three
+  // seconds: the window manager may restack it after the focus moved.
+  auto expectTheScoreInFrontWithTheKeys = [&] {
     wxWindow* focused = nullptr;
     for (int waited = 0; waited < 3000; waited += 50) {
       settle(50);
       focused = wxWindow::FindFocus();
-      if (focused && wxGetTopLevelParent(focused) == score) break;
+      if (focused && wxGetTopLevelParent(focused) == score && stackingOf(*score) > stackingOf(*frame)) break;
     }
     ASSERT_NE(focused, nullptr);
     EXPECT_EQ(wxGetTopLevelParent(focused), score) << "the focus is in " << wxGetTopLevelParent(focused)->GetLabel();
+    EXPECT_GT(stackingOf(*score), stackingOf(*frame));
   };
-  expectTheScoreFocused();
-  EXPECT_GT(stackingOf(*score), stackingOf(*frame));
+  expectTheScoreInFrontWithTheKeys();
 
   // The same from the Help menu, the main window in front.
   frame->Raise();
@@ -152,7 +153,7 @@ TEST_F(WindowManagerTest, AfterTheAssistantTheScoreWindowTakesTheKeys) {
   settle(300);
   dialogs.give({wxID_NONE, -1, finishOnKeysPage});
   runAssistant(*frame, 1);
-  expectTheScoreFocused();
+  expectTheScoreInFrontWithTheKeys();
   EXPECT_TRUE(close(true));
 }
 }  // namespace
