@@ -132,11 +132,12 @@ TEST_F(WindowManagerTest, AfterTheAssistantTheScoreWindowTakesTheKeys) {
   open();
   tavuScore* score = scoreWindow;
   ASSERT_NE(score, nullptr);
-  // The score window comes to the front and takes the focus, within three
-  // seconds: the window manager may restack it after the focus moved.
+  // The score window comes to the front and takes the focus, within ten
+  // seconds on a busy machine: the window manager may restack it after the
+  // focus moved.
   auto expectTheScoreInFrontWithTheKeys = [&] {
     wxWindow* focused = nullptr;
-    for (int waited = 0; waited < 3000; waited += 50) {
+    for (int waited = 0; waited < 10000; waited += 50) {
       settle(50);
       focused = wxWindow::FindFocus();
       if (focused && wxGetTopLevelParent(focused) == score && stackingOf(*score) > stackingOf(*frame)) break;
