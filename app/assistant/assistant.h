@@ -91,6 +91,9 @@ class tavuWizard : public wxWizard {
   // Whether a test can sound at all: an audio output is open, or the piano
   // chosen is a MIDI device.
   static bool audioCanSound();
+  // Whether the output in effect plays at a JACK server's period: the
+  // low-latency device, or the default one fallen back on the server.
+  static bool playsAtTheServersPeriod();
   bool pianoCanSound() const;
 
   void onAudioTest(wxCommandEvent& event);

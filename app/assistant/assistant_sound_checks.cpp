@@ -103,6 +103,14 @@ int tavuWizard::driverInEffect() {
   return driver;
 }
 
+bool tavuWizard::playsAtTheServersPeriod() {
+  lockEngineMutex();
+  const auto& device = audioOutput().device;
+  const bool server = device && device->periodIsTheServers();
+  unlockEngineMutex();
+  return server;
+}
+
 bool tavuWizard::audioCanSound() {
   lockEngineMutex();
   const bool open = audioOutput().device != nullptr;
@@ -185,7 +193,7 @@ void tavuWizard::onAudioTest(wxCommandEvent&) {
     audioTested = true;
     return;
   }
-  if (audioWarningPending) showWarning(this, kAudioTestLabel, audioTestAdvice(driverInEffect() >= 0));
+  if (audioWarningPending) showWarning(this, kAudioTestLabel, audioTestAdvice(playsAtTheServersPeriod()));
   audioWarningPending = false;
   lockEngineMutex();
   playAudioFile(wxFileName(wxString::FromUTF8(userDataFolder()), "sorvalinte.wav").GetFullPath().utf8_string(), 80);
@@ -204,7 +212,7 @@ void tavuWizard::onPianoTest(wxCommandEvent&) {
     return;
   }
   if (pianoWarningPending)
-    showWarning(this, kPianoTestLabel, pianoTestAdvice(driverInEffect() >= 0, pianoSampleCount > 1));
+    showWarning(this, kPianoTestLabel, pianoTestAdvice(playsAtTheServersPeriod(), pianoSampleCount > 1));
   pianoWarningPending = false;
   figureStart.start(kFigureStartMs, playPianoFigure);
   pianoTested = true;

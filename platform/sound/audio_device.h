@@ -39,6 +39,9 @@ class AudioDevice {
   // What the output plays into, as its user knows it: the sound system,
   // then the device or the ports in brackets.
   virtual std::string outputName() const = 0;
+  // True when the output plays at a sound server's period, which no buffer
+  // asked of the device changes.
+  virtual bool periodIsTheServers() const = 0;
   // False with `error` set when the stream cannot start.
   virtual bool start(std::string& error) = 0;
   // True once no callback runs any more; harmless when stopped. A render

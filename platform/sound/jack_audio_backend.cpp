@@ -150,6 +150,7 @@ class JackAudioDevice final : public AudioDevice {
   }
   double minBufferMs() const override { return 1000.0 * period() / sampleRate(); }
   std::string outputName() const override { return name_; }
+  bool periodIsTheServers() const override { return true; }
   int xruns() const override { return stage_->client->xruns() - xrunsAtStart_; }
 
   bool start(std::string& error) override {

@@ -27,6 +27,7 @@ struct Shared {
   mutable std::mutex mutex;
   std::map<DeviceRole, std::vector<std::string>> names;
   DeviceRequest lastRequest;
+  bool server = false;
   OfflineDevice* latest = nullptr;
   std::map<int, std::deque<float>> fed;  // by input channel
 };
@@ -51,6 +52,7 @@ class OfflineDevice final : public AudioDevice {
   double latencyMs() const override { return 1000.0 * state_->blockFrames / state_->sampleRate; }
   double minBufferMs() const override { return state_->minBufferMs; }
   std::string outputName() const override { return name_; }
+  bool periodIsTheServers() const override { return state_->server; }
   bool start(std::string&) override {
     std::lock_guard lock(state_->mutex);
     running_ = true;
@@ -119,6 +121,11 @@ OfflineAudio::~OfflineAudio() = default;
 void OfflineAudio::addDevice(DeviceRole role, std::string name) {
   std::lock_guard lock(state_->mutex);
   state_->names[role].push_back(std::move(name));
+}
+
+void OfflineAudio::actAsAServer() {
+  std::lock_guard lock(state_->mutex);
+  state_->server = true;
 }
 
 std::vector<std::string> OfflineAudio::deviceNames(DeviceRole role) {

@@ -19,6 +19,8 @@ class OfflineAudio final : public AudioBackend {
   ~OfflineAudio() override;
 
   void addDevice(DeviceRole role, std::string name);
+  // Its devices then play at a server's period, as a JACK server's do.
+  void actAsAServer();
 
   std::vector<std::string> deviceNames(DeviceRole role) override;
   std::unique_ptr<AudioDevice> open(const DeviceRequest& request, RenderBlock render, InputBlock input,

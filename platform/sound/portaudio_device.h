@@ -47,6 +47,7 @@ class PortAudioDevice final : public AudioDevice {
   double latencyMs() const override;
   double minBufferMs() const override { return minBufferMs_; }
   std::string outputName() const override { return name_; }
+  bool periodIsTheServers() const override { return false; }
   bool start(std::string& error) override;
   bool stop() override;
   int xruns() const override;

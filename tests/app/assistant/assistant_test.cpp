@@ -27,6 +27,7 @@
 #include "engine/solution.h"
 #include "platform/clock/fake_clock.h"
 #include "platform/midi/midi_ports.h"
+#include "platform/sound/device_roles.h"
 #include "platform/sound/offline_audio.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/tiny_soundfont.h"
@@ -700,25 +701,32 @@ TEST_F(AssistantTest, TheTestsAdviseOnlyWhatTheUserCanChange) {
   struct Case {
     const char* what;
     int documentDriver;
+    bool noCard;  // the default device falls back on the JACK server
     bool twoPianos;
     std::string audioAdvice, pianoAdvice;
   };
   const Case cases[] = {
-      {"the default device, two pianos", -1, true,
+      {"the default device, two pianos", -1, false, true,
        sound + "If the sound is poor, raise the latency.\nIf the sound is good, try lowering the latency.",
        piano + lighter + "If the sound is poor, raise the latency at the previous step."},
-      {"the default device, one piano", -1, false,
+      {"the default device, one piano", -1, false, false,
        sound + "If the sound is poor, raise the latency.\nIf the sound is good, try lowering the latency.",
        piano + "If the sound is poor, raise the latency at the previous step."},
-      {"JACK, two pianos", 0, true, sound + jackPeriod, piano + lighter + jackPeriod},
-      {"JACK, one piano", 0, false, sound + jackPeriod, piano + jackPeriod},
+      {"JACK, two pianos", 0, false, true, sound + jackPeriod, piano + lighter + jackPeriod},
+      {"JACK, one piano", 0, false, false, sound + jackPeriod, piano + jackPeriod},
+      {"the default device on JACK", -1, true, false, sound + jackPeriod, piano + jackPeriod},
   };
+  using platform::sound::DeviceRole;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto audio = std::make_unique<platform::sound::OfflineAudio>();
-    audio->addDevice(platform::sound::DeviceRole::lowLatency, "JACK playback");
-    audio->addDevice(platform::sound::DeviceRole::systemDefault, "Default");
-    platform::sound::installAudioBackend(std::move(audio));
+    auto server = std::make_unique<platform::sound::OfflineAudio>();
+    server->actAsAServer();
+    server->addDevice(DeviceRole::lowLatency, "JACK playback");
+    server->addDevice(DeviceRole::systemDefault, "system");
+    auto card = std::make_unique<platform::sound::OfflineAudio>();
+    if (!c.noCard) card->addDevice(DeviceRole::systemDefault, "Default");
+    platform::sound::installAudioBackend(
+        std::make_unique<platform::sound::DeviceRoles>(std::move(server), std::move(card)));
     fs::remove_all(home.path() / ".config");
     fs::remove(defaultBanks().standard);
     installBanks(true, c.twoPianos);
