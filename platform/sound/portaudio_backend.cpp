@@ -86,7 +86,7 @@ std::unique_ptr<AudioDevice> PortAudioBackend::open(const DeviceRequest& request
   }
   std::vector<PaDeviceIndex> devices = devicesFor(request.role);
   if (request.device < 0 || request.device >= static_cast<int>(devices.size())) {
-    error = problem("no ALSA sound output %s", std::to_string(request.device));
+    error = problem("ALSA finds no sound card");
     return nullptr;
   }
   const PaDeviceIndex device = devices[request.device];
