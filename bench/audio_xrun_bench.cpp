@@ -53,12 +53,12 @@ void audioOutputXruns(benchmark::State& state) {
   XrunWatcher watcher;
   platform::sound::JackAudioBackend backend;
   if (!watcher.ok()) return state.SkipWithError("no JACK client");
-  std::string error;
+  platform::Problem error;
   platform::sound::DeviceRequest request;
   request.role = platform::sound::DeviceRole::lowLatency;
   auto device = backend.open(
       request, [](float* stereo, int frames) { std::fill(stereo, stereo + 2 * frames, 0.0f); }, nullptr, error);
-  if (!device || !device->start(error)) return state.SkipWithError(error.c_str());
+  if (!device || !device->start(error)) return state.SkipWithError(error.english().c_str());
   for (auto _ : state) {
     int before = watcher.xruns.load();
     auto start = std::chrono::steady_clock::now();

@@ -252,10 +252,10 @@ void directPlayOverJack(benchmark::State& state) {
   platform::sound::JackAudioBackend audio;
   platform::sound::DeviceRequest speakers;
   speakers.role = platform::sound::DeviceRole::lowLatency;
-  std::string error;
+  platform::Problem error;
   auto output = audio.open(
       speakers, [](float* stereo, int frames) { std::fill(stereo, stereo + 2 * frames, 0.0f); }, nullptr, error);
-  if (!output || !output->start(error)) return state.SkipWithError(error.c_str());
+  if (!output || !output->start(error)) return state.SkipWithError(error.english().c_str());
   std::unique_ptr<ClockOutput> clock;
   if (state.range(2) != 0) clock = std::make_unique<ClockOutput>();
   if (!warmUp(sender, receiver)) return state.SkipWithError("the keyboard's notes never arrived");

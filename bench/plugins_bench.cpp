@@ -82,10 +82,10 @@ void pluginHostBlock(benchmark::State& state) {
   sound::Mixer mixer;
   std::vector<Plugin*> hosted;  // held by the mixer
   for (int i = 0; i < kInstances; ++i) {
-    std::string error;
+    platform::Problem error;
     auto plugin = Plugin::load(kInstrument, kSampleRate, kBlockFrames, error);
     if (!plugin) {
-      state.SkipWithError(("our host cannot load the tiny instrument: " + error).c_str());
+      state.SkipWithError(("our host cannot load the tiny instrument: " + error.english()).c_str());
       return;
     }
     hosted.push_back(plugin.get());

@@ -11,6 +11,7 @@
 #include "engine/audio/audio_recorder.h"
 #include "engine/audio/synth_port.h"
 #include "engine/audio/vst_slots.h"
+#include "engine/problem_text.h"
 
 namespace sound = platform::sound;
 
@@ -47,14 +48,15 @@ bool openDevice(AudioOutput& audio, int delayMs, int driver, int outputChannel, 
                 const AudioInputRows& inputs) {
   sound::AudioBackend* backend = sound::audioBackend();
   sound::DeviceRequest request;
-  std::string error = "no audio system";
+  platform::Problem error = platform::problem("no sound system is available");
   if (driver >= 0) {
     request.role = sound::DeviceRole::lowLatency;
     request.device = driver;
     request.firstOutputChannel = outputChannel;
     if (withInputs) request.inputChannels = usedInputChannels(inputs);
     if (backend) audio.device = backend->open(request, renderOutput, feedInput, error);
-    if (!audio.device) wxLogError(translated("Bass Asio : Echec Initialisation du port %d (err %s)"), driver, error);
+    if (!audio.device)
+      wxLogError(translated("Bass Asio : Echec Initialisation du port %d (err %s)"), driver, problemText(error));
     return audio.device != nullptr;
   }
   // The automatic buffer needs the device's shortest one: opened once to
@@ -65,10 +67,11 @@ bool openDevice(AudioOutput& audio, int delayMs, int driver, int outputChannel, 
     audio.device.reset();
     audio.device = backend->open(request, renderOutput, feedInput, error);
     if (!audio.device)
-      wxLogError(translated("Non asio bass audio port set buffer=%d error (err %s)"), request.bufferMs, error);
+      wxLogError(translated("Non asio bass audio port set buffer=%d error (err %s)"), request.bufferMs,
+                 problemText(error));
     return audio.device != nullptr;
   }
-  wxLogError(translated("Port audio non Asio Bass init (err %s)"), error);
+  wxLogError(translated("Port audio non Asio Bass init (err %s)"), problemText(error));
   return false;
 }
 
@@ -121,12 +124,12 @@ bool initAudio(int delayMs, int driver, int outputChannel, bool audioInstrumentO
   float gain = static_cast<float>(outputVolume) / 127.0f * (driver >= 0 ? 1.5f : 1.0f);
   audio.outputMixer->setMasterVolume(gain);
   if (audioInstrumentOn) openAudioInputs(audio, inputs, inputVolume);
-  std::string error;
+  platform::Problem error;
   if (!audio.device->start(error)) {
     if (driver >= 0)
-      wxLogError(translated("Bass Asio : can't start device %d (err %s)"), driver, error);
+      wxLogError(translated("Bass Asio : can't start device %d (err %s)"), driver, problemText(error));
     else
-      wxLogError(translated("Non asio bass audio port mixer play error (err %s)"), error);
+      wxLogError(translated("Non asio bass audio port mixer play error (err %s)"), problemText(error));
     closeAudio();
     return false;
   }

@@ -17,6 +17,7 @@
 #include "engine/audio/midi_file_forwarding.h"
 #include "engine/audio/synth_port.h"
 #include "engine/engine_locks.h"
+#include "engine/problem_text.h"
 
 namespace sound = platform::sound;
 
@@ -75,6 +76,8 @@ void freeStream(sound::MixerHandle& stream) {
 
 enum class StreamStart { started, unmixed, untuned };
 
+wxString volumeRefused() { return problemText(platform::problem("the mixer refuses the volume")); }
+
 // Adds a started source in place of the kind's last one, its volume out of
 // 128; a source that cannot be mixed or tuned is freed.
 StreamStart startStream(const BackgroundStart& start, std::unique_ptr<sound::SoundSource> source) {
@@ -84,7 +87,9 @@ StreamStart startStream(const BackgroundStart& start, std::unique_ptr<sound::Sou
   sound::MixerHandle handle =
       mixer ? mixer->addSource(std::make_unique<StoppableSource>(std::move(source), start.stopsSeen)) : 0;
   if (!handle) {
-    wxLogError(wxGetTranslation("PlayBassMidi ne peut pas etre mixe (err %s)"), mixer ? "mixer full" : "no output");
+    wxLogError(wxGetTranslation("PlayBassMidi ne peut pas etre mixe (err %s)"),
+               problemText(mixer ? platform::problem("the mixer has no room for another sound")
+                                 : platform::problem("no audio output is open")));
     return StreamStart::unmixed;
   }
   if (!mixer->setVolume(handle, static_cast<float>(start.volume) / 128.0f)) {
@@ -99,7 +104,7 @@ StreamStart startStream(const BackgroundStart& start, std::unique_ptr<sound::Sou
 // why there is none.
 struct Prepared {
   std::unique_ptr<sound::SoundSource> source;
-  std::string error;
+  platform::Problem error;
   bool tempoRefused = false;
   unsigned forwardedFile = 0;
 };
@@ -140,11 +145,12 @@ Prepared prepareMidiFile(const BackgroundStart& start) {
 void handOverAudioFile(const BackgroundStart& start, Prepared& prepared) {
   if (!prepared.source) {
     freeStream(audioFileStream);
-    wxLogMessage(wxGetTranslation("PlayBassStream : %s ne peut etre charge (err %s)"), start.file, prepared.error);
+    wxLogMessage(wxGetTranslation("PlayBassStream : %s ne peut etre charge (err %s)"), start.file,
+                 problemText(prepared.error));
     return;
   }
   if (startStream(start, std::move(prepared.source)) == StreamStart::untuned)
-    wxLogMessage(wxGetTranslation("PlayBassStream : %s ne peut etre regle (err %s)"), start.file, "volume");
+    wxLogMessage(wxGetTranslation("PlayBassStream : %s ne peut etre regle (err %s)"), start.file, volumeRefused());
 }
 
 void handOverModule(const BackgroundStart& start, Prepared& prepared) {
@@ -152,21 +158,22 @@ void handOverModule(const BackgroundStart& start, Prepared& prepared) {
     freeStream(moduleStream);
     if (prepared.tempoRefused)
       wxLogMessage(wxGetTranslation("PlayBassMod : %s, ne peut etre synchronise sur le tempo %d (err %s)"), start.file,
-                   static_cast<int>(60000.0 / start.tempoMs), prepared.error);
+                   static_cast<int>(60000.0 / start.tempoMs), problemText(prepared.error));
     else
-      wxLogMessage(wxGetTranslation("PlayBassMod : %s ne peut etre charge (err %s)"), start.file, prepared.error);
+      wxLogMessage(wxGetTranslation("PlayBassMod : %s ne peut etre charge (err %s)"), start.file,
+                   problemText(prepared.error));
     return;
   }
   if (startStream(start, std::move(prepared.source)) == StreamStart::untuned)
-    wxLogMessage(wxGetTranslation("PlayBassMod : %s ne peut etre regle (err %s)"), start.file, "volume");
+    wxLogMessage(wxGetTranslation("PlayBassMod : %s ne peut etre regle (err %s)"), start.file, volumeRefused());
 }
 
 void handOverMidiFile(const BackgroundStart& start, Prepared& prepared) {
   if (prepared.tempoRefused)
     wxLogMessage(wxGetTranslation("PlayBassMidi : %s, ne peut etre synchronise sur le tempo %d (err %s)"), start.file,
-                 60000 / start.tempoMs, "refused");
+                 60000 / start.tempoMs, problemText(platform::problem("the player refuses that tempo")));
   if (!prepared.source) {
-    wxLogMessage(wxGetTranslation("PlayBassMidi ne peut etre charge (err %s)"), prepared.error);
+    wxLogMessage(wxGetTranslation("PlayBassMidi ne peut etre charge (err %s)"), problemText(prepared.error));
     return;
   }
   // Before the stream starts: its first render hands over the file's start.
@@ -175,7 +182,7 @@ void handOverMidiFile(const BackgroundStart& start, Prepared& prepared) {
   if (started == StreamStart::started) return;
   stopForwardingMidiFile();
   if (started == StreamStart::untuned)
-    wxLogMessage(wxGetTranslation("PlayBassMidi ne peut etre regle (err %s)"), "volume");
+    wxLogMessage(wxGetTranslation("PlayBassMidi ne peut etre regle (err %s)"), volumeRefused());
 }
 
 // Neither a newer start of its kind, nor a stop, nor a close since.

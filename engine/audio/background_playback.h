@@ -47,11 +47,11 @@ void stopBackgroundPlaybackThreads();
 // loads the font too); tests wrap them to see where files are read.
 struct BackgroundFileOpeners {
   std::unique_ptr<platform::sound::AudioFileSource> (*audioFile)(
-      const std::string& path, double outputRate, std::string& error) = platform::sound::AudioFileSource::open;
-  std::unique_ptr<platform::sound::ModuleSource> (*module)(const std::string& path, double sampleRate,
-                                                           std::string& error) = platform::sound::ModuleSource::open;
+      const std::string& path, double outputRate, platform::Problem& error) = platform::sound::AudioFileSource::open;
+  std::unique_ptr<platform::sound::ModuleSource> (*module)(
+      const std::string& path, double sampleRate, platform::Problem& error) = platform::sound::ModuleSource::open;
   std::unique_ptr<platform::sound::MidiFilePlayer> (*midiFile)(const std::string& path, const std::string& soundfont,
-                                                               double sampleRate, std::string& error) =
+                                                               double sampleRate, platform::Problem& error) =
       platform::sound::MidiFilePlayer::open;
 };
 // Set before a start is asked for; the reading thread reads it unlocked.

@@ -13,6 +13,7 @@
 #include "engine/midi/output_ports.h"
 #include "engine/midi/port_numbers.h"
 #include "engine/midi/processors.h"
+#include "engine/problem_text.h"
 #include "platform/midi/midi_ports.h"
 
 namespace sound = platform::sound;
@@ -237,10 +238,10 @@ bool loadSoundfont(const std::string& file) {
   if (state.synth) state.synth->unloadFont();
   if (file.empty()) return false;
   sound::SoundfontInfo info;
-  std::string error = "not a soundfont";
+  platform::Problem error = platform::problem("the file cannot be read as a SoundFont");
   bool loaded = state.synth ? state.synth->loadFont(file, info, error) : sound::readSoundfontInfo(file, info);
   if (!loaded) {
-    wxLogError(wxGetTranslation("Port Midi Bass : FontInit soundfount failed (err %s)"), error);
+    wxLogError(wxGetTranslation("Port Midi Bass : FontInit soundfount failed (err %s)"), problemText(error));
     return false;
   }
   logSoundfont(info);
@@ -261,10 +262,10 @@ bool openSynthPort(const std::string& soundfontFile, int latencyMs, int harmonic
   for (auto& level : sustainHarmonicsVolume) level = harmonicsLevel;
   portOpen = false;
   AudioOutput& audio = audioOutput();
-  std::string error;
+  platform::Problem error;
   auto synth = sound::SoundfontSynth::create(static_cast<int>(audio.audioSampleRate), kSynthChannels, error);
   if (!synth) {
-    wxLogError("%s (err %s)", wxGetTranslation("port MIDI Bass ne peut pas etre ouvert"), error);
+    wxLogError("%s (%s)", wxGetTranslation("port MIDI Bass ne peut pas etre ouvert"), problemText(error));
     return false;
   }
   sound::SoundfontSynth* made = synth.get();

@@ -16,6 +16,7 @@
 #include "engine/midi/output_ports.h"
 #include "engine/midi/port_numbers.h"
 #include "engine/midi/processors.h"
+#include "engine/problem_text.h"
 #include "platform/clock/clock.h"
 #include "platform/midi/midi_ports.h"
 #include "platform/plugins/plugin.h"
@@ -48,19 +49,21 @@ Plugin* inputVstEffect = nullptr;   // held by the inputs' mixer
 Plugin* outputVstEffect = nullptr;  // held by the output mixer
 int pendingStartDelayMs = 0;        // inside the engine lock
 
-std::unique_ptr<Plugin> loadPlugin(const std::string& file, std::string& error) {
+std::unique_ptr<Plugin> loadPlugin(const std::string& file, platform::Problem& error) {
   return Plugin::load(file, audioOutput().audioSampleRate, kPluginBlockFrames, error);
 }
 
+platform::Problem mixerFull() { return platform::problem("the mixer has no room for another plug-in"); }
+
 // The effect handle, null when it cannot open.
 Plugin* openVstEffect(const std::string& file, const std::string& settings, sound::Mixer& target) {
-  std::string error;
+  platform::Problem error;
   auto plugin = loadPlugin(file, error);
   Plugin* effect = plugin.get();
   if (plugin && !target.addDsp(std::make_unique<platform::plugins::PluginDsp>(std::move(plugin)), 0))
-    error = "mixer full";
+    error = mixerFull();
   if (!error.empty()) {
-    wxLogError(wxGetTranslation("Le VSTe %s ne peut etre ouvert (err=%s)"), file, error);
+    wxLogError(wxGetTranslation("Le VSTe %s ne peut etre ouvert (err=%s)"), file, problemText(error));
     return nullptr;
   }
   if (settings.empty())
@@ -77,10 +80,11 @@ bool openVstInstrument(VstSlot slot, const std::string& file, int latencyMs, boo
                        int startDelayMs) {
   if (slot < 0 || slot >= kVstInstruments) return false;
   freeVstInstrument(slot);
-  std::string error;
+  platform::Problem error;
   auto plugin = loadPlugin(file, error);
   if (!plugin) {
-    wxLogError(wxGetTranslation("VSTi Plugin %s : Bass Stream ne peut etre creee (err %s)\n"), file, error);
+    wxLogError(wxGetTranslation("VSTi Plugin %s : Bass Stream ne peut etre creee (err %s)\n"), file,
+               problemText(error));
     return false;
   }
   Plugin* made = plugin.get();
@@ -93,7 +97,9 @@ bool openVstInstrument(VstSlot slot, const std::string& file, int latencyMs, boo
   sound::MixerHandle handle = mixer ? mixer->addSource(std::move(level)) : 0;
   if (!handle) {
     // Without an output its own failure was told.
-    if (mixer) wxLogError(wxGetTranslation("VSTi %s (#%d) ne peut pas etre mixe (err %s)"), file, slot, "mixer full");
+    if (mixer)
+      wxLogError(wxGetTranslation("VSTi %s (#%d) ne peut pas etre mixe (err %s)"), file, slot,
+                 problemText(mixerFull()));
     return false;
   }
   pendingStartDelayMs = std::max(pendingStartDelayMs, startDelayMs);
@@ -182,7 +188,7 @@ Plugin* vstHandleOfSlot(VstSlot slot) {
 void reportFailedVstPlugins() {
   for (VstSlot slot = 0; slot <= kOutputVstEffectSlot; ++slot) {
     Plugin* plugin = vstHandleOfSlot(slot);
-    const std::string failure = plugin ? plugin->takeFailure() : std::string();
+    const platform::Problem failure = plugin ? plugin->takeFailure() : platform::Problem();
     if (failure.empty()) continue;
     if (plugin->hung()) {
       // Not opened again by a restart, and kept closed by the next start.
@@ -194,7 +200,7 @@ void reportFailedVstPlugins() {
     } else {
       wxLogError(
           wxGetTranslation("The plug-in %s stopped after an error (%s). It stays silent until the hardware restarts."),
-          wxString::FromUTF8(plugin->info().name), wxString::FromUTF8(failure));
+          wxString::FromUTF8(plugin->info().name), problemText(failure));
     }
   }
 }

@@ -16,6 +16,7 @@
 #include "engine/midi/output_dispatch.h"
 #include "engine/midi/output_ports.h"
 #include "engine/midi/processors.h"
+#include "engine/problem_text.h"
 #include "platform/midi/midi_ports.h"
 
 namespace {
@@ -116,8 +117,9 @@ void reportPortOpenError(bool input, int port, int result) {
                                 : "Port Midi Out %d open error : already allocated in another running software"),
                port + 1);
   else
-    wxLogError(translated(input ? "Port Midi In %d open : error %d" : "Port Midi Out %d open : error %d"), port + 1,
-               result);
+    wxLogError(translated(input ? "Port Midi In %d open : error %s" : "Port Midi Out %d open : error %s"), port + 1,
+               problemText(result == pm::kMidiBadDevice ? platform::problem("the device is not connected")
+                                                        : platform::problem("the MIDI system refused to open it")));
 }
 
 bool sendGeneralMidiOn(int port) {

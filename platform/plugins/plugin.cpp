@@ -150,13 +150,14 @@ struct Plugin::State {
   RenderGate gate;
 
   // Raised once a call into the plug-in has thrown or its block has hung;
-  // `failure` and `hung`, written just before by whoever came first, say
-  // what.
+  // `failureReason`, `thrown` and `hung`, written just before by whoever
+  // came first, say what.
   std::atomic<bool> failed{false};
   std::atomic<bool> failing{false};
   std::atomic<bool> hung{false};
   std::atomic<bool> failureTaken{false};
-  char failure[256] = {};
+  const char* failureReason = nullptr;
+  char thrown[256] = {};
 
   // Where its calls are marked, so that the next start knows which
   // plug-in a crash or a hang came from.
@@ -196,25 +197,27 @@ struct Plugin::State {
   std::vector<float*> outputs;
 
   // Every call into the plug-in goes through here: none once it has failed,
-  // and an exception out of one fails it. False when `call` did not run to
-  // its end. Any thread; allocates nothing.
+  // and an exception out of one fails it, `reason` saying what the plug-in
+  // was doing. False when `call` did not run to its end. Any thread;
+  // allocates nothing.
   template <typename Call>
-  bool guarded(const char* where, Call&& call) noexcept {
+  bool guarded(const char* reason, Call&& call) noexcept {
     if (failed.load(std::memory_order_acquire)) return false;
     InCall marked(*this);
     try {
       call();
       return true;
     } catch (const std::exception& e) {
-      fail(where, e.what());
+      fail(reason, e.what());
     } catch (...) {
-      fail(where, "an exception of unknown type");
+      fail(reason, "");
     }
     return false;
   }
-  void fail(const char* where, const char* what) noexcept {
+  void fail(const char* reason, const char* what) noexcept {
     if (failing.exchange(true)) return;
-    std::snprintf(failure, sizeof failure, "%s threw: %s", where, what);
+    failureReason = reason;
+    std::snprintf(thrown, sizeof thrown, "%s", what);
     failed.store(true, std::memory_order_release);
   }
   // Any thread, the render thread too: allocates nothing. The hang counts as
@@ -222,8 +225,7 @@ struct Plugin::State {
   // for good and the next start keeps it closed, as after a crash.
   void failHung() noexcept {
     if (failing.exchange(true)) return;
-    constexpr char kHung[] = "its block did not return";
-    std::memcpy(failure, kHung, sizeof kHung);
+    failureReason = reasonText("the plug-in stopped answering");
     if (record) record->enter(recordLine);
     hung.store(true);
     failed.store(true, std::memory_order_release);
@@ -232,6 +234,12 @@ struct Plugin::State {
     if (worker && worker->overdue(kBlockPatience)) failHung();
   }
   bool working() const { return !failed.load(std::memory_order_acquire); }
+  // Once failed: why, with what the plug-in threw when it said anything.
+  Problem failure() const {
+    Problem why = problem(failureReason);
+    if (!hung.load() && thrown[0]) why.add(problem("it reported: %s", std::string(thrown)));
+    return why;
+  }
 
   // A control call: holds the render back, and fails the plug-in when the
   // block under way does not end, so that nothing calls into it again. One
@@ -251,7 +259,8 @@ struct Plugin::State {
   std::intptr_t dispatch(std::int32_t opcode, std::int32_t index = 0, std::intptr_t value = 0, void* ptr = nullptr,
                          float opt = 0) {
     std::intptr_t result = 0;
-    guarded("its dispatcher", [&] { result = effect->dispatcher(effect, opcode, index, value, ptr, opt); });
+    guarded(reasonText("the plug-in failed on a request"),
+            [&] { result = effect->dispatcher(effect, opcode, index, value, ptr, opt); });
     return result;
   }
 
@@ -278,8 +287,7 @@ void Plugin::State::allocateBuffers() {
   }
 }
 
-std::unique_ptr<Plugin> Plugin::load(const std::string& path, double sampleRate, int maxBlockFrames,
-                                     std::string& error) {
+std::unique_ptr<Plugin> Plugin::load(const std::string& path, double sampleRate, int maxBlockFrames, Problem& error) {
   auto state = std::make_unique<State>();
   state->path = path;
   state->host = {sampleRate, std::max(maxBlockFrames, 1)};
@@ -294,12 +302,11 @@ std::unique_ptr<Plugin> Plugin::load(const std::string& path, double sampleRate,
   }
   if (!state->library) {
     state->releaseRecordLine();
-    const char* why = dlerror();
-    error = "cannot open: " + std::string(why ? why : path);
+    error = problem("the file cannot be loaded as a plug-in library");
     return nullptr;
   }
-  auto refuse = [&](const char* why) {
-    error = why;
+  auto refuse = [&](Problem why) {
+    error = std::move(why);
     if (state->working()) {
       dlclose(state->library);
       state->releaseRecordLine();
@@ -311,28 +318,29 @@ std::unique_ptr<Plugin> Plugin::load(const std::string& path, double sampleRate,
 
   void* entry = dlsym(state->library, abi::kEntryPoint);
   if (!entry) entry = dlsym(state->library, abi::kOldEntryPoint);
-  if (!entry) return refuse("not a plug-in: no entry point");
+  if (!entry) return refuse(problem("the file is not a plug-in"));
 
   loading = &state->host;
   abi::Effect* effect = nullptr;
-  state->guarded("its entry point", [&] { effect = reinterpret_cast<abi::EntryPoint>(entry)(hostCallback); });
+  state->guarded(reasonText("the plug-in failed as it started"),
+                 [&] { effect = reinterpret_cast<abi::EntryPoint>(entry)(hostCallback); });
   loading = nullptr;
-  if (!state->working()) return refuse(state->failure);
-  if (!effect) return refuse("no effect");
-  if (effect->magic != abi::kEffectMagic) return refuse("bad magic");
+  if (!state->working()) return refuse(state->failure());
+  if (!effect) return refuse(problem("the plug-in did not start"));
+  if (effect->magic != abi::kEffectMagic) return refuse(problem("the plug-in is of an unknown kind"));
   if (!effect->dispatcher || (!effect->processReplacing && !effect->process) || !effect->getParameter ||
       !effect->setParameter)
-    return refuse("missing functions");
+    return refuse(problem("the plug-in lacks functions the program needs"));
 
   state->effect = effect;
   effect->user = &state->host;
   state->dispatch(abi::effOpen);
-  if (!state->working()) return refuse(state->failure);
+  if (!state->working()) return refuse(state->failure());
   // Some plug-ins settle their channels only when opened.
   if (effect->numInputs < 0 || effect->numInputs > kMaxChannels || effect->numOutputs < 0 ||
       effect->numOutputs > kMaxChannels) {
     state->dispatch(abi::effClose);
-    return refuse("bad channel counts");
+    return refuse(problem("the plug-in asks for more channels than the program plays"));
   }
 
   PluginInfo& info = state->info;
@@ -356,7 +364,7 @@ std::unique_ptr<Plugin> Plugin::load(const std::string& path, double sampleRate,
   state->dispatch(abi::effSetBlockSize, 0, state->host.maxBlockFrames);
   state->dispatch(abi::effMainsChanged, 0, 1);
   state->dispatch(abi::effStartProcess);
-  if (!state->working()) return refuse(state->failure);
+  if (!state->working()) return refuse(state->failure());
   state->startWorker();
   return std::unique_ptr<Plugin>(new Plugin(std::move(state)));
 }
@@ -440,7 +448,8 @@ float Plugin::parameter(int index) {
   State::Control call(*state_);
   abi::Effect* effect = state_->effect;
   float value = 0;
-  state_->guarded("getParameter", [&] { value = effect->getParameter(effect, index); });
+  state_->guarded(reasonText("the plug-in failed on a parameter"),
+                  [&] { value = effect->getParameter(effect, index); });
   return value;
 }
 
@@ -448,7 +457,7 @@ void Plugin::setParameter(int index, float value) {
   if (index < 0 || index >= state_->info.numParams) return;
   State::Control call(*state_);
   abi::Effect* effect = state_->effect;
-  state_->guarded("setParameter", [&] { effect->setParameter(effect, index, value); });
+  state_->guarded(reasonText("the plug-in failed on a parameter"), [&] { effect->setParameter(effect, index, value); });
 }
 
 std::vector<std::uint8_t> Plugin::chunk(bool program) {
@@ -501,7 +510,7 @@ void Plugin::State::runPiece() {
     dispatch(abi::effProcessEvents, 0, 0, &eventList);
   }
   const int frames = pieceFrames;
-  pieceProcessed = guarded("its block", [&] {
+  pieceProcessed = guarded(reasonText("the plug-in failed while playing"), [&] {
     if (effect->processReplacing) {
       effect->processReplacing(effect, inputs.data(), outputs.data(), frames);
     } else {
@@ -577,10 +586,10 @@ bool Plugin::hung() const {
   return state_->hung.load();
 }
 
-std::string Plugin::takeFailure() {
+Problem Plugin::takeFailure() {
   state_->noticeHang();
   if (state_->working() || state_->failureTaken.exchange(true)) return {};
-  return state_->failure;
+  return state_->failure();
 }
 
 bool Plugin::editorSize(int& width, int& height) {

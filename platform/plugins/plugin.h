@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/clock/clock.h"
+#include "platform/problem.h"
 
 namespace platform::plugins {
 
@@ -43,8 +44,7 @@ class Plugin {
   // stereo blocks of up to `maxBlockFrames` at `sampleRate`. Null with
   // `error` set when the file is no plug-in or the plug-in refuses or
   // throws.
-  static std::unique_ptr<Plugin> load(const std::string& path, double sampleRate, int maxBlockFrames,
-                                      std::string& error);
+  static std::unique_ptr<Plugin> load(const std::string& path, double sampleRate, int maxBlockFrames, Problem& error);
   // Stops, closes and unloads it; one that failed is left as it stands. No
   // render may run then; a block it overran is waited for half a second,
   // and left inside the plug-in if it has not returned by then.
@@ -95,10 +95,10 @@ class Plugin {
   void process(float* stereo, int frames);
 
   // Any thread other than the render thread: once the plug-in has failed,
-  // the first call says where it threw and what, or that its block did not
-  // return; empty otherwise. A block overrun for half a second is found so
+  // the first call says what it was doing when it threw and what it threw,
+  // or that its block did not return; empty otherwise. A block overrun for half a second is found so
   // here too, without waiting for the next block.
-  std::string takeFailure();
+  Problem takeFailure();
 
   // GUI thread: the editor's size, and the editor opened into (or closed
   // from) an X11 window.

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/problem.h"
+
 namespace platform::sound {
 
 enum class DeviceRole {
@@ -43,7 +45,7 @@ class AudioDevice {
   // asked of the device changes.
   virtual bool periodIsTheServers() const = 0;
   // False with `error` set when the stream cannot start.
-  virtual bool start(std::string& error) = 0;
+  virtual bool start(Problem& error) = 0;
   // True once no callback runs any more; harmless when stopped. A render
   // that has not returned within a few periods, or a stream that does not
   // stop within a bound, is let go of instead, with the device: false, and
@@ -60,7 +62,7 @@ class AudioBackend {
   virtual std::vector<std::string> deviceNames(DeviceRole role) = 0;
   // Null with `error` set when the device cannot be opened.
   virtual std::unique_ptr<AudioDevice> open(const DeviceRequest& request, RenderBlock render, InputBlock input,
-                                            std::string& error) = 0;
+                                            Problem& error) = 0;
 };
 
 // The backend every open goes through; null, no device at all.

@@ -58,11 +58,11 @@ struct AudioFileSource::State {
 
   // Decoder, or the opening thread before the decoder starts: the next
   // block of the file, stereo.
-  bool readBlock(std::string& error) {
+  bool readBlock(Problem& error) {
     const sf_count_t frames = sf_readf_float(file.get(), block.data(), kBlockFrames);
     if (frames < kBlockFrames) {
       if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
-        error = sf_strerror(file.get());
+        error = problem("the file cannot be read to its end");
         return false;
       }
       fileEnded = true;
@@ -81,7 +81,7 @@ struct AudioFileSource::State {
   // Decoder, or the opening thread before it starts: the next stretch of
   // output into `pending`, which must be empty. False with `error` set when
   // the file or the resampler fails.
-  bool decodeNext(std::string& error) {
+  bool decodeNext(Problem& error) {
     if (stereoUsed == stereoFrames && !fileEnded && !readBlock(error)) return false;
     if (!resampler) {
       pending = std::span(stereo.data(), 2 * static_cast<std::size_t>(stereoFrames));
@@ -96,8 +96,8 @@ struct AudioFileSource::State {
     data.output_frames = static_cast<long>(resampled.size() / 2);
     data.end_of_input = fileEnded ? 1 : 0;
     data.src_ratio = ratio;
-    if (const int failure = src_process(resampler.get(), &data)) {
-      error = src_strerror(failure);
+    if (src_process(resampler.get(), &data) != 0) {
+      error = problem("the file's sample rate cannot be converted");
       return false;
     }
     stereoUsed += data.input_frames_used;
@@ -118,7 +118,7 @@ struct AudioFileSource::State {
 
   // Decoder thread. A file that fails part way plays up to where it failed.
   void decode() {
-    std::string ignored;
+    Problem ignored;
     while (!stopping.load(std::memory_order_relaxed)) {
       pushPending();
       if (!pending.empty())
@@ -136,15 +136,15 @@ AudioFileSource::~AudioFileSource() {
   if (state_->decoder.joinable()) state_->decoder.join();
 }
 
-std::unique_ptr<AudioFileSource> AudioFileSource::open(const std::string& path, double outputRate, std::string& error) {
+std::unique_ptr<AudioFileSource> AudioFileSource::open(const std::string& path, double outputRate, Problem& error) {
   if (!(outputRate > 0)) {
-    error = "no output rate";
+    error = problem("no audio output is open");
     return nullptr;
   }
   SF_INFO info{};
   std::unique_ptr<SNDFILE, FileCloser> file(sf_open(path.c_str(), SFM_READ, &info));
   if (!file) {
-    error = path + ": " + sf_strerror(nullptr);
+    error = problem("the file cannot be read as sound");
     return nullptr;
   }
   // Stereo samples; the capacity is rounded up to a power of two.
@@ -157,13 +157,13 @@ std::unique_ptr<AudioFileSource> AudioFileSource::open(const std::string& path, 
   if (info.samplerate != outputRate) {
     s.ratio = outputRate / info.samplerate;
     if (!src_is_valid_ratio(s.ratio)) {
-      error = path + ": cannot resample from " + std::to_string(info.samplerate) + " Hz";
+      error = problem("the file's sample rate of %s Hz cannot be converted", std::to_string(info.samplerate));
       return nullptr;
     }
     int failure = 0;
     s.resampler.reset(src_new(SRC_SINC_MEDIUM_QUALITY, 2, &failure));
     if (!s.resampler) {
-      error = path + ": " + src_strerror(failure);
+      error = problem("the file's sample rate cannot be converted");
       return nullptr;
     }
     s.resampled.resize(2 * static_cast<std::size_t>(std::ceil(kBlockFrames * s.ratio) + 1));
@@ -171,10 +171,7 @@ std::unique_ptr<AudioFileSource> AudioFileSource::open(const std::string& path, 
 
   const auto primed = 2 * static_cast<std::size_t>(std::lround(kPrimeSeconds * outputRate));
   for (std::size_t queued = 0; queued < primed && !s.finished;) {
-    if (!s.decodeNext(error)) {
-      error = path + ": " + error;
-      return nullptr;
-    }
+    if (!s.decodeNext(error)) return nullptr;
     queued += s.pushPending();
   }
   if (!s.finished || !s.pending.empty()) s.decoder = std::thread([&s] { s.decode(); });

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/problem.h"
 #include "platform/sound/sound_source.h"
 
 namespace platform::sound {
@@ -15,7 +16,7 @@ class AudioFileSource final : public SoundSource {
   // Control thread: null with `error` set when the file cannot be opened or
   // decoded. The first part of the file is decoded before it returns, so
   // playback starts without a gap.
-  static std::unique_ptr<AudioFileSource> open(const std::string& path, double outputRate, std::string& error);
+  static std::unique_ptr<AudioFileSource> open(const std::string& path, double outputRate, Problem& error);
   // Stops and joins the decoder thread.
   ~AudioFileSource() override;
 

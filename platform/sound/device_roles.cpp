@@ -16,12 +16,12 @@ std::vector<std::string> DeviceRoles::deviceNames(DeviceRole role) {
 }
 
 std::unique_ptr<AudioDevice> DeviceRoles::open(const DeviceRequest& request, RenderBlock render, InputBlock input,
-                                               std::string& error) {
+                                               Problem& error) {
   if (auto device = of(request.role).open(request, render, input, error)) return device;
   if (request.role != DeviceRole::systemDefault) return nullptr;
-  std::string fallbackError;
+  Problem fallbackError;
   if (auto device = lowLatency_->open(request, std::move(render), std::move(input), fallbackError)) return device;
-  error += "; " + fallbackError;
+  error.add(fallbackError);
   return nullptr;
 }
 

@@ -22,7 +22,7 @@ class DeviceRoles final : public AudioBackend {
   // A default device that does not open is asked of the fallback; when
   // neither opens, `error` gives both reasons.
   std::unique_ptr<AudioDevice> open(const DeviceRequest& request, RenderBlock render, InputBlock input,
-                                    std::string& error) override;
+                                    Problem& error) override;
 
  private:
   AudioBackend& of(DeviceRole role) const;

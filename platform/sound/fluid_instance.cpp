@@ -1,43 +1,26 @@
 #include "platform/sound/fluid_instance.h"
 
-#include <cstring>
 #include <mutex>
 
 namespace platform::sound {
 
 namespace {
-// The library reports its failures through a global log; the last one of
-// each thread is kept, without allocating, to explain the next failure.
-thread_local char lastFluidError[256];
-
-void keepFluidError(int, const char* message, void*) {
-  std::strncpy(lastFluidError, message, sizeof lastFluidError - 1);
-  lastFluidError[sizeof lastFluidError - 1] = '\0';
-}
-
-void routeFluidLog() {
+// The library's log stays off the console: each failure is told in our
+// own words.
+void silenceFluidLog() {
   static std::once_flag once;
   std::call_once(once, [] {
-    fluid_set_log_function(FLUID_PANIC, keepFluidError, nullptr);
-    fluid_set_log_function(FLUID_ERR, keepFluidError, nullptr);
-    fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-    fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
-    fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+      fluid_set_log_function(level, nullptr, nullptr);
   });
-}
-
-std::string takeFluidError(const char* fallback) {
-  std::string text = lastFluidError[0] ? lastFluidError : fallback;
-  lastFluidError[0] = '\0';
-  return text;
 }
 }  // namespace
 
 FluidInstance::FluidInstance(double sampleRate, int midiChannels, bool sampleTimedPlayer) {
-  routeFluidLog();
+  silenceFluidLog();
   settings_ = new_fluid_settings();
   if (!settings_) {
-    error_ = "no settings";
+    error_ = problem("the synthesiser cannot be created");
     return;
   }
   fluid_settings_setnum(settings_, "synth.sample-rate", sampleRate);
@@ -51,7 +34,7 @@ FluidInstance::FluidInstance(double sampleRate, int midiChannels, bool sampleTim
   // of on a timer thread of the library's own.
   if (sampleTimedPlayer) fluid_settings_setstr(settings_, "player.timing-source", "sample");
   synth_ = new_fluid_synth(settings_);
-  if (!synth_) error_ = takeFluidError("the synthesiser cannot be created");
+  if (!synth_) error_ = problem("the synthesiser cannot be created");
 }
 
 FluidInstance::~FluidInstance() {
@@ -59,11 +42,11 @@ FluidInstance::~FluidInstance() {
   if (settings_) delete_fluid_settings(settings_);
 }
 
-bool FluidInstance::loadFont(const std::string& path, std::string& error) {
+bool FluidInstance::loadFont(const std::string& path, Problem& error) {
   unloadFont();
   int id = fluid_synth_sfload(synth_, path.c_str(), 1);
   if (id == FLUID_FAILED) {
-    error = takeFluidError("not a soundfont");
+    error = problem("the file cannot be read as a SoundFont");
     return false;
   }
   fontId_ = id;

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/problem.h"
+
 namespace platform::sound {
 
 class FluidInstance {
@@ -18,11 +20,11 @@ class FluidInstance {
   FluidInstance& operator=(const FluidInstance&) = delete;
 
   bool ok() const { return synth_ != nullptr; }
-  const std::string& error() const { return error_; }
+  const Problem& error() const { return error_; }
   fluid_synth_t* synth() const { return synth_; }
 
   // Control thread: replaces the loaded font; false with `error` set.
-  bool loadFont(const std::string& path, std::string& error);
+  bool loadFont(const std::string& path, Problem& error);
   void unloadFont();
   fluid_sfont_t* font() const;
 
@@ -33,7 +35,7 @@ class FluidInstance {
   fluid_settings_t* settings_ = nullptr;
   fluid_synth_t* synth_ = nullptr;
   int fontId_ = -1;
-  std::string error_;
+  Problem error_;
 };
 
 }  // namespace platform::sound

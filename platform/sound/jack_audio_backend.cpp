@@ -153,13 +153,13 @@ class JackAudioDevice final : public AudioDevice {
   bool periodIsTheServers() const override { return true; }
   int xruns() const override { return stage_->client->xruns() - xrunsAtStart_; }
 
-  bool start(std::string& error) override {
+  bool start(Problem& error) override {
     if (letGo_) {
-      error = "the device was let go of";
+      error = problem("the audio device stopped answering and is no longer used");
       return false;
     }
     if (stage_->client->stopped()) {
-      error = "the JACK server has stopped";
+      error = problem("the JACK server has stopped");
       return false;
     }
     xrunsAtStart_ = stage_->client->xruns();
@@ -207,19 +207,19 @@ class JackAudioDevice final : public AudioDevice {
 // Our port `name` of `stage`, for the device's port `device`; null with
 // `error` set.
 jack_port_t* registerPort(Stage& stage, const std::string& name, unsigned long flags, const std::string& device,
-                          std::string& error) {
+                          Problem& error) {
   jack_port_t* port = jack_port_register(stage.client->handle(), name.c_str(), JACK_DEFAULT_AUDIO_TYPE, flags, 0);
   if (port)
     stage.owned.push_back({port, device});
   else
-    error = "cannot register the JACK port " + name;
+    error = problem("JACK refuses a new port %s", name);
   return port;
 }
 
-bool connect(JackClient& client, const std::string& from, const std::string& to, std::string& error) {
+bool connect(JackClient& client, const std::string& from, const std::string& to, Problem& error) {
   const int result = jack_connect(client.handle(), from.c_str(), to.c_str());
   if (result == 0 || result == EEXIST) return true;
-  error = "cannot connect " + from + " to " + to;
+  error = problem("JACK cannot connect %s to %s", from, to);
   return false;
 }
 
@@ -231,20 +231,20 @@ std::vector<std::string> JackAudioBackend::deviceNames(DeviceRole role) {
 }
 
 std::unique_ptr<AudioDevice> JackAudioBackend::open(const DeviceRequest& request, RenderBlock render, InputBlock input,
-                                                    std::string& error) {
+                                                    Problem& error) {
   if (!render) {
-    error = "no render callback";
+    error = problem("the audio device was given nothing to play");
     return nullptr;
   }
   std::shared_ptr<JackClient> client = JackClient::join();
   if (!client) {
-    error = "no JACK server answers";
+    error = problem("no JACK server answers");
     return nullptr;
   }
   const bool lowLatency = request.role == DeviceRole::lowLatency;
   const std::vector<std::string> devices = devicesOf(*client, request.role);
   if (request.device < 0 || request.device >= static_cast<int>(devices.size())) {
-    error = "no JACK audio device " + std::to_string(request.device);
+    error = problem("no JACK audio device %s", std::to_string(request.device));
     return nullptr;
   }
   const std::string& device = devices[static_cast<std::size_t>(request.device)];
@@ -258,12 +258,12 @@ std::unique_ptr<AudioDevice> JackAudioBackend::open(const DeviceRequest& request
   const int firstChannel = lowLatency ? request.firstOutputChannel : 0;
   const auto first = static_cast<std::size_t>(firstChannel);
   if (firstChannel < 0 || first + 2 > playback.size()) {
-    error = device + " has no output channels " + std::to_string(first) + " and " + std::to_string(first + 1);
+    error = problem("%s has no output channels %s and %s", device, std::to_string(first), std::to_string(first + 1));
     return nullptr;
   }
   if (!channels.empty() && (channels.front() < 0 || static_cast<std::size_t>(channels.back()) >= capture.size())) {
-    error =
-        device + " has no input channel " + std::to_string(channels.front() < 0 ? channels.front() : channels.back());
+    error = problem("%s has no input channel %s", device,
+                    std::to_string(channels.front() < 0 ? channels.front() : channels.back()));
     return nullptr;
   }
 

@@ -28,7 +28,7 @@ class JackAudioBackend final : public AudioBackend {
   // ports from firstOutputChannel (the first two for the default role),
   // the inputs (of the low-latency role) from its capture ports.
   std::unique_ptr<AudioDevice> open(const DeviceRequest& request, RenderBlock render, InputBlock input,
-                                    std::string& error) override;
+                                    Problem& error) override;
 };
 
 }  // namespace platform::sound

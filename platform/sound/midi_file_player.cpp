@@ -34,15 +34,15 @@ struct MidiFilePlayer::State {
 };
 
 std::unique_ptr<MidiFilePlayer> MidiFilePlayer::open(const std::string& path, const std::string& soundfont,
-                                                     double sampleRate, std::string& error) {
+                                                     double sampleRate, Problem& error) {
   std::ifstream file(path, std::ios::binary);
   if (!file) {
-    error = "cannot be read";
+    error = problem("the file cannot be read");
     return nullptr;
   }
   std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   if (bytes.size() < 14 || !std::equal(bytes.begin(), bytes.begin() + 4, "MThd")) {
-    error = "not a MIDI file";
+    error = problem("the file is not a MIDI file");
     return nullptr;
   }
   auto state = std::make_unique<State>();
@@ -51,11 +51,11 @@ std::unique_ptr<MidiFilePlayer> MidiFilePlayer::open(const std::string& path, co
     error = state->fluid->error();
     return nullptr;
   }
-  std::string fontError;
+  Problem fontError;
   if (!soundfont.empty()) state->fluid->loadFont(soundfont, fontError);
   state->player = new_fluid_player(state->fluid->synth());
   if (!state->player || fluid_player_add_mem(state->player, bytes.data(), bytes.size()) != FLUID_OK) {
-    error = "the player cannot be created";
+    error = problem("the MIDI file cannot be played");
     return nullptr;
   }
   // Render thread (or the control thread while priming).
@@ -90,9 +90,9 @@ void MidiFilePlayer::setEventSink(EventSink sink, void* context) {
   state_->context = context;
 }
 
-bool MidiFilePlayer::start(std::string& error) {
+bool MidiFilePlayer::start(Problem& error) {
   if (fluid_player_play(state_->player) != FLUID_OK) {
-    error = "the file cannot be played";
+    error = problem("the MIDI file cannot be played");
     return false;
   }
   state_->priming = true;
@@ -100,7 +100,7 @@ bool MidiFilePlayer::start(std::string& error) {
   state_->priming = false;
   state_->primedFramesUsed = 0;
   if (fluid_player_get_status(state_->player) != FLUID_PLAYER_PLAYING) {
-    error = "no music in the file";
+    error = problem("the file holds no music");
     return false;
   }
   return true;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/problem.h"
 #include "platform/sound/sound_source.h"
 
 namespace platform::sound {
@@ -31,7 +32,7 @@ class MidiFilePlayer final : public SoundSource {
   // (a font that fails to load leaves the file silent). Null with `error`
   // set when the file cannot be read or is no MIDI file.
   static std::unique_ptr<MidiFilePlayer> open(const std::string& path, const std::string& soundfont, double sampleRate,
-                                              std::string& error);
+                                              Problem& error);
   ~MidiFilePlayer() override;
 
   int channels() const override { return 2; }
@@ -42,7 +43,7 @@ class MidiFilePlayer final : public SoundSource {
   // Control thread: starts the file. Its first events are played here, so
   // that the file is parsed off the render thread; the sink gets them at the
   // first render. False with `error` set when the file holds no music.
-  bool start(std::string& error);
+  bool start(Problem& error);
   // Render thread.
   void render(float* out, int frames) override;
 

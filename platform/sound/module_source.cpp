@@ -27,25 +27,25 @@ ModuleSource::ModuleSource(std::unique_ptr<State> state) : state_(std::move(stat
 
 ModuleSource::~ModuleSource() = default;
 
-std::unique_ptr<ModuleSource> ModuleSource::open(const std::string& path, double sampleRate, std::string& error) {
+std::unique_ptr<ModuleSource> ModuleSource::open(const std::string& path, double sampleRate, Problem& error) {
   std::error_code sizeError;
   const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
   if (!sizeError && size > kMaxModuleBytes) {
-    error = path + ": " + std::to_string(size >> 20) + " MiB, more than a module can be (" +
-            std::to_string(kMaxModuleBytes >> 20) + " MiB)";
+    error = problem("the file holds %s MiB, more than a module can be (%s MiB)", std::to_string(size >> 20),
+                    std::to_string(kMaxModuleBytes >> 20));
     return nullptr;
   }
   std::ifstream file(path, std::ios::binary);
   std::vector<char> bytes(sizeError ? 0 : static_cast<std::size_t>(size));
   if (!file.is_open() || sizeError || !file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
-    error = "cannot read " + path;
+    error = problem("the file cannot be read");
     return nullptr;
   }
   auto state = std::make_unique<State>();
   try {
     state->module = std::make_unique<openmpt::module>(bytes, state->log);
-  } catch (const std::exception& e) {
-    error = path + ": " + e.what();
+  } catch (const std::exception&) {
+    error = problem("the file is not a module");
     return nullptr;
   }
   state->sampleRate = static_cast<std::int32_t>(std::lround(sampleRate));
@@ -53,15 +53,15 @@ std::unique_ptr<ModuleSource> ModuleSource::open(const std::string& path, double
   return std::unique_ptr<ModuleSource>(new ModuleSource(std::move(state)));
 }
 
-bool ModuleSource::setTempo(double beatsPerMinute, std::string& error) {
+bool ModuleSource::setTempo(double beatsPerMinute, Problem& error) {
   if (state_->initialTempo <= 0) {
-    error = "the module has no tempo to scale";
+    error = problem("the module has no tempo to follow");
     return false;
   }
   try {
     state_->module->ctl_set_floatingpoint("play.tempo_factor", beatsPerMinute / state_->initialTempo);
-  } catch (const std::exception& e) {
-    error = e.what();
+  } catch (const std::exception&) {
+    error = problem("the module refuses that tempo");
     return false;
   }
   return true;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/problem.h"
 #include "platform/sound/sound_source.h"
 
 namespace platform::sound {
@@ -19,14 +20,14 @@ class ModuleSource final : public SoundSource {
 
   // Control thread: null with `error` set when the file cannot be read or
   // is no module.
-  static std::unique_ptr<ModuleSource> open(const std::string& path, double sampleRate, std::string& error);
+  static std::unique_ptr<ModuleSource> open(const std::string& path, double sampleRate, Problem& error);
   ~ModuleSource() override;
 
   int channels() const override { return 2; }
   // Control thread, before the source plays: the module's own tempo scaled
   // so that it plays at `beatsPerMinute`. False with `error` set when the
   // module refuses it.
-  bool setTempo(double beatsPerMinute, std::string& error);
+  bool setTempo(double beatsPerMinute, Problem& error);
   // Render thread: the module, then silence once it has ended.
   void render(float* out, int frames) override;
 

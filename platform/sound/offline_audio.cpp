@@ -53,7 +53,7 @@ class OfflineDevice final : public AudioDevice {
   double minBufferMs() const override { return state_->minBufferMs; }
   std::string outputName() const override { return name_; }
   bool periodIsTheServers() const override { return state_->server; }
-  bool start(std::string&) override {
+  bool start(Problem&) override {
     std::lock_guard lock(state_->mutex);
     running_ = true;
     origin_ = steadyMicros();
@@ -134,11 +134,11 @@ std::vector<std::string> OfflineAudio::deviceNames(DeviceRole role) {
 }
 
 std::unique_ptr<AudioDevice> OfflineAudio::open(const DeviceRequest& request, RenderBlock render, InputBlock input,
-                                                std::string& error) {
+                                                Problem& error) {
   std::lock_guard lock(state_->mutex);
   const auto count = static_cast<int>(state_->names[request.role].size());
   if (request.device < 0 || request.device >= count) {
-    error = "No audio device " + std::to_string(request.device) + " of " + std::to_string(count);
+    error = problem("no audio device %s among %s", std::to_string(request.device), std::to_string(count));
     return nullptr;
   }
   auto device = std::make_unique<OfflineDevice>(state_, request, state_->names[request.role][request.device],

@@ -24,7 +24,7 @@ class OfflineAudio final : public AudioBackend {
 
   std::vector<std::string> deviceNames(DeviceRole role) override;
   std::unique_ptr<AudioDevice> open(const DeviceRequest& request, RenderBlock render, InputBlock input,
-                                    std::string& error) override;
+                                    Problem& error) override;
 
   // The device opened last, while it runs: `frames` frames of stereo output,
   // rendered block by block, each block first delivering the input fed for

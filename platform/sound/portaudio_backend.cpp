@@ -75,18 +75,18 @@ std::vector<std::string> PortAudioBackend::deviceNames(DeviceRole role) {
 }
 
 std::unique_ptr<AudioDevice> PortAudioBackend::open(const DeviceRequest& request, RenderBlock render, InputBlock,
-                                                    std::string& error) {
+                                                    Problem& error) {
   if (!ok()) {
-    error = portAudioErrorText(session()->initError);
+    error = portAudioProblem(session()->initError, "the ALSA sound system cannot start");
     return nullptr;
   }
   if (!render) {
-    error = "no render callback";
+    error = problem("the audio device was given nothing to play");
     return nullptr;
   }
   std::vector<PaDeviceIndex> devices = devicesFor(request.role);
   if (request.device < 0 || request.device >= static_cast<int>(devices.size())) {
-    error = "no ALSA output device " + std::to_string(request.device);
+    error = problem("ALSA finds no sound card");
     return nullptr;
   }
   const PaDeviceIndex device = devices[request.device];
@@ -95,7 +95,7 @@ std::unique_ptr<AudioDevice> PortAudioBackend::open(const DeviceRequest& request
   auto opened = std::make_unique<PortAudioDevice>(
       session(), std::move(render), "ALSA (" + std::string(info->name) + ")", info->defaultLowOutputLatency * 1000);
   if (PaError result = opened->open(device, latency, info->defaultSampleRate); result != paNoError) {
-    error = portAudioErrorText(result);
+    error = portAudioProblem(result, "the sound card refused to open");
     return nullptr;
   }
   return opened;

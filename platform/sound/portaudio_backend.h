@@ -24,7 +24,7 @@ class PortAudioBackend final : public AudioBackend {
   // The ALSA host's default output, when it has one.
   std::vector<std::string> deviceNames(DeviceRole role) override;
   std::unique_ptr<AudioDevice> open(const DeviceRequest& request, RenderBlock render, InputBlock input,
-                                    std::string& error) override;
+                                    Problem& error) override;
 
   struct Session;
 

@@ -23,13 +23,17 @@ constexpr int kPatiencePeriods = 8;
 constexpr auto kPatienceFloor = std::chrono::milliseconds(250);
 }  // namespace
 
-std::string portAudioErrorText(PaError error) {
-  std::string text = Pa_GetErrorText(error);
-  if (error == paUnanticipatedHostError) {
-    const PaHostErrorInfo* host = Pa_GetLastHostErrorInfo();
-    if (host && host->errorText && *host->errorText) text += std::string(": ") + host->errorText;
+Problem portAudioProblem(PaError error, const char* otherwise) {
+  switch (error) {
+    case paDeviceUnavailable:
+      return problem("the sound card is busy: another program is using it");
+    case paInvalidSampleRate:
+      return problem("the sound card refuses the sample rate");
+    case paInsufficientMemory:
+      return problem("the computer is out of memory");
+    default:
+      return problem(otherwise);
   }
-  return text;
 }
 
 // What the callback reaches: let go of for good with its stream when a
@@ -89,16 +93,16 @@ double PortAudioDevice::latencyMs() const { return calls_.info(stream_->stream)-
 
 int PortAudioDevice::xruns() const { return stream_->xruns.load(std::memory_order_relaxed); }
 
-bool PortAudioDevice::start(std::string& error) {
+bool PortAudioDevice::start(Problem& error) {
   if (running_) return true;
   if (letGo_) {
-    error = "the device was let go of";
+    error = problem("the audio device stopped answering and is no longer used");
     return false;
   }
   stream_->xruns.store(0, std::memory_order_relaxed);
   stream_->stopping.store(false);
   if (PaError result = calls_.start(stream_->stream); result != paNoError) {
-    error = portAudioErrorText(result);
+    error = portAudioProblem(result, "the sound card refused to start");
     return false;
   }
   running_ = true;

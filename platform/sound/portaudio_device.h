@@ -15,8 +15,9 @@
 
 namespace platform::sound {
 
-// PortAudio's text for `error`, with the host's own where it gives one.
-std::string portAudioErrorText(PaError error);
+// Why PortAudio's `error` failed, in words a user can act on; `otherwise`
+// for an error they cannot.
+Problem portAudioProblem(PaError error, const char* otherwise);
 
 // The stream calls the device makes: PortAudio's own, or a test's.
 struct StreamCalls {
@@ -48,7 +49,7 @@ class PortAudioDevice final : public AudioDevice {
   double minBufferMs() const override { return minBufferMs_; }
   std::string outputName() const override { return name_; }
   bool periodIsTheServers() const override { return false; }
-  bool start(std::string& error) override;
+  bool start(Problem& error) override;
   bool stop() override;
   int xruns() const override;
 

@@ -104,7 +104,7 @@ bool readSoundfontInfo(const std::string& path, SoundfontInfo& info) {
   return true;
 }
 
-std::unique_ptr<SoundfontSynth> SoundfontSynth::create(double sampleRate, int midiChannels, std::string& error) {
+std::unique_ptr<SoundfontSynth> SoundfontSynth::create(double sampleRate, int midiChannels, Problem& error) {
   auto fluid = std::make_unique<FluidInstance>(sampleRate, midiChannels, false);
   if (!fluid->ok()) {
     error = fluid->error();
@@ -143,7 +143,7 @@ void SoundfontSynth::render(float* out, int frames) {
   fluid_->render(out + 2 * done, frames - done);
 }
 
-bool SoundfontSynth::loadFont(const std::string& path, SoundfontInfo& info, std::string& error) {
+bool SoundfontSynth::loadFont(const std::string& path, SoundfontInfo& info, Problem& error) {
   {
     ControlCall call(gate_);
     if (!fluid_->loadFont(path, error)) return false;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/clock/clock.h"
+#include "platform/problem.h"
 #include "platform/sound/sound_source.h"
 #include "platform/sound/spsc_ring.h"
 #include "platform/thread/render_gate.h"
@@ -49,7 +50,7 @@ struct SoundingNote {
 class SoundfontSynth final : public SoundSource {
  public:
   // Control thread: null with `error` set when the library refuses.
-  static std::unique_ptr<SoundfontSynth> create(double sampleRate, int midiChannels, std::string& error);
+  static std::unique_ptr<SoundfontSynth> create(double sampleRate, int midiChannels, Problem& error);
   ~SoundfontSynth() override;
 
   int channels() const override { return 2; }
@@ -57,7 +58,7 @@ class SoundfontSynth final : public SoundSource {
   void render(float* out, int frames) override;
 
   // Replaces the font; false with `error` set, and then no font is loaded.
-  bool loadFont(const std::string& path, SoundfontInfo& info, std::string& error);
+  bool loadFont(const std::string& path, SoundfontInfo& info, Problem& error);
   void unloadFont();
   bool hasFont() const;
   // Whether a programme change to `programme` on `channel` finds a preset:

@@ -77,7 +77,8 @@ std::set<std::string> identifiersIn(const std::string& language) {
 }
 
 // The string literals the code hands to the translation (adjacent literals
-// joined), as written, escapes and all, with the file each is in.
+// joined), as written, escapes and all, with the file each is in. A layer's
+// problem is translated where it is told, its parts after its text.
 std::map<std::string, std::string> textsTheCodeTranslates() {
   const std::filesystem::path root = std::filesystem::path(SORV_RESOURCES_DIR).parent_path();
   std::map<std::string, std::string> texts;
@@ -89,7 +90,8 @@ std::map<std::string, std::string> textsTheCodeTranslates() {
       std::stringstream read;
       read << file.rdbuf();
       const std::string code = read.str();
-      for (const std::string call : {"tr(", "wxGetTranslation(", "wxTRANSLATE(", "translated("}) {
+      for (const std::string call :
+           {"tr(", "wxGetTranslation(", "wxTRANSLATE(", "translated(", "problem(", "reasonText("}) {
         for (std::size_t at = code.find(call); at != std::string::npos; at = code.find(call, at + 1)) {
           if (at > 0 && (std::isalnum(static_cast<unsigned char>(code[at - 1])) || code[at - 1] == '_')) continue;
           std::size_t next = at + call.size();
@@ -105,8 +107,8 @@ std::map<std::string, std::string> textsTheCodeTranslates() {
             }
             ++next;
           }
-          if (literal && next < code.size() && code[next] == ')' && !text.empty())
-            texts.emplace(text, entry.path().lexically_relative(root).string());
+          const bool ends = next < code.size() && (code[next] == ')' || (call == "problem(" && code[next] == ','));
+          if (literal && ends && !text.empty()) texts.emplace(text, entry.path().lexically_relative(root).string());
         }
       }
     }

@@ -273,7 +273,7 @@ FuzzedReader pluginSettingsReader() {
           nullptr,
           [](const std::string& path) {
             static const std::unique_ptr<platform::plugins::Plugin> plugin = [] {
-              std::string error;
+              platform::Problem error;
               return platform::plugins::Plugin::load(SORV_TINY_INSTRUMENT, 48000, 64, error);
             }();
             ASSERT_NE(plugin, nullptr);

@@ -386,7 +386,7 @@ TEST_F(JackMidiTest, AServerThatDiesIsLetGoAtOnceAndOneThatComesBackIsJoinedAgai
   platform::sound::DeviceRequest request;
   request.role = platform::sound::DeviceRole::lowLatency;
   request.device = static_cast<int>(std::find(cards.begin(), cards.end(), "system") - cards.begin());
-  std::string error;
+  platform::Problem error;
   auto speakers = audio.open(
       request, [](float* stereo, int frames) { std::fill(stereo, stereo + 2 * frames, 0.0f); }, nullptr, error);
   ASSERT_TRUE(speakers) << error;

@@ -64,7 +64,7 @@ std::vector<std::string> choices(const wxRadioBox* box) {
 std::mutex playedMutex;
 std::vector<std::string> played;
 std::unique_ptr<platform::sound::AudioFileSource> recordOpening(const std::string& path, double rate,
-                                                                std::string& error) {
+                                                                platform::Problem& error) {
   {
     std::lock_guard lock(playedMutex);
     played.push_back(path);

@@ -15,8 +15,8 @@
 #include "app/shell/window_titles.h"
 #include "app/trees/document_trees.h"
 #include "app/trees/item_labels.h"
-#include "app/trees/tree_relabels.h"
 #include "app/trees/tree_item_kinds.h"
+#include "app/trees/tree_relabels.h"
 #include "documents/score_document.h"
 #include "engine/audio/plugin_trust.h"
 #include "engine/audio/vst_slots.h"
@@ -248,7 +248,10 @@ TEST_F(WindowPump, APlugInThatThrewIsReportedByTheNextTickOnce) {
   vstHandleOfSlot(1)->setProgram(1);
   tick();
   tick();
-  EXPECT_EQ(log->count(wxLOG_Error, "The plug-in Tiny instrument stopped after an error (its dispatcher threw: "), 1);
+  EXPECT_EQ(log->count(wxLOG_Error,
+                       "The plug-in Tiny instrument stopped after an error (the plug-in failed on a request; it "
+                       "reported: tiny fault in the dispatcher)"),
+            1);
   EXPECT_EQ(log->count(wxLOG_Error, ""), 1);
 }
 

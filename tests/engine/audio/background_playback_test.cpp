@@ -145,7 +145,7 @@ TEST_F(BackgroundPlayback, AModulePlaysAtTheTempoInQuarterNotes) {
     ASSERT_TRUE(playModuleFile(kModule, 64, c.tempoMs));
     waitForBackgroundStarts();
     std::vector<float> played = pull(2.0);
-    std::string error;
+    platform::Problem error;
     auto reference = platform::sound::ModuleSource::open(kModule, kRate, error);
     ASSERT_TRUE(reference) << error;
     if (c.beatsPerMinute > 0) {

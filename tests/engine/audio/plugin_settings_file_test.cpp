@@ -42,7 +42,7 @@ std::string fileError(const std::string& path, const std::string& afterPath) {
 std::string asSigned(std::uint32_t value) { return std::to_string(static_cast<std::int32_t>(value)); }
 
 std::unique_ptr<Plugin> openPlugin(const char* path) {
-  std::string error;
+  platform::Problem error;
   std::unique_ptr<Plugin> plugin = Plugin::load(path, 48000, 512, error);
   EXPECT_NE(plugin, nullptr) << error;
   return plugin;

@@ -203,7 +203,8 @@ struct Fault {
 // The instrument plays into the output's effect, which doubles it; one of
 // them goes wrong, and the output goes on without it.
 TEST_F(VstSlots, APlugInGoneWrongNeverReachesTheOutputAndAThrowIsReportedOnce) {
-  constexpr const char* kThrew = "stopped after an error (its block threw: tiny fault in a block)";
+  constexpr const char* kThrew =
+      "stopped after an error (the plug-in failed while playing; it reported: tiny fault in a block)";
   const Fault cases[] = {
       {"the instrument throws", SORV_TINY_INSTRUMENT, kTinyThrowInBlocks, 0, kThrew},
       {"the effect throws", SORV_TINY_EFFECT, kTinyThrowInBlocks, 0.5, kThrew},

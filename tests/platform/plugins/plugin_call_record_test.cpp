@@ -27,7 +27,7 @@ namespace {
 constexpr int kBlock = 256;
 
 std::unique_ptr<Plugin> load(const char* path) {
-  std::string error;
+  platform::Problem error;
   auto plugin = Plugin::load(path, 48000, kBlock, error);
   EXPECT_TRUE(plugin) << path << ": " << error;
   return plugin;

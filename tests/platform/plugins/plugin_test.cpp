@@ -44,7 +44,7 @@ constexpr std::uint32_t midi(int status, int data1, int data2) {
 }
 
 std::unique_ptr<Plugin> load(const char* path, int maxBlockFrames = kBlock) {
-  std::string error;
+  platform::Problem error;
   auto plugin = Plugin::load(path, kRate, maxBlockFrames, error);
   EXPECT_TRUE(plugin) << path << ": " << error;
   return plugin;
@@ -181,19 +181,20 @@ TEST(PluginLoad, FilesThatAreNoPluginsAreRefusedWithAReason) {
   const std::string libm = libraryOf("cos");
   ASSERT_NE(libm.find('/'), std::string::npos) << libm;
   const Refused cases[] = {
-      {"a text file", text, "cannot open", false},
-      {"a missing file", testing::TempDir() + "missing.so", "cannot open", false},
-      {"a library without the entry point", libm, "not a plug-in: no entry point", false},
-      {"a bare name, which is not searched", std::filesystem::path(libm).filename(), "cannot open", false},
-      {"an entry point without effect", SORV_TINY_NO_EFFECT, "no effect", true},
-      {"an effect with another magic", SORV_TINY_BAD_MAGIC, "bad magic", true},
-      {"an effect without functions", SORV_TINY_NO_FUNCTIONS, "missing functions", true},
+      {"a text file", text, "the file cannot be loaded", false},
+      {"a missing file", testing::TempDir() + "missing.so", "the file cannot be loaded", false},
+      {"a library without the entry point", libm, "the file is not a plug-in", false},
+      {"a bare name, which is not searched", std::filesystem::path(libm).filename(), "the file cannot be loaded",
+       false},
+      {"an entry point without effect", SORV_TINY_NO_EFFECT, "the plug-in did not start", true},
+      {"an effect with another magic", SORV_TINY_BAD_MAGIC, "the plug-in is of an unknown kind", true},
+      {"an effect without functions", SORV_TINY_NO_FUNCTIONS, "the plug-in lacks functions", true},
   };
   for (const Refused& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string error;
+    platform::Problem error;
     EXPECT_FALSE(Plugin::load(c.path, kRate, kBlock, error));
-    EXPECT_EQ(error.rfind(c.reason, 0), 0u) << error;
+    EXPECT_EQ(error.english().rfind(c.reason, 0), 0u) << error;
     if (c.ours) {
       EXPECT_EQ(dlopen(c.path.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "left loaded";
     }
@@ -813,15 +814,15 @@ struct Failure {
 TEST(PluginFailure, APlugInThatThrowsIsSilentFromThenOnNeverCalledAgainAndSaysSoOnce) {
   const Failure cases[] = {
       {"an instrument's block", SORV_TINY_INSTRUMENT, true, kTinyThrowInBlocks, true,
-       "its block threw: tiny fault in a block"},
+       "the plug-in failed while playing; it reported: tiny fault in a block"},
       {"an effect's block", SORV_TINY_EFFECT, false, kTinyThrowInBlocks, true,
-       "its block threw: tiny fault in a block"},
+       "the plug-in failed while playing; it reported: tiny fault in a block"},
       {"the MIDI delivered with a block", SORV_TINY_INSTRUMENT, true, kTinyThrowInDispatcher, true,
-       "its dispatcher threw: tiny fault in the dispatcher"},
+       "the plug-in failed on a request; it reported: tiny fault in the dispatcher"},
       {"an instrument's program change", SORV_TINY_INSTRUMENT, true, kTinyThrowInDispatcher, false,
-       "its dispatcher threw: tiny fault in the dispatcher"},
+       "the plug-in failed on a request; it reported: tiny fault in the dispatcher"},
       {"an effect's program change", SORV_TINY_EFFECT, false, kTinyThrowInDispatcher, false,
-       "its dispatcher threw: tiny fault in the dispatcher"},
+       "the plug-in failed on a request; it reported: tiny fault in the dispatcher"},
   };
   for (const Failure& c : cases) {
     SCOPED_TRACE(c.what);
@@ -833,7 +834,7 @@ TEST(PluginFailure, APlugInThatThrowsIsSilentFromThenOnNeverCalledAgainAndSaysSo
     auto stereo = input;
     plugin->process(stereo.data(), kBlock);
     ASSERT_NE(stereo, input) << "heard before the fault";
-    ASSERT_EQ(plugin->takeFailure(), "");
+    ASSERT_EQ(plugin->takeFailure().english(), "");
 
     TinyFault fault(c.path);
     ASSERT_TRUE(fault.set(c.fault));
@@ -850,8 +851,8 @@ TEST(PluginFailure, APlugInThatThrowsIsSilentFromThenOnNeverCalledAgainAndSaysSo
       fault.set(0);
     }
     EXPECT_EQ(plugin->parameter(0), 0.0f) << "not asked";
-    EXPECT_EQ(plugin->takeFailure(), c.said);
-    EXPECT_EQ(plugin->takeFailure(), "") << "said once";
+    EXPECT_EQ(plugin->takeFailure().english(), c.said);
+    EXPECT_EQ(plugin->takeFailure().english(), "") << "said once";
     plugin.reset();
     EXPECT_EQ(overlaps(c.path), 0);
   }
@@ -862,9 +863,9 @@ TEST(PluginFailure, APlugInThatThrowsWhileOpeningIsRefused) {
   ASSERT_TRUE(first);
   TinyFault fault(SORV_TINY_EFFECT);
   ASSERT_TRUE(fault.set(kTinyThrowInDispatcher));
-  std::string error;
+  platform::Problem error;
   EXPECT_FALSE(Plugin::load(SORV_TINY_EFFECT, kRate, kBlock, error));
-  EXPECT_EQ(error, "its dispatcher threw: tiny fault in the dispatcher");
+  EXPECT_EQ(error.english(), "the plug-in failed on a request; it reported: tiny fault in the dispatcher");
 }
 
 using std::chrono::steady_clock;
@@ -963,8 +964,8 @@ TEST(PluginHang, ABlockThatNeverReturnsCostsTheRenderNoMoreThanItsBound) {
     EXPECT_LT(longest, c.longestTo);
     ASSERT_TRUE(plugin->hung());
     EXPECT_GE(steady_clock::now() - hangBegan, 500ms) << "late, but not hung yet";
-    EXPECT_EQ(plugin->takeFailure(), "its block did not return");
-    EXPECT_EQ(plugin->takeFailure(), "") << "said once";
+    EXPECT_EQ(plugin->takeFailure().english(), "the plug-in stopped answering");
+    EXPECT_EQ(plugin->takeFailure().english(), "") << "said once";
 
     float value = -1;
     EXPECT_LT(timed([&] { value = plugin->parameter(0); }), kMargin) << "not waited for again";
@@ -1011,7 +1012,7 @@ TEST(PluginHang, ABlockThatIsLateButReturnsCostsOnlyTheBlocksItOverlaps) {
   ASSERT_TRUE(sounding) << "plays on once the late block returned";
   EXPECT_GT(rms(stereo, 2, 0, kBlock), 0.3) << "the note that came with the late block, at the gain";
   EXPECT_FALSE(plugin->hung());
-  EXPECT_EQ(plugin->takeFailure(), "");
+  EXPECT_EQ(plugin->takeFailure().english(), "");
   EXPECT_EQ(overlaps(SORV_TINY_INSTRUMENT), 0);
 }
 

@@ -73,7 +73,7 @@ std::vector<float> referenceRendering(const std::string& path, int rate, int fra
 }
 
 std::unique_ptr<ModuleSource> openModule(const std::string& path, double rate) {
-  std::string error;
+  platform::Problem error;
   auto source = ModuleSource::open(path, rate, error);
   EXPECT_NE(source, nullptr) << error;
   return source;
@@ -105,7 +105,7 @@ TEST_P(ModuleReference, PlaysWhatLibopenmptRendersAtTheSameTempo) {
   auto source = openModule(c.path, kRate);
   ASSERT_NE(source, nullptr);
   if (c.beatsPerMinute > 0) {
-    std::string error;
+    platform::Problem error;
     ASSERT_TRUE(source->setTempo(c.beatsPerMinute, error)) << error;
   }
   EXPECT_TRUE(
@@ -138,7 +138,7 @@ TEST(ModuleSource, ATempoOf120PlaysEightRowsASecond) {
   auto own = openModule(kArea1, 8000);
   auto slower = openModule(kArea1, 8000);
   ASSERT_TRUE(own && slower);
-  std::string error;
+  platform::Problem error;
   ASSERT_TRUE(slower->setTempo(120, error)) << error;
   EXPECT_FALSE(sameSamples(rendered(*slower, 10 * 8000, 512), rendered(*own, 10 * 8000, 512), 1e-3f));
 }
@@ -148,7 +148,7 @@ TEST(ModuleSource, ATempoTheModuleCannotReachIsRefused) {
   auto source = openModule(kArea1, 48000);
   ASSERT_NE(source, nullptr);
   for (double beatsPerMinute : {0.0, -60.0, 1000.0}) {
-    std::string error;
+    platform::Problem error;
     EXPECT_FALSE(source->setTempo(beatsPerMinute, error)) << beatsPerMinute;
     EXPECT_FALSE(error.empty()) << beatsPerMinute;
   }
@@ -168,11 +168,11 @@ TEST(ModuleSource, AfterTheEndItIsSilent) {
 }
 
 // What a failed open says, whichever source opens.
-using Opener = std::function<bool(const std::string& path, std::string& error)>;
+using Opener = std::function<bool(const std::string& path, platform::Problem& error)>;
 
 template <typename Source>
 Opener opener() {
-  return [](const std::string& path, std::string& error) { return Source::open(path, 48000, error) != nullptr; };
+  return [](const std::string& path, platform::Problem& error) { return Source::open(path, 48000, error) != nullptr; };
 }
 
 struct OpenFailureCase {
@@ -203,10 +203,10 @@ TEST_P(OpenFailure, GivesNoSourceAndSaysWhy) {
   const std::string path = folder.file("input");
   if (c.content) std::ofstream(path, std::ios::binary) << c.content;
   if (c.size > 0) std::filesystem::resize_file(path, c.size);
-  std::string error;
+  platform::Problem error;
   EXPECT_FALSE(c.open(path, error));
   EXPECT_FALSE(error.empty());
-  EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  EXPECT_NE(error.english().find(c.says), std::string::npos) << error;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OpenFailure, testing::ValuesIn(kOpenFailureCases),
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OpenFailure, testing::ValuesIn(kOpenFailureCases
 constexpr int kOutputRate = 48000;
 
 std::unique_ptr<AudioFileSource> openAudioFile(const std::string& path) {
-  std::string error;
+  platform::Problem error;
   auto source = AudioFileSource::open(path, kOutputRate, error);
   EXPECT_NE(source, nullptr) << error;
   return source;

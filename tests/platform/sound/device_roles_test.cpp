@@ -72,7 +72,7 @@ TEST(DeviceRoles, EachRoleOpensOnItsLayerAndTheDefaultFallsBackOnTheLowLatencyOn
     EXPECT_EQ(roles.deviceNames(c.role), c.listed);
     DeviceRequest request;
     request.role = c.role;
-    std::string error;
+    platform::Problem error;
     std::unique_ptr<AudioDevice> device = roles.open(
         request, [](float*, int) {}, nullptr, error);
     if (!c.opened) {
@@ -88,12 +88,12 @@ TEST(DeviceRoles, EachRoleOpensOnItsLayerAndTheDefaultFallsBackOnTheLowLatencyOn
 // The user learns why the default role has no sound from either layer.
 TEST(DeviceRoles, ADefaultThatOpensNowhereGivesBothReasons) {
   DeviceRoles roles(Layer{}.make(), Layer{}.make());
-  std::string error;
+  platform::Problem error;
   ASSERT_EQ(roles.open(
                 DeviceRequest{}, [](float*, int) {}, nullptr, error),
             nullptr);
-  const std::string reason = "No audio device 0 of 0";
-  EXPECT_EQ(error, reason + "; " + reason);
+  const std::string reason = "no audio device 0 among 0";
+  EXPECT_EQ(error.english(), reason + "; " + reason);
 }
 
 }  // namespace

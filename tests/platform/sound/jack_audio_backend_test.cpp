@@ -218,7 +218,7 @@ class JackAudioFixture {
   }
 
   std::unique_ptr<AudioDevice> openCard(const DeviceRequest& request, Seen& seen) {
-    std::string error;
+    platform::Problem error;
     auto device = backend->open(request, seen.render(), seen.input(), error);
     EXPECT_TRUE(device) << error;
     if (device) {
@@ -286,7 +286,7 @@ TEST_F(JackAudio, ARenderLateForItsPeriodCountsAsAnXrunUntilTheNextStart) {
   // then a few cycles late: let it all arrive before the restart.
   ASSERT_TRUE(seen.waitRenders(seen.renders.load() + 50));
   device->stop();
-  std::string error;
+  platform::Problem error;
   ASSERT_TRUE(device->start(error)) << error;
   EXPECT_EQ(device->xruns(), 0);
 }
@@ -303,7 +303,7 @@ TEST_F(JackAudio, StopTwiceLeavesNoCallbackAndTheDeviceRestarts) {
   device->stop();
   EXPECT_EQ(seen.renders.load(), stoppedAt);
 
-  std::string error;
+  platform::Problem error;
   ASSERT_TRUE(device->start(error)) << error;
   EXPECT_TRUE(seen.waitRenders(stoppedAt + 3));
 }
@@ -352,7 +352,7 @@ TEST_F(JackAudio, RequestsTheDeviceCannotTakeFailWithAnError) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Seen seen;
-    std::string error;
+    platform::Problem error;
     EXPECT_EQ(backend->open(c.request, seen.render(), seen.input(), error), nullptr);
     EXPECT_FALSE(error.empty());
   }
@@ -362,7 +362,7 @@ TEST_F(JackAudio, RequestsTheDeviceCannotTakeFailWithAnError) {
   DeviceRequest pastTheDefault = cardRequest();
   pastTheDefault.role = DeviceRole::systemDefault;
   pastTheDefault.device = 1;
-  std::string error;
+  platform::Problem error;
   EXPECT_EQ(backend->open(pastTheDefault, seen.render(), seen.input(), error), nullptr)
       << "the server has one output of its own";
 }
@@ -498,7 +498,7 @@ int letGoOfAHungRender() {
     std::copy(buffer.begin(), buffer.begin() + 2 * frames, stereo);
     renders.fetch_add(1);
   };
-  std::string error;
+  platform::Problem error;
   std::unique_ptr<AudioDevice> device = backend->open(request, render, nullptr, error);
   if (!device || !device->start(error)) return failed(2, "the card did not play");
   if (!eventually([] { return renders.load() > 3; })) return failed(2, "no render");
@@ -537,7 +537,7 @@ int closeOnAServerThatHangs() {
   auto backend = std::make_unique<JackAudioBackend>();
   if (!card->ok()) return failed(2, "no card");
   Seen seen;
-  std::string error;
+  platform::Problem error;
   DeviceRequest request = cardRequest(*backend);
   request.inputChannels = {1};
   std::unique_ptr<AudioDevice> device = backend->open(request, seen.render(), seen.input(), error);
@@ -576,7 +576,7 @@ TEST_F(JackAudio, AServerThatDiesFreezesNothingAndOneThatComesBackIsJoined) {
     SCOPED_TRACE(c.what);
     ServerStopNotices notices;
     Seen seen;
-    std::string error;
+    platform::Problem error;
     std::unique_ptr<AudioDevice> device;
     if (c.open) {
       ASSERT_TRUE(device = backend->open(cardRequest(), seen.render(), seen.input(), error)) << error;

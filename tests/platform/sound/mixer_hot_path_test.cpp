@@ -77,7 +77,7 @@ void renderCounted(platform::sound::SoundSource& source, int blocks) {
 // where a song ends, as it resets its loop detection: that block is not
 // among these.
 TEST(SourceHotPath, AModuleRendersWithoutTheHeap) {
-  std::string error;
+  platform::Problem error;
   auto source = platform::sound::ModuleSource::open("/usr/share/games/tecnoballz/musics/area1-game.mod", 48000, error);
   ASSERT_NE(source, nullptr) << error;
   ASSERT_TRUE(source->setTempo(120, error)) << error;
@@ -90,7 +90,7 @@ TEST(SourceHotPath, AModuleRendersWithoutTheHeap) {
 TEST(SourceHotPath, AnAudioFileRendersWithoutTheHeap) {
   TempFolder folder;
   writeSineFile(folder.file("sine.wav"), 22050, {440, 660}, 2);
-  std::string error;
+  platform::Problem error;
   auto source = platform::sound::AudioFileSource::open(folder.file("sine.wav"), 48000, error);
   ASSERT_NE(source, nullptr) << error;
   renderCounted(*source, 3 * 48000 / 256);

@@ -19,7 +19,7 @@ using platform::sound::OfflineAudio;
 std::unique_ptr<AudioDevice> openLogged(OfflineAudio& audio, const DeviceRequest& request,
                                         std::vector<std::string>& log) {
   auto frame = std::make_shared<float>(0.0f);
-  std::string error;
+  platform::Problem error;
   auto device = audio.open(
       request,
       [&log, frame](float* stereo, int frames) {
@@ -49,7 +49,7 @@ TEST(OfflineAudio, EachBlockDeliversTheInputOfEachChannelBeforeItRenders) {
   audio.addDevice(DeviceRole::lowLatency, "Interface");
   std::vector<std::string> log;
   auto device = openLogged(audio, lowLatency({3, 1}), log);
-  std::string error;
+  platform::Problem error;
   ASSERT_TRUE(device->start(error)) << error;
   audio.feedInput(1, {1, 2, 3, 4, 5, 6});
   audio.feedInput(3, {7});
@@ -81,7 +81,7 @@ TEST_P(OfflineBlocks, RenderThePulledFramesInOrder) {
   audio.addDevice(DeviceRole::lowLatency, "Interface");
   std::vector<std::string> log;
   auto device = openLogged(audio, lowLatency(), log);
-  std::string error;
+  platform::Problem error;
   ASSERT_TRUE(device->start(error)) << error;
   std::vector<float> out = audio.pull(c.pulled);
   EXPECT_EQ(log, c.renders);
@@ -102,7 +102,7 @@ TEST(OfflineAudio, OnlyARunningDeviceRenders) {
   auto device = openLogged(audio, DeviceRequest{}, log);
   EXPECT_FALSE(audio.running());
   EXPECT_TRUE(audio.pull(64).empty()) << "before the start";
-  std::string error;
+  platform::Problem error;
   ASSERT_TRUE(device->start(error)) << error;
   EXPECT_TRUE(audio.running());
   EXPECT_EQ(audio.pull(64).size(), 128u);
@@ -121,7 +121,7 @@ TEST(OfflineAudio, PullsServeTheDeviceOpenedLast) {
   std::vector<std::string> firstLog, lastLog;
   auto first = openLogged(audio, lowLatency(), firstLog);
   auto last = openLogged(audio, lowLatency(), lastLog);
-  std::string error;
+  platform::Problem error;
   ASSERT_TRUE(first->start(error) && last->start(error)) << error;
   audio.pull(64);
   first.reset();
@@ -163,7 +163,7 @@ TEST_P(OfflineOpen, OpensOnlyADeviceThatExists) {
   request.firstOutputChannel = 2;
   request.bufferMs = 40;
   request.inputChannels = {0, 5};
-  std::string error;
+  platform::Problem error;
   auto device = audio.open(request, nullptr, nullptr, error);
   if (!c.opens) {
     EXPECT_EQ(device, nullptr);

@@ -21,7 +21,7 @@ TEST(PortAudioBackend, TheDefaultRoleIsTheDefaultOutputOrNothing) {
   std::vector<std::string> names = backend.deviceNames(DeviceRole::systemDefault);
   ASSERT_LE(names.size(), 1u);
   if (!names.empty()) GTEST_SKIP() << "this machine has a default output: " << names.front();
-  std::string error;
+  platform::Problem error;
   EXPECT_EQ(backend.open(
                 DeviceRequest{}, [](float*, int) {}, nullptr, error),
             nullptr);

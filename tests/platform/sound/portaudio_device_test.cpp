@@ -113,7 +113,7 @@ TEST(PortAudioDevice, AStreamThatHangsIsLetGoOfWithinABoundWithAllItsCallbackRea
         std::make_unique<PortAudioDevice>(std::move(session), std::move(render), "ALSA (test)", 5.0, kFakeCalls);
     ASSERT_EQ(device->open(0, 0.01, 48000), paNoError);
     EXPECT_EQ(device->sampleRate(), 48000);
-    std::string error;
+    platform::Problem error;
     ASSERT_TRUE(device->start(error)) << error;
     EXPECT_EQ(playBlock(), 0.5f);
     std::thread deviceThread;
@@ -161,7 +161,7 @@ TEST(PortAudioDevice, EachRenderIsDueAPeriodAfterItsCallback) {
   auto device =
       std::make_unique<PortAudioDevice>(std::make_shared<int>(0), std::move(render), "ALSA (test)", 5.0, kFakeCalls);
   ASSERT_EQ(device->open(0, 0.01, 48000), paNoError);
-  std::string error;
+  platform::Problem error;
   ASSERT_TRUE(device->start(error)) << error;
   const platform::MicroTime called = platform::steadyMicros();
   playBlock();
