@@ -25,12 +25,13 @@
 #include "ui/languages.h"
 
 namespace {
-// The translations of one catalogue file, read as text.
+// The translations of one catalogue file, read as text; each plural form
+// is one.
 std::vector<std::string> translationsIn(const std::string& language) {
   std::ifstream file(std::string(SORV_RESOURCES_DIR) + "/catalogues/" + language + ".po");
   std::vector<std::string> texts;
   for (std::string line; std::getline(file, line);)
-    if (line.rfind("msgstr \"", 0) == 0) texts.push_back(line.substr(8));
+    if (line.rfind("msgstr", 0) == 0) texts.push_back(line.substr(line.find('"') + 1));
   return texts;
 }
 
