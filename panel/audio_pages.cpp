@@ -140,10 +140,17 @@ void allowChosenEffect(const PageContext& context, const std::string& picker, co
   if (picker == kEffect && context.pickedInDialog) allowPluginChosenInDialog(values.at(kEffect).text);
 }
 
+// The default entry names the device it plays through now, when the
+// engine has one open; it stays the same choice.
+std::string defaultEntry() {
+  const std::string device = defaultAudioDeviceInUse();
+  return device.empty() ? kDefaultDevice : "(default: " + device + ")";
+}
+
 // The low-latency devices as they are installed now, after the two
 // entries that stand for -2 and -1.
 ChoiceList driverEntries() {
-  ChoiceList entries = {kDefaultDevice, kNoDevice};
+  ChoiceList entries = {defaultEntry(), kNoDevice};
   std::string name;
   const int count = getAsioDeviceName(0, name);
   for (int index = 0; index < count; ++index) {
