@@ -169,6 +169,31 @@ TEST(Catalogues, LabelsShowInTheChosenLanguage) {
   }
 }
 
+// A count takes the form of its language: one in French is singular, as is
+// none; a text without its form would show its identifier.
+TEST(Catalogues, ACountedTextTakesItsLanguagesForm) {
+  const char* one = "%d note-off with no note-on event";
+  const char* many = "%d note-offs with no note-on event";
+  struct Case {
+    wxLanguage language;
+    unsigned count;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {wxLANGUAGE_ENGLISH, 1, "1 note-off had no matching note-on in the file: it was left out."},
+      {wxLANGUAGE_ENGLISH, 2, "2 note-offs had no matching note-on in the file: they were left out."},
+      {wxLANGUAGE_FRENCH, 0,
+       "0 fin de note n'avait pas de début de note correspondant dans le fichier : elle a été laissée de côté."},
+      {wxLANGUAGE_FRENCH, 2,
+       "2 fins de note n'avaient pas de début de note correspondant dans le fichier : elles ont été laissées de "
+       "côté."},
+  };
+  for (const Case& c : cases) {
+    setLanguage(c.language);
+    EXPECT_EQ(wxString::Format(wxGetTranslation(one, many, c.count), c.count).utf8_string(), c.shown);
+  }
+}
+
 TEST(Catalogues, TheToolkitsOwnButtonsSpeakTheChosenLanguage) {
   if (!wxFileExists("/usr/share/locale/fr/LC_MESSAGES/wxstd-3.2.mo"))
     GTEST_SKIP() << "the toolkit's French catalogue (package wx3.2-i18n) is not installed";
