@@ -18,8 +18,7 @@
 #include "ui/config_store.h"
 
 namespace {
-// Shown as they stand, in every language.
-constexpr const char* kDefaultDevice = "(default)";
+// Shown as it stands, in every language.
 constexpr const char* kNoDevice = "(No device)";
 constexpr int kLeadingEntries = 2;  // the two entries before the devices
 
@@ -140,17 +139,10 @@ void allowChosenEffect(const PageContext& context, const std::string& picker, co
   if (picker == kEffect && context.pickedInDialog) allowPluginChosenInDialog(values.at(kEffect).text);
 }
 
-// The default entry names the device it plays through now, when the
-// engine has one open; it stays the same choice.
-std::string defaultEntry() {
-  const std::string device = defaultAudioDeviceInUse();
-  return device.empty() ? kDefaultDevice : "(default: " + device + ")";
-}
-
 // The low-latency devices as they are installed now, after the two
 // entries that stand for -2 and -1.
 ChoiceList driverEntries() {
-  ChoiceList entries = {defaultEntry(), kNoDevice};
+  ChoiceList entries = {defaultDeviceEntry(defaultAudioDeviceInUse()), kNoDevice};
   std::string name;
   const int count = getAsioDeviceName(0, name);
   for (int index = 0; index < count; ++index) {
