@@ -184,14 +184,23 @@ enum Notice {
   pastScoreEnd,
   kNoticeCount,
 };
-constexpr std::array<const char*, kNoticeCount> kNoticeTexts{
-    "Sequence of MIDI file type 2 not processed",
-    "no event for a note-off",
-    "no note-on event for a note-off",
-    "Error loading note",
-    "Too many events",
-    "Midi events past the end of the score dropped",
+// Each says what became of the music, the count its first argument and the
+// limit that was reached, if any, its second.
+struct NoticeText {
+  const char* one;
+  const char* many;
+  int limit;
 };
+constexpr std::array<NoticeText, kNoticeCount> kNoticeTexts{{
+    {"%d sequence number of a MIDI file type 2 not processed",
+     "%d sequence numbers of a MIDI file type 2 not processed", 0},
+    {"%d note-off with no event", "%d note-offs with no event", 0},
+    {"%d note-off with no note-on event", "%d note-offs with no note-on event", 0},
+    {"%d note not loaded: chord of %d notes full", "%d notes not loaded: chord of %d notes full", NoteList::kCapacity},
+    {"%d event not loaded: system of %d events full", "%d events not loaded: system of %d events full",
+     ScoreEventList::kCapacity},
+    {"%d Midi event past the end of the score dropped", "%d Midi events past the end of the score dropped", 0},
+}};
 
 // The most characters a text that the import fills holds: a meta event's
 // data takes at most this many, and so does a field joined from several.
@@ -344,8 +353,16 @@ class ScoreBuilder final : public SmfVisitor {
   }
 
   void logNotices() const {
-    for (int n = 0; n < kNoticeCount; ++n)
-      if (notices_[n] > 0) wxLogWarning("%s (%d)", wxGetTranslation(kNoticeTexts[n]), notices_[n]);
+    for (int n = 0; n < kNoticeCount; ++n) {
+      const int count = notices_[n];
+      if (count == 0) continue;
+      const NoticeText& text = kNoticeTexts[n];
+      const wxString format = wxGetTranslation(text.one, text.many, static_cast<unsigned>(count));
+      if (text.limit > 0)
+        wxLogWarning(format, count, text.limit);
+      else
+        wxLogWarning(format, count);
+    }
   }
 
  private:

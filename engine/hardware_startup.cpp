@@ -85,8 +85,10 @@ void openAudio(Failures& failures) {
   }
   hw.asioDriverInUse = driver;
   const AudioInputRows rows{hw.chanasio, hw.pitch, hw.chanplay, hw.chanpitch0};
-  failures.count(initAudio(delay, driver, hw.canalasio, hw.porton[kAudioInstrumentPort] != 0, rows,
-                           hw.vol[kAudioInstrumentPort], hw.audioVol));
+  const bool opened = initAudio(delay, driver, hw.canalasio, hw.porton[kAudioInstrumentPort] != 0, rows,
+                                hw.vol[kAudioInstrumentPort], hw.audioVol);
+  audioOutput().forDefaultDevice = opened && hw.bassasio == kAnyFreeDevice;
+  failures.count(opened);
   setRecordFileName(hw.fileout);
   if (hw.reverb)
     failures.count(applyReverb(hw.reverb_InGain, hw.reverb_ReverbMix, hw.reverb_ReverbTime, hw.reverb_HighFreqRTRatio));

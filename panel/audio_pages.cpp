@@ -18,8 +18,7 @@
 #include "ui/config_store.h"
 
 namespace {
-// Shown as they stand, in every language.
-constexpr const char* kDefaultDevice = "(default)";
+// Shown as it stands, in every language.
 constexpr const char* kNoDevice = "(No device)";
 constexpr int kLeadingEntries = 2;  // the two entries before the devices
 
@@ -143,7 +142,7 @@ void allowChosenEffect(const PageContext& context, const std::string& picker, co
 // The low-latency devices as they are installed now, after the two
 // entries that stand for -2 and -1.
 ChoiceList driverEntries() {
-  ChoiceList entries = {kDefaultDevice, kNoDevice};
+  ChoiceList entries = {defaultDeviceEntry(defaultAudioDeviceInUse()), kNoDevice};
   std::string name;
   const int count = getAsioDeviceName(0, name);
   for (int index = 0; index < count; ++index) {

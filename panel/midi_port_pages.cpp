@@ -21,8 +21,7 @@
 #include "panel/shared_controls.h"
 
 namespace {
-// Shown as they stand, in every language.
-constexpr const char* kDefaultDevice = "(default)";
+// Shown as it stands, in every language.
 constexpr const char* kNoDevice = "(No device)";
 
 constexpr const char* kMaskLabel = "Masque pre-processeur";
@@ -117,7 +116,9 @@ PageDescription midiInPage(const PageContext& context) {
   std::string none;
   const int deviceCount = getMidiInDeviceName(0, none);
   // The page's own list: the panel's shared one stays as it is.
-  ChoiceList devices = {kDefaultDevice, kNoDevice};
+  // Its default names the device the port took for it, while open.
+  const std::string inUse = hw.midiInDevice[port] == kAnyFreeDevice ? openMidiInDeviceName(port) : std::string();
+  ChoiceList devices = {defaultDeviceEntry(inUse), kNoDevice};
   refillDevices(devices, getMidiInDeviceName, deviceCount, hw.midiInDevice.data(), port);
   if (deviceCount == 0)
     page.notices.push_back(
@@ -154,7 +155,7 @@ PageDescription midiInPage(const PageContext& context) {
     const std::string name = deviceName(getMidiInDeviceName, device);
     values["portMidiIn"].items = devices;
     if (device == kAnyFreeDevice) {
-      values["portMidiIn"].text = kDefaultDevice;
+      values["portMidiIn"].text = devices.front();
     } else if (device < 0) {
       values["portMidiIn"].text = kNoDevice;
     } else if (device < deviceCount && !name.empty()) {
@@ -169,14 +170,14 @@ PageDescription midiInPage(const PageContext& context) {
     values["txtvaleur"].text = hex(mask.maskvalue);
     values["txtmasque"].text = hex(mask.mask);
   };
-  page.save = [deviceCount](const PageContext& context, const PageValues& values, SaveEffects& effects) {
+  page.save = [deviceCount, devices](const PageContext& context, const PageValues& values, SaveEffects& effects) {
     TavuMateriel& hw = hardwareOf(context);
     const int port = portOf(context);
     // A device that left the machine, or one the document named but this
     // machine lacks, is kept until the user chooses another.
     if (values.changed("portMidiIn")) {
       const std::string& chosen = values.at("portMidiIn").text;
-      if (chosen == kDefaultDevice)
+      if (chosen == devices.front())
         hw.midiInDevice[port] = kAnyFreeDevice;
       else if (chosen == kNoDevice)
         hw.midiInDevice[port] = -1;

@@ -234,6 +234,10 @@ ChoiceList curveEntries(int documentKind, ChoiceList entries) {
   return entries;
 }
 
+std::string defaultDeviceEntry(const std::string& inUse) {
+  return inUse.empty() ? "(default)" : "(default: " + inUse + ")";
+}
+
 bool isFile(const std::string& path) {
   std::error_code error;
   return !path.empty() && std::filesystem::is_regular_file(path, error);

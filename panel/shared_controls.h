@@ -52,6 +52,11 @@ int savePitch(const PageContext& context, const PageValues& values, const std::s
 // shared lists stay as they are.
 ChoiceList curveEntries(int documentKind, ChoiceList entries);
 
+// A device choice's "(default)" entry, shown as it stands in every
+// language; it names the device it plays through now (`inUse`) when there
+// is one, and stays the same choice.
+std::string defaultDeviceEntry(const std::string& inUse);
+
 // A file that is there now: one named by a document that went since, or
 // was never on this computer, shows as none.
 bool isFile(const std::string& path);

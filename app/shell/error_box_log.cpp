@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 #include <wx/app.h>
+#include <wx/arrstr.h>
 #include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/log.h>
@@ -56,6 +57,21 @@ wxDialog* makeBox(const wxString& title, int style) {
   return box;
 }
 
+// The lines of `messages` that `seen` lacks, added to it in the order they
+// come; a blank line is none. Two paths may report the same fact in the
+// same words, and a message may end with a line break.
+wxArrayString newLines(const wxArrayString& messages, wxArrayString& seen) {
+  wxArrayString added;
+  for (const wxString& message : messages)
+    for (wxString line : wxSplit(message, '\n', '\0')) {
+      line.Trim();
+      if (line.empty() || seen.Index(line) != wxNOT_FOUND) continue;
+      seen.Add(line);
+      added.Add(line);
+    }
+  return added;
+}
+
 // A box mapped before its window is would go under it when the window
 // manager maps that window (the report of a first start, held through the
 // assistant, comes before the main window shows): it waits for the window.
@@ -92,8 +108,7 @@ void ErrorBoxLog::DoShowMultipleLogMessages(const wxArrayString& messages, const
 }
 
 void ErrorBoxLog::hold(const wxArrayString& messages, const wxString& title, int style) {
-  for (const wxString& message : messages)
-    if (held_.Index(message) == wxNOT_FOUND) held_.Add(message);
+  newLines(messages, held_);
   heldTitle_ = title;
   heldStyle_ |= style;
 }
@@ -129,12 +144,8 @@ void ErrorBoxLog::show(const wxArrayString& messages, const wxString& title, int
     shown_.clear();
   }
   auto* text = static_cast<wxTextCtrl*>(box_->FindWindow(kTextId));
-  for (const wxString& message : messages) {
-    // A device that fails at each restart says it once.
-    if (shown_.Index(message) != wxNOT_FOUND) continue;
-    shown_.Add(message);
-    text->AppendText((text->IsEmpty() ? "" : "\n") + message);
-  }
+  // A device that fails at each restart says it once.
+  for (const wxString& line : newLines(messages, shown_)) text->AppendText((text->IsEmpty() ? "" : "\n") + line);
   showOverParent(*box_);
 }
 

@@ -3,7 +3,8 @@
 // messages) shown in one box that does not hold the windows behind it, so
 // that nothing on stage waits for it and the program can always be closed
 // (the toolkit drops a window manager's close while a modal box is up). A
-// flush while the box is open adds to it what it does not show yet.
+// flush while the box is open adds to it the lines it does not show yet:
+// no line shows twice in one box.
 // While a modal window holds the input (the assistant, a question) nothing
 // could answer the box, and a box over a question would take the key meant
 // for it: what comes then waits until it is gone.
@@ -50,9 +51,9 @@ class ErrorBoxLog : public wxLogGui {
   };
 
   wxWeakRef<wxDialog> box_;
-  wxArrayString shown_;  // in the box now
+  wxArrayString shown_;  // the lines in the box now
   int holds_ = 0;
-  wxArrayString held_;
+  wxArrayString held_;  // the lines waiting for the box
   wxString heldTitle_;
   int heldStyle_ = 0;
   Retry retry_{*this};

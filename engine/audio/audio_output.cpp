@@ -158,11 +158,17 @@ void closeAudio() {
   clearAudioInputs(audio);
   if (audio.asioInUse) wxLogVerbose(translated("Port Bass Asio ferme"));
   audio.asioInUse = false;
+  audio.forDefaultDevice = false;
 }
 
 void resetAudioOutput() {
   closeAudio();
   audioOutput().effectPriorityCounter = 0;
+}
+
+std::string defaultAudioDeviceInUse() {
+  const AudioOutput& audio = audioOutput();
+  return audio.forDefaultDevice && audio.device ? audio.device->outputName() : std::string();
 }
 
 int getAsioDeviceName(int index, std::string& name) {

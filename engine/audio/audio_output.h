@@ -33,6 +33,7 @@ struct AudioOutput {
   platform::sound::Mixer* inputMixer = nullptr;         // audioInputMixer, held by the output mixer
   float audioSampleRate = 44100;
   bool asioInUse = false;
+  bool forDefaultDevice = false;  // opened for a document that leaves the device to the configuration
   std::array<AudioInput, kAudioInputs> inputs;
   // The push streams each input channel of the device feeds; written only
   // while the device is stopped.
@@ -68,6 +69,10 @@ bool initAudio(int delayMs, int driver, int outputChannel, bool audioInstrumentO
 void closeAudio();
 // Closes the output and clears what a MIDI-layer start clears.
 void resetAudioOutput();
+// What the document's "(default)" device plays through now, as its user
+// knows it; empty when the output was opened for a device the document
+// names, or is closed. GUI thread, which alone opens and closes it.
+std::string defaultAudioDeviceInUse();
 // The number of low-latency devices; `name` gets device `index`'s name,
 // empty when there is no such device.
 int getAsioDeviceName(int index, std::string& name);

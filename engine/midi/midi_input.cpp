@@ -415,6 +415,11 @@ void closeMidiInPorts() {
   for (int port = 0; port < kMidiInDevices; ++port) closeMidiInPort(port);
 }
 
+std::string openMidiInDeviceName(int port) {
+  if (port < 0 || port >= kMidiInDevices || inPorts[port].handle == 0) return {};
+  return inPorts[port].deviceName;
+}
+
 int getMidiInDeviceName(int index, std::string& name) {
   name = pm::deviceName(pm::Direction::input, index);
   return pm::deviceCount(pm::Direction::input);

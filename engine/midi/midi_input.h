@@ -48,6 +48,9 @@ void closeMidiInPort(int port);
 // closes, with a warning. A restart of the hardware opens it again.
 void releaseVanishedMidiInputs();
 void closeMidiInPorts();
+// The name of the device MIDI-in `port` has open; empty when it is closed.
+// GUI thread, which alone opens and closes the ports.
+std::string openMidiInDeviceName(int port);
 // The number of MIDI-in devices; `name` gets device `index`'s name.
 int getMidiInDeviceName(int index, std::string& name);
 

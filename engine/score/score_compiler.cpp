@@ -374,6 +374,9 @@ void compileSystem(SystemRecord& system, const ItemParams* parent, UsedChannels&
       slot->count = slot->totalWidth = 0;
     }
     if (hasEvent.test(measure)) continue;
+    // A full list leaves the measure without one, unsaid: the import or the
+    // edit that filled the list has said so, and every compile would repeat it.
+    if (!system.events.canInsertAt(system.events.count())) continue;
     ScoreEvent filler;
     filler.start = -1;
     filler.nrMesure = measure;

@@ -25,12 +25,13 @@
 #include "ui/languages.h"
 
 namespace {
-// The translations of one catalogue file, read as text.
+// The translations of one catalogue file, read as text; each plural form
+// is one.
 std::vector<std::string> translationsIn(const std::string& language) {
   std::ifstream file(std::string(SORV_RESOURCES_DIR) + "/catalogues/" + language + ".po");
   std::vector<std::string> texts;
   for (std::string line; std::getline(file, line);)
-    if (line.rfind("msgstr \"", 0) == 0) texts.push_back(line.substr(8));
+    if (line.rfind("msgstr", 0) == 0) texts.push_back(line.substr(line.find('"') + 1));
   return texts;
 }
 
@@ -167,6 +168,31 @@ TEST(Catalogues, LabelsShowInTheChosenLanguage) {
     // Texts the code builds from those labels.
     const ShortcutRecord home{.key = WXK_HOME, .modifier = 4};
     EXPECT_EQ(formatKeyName(home), french ? "MAJ DÉBUT" : "SHIFT HOME");
+  }
+}
+
+// A count takes the form of its language: one in French is singular, as is
+// none; a text without its form would show its identifier.
+TEST(Catalogues, ACountedTextTakesItsLanguagesForm) {
+  const char* one = "%d note-off with no note-on event";
+  const char* many = "%d note-offs with no note-on event";
+  struct Case {
+    wxLanguage language;
+    unsigned count;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {wxLANGUAGE_ENGLISH, 1, "1 note-off had no matching note-on in the file: it was left out."},
+      {wxLANGUAGE_ENGLISH, 2, "2 note-offs had no matching note-on in the file: they were left out."},
+      {wxLANGUAGE_FRENCH, 0,
+       "0 fin de note n'avait pas de début de note correspondant dans le fichier : elle a été laissée de côté."},
+      {wxLANGUAGE_FRENCH, 2,
+       "2 fins de note n'avaient pas de début de note correspondant dans le fichier : elles ont été laissées de "
+       "côté."},
+  };
+  for (const Case& c : cases) {
+    setLanguage(c.language);
+    EXPECT_EQ(wxString::Format(wxGetTranslation(one, many, c.count), c.count).utf8_string(), c.shown);
   }
 }
 

@@ -23,6 +23,7 @@
 
 #include "documents/document_loads.h"
 #include "engine/engine_locks.h"
+#include "engine/score/score_compiler.h"
 #include "tests/documents/document_fixtures.h"
 #include "tests/documents/imported_score.h"
 #include "tests/documents/score_fields.h"
@@ -431,16 +432,17 @@ TEST_F(MidiFileImportTest, WhatIsPassedOverIsLoggedOncePerKindWithItsCount) {
                                      smfNoteOn(0, 60), smfNoteOff(0, 1, 1), smfNoteOff(0, 2, 1), smfNoteOff(0, 3, 1)});
   LogCapture log;
   ASSERT_TRUE(importBytes(file));
+  // Each kind's words, then its whole line with the count.
   const std::pair<const char*, const char*> logged[] = {
-      {"Sequence of MIDI file type 2 not processed", "(2)"},
-      {"no event for a note-off", "(1)"},
-      {"no note-on event for a note-off", "(3)"},
-      {"Error loading note", "(1)"},
+      {"sequence number", "2 sequence numbers of a MIDI file type 2 not processed"},
+      {"with no event", "1 note-off with no event"},
+      {"with no note-on event", "3 note-offs with no note-on event"},
+      {"chord of", "1 note not loaded: chord of 128 notes full"},
   };
-  for (auto [text, count] : logged) {
-    SCOPED_TRACE(text);
-    EXPECT_EQ(log.count(wxLOG_Warning, text), 1);
-    EXPECT_EQ(log.count(wxLOG_Warning, std::string(text) + " " + count), 1);
+  for (auto [kind, line] : logged) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(log.count(wxLOG_Warning, kind), 1);
+    EXPECT_EQ(log.count(wxLOG_Warning, line), 1);
   }
   EXPECT_EQ(log.count(wxLOG_Error, ""), 0);
 }
@@ -456,8 +458,8 @@ TEST_F(MidiFileImportTest, ASystemTakesAtMost8000EventsAndTheRestIsLoggedOnce) {
   const ScoreEvent& first = *imported().events.at(0);
   EXPECT_EQ(first.start, 0);
   EXPECT_EQ(first.chord.listenote.count(), 2);
-  EXPECT_EQ(log.count(wxLOG_Warning, "Too many events"), 1);
-  EXPECT_EQ(log.count(wxLOG_Warning, "Too many events (2)"), 1);
+  EXPECT_EQ(log.count(wxLOG_Warning, "system of"), 1);
+  EXPECT_EQ(log.count(wxLOG_Warning, "2 events not loaded: system of 8000 events full"), 1);
   EXPECT_TRUE(soundImportedScore(score()));
 }
 
@@ -541,7 +543,12 @@ TEST_F(MidiFileImportTest, EveryMidiFileOfTheDebianPackagesImportsWithinTheScore
       EXPECT_TRUE(soundImportedScore(score()));
       EXPECT_GT(imported().events.count(), 0);
       EXPECT_EQ(log.count(wxLOG_Error, ""), 0);
-      EXPECT_LE(log.count(wxLOG_Warning, "Too many events"), 1);
+      EXPECT_LE(log.count(wxLOG_Warning, "system of"), 1);
+      // A full system is said once: the compile that follows finds no room
+      // for the fillers of its empty measures, and does not say it again.
+      UsedChannels used{};
+      compileScore(used);
+      EXPECT_EQ(log.count(wxLOG_Message, "Too many events"), 0);
     }
   }
 }
@@ -555,7 +562,7 @@ TEST_F(MidiFileImportTest, RealFilesKeepTheirTrackNamesAndTheirFirst8000Events) 
   LogCapture log;
   ASSERT_TRUE(importStandardMidiFile(kBlupi + "music009.mid"));
   EXPECT_EQ(imported().events.count(), ScoreEventList::kCapacity);
-  EXPECT_EQ(log.count(wxLOG_Warning, "Too many events ("), 1);
+  EXPECT_EQ(log.count(wxLOG_Warning, "events not loaded: system of 8000 events full"), 1);
 }
 
 TEST_F(MidiFileImportTest, TheLockedImportInstallsANewScoreAndAsksForItsTreeOnlyWhenItImported) {

@@ -231,6 +231,34 @@ TEST_F(HardwareStartup, TheAudioDriverComesFromTheConfigurationWhenTheDocumentLe
   }
 }
 
+// What the hardware page names under "(default)": the device opened for a
+// document that leaves the choice to the configuration, and no other.
+TEST_F(HardwareStartup, TheDefaultDeviceInUseIsTheOneOpenedForTheDefaultChoice) {
+  struct Case {
+    const char* name;
+    int stored;
+    bool configured;
+    const char* inUse;
+  };
+  const Case cases[] = {
+      {"the system's default device", kAnyFreeDevice, false, "Default"},
+      {"the configuration's low-latency device", kAnyFreeDevice, true, "Studio"},
+      {"a device the document names", 0, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hardware().bassasio = c.stored;
+    Windows::configured = c.configured;
+    ASSERT_TRUE(restartHardware());
+    ASSERT_NE(audioOutput().device, nullptr);
+    EXPECT_EQ(defaultAudioDeviceInUse(), c.inUse);
+  }
+  hardware().bassasio = kAnyFreeDevice;
+  ASSERT_TRUE(restartHardware());
+  closeAudio();
+  EXPECT_EQ(defaultAudioDeviceInUse(), "") << "closed";
+}
+
 TEST_F(HardwareStartup, MidiInPortsTakeFreeDevicesAndAMissingOneFailsAlone) {
   struct Case {
     const char* what;

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_output.h"
 #include "engine/audio/plugin_trust.h"
+#include "engine/hardware_startup.h"
 #include "engine/midi/port_numbers.h"
 #include "engine/neighbours.h"
 #include "engine/records/document_kind.h"
@@ -46,6 +48,7 @@ class AudioPages : public SolutionTest {
     choices = makePanelChoices();
   }
   ~AudioPages() override {
+    closeAudio();
     installNeighbours(saved_);
     platform::sound::installAudioBackend(nullptr);
     requireAllowedPlugins(std::nullopt);
@@ -146,6 +149,39 @@ TEST_F(AudioPages, TheInterfaceSavesWhatTheUserChose) {
   EXPECT_EQ(hw.bassmididelay, 25) << "the delay is stored in every mode but the configuration's";
   EXPECT_EQ(hw.fileout, "/tmp/take.wav");
   EXPECT_EQ(hw.audioVol, 127);
+}
+
+// While the engine plays through the default device, its entry names that
+// device; it is still the same choice, and stores the same.
+TEST_F(AudioPages, TheDefaultEntryNamesTheDeviceItPlaysThroughNow) {
+  struct Case {
+    int stored;
+    const char* entry;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {-2, "(default: Default)", "(default: Default)"},
+      {1, "(default)", "Rack"},
+  };
+  TavuMateriel& hw = hardware();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    hw.bassasio = c.stored;
+    restartHardware();
+    ASSERT_NE(audioOutput().device, nullptr);
+    const Opened opened = open(pageAudioInterface);
+    const ControlValue& driver = opened.values.at("cbBassasio");
+    EXPECT_EQ(driver.items.at(0), c.entry);
+    EXPECT_EQ(driver.text, c.shown);
+    save(opened, opened.values);
+    EXPECT_EQ(hw.bassasio, c.stored) << "saved untouched";
+    PageValues values = opened.values;
+    values["cbBassasio"].text = c.entry;
+    check(opened, values, "cbBassasio");
+    EXPECT_FALSE(values.at("bassdelay").enabled) << "the configuration's mode";
+    save(opened, values);
+    EXPECT_EQ(hw.bassasio, kAnyFreeDevice);
+  }
 }
 
 // Under "(default)" the greyed delay is the configuration's; the record

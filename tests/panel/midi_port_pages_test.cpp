@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/midi/midi_input.h"
 #include "engine/midi/midi_options.h"
 #include "engine/midi/midi_out_ports.h"
 #include "engine/records/document_kind.h"
@@ -110,6 +111,36 @@ TEST_F(MidiPortPages, PortsAreOfferedTheDevicesOtherPortsDoNotHold) {
   EXPECT_EQ(shared.devices, with(kInFixed, {"Keys A", "Keys B"}));
   save(shared, shared.values);
   EXPECT_EQ(hardware().midiInDevice[3], 1);
+}
+
+// While a port on "(default)" has a device open, its entry names it; it is
+// still the same choice, and stores the same.
+TEST_F(MidiPortPages, TheDefaultEntryNamesTheDeviceThePortTookForIt) {
+  addDevices(Direction::input, {"Keys A", "Keys B"});
+  hardware().midiInDevice = {-1, 1, -2, -2, -1, 0};
+  ASSERT_TRUE(openMidiInPort(1, 1, 0, false, 0));
+  ASSERT_TRUE(openMidiInPort(2, 0, 0, false, 0));
+  struct Case {
+    int port;
+    const char* entry;
+    const char* shown;
+  } cases[] = {
+      {2, "(default: Keys A)", "(default: Keys A)"},
+      {1, "(default)", "Keys B"},
+      {3, "(default)", "(default)"},  // no device left for it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port);
+    const int stored = hardware().midiInDevice[c.port];
+    const Opened opened = open(pageMidiIn, c.port);
+    EXPECT_EQ(opened.devices.at(0), c.entry);
+    EXPECT_EQ(opened.values.at("portMidiIn").text, c.shown);
+    save(opened, opened.values);
+    EXPECT_EQ(hardware().midiInDevice[c.port], stored) << "saved untouched";
+    change(opened, "portMidiIn", [&](ControlValue& v) { v.text = c.entry; });
+    EXPECT_EQ(hardware().midiInDevice[c.port], kAnyFreeDevice);
+    hardware().midiInDevice[c.port] = stored;
+  }
 }
 
 TEST_F(MidiPortPages, TheChosenDeviceIsStoredByItsIndexNow) {

@@ -99,6 +99,26 @@ TEST_F(ErrorBoxes, TheLogsBoxHoldsNothingBackAndTheCloseStillAsks) {
   EXPECT_TRUE(frame->IsShown()) << "and No kept the program";
 }
 
+// Two paths may say the same in the same words, and a message may hold
+// several lines or end with a line break: the box shows each line once, in
+// the order they first came.
+TEST_F(ErrorBoxes, NoLineShowsTwiceInOneBox) {
+  wxLogWarning("The piece was cut short\nToo many events\n");
+  wxLogMessage("Too many events");
+  wxLog::FlushActive();
+  wxLogError("The piece was cut short");
+  wxLogMessage("Too many events\nThe tempo was kept");
+  wxLog::FlushActive();
+  settle(100);
+  ASSERT_NE(boxes->box(), nullptr);
+  const wxString shown = textOf(*boxes->box());
+  for (const char* line : {"The piece was cut short", "Too many events", "The tempo was kept"})
+    EXPECT_EQ(wxString(shown).Replace(line, ""), 1u) << line << " in " << shown.utf8_string();
+  EXPECT_NE(shown.Find("The piece was cut short\nToo many events\nThe tempo was kept"), wxNOT_FOUND)
+      << shown.utf8_string();
+  EXPECT_EQ(shown.Find("\n\n"), wxNOT_FOUND) << "no blank line";
+}
+
 // Nothing outside the assistant takes input while it runs, so nothing could
 // answer the box: what comes meanwhile waits for its close, and a device
 // that fails at each restart is named once.

@@ -622,7 +622,7 @@ TEST_F(ScoreCompiler, AFullListLeavesTheEmptyMeasureWithoutAFiller) {
   ASSERT_EQ(system.events.count(), kMaxScoreEvents);
   LogCapture log;
   compile();
-  EXPECT_EQ(log.count(wxLOG_Message, "Too many events"), 1);
+  EXPECT_EQ(log.count(wxLOG_Message, "Too many events"), 0) << "what filled the list has said so";
   EXPECT_EQ(system.events.count(), kMaxScoreEvents);
   EXPECT_EQ(system.nbMesure, 3);
   for (const ScoreEvent* event : system.events) EXPECT_NE(event->nrMesure, 1);
