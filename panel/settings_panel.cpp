@@ -34,6 +34,7 @@
 #include "panel/page_registry.h"
 #include "ui/config_store.h"
 #include "ui/document_files.h"
+#include "ui/narrow_choice.h"
 #include "ui/shell_services.h"
 #include "ui/translate.h"
 #include "ui/tree_items.h"
@@ -48,6 +49,9 @@ namespace {
 wxString tr(const std::string& id) { return wxGetTranslation(wxString::FromUTF8(id)); }
 
 void enableOkAndCancel(bool enable) { shell().enableOkAndCancel(enable); }
+
+// A choice no wider than this, in characters, leaves room for its label.
+constexpr int kWidestChoiceChars = 32;
 
 bool okEnabled() { return shell().okEnabled(); }
 
@@ -205,6 +209,7 @@ void tavuPanel::createControls() {
         const wxArrayString shown = listEntries(spec);
         control = new wxComboBox(this, spec.id, shown.empty() ? wxString() : shown[0], wxDefaultPosition, wxDefaultSize,
                                  shown, spec.editable ? wxCB_DROPDOWN : wxCB_READONLY, wxDefaultValidator, name);
+        if (!spec.editable) keepChoiceNarrow(*static_cast<wxComboBox*>(control), kWidestChoiceChars);
         break;
       }
       case ControlKind::slider:
@@ -339,6 +344,7 @@ void tavuPanel::applyValues(const PageValues& values) {
         wxArrayString shown;
         for (const std::string& item : value.items) shown.Add(wxString::FromUTF8(item));
         combo->Set(shown);
+        if (combo->GetWindowStyle() & wxCB_READONLY) keepChoiceNarrow(*combo, kWidestChoiceChars);
       }
       // A read-only combo ignores a text outside its list: select by index.
       const int index = combo->FindString(wxString::FromUTF8(value.text), true);

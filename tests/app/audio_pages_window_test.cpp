@@ -19,6 +19,7 @@
 #include "engine/audio/plugin_trust.h"
 #include "engine/midi/port_numbers.h"
 #include "engine/records/materiel.h"
+#include "platform/sound/offline_audio.h"
 #include "tests/app/settings_panel_fixture.h"
 #include "ui/config_store.h"
 
@@ -110,6 +111,24 @@ TEST_F(AudioPagesWindow, ADeviceNotInstalledIsReportedOnceTheLockIsFree) {
   press(frame->okButton);
   EXPECT_EQ(hardware().audioVol, 20);
   EXPECT_EQ(hardware().bassasio, 3) << "kept until the user chooses another device";
+}
+
+// A device's name can be as long as its ports make it: its choice shows
+// the name cut rather than push the page's other controls out of sight.
+TEST_F(AudioPagesWindow, ALongDeviceNameLeavesThePageWhole) {
+  auto audio = std::make_unique<platform::sound::OfflineAudio>();
+  audio->addDevice(platform::sound::DeviceRole::lowLatency,
+                   "JACK (system:playback_1, system:playback_2, system:playback_3, system:playback_4)");
+  platform::sound::installAudioBackend(std::move(audio));
+  show();
+  select(kindAudioInterface, nullptr, hardwareDocument);
+  ASSERT_EQ(panel().shownPage(), pageAudioInterface);
+  const wxRect shown = panel().GetScreenRect();
+  for (const char* name : {"cbBassasio", "cbvol", "txtaudiorecord"}) {
+    SCOPED_TRACE(name);
+    const wxRect control = panel().pageControl(name)->GetScreenRect();
+    EXPECT_LE(control.GetRight(), shown.GetRight());
+  }
 }
 
 TEST_F(AudioPagesWindow, TheInstrumentRowsAndEffectComeBackFromTheControls) {
