@@ -287,7 +287,7 @@ bool openSynthPort(const std::string& soundfontFile, int latencyMs, int harmonic
   }
   state.handle = handle;
   if (!audio.outputMixer->setVolume(handle, static_cast<float>(volume) / 127.0f))
-    wxLogError("MIDI Bass volume cannot be tuned %d", -1);
+    wxLogError("%s", wxGetTranslation("Le volume du synthetiseur SoundFont ne peut pas etre regle"));
   wxLogVerbose(wxGetTranslation("Bass Midi ouvert. Latence reglee a %d ms. Sounfount avec %d programmes. "), latencyMs,
                state.presetCount);
   for (int channel = 0; channel < 16; ++channel) translate(makeMidiMsg(0xB0 | channel, 7, 100));

@@ -360,7 +360,7 @@ bool openMidiInPort(int port, int device, int mask, bool thru, int value) {
   result = pm::startInput(handle);
   if (result != pm::kMidiOk) {
     pm::closeInput(handle);
-    wxLogError("Port Midi In %d start : error %d", port + 1, static_cast<int>(result));
+    reportPortError(wxTRANSLATE("Port Midi In %d start : error %s"), port, result);
     return false;
   }
   in.held.clear();
@@ -402,9 +402,9 @@ void closeMidiInPort(int port) {
   if (handle == 0) return;
   inPorts[port].closing = true;
   if (pm::MidiResult result = pm::stopInput(handle); result != pm::kMidiOk)
-    wxLogError("Port Midi In %d stop : error %d", port + 1, static_cast<int>(result));
+    reportPortError(wxTRANSLATE("Port Midi In %d stop : error %s"), port, result);
   if (pm::MidiResult result = pm::closeInput(handle); result != pm::kMidiOk)
-    wxLogError("Port Midi In %d close : error %d", port + 1, static_cast<int>(result));
+    reportPortError(wxTRANSLATE("Port Midi In %d close : error %s"), port, result);
   inPorts[port].closing = false;
   inPorts[port].sysexLength = 0;
   if (midiTraceEnabled()) wxLogVerbose("Port Midi In %d closed", port + 1);

@@ -26,6 +26,11 @@ std::array<std::atomic<pm::MidiOutHandle>, kMidiOutDevices> outHandles{};
 
 wxString translated(const char* text) { return wxGetTranslation(text); }
 
+// Why a device failed, for its user: it is gone, or the MIDI system said no.
+platform::Problem deviceProblem(int result, platform::Problem refused) {
+  return result == pm::kMidiBadDevice ? platform::problem("the device is not connected") : refused;
+}
+
 // No way out leaves a note sounding at the device, held by its pedal or not.
 constexpr std::array<std::uint32_t, 32> kSilence = [] {
   std::array<std::uint32_t, 32> messages{};
@@ -61,7 +66,7 @@ void closeMidiOutPort(int port) {
   pm::sendLastShorts(handle, kSilence);
   pm::MidiResult result = pm::closeOutput(handle);
   if (result != pm::kMidiOk)
-    wxLogError("Port Midi out %d close : error %d", port + 1, static_cast<int>(result));
+    reportPortError(wxTRANSLATE("Port Midi out %d close : error %s"), port, result);
   else if (midiTraceEnabled())
     wxLogVerbose("Port Midi Out %d closed", port + 1);
 }
@@ -109,7 +114,15 @@ bool sendToOpenMidiOutDevices(MidiMsg msg, const char* context) {
   return anyOpen;
 }
 
-void reportMidiError(int code, const char*) { wxLogError(translated("Erreur MIDI %d"), code); }
+void reportMidiError(int code, const char*) {
+  wxLogError(translated("Erreur MIDI : %s"),
+             problemText(deviceProblem(code, platform::problem("the MIDI system refused it"))));
+}
+
+void reportPortError(const char* message, int port, int result) {
+  wxLogError(translated(message), port + 1,
+             problemText(deviceProblem(result, platform::problem("the MIDI system refused it"))));
+}
 
 void reportPortOpenError(bool input, int port, int result) {
   if (result == pm::kMidiAllocated)
@@ -118,8 +131,7 @@ void reportPortOpenError(bool input, int port, int result) {
                port + 1);
   else
     wxLogError(translated(input ? "Port Midi In %d open : error %s" : "Port Midi Out %d open : error %s"), port + 1,
-               problemText(result == pm::kMidiBadDevice ? platform::problem("the device is not connected")
-                                                        : platform::problem("the MIDI system refused to open it")));
+               problemText(deviceProblem(result, platform::problem("the MIDI system refused to open it"))));
 }
 
 bool sendGeneralMidiOn(int port) {

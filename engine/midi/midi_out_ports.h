@@ -31,6 +31,9 @@ bool sendToOpenMidiOutDevices(MidiMsg msg, const char* context);
 void reportMidiError(int code, const char* context);
 // The error log line of a port that did not open.
 void reportPortOpenError(bool input, int port, int result);
+// The error log line of a port whose device failed: `message` is a
+// catalogue format with the port's number, then why.
+void reportPortError(const char* message, int port, int result);
 
 // General MIDI System On to an open port; sets General MIDI mode.
 bool sendGeneralMidiOn(int port);

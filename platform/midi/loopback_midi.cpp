@@ -18,8 +18,7 @@ class LoopbackMidi::Output final : public MidiOutputDevice {
  public:
   Output(LoopbackMidi& owner, int index) : owner_(owner), index_(index) {}
   MidiResult send(const std::uint8_t* bytes, std::size_t length) override {
-    owner_.record(index_, bytes, length);
-    return kMidiOk;
+    return owner_.record(index_, bytes, length);
   }
 
  private:
@@ -141,12 +140,17 @@ void LoopbackMidi::deliveryLoop() {
   }
 }
 
-void LoopbackMidi::record(int output, const std::uint8_t* bytes, std::size_t length) {
+MidiResult LoopbackMidi::record(int output, const std::uint8_t* bytes, std::size_t length) {
+  {
+    std::lock_guard lock(devicesMutex_);
+    if (outputs_[output].unplugged) return kMidiBadDevice;
+  }
   {
     std::lock_guard lock(sentMutex_);
     sent_.push_back(SentMessage{output, nowMs(), std::vector<std::uint8_t>(bytes, bytes + length)});
   }
   sentChanged_.notify_all();
+  return kMidiOk;
 }
 
 std::vector<LoopbackMidi::SentMessage> LoopbackMidi::sent() const {

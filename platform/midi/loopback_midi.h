@@ -31,7 +31,8 @@ class LoopbackMidi final : public MidiBackend {
 
   int addDevice(Direction direction, std::string name);
   // The device leaves the machine, as a keyboard unplugged: it is listed
-  // with no name, takes no open, and an open input of it delivers nothing.
+  // with no name, takes no open, an open input of it delivers nothing and
+  // an open output of it sends nothing, each send failing.
   void unplug(Direction direction, int index);
   // Opens of this device fail as if another program held it.
   void setAllocatedElsewhere(Direction direction, int index, bool allocated);
@@ -71,7 +72,7 @@ class LoopbackMidi final : public MidiBackend {
   std::vector<Device>& devices(Direction direction) { return direction == Direction::input ? inputs_ : outputs_; }
   void deliver(int input, const std::vector<std::uint8_t>& bytes);
   void closeInput(int index);
-  void record(int output, const std::uint8_t* bytes, std::size_t length);
+  MidiResult record(int output, const std::uint8_t* bytes, std::size_t length);
   void deliveryLoop();
 
   std::mutex devicesMutex_;

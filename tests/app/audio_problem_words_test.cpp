@@ -14,6 +14,8 @@
 #include "engine/audio/synth_port.h"
 #include "engine/audio/vst_slots.h"
 #include "engine/midi/midi_out_ports.h"
+#include "platform/midi/loopback_midi.h"
+#include "platform/midi/midi_ports.h"
 #include "platform/sound/device_roles.h"
 #include "platform/sound/jack_audio_backend.h"
 #include "platform/sound/offline_audio.h"
@@ -81,6 +83,20 @@ TEST_F(AudioProblemWords, TheErrorNamesEachReasonInTheUsersLanguage) {
        "the file cannot be loaded as a plug-in library"},
       {"a MIDI output whose device is not there", [] { EXPECT_FALSE(openMidiOutPort(2, 99, 0)); },
        "l'appareil n'est pas branché", "the device is not connected"},
+      {"a MIDI output unplugged while open",
+       [] {
+         auto midi = std::make_unique<platform::midi::LoopbackMidi>();
+         platform::midi::LoopbackMidi& loopback = *midi;
+         loopback.addDevice(platform::midi::Direction::output, "Expander");
+         platform::midi::installBackend(std::move(midi));
+         ASSERT_TRUE(openMidiOutPort(0, 0, 0));
+         loopback.unplug(platform::midi::Direction::output, 0);
+         sendToOpenMidiOutDevices(0x403C90, "note");
+         closeMidiOutPort(0);
+         platform::midi::installBackend(nullptr);
+       },
+       "Une sortie MIDI n'a pas pu envoyer (l'appareil n'est pas branché)",
+       "A MIDI output could not send (the device is not connected)"},
       {"a SoundFont that is not there", [&] { EXPECT_FALSE(loadSoundfont(missing + ".sf2")); },
        "le fichier ne peut pas être lu comme SoundFont", "the file cannot be read as a SoundFont"},
   };
