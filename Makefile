@@ -45,17 +45,10 @@ asan:
 
 # The JACK library's own buffers are invisible to ThreadSanitizer: its
 # copies through them are suppressed (tests/tsan.supp), nothing else.
-# Under it the running synthesiser takes the settings page's messages too
-# late for its window test to wait for them (seen as none after 15 s), and
-# a client cannot keep up with the 32-frame cycles of the closing output's
-# test, so the server drops what it sends (none of 16 heard, 3 runs in 3);
-# the plain and ASan runs keep those tests.
-TSAN_SKIP = InstrumentPagesWindow.TheSynthesiserPage|JackMidiShortCycles
 tsan:
 	cmake -S . -B $(TSAN_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DSORV_SANITIZE=thread -DSORV_LOCK_ORDER_CHECKS=ON
 	cmake --build $(TSAN_DIR) -j $(JOBS)
-	cd $(TSAN_DIR) && $(CTEST) -E '$(SERIAL_TESTS)|$(TSAN_SKIP)' && \
-	  $(CTEST_ONE) -R '$(SERIAL_TESTS)' -E '$(TSAN_SKIP)' --repeat until-pass:3
+	cd $(TSAN_DIR) && $(CTEST_ALL)
 
 run: build
 	$(BUILD_DIR)/app/sorvalinte

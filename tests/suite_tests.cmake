@@ -1,0 +1,59 @@
+# Run by CTest before it runs anything: lists a test program's tests and adds
+# one CTest test per suite, each running that suite's tests in one process.
+# A process per test paid each test the program's start (seconds under a
+# sanitizer, a display and the toolkit for a window test) and its exit's
+# leak check.
+#
+# Inputs: program, emulator (may be empty), filter (a --gtest_filter),
+# environment (may be empty), per_test_timeout, tests_file (the CTest script
+# written here).
+
+execute_process(COMMAND ${emulator} "${program}" --gtest_list_tests "--gtest_filter=${filter}"
+  TIMEOUT 120 OUTPUT_VARIABLE listing RESULT_VARIABLE result)
+get_filename_component(name "${program}" NAME)
+if(NOT result EQUAL 0)
+  # One test that fails and says why, rather than a run that silently lacks
+  # the program's tests.
+  file(WRITE "${tests_file}" "add_test([==[${name}:listing]==] \"${CMAKE_COMMAND}\" -E echo
+    [==[Listing ${name}'s tests failed (${result}): ${listing}]==])
+set_tests_properties([==[${name}:listing]==] PROPERTIES WILL_FAIL TRUE)\n")
+  return()
+endif()
+
+# Suite lines start in the first column ("Seeds/Walk.  # GetParam() = ..."),
+# their tests are indented below them.
+string(REPLACE ";" "\\;" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+set(suites "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^([^ #][^ ]*)\\.")
+    set(suite "${CMAKE_MATCH_1}")
+    list(APPEND suites "${suite}")
+    set(tests_of_${suite} "")
+  elseif(line MATCHES "^  ([^ ]+)")
+    list(APPEND tests_of_${suite} "${suite}.${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+
+set(quoted_emulator "")
+if(emulator)
+  set(quoted_emulator "[==[${emulator}]==]")
+endif()
+set(script "")
+foreach(suite IN LISTS suites)
+  list(LENGTH tests_of_${suite} count)
+  if(count EQUAL 0)
+    continue()
+  endif()
+  # The program's filter may leave part of a suite: name its tests.
+  list(JOIN tests_of_${suite} ":" suite_filter)
+  math(EXPR timeout "${per_test_timeout} * ${count}")
+  set(test "${name}:${suite}")
+  string(APPEND script "add_test([==[${test}]==] ${quoted_emulator} [==[${program}]==] [==[--gtest_filter=${suite_filter}]==])
+set_tests_properties([==[${test}]==] PROPERTIES TIMEOUT ${timeout} COST ${count}")
+  if(environment)
+    string(APPEND script " ENVIRONMENT [==[${environment}]==]")
+  endif()
+  string(APPEND script ")\n")
+endforeach()
+file(WRITE "${tests_file}" "${script}")
