@@ -6,17 +6,16 @@
 #
 # Inputs: program, emulator (may be empty), filter (a --gtest_filter),
 # environment (may be empty), per_test_timeout, tests_file (the CTest script
-# written here).
+# written here, which the caller includes if it is there).
 
 execute_process(COMMAND ${emulator} "${program}" --gtest_list_tests "--gtest_filter=${filter}"
-  TIMEOUT 120 OUTPUT_VARIABLE listing RESULT_VARIABLE result)
+  TIMEOUT 120 OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result)
 get_filename_component(name "${program}" NAME)
 if(NOT result EQUAL 0)
   # One test that fails and says why, rather than a run that silently lacks
-  # the program's tests.
-  file(WRITE "${tests_file}" "add_test([==[${name}:listing]==] \"${CMAKE_COMMAND}\" -E echo
-    [==[Listing ${name}'s tests failed (${result}): ${listing}]==])
-set_tests_properties([==[${name}:listing]==] PROPERTIES WILL_FAIL TRUE)\n")
+  # the program's tests; listed again at the next run.
+  file(REMOVE "${tests_file}")
+  add_test("${name}:listing" sh -c "echo \"$1\"; exit 1" sh "Listing ${name}'s tests failed (${result}): ${errors}")
   return()
 endif()
 
