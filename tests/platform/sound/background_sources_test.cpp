@@ -323,7 +323,8 @@ int worstFrame(const std::vector<float>& samples, double hertz, int from, int to
 }
 
 // Pulled block by block as a device would, a little faster than it plays:
-// every frame of the sine is there, in its place.
+// every frame of the sine is there, in its place. Pulled five times faster,
+// a decoder slowed by ThreadSanitizer on a busy machine fell behind.
 TEST_F(AudioFileLong, PlaysWithoutAGap) {
   auto source = openAudioFile(path());
   ASSERT_NE(source, nullptr);
@@ -333,7 +334,7 @@ TEST_F(AudioFileLong, PlaysWithoutAGap) {
   for (int done = 0; done < (kLongSeconds + 1) * kOutputRate; done += kBlock) {
     source->render(block.data(), kBlock);
     out.insert(out.end(), block.begin(), block.end());
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::microseconds(kBlock * 800'000LL / kOutputRate));
   }
   const int frames = soundingFrames(out);
   EXPECT_NEAR(frames, kLongSeconds * kOutputRate, kLengthToleranceFrames);
