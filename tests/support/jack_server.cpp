@@ -86,14 +86,25 @@ void JackServer::reclaimAbandoned(int periodFrames, int sampleRate) {
 }
 
 void JackServer::start() {
+  // The server loads every driver it finds to list them, a third of its
+  // start on a loaded machine: it is shown only the dummy one it runs. Made
+  // before the fork, which leaves the child only async-signal-safe calls;
+  // of two entries of one name, the first is the one read.
+  std::vector<char*> envp;
+#ifdef SORV_JACK_DRIVERS
+  static char drivers[] = "JACK_DRIVER_DIR=" SORV_JACK_DRIVERS;
+  envp.push_back(drivers);
+#endif
+  for (char** entry = environ; *entry != nullptr; ++entry) envp.push_back(*entry);
+  envp.push_back(nullptr);
   pid_ = fork();
   if (pid_ != 0) return;
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   int fd = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   dup2(fd, STDOUT_FILENO);
   dup2(fd, STDERR_FILENO);
-  execl(kJackd, "jackd", "--no-realtime", "-n", name_.c_str(), "-d", "dummy", "-r", rate_.c_str(), "-p",
-        period_.c_str(), nullptr);
+  execle(kJackd, "jackd", "--no-realtime", "-n", name_.c_str(), "-d", "dummy", "-r", rate_.c_str(), "-p",
+         period_.c_str(), nullptr, envp.data());
   _exit(127);
 }
 
