@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <ranges>
 #include <utility>
 #include <vector>
 
@@ -101,10 +100,10 @@ class Canvas {
   }
 
   void polygon(const std::vector<Point>& points, const Paint& paint) {
-    auto [left, right] = std::ranges::minmax(points | std::views::transform(&Point::x));
-    auto [top, bottom] = std::ranges::minmax(points | std::views::transform(&Point::y));
+    auto [left, right] = std::ranges::minmax(points, {}, &Point::x);
+    auto [top, bottom] = std::ranges::minmax(points, {}, &Point::y);
     shape(
-        left, top, right, bottom, [&](double px, double py) { return insidePolygon(points, px, py); }, paint);
+        left.x, top.y, right.x, bottom.y, [&](double px, double py) { return insidePolygon(points, px, py); }, paint);
   }
 
   // A closed outline along the polygon's edges, centred on them.

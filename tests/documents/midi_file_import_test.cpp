@@ -54,7 +54,8 @@ void PrintTo(const ImportedEvent& event, std::ostream* out) {
 std::vector<ImportedEvent> eventsOf(const SystemRecord& system) {
   std::vector<ImportedEvent> events;
   for (const ScoreEvent* event : system.events) {
-    ImportedEvent& imported = events.emplace_back(event->start, event->duration, event->params.track.own);
+    ImportedEvent& imported =
+        events.emplace_back(ImportedEvent{event->start, event->duration, event->params.track.own, {}});
     for (const NoteRecord* note : event->chord.listenote) imported.pitches.push_back(note->pitch);
   }
   return events;

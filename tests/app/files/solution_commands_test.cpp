@@ -280,10 +280,11 @@ TEST_F(SolutionCommands, TheImportsFirstFilterShowsEveryMidiFile) {
       {"song.mid", true}, {"SONG.MID", true}, {"song.midi", true}, {"SONG.MIDI", true},
       {"song.kar", true}, {"SONG.KAR", true}, {"song.tvp", false},
   };
-  for (auto [file, shown] : files) {
+  for (const auto& [file, shown] : files) {
     SCOPED_TRACE(file);
+    const wxString name = file;
     EXPECT_EQ(std::any_of(patterns.begin(), patterns.end(),
-                          [&](const wxString& pattern) { return wxMatchWild(pattern, file, false); }),
+                          [&](const wxString& pattern) { return wxMatchWild(pattern, name, false); }),
               shown);
   }
 }

@@ -4,6 +4,7 @@
 // plays through the program's one client of the server.
 
 #include <gtest/gtest.h>
+#include <wx/init.h>
 #include <wx/log.h>
 
 #include <atomic>
@@ -125,5 +126,13 @@ int playUntilTheServerDies() {
 TEST(DefaultOutputOnJackAudioDeathTest, TheExitAfterTheServerDiedCrashesNothing) {
   if (!JackServer::installed()) GTEST_SKIP() << "jackd is not installed";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::exit(playUntilTheServerDies()), testing::ExitedWithCode(0), "");
+  // The child lets the toolkit go first, as the end of main would have:
+  // std::exit skips it, and the leak check would find the toolkit's modules.
+  EXPECT_EXIT(
+      {
+        const int code = playUntilTheServerDies();
+        wxUninitialize();
+        std::exit(code);
+      },
+      testing::ExitedWithCode(0), "");
 }
