@@ -5,8 +5,9 @@
 # leak check.
 #
 # Inputs: program, emulator (may be empty), filter (a --gtest_filter),
-# environment (may be empty), per_test_timeout, tests_file (the CTest script
-# written here, which the caller includes if it is there).
+# environment (may be empty), per_test_timeout, each_test (one CTest test
+# per test instead), tests_file (the CTest script written here, which the
+# caller includes if it is there).
 
 execute_process(COMMAND ${emulator} "${program}" --gtest_list_tests "--gtest_filter=${filter}"
   TIMEOUT 120 OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result)
@@ -44,15 +45,27 @@ foreach(suite IN LISTS suites)
   if(count EQUAL 0)
     continue()
   endif()
-  # The program's filter may leave part of a suite: name its tests.
-  list(JOIN tests_of_${suite} ":" suite_filter)
-  math(EXPR timeout "${per_test_timeout} * ${count}")
-  set(test "${name}:${suite}")
-  string(APPEND script "add_test([==[${test}]==] ${quoted_emulator} [==[${program}]==] [==[--gtest_filter=${suite_filter}]==])
-set_tests_properties([==[${test}]==] PROPERTIES TIMEOUT ${timeout} COST ${count}")
-  if(environment)
-    string(APPEND script " ENVIRONMENT [==[${environment}]==]")
+  if(each_test)
+    set(groups ${tests_of_${suite}})
+  else()
+    # The program's filter may leave part of a suite: name its tests.
+    list(JOIN tests_of_${suite} ":" groups)
   endif()
-  string(APPEND script ")\n")
+  foreach(group IN LISTS groups)
+    string(REPLACE ":" ";" members "${group}")
+    list(LENGTH members count)
+    math(EXPR timeout "${per_test_timeout} * ${count}")
+    if(each_test)
+      set(test "${name}:${group}")
+    else()
+      set(test "${name}:${suite}")
+    endif()
+    string(APPEND script "add_test([==[${test}]==] ${quoted_emulator} [==[${program}]==] [==[--gtest_filter=${group}]==])
+set_tests_properties([==[${test}]==] PROPERTIES TIMEOUT ${timeout} COST ${count}")
+    if(environment)
+      string(APPEND script " ENVIRONMENT [==[${environment}]==]")
+    endif()
+    string(APPEND script ")\n")
+  endforeach()
 endforeach()
 file(WRITE "${tests_file}" "${script}")
