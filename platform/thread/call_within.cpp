@@ -14,8 +14,11 @@ bool callWithin(std::chrono::milliseconds patience, std::function<void()> call) 
     bool flag = false;
   };
   auto done = std::make_shared<Done>();
-  std::thread([call = std::move(call), done] {
+  std::thread([call = std::move(call), done]() mutable {
     call();
+    // What the call holds goes with it: a caller told it returned may
+    // count on its last hold of something being released, not racing it.
+    call = nullptr;
     std::lock_guard lock(done->mutex);
     done->flag = true;
     done->returned.notify_all();
