@@ -122,17 +122,20 @@ class AudioCard {
  private:
   static int process(jack_nframes_t frames, void* self) {
     auto& card = *static_cast<AudioCard*>(self);
+    // The flag first: record() sets the target and the start before it, so
+    // a cycle that sees it raised sees them too.
+    const bool raised = card.recording_.load();
     int at = card.recordedFrames_.load();
-    int target = card.target_.load();
-    bool recording = card.recording_.load() && at + static_cast<int>(frames) <= target;
+    const int target = card.target_.load();
+    const bool recording = raised && at + static_cast<int>(frames) <= target;
     for (int c = 0; c < kCardChannels; ++c) {
       auto* in = static_cast<const float*>(jack_port_get_buffer(card.ins_[c], frames));
       if (recording) std::copy(in, in + frames, card.recorded_[c].begin() + at);
       auto* out = static_cast<float*>(jack_port_get_buffer(card.outs_[c], frames));
       for (jack_nframes_t i = 0; i < frames; ++i) out[i] = cardSignal(c, static_cast<int>(i));
     }
-    if (recording) card.recordedFrames_.store(at + static_cast<int>(frames));
-    if (card.recordedFrames_.load() + static_cast<int>(frames) > target) card.recording_.store(false);
+    if (recording) card.recordedFrames_.store(at += static_cast<int>(frames));
+    if (raised && at + static_cast<int>(frames) > target) card.recording_.store(false);
     card.frames_.fetch_add(frames);
     return 0;
   }
