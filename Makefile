@@ -38,22 +38,23 @@ ifneq ($(FAST),1)
 	$(MAKE) --no-print-directory asan tsan
 endif
 
-SANITIZER_FLAGS = $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DSORV_LOCK_ORDER_CHECKS=ON
+SANITIZER_FLAGS = $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DSORV_LOCK_ORDER_CHECKS=ON -DCMAKE_CXX_COMPILER=clang++
 
-# clang compiles the AddressSanitizer build in half the time GCC takes. Not
-# the ThreadSanitizer one: its runtime, linked whole into each program,
-# defines the allocation operators that the allocation-counting tests
-# replace. A cache made by another compiler is dropped first, since CMake
-# would drop every setting given here along with it.
+# clang compiles the sanitizer builds in half the time GCC takes. A cache
+# made by another compiler is dropped first, since CMake would drop every
+# setting given here along with it.
+CLANG_CACHE = grep -qs '^CMAKE_CXX_COMPILER:.*clang++$$' $(1)/CMakeCache.txt || rm -f $(1)/CMakeCache.txt
+
 asan:
-	@grep -qs '^CMAKE_CXX_COMPILER:.*clang++$$' $(ASAN_DIR)/CMakeCache.txt || rm -f $(ASAN_DIR)/CMakeCache.txt
-	cmake -S . -B $(ASAN_DIR) $(SANITIZER_FLAGS) -DCMAKE_CXX_COMPILER=clang++ -DSORV_SANITIZE=address,undefined
+	@$(call CLANG_CACHE,$(ASAN_DIR))
+	cmake -S . -B $(ASAN_DIR) $(SANITIZER_FLAGS) -DSORV_SANITIZE=address,undefined
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	cd $(ASAN_DIR) && $(CTEST_ALL)
 
 # The JACK library's own buffers are invisible to ThreadSanitizer: its
 # copies through them are suppressed (tests/tsan.supp), nothing else.
 tsan:
+	@$(call CLANG_CACHE,$(TSAN_DIR))
 	cmake -S . -B $(TSAN_DIR) $(SANITIZER_FLAGS) -DSORV_SANITIZE=thread
 	cmake --build $(TSAN_DIR) -j $(JOBS)
 	cd $(TSAN_DIR) && $(CTEST_ALL)

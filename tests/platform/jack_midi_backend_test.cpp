@@ -277,7 +277,7 @@ TEST_F(JackMidiTest, DevicesKeepTheirNumbersAndNamesAsOtherPortsComeAndGo) {
 }
 
 TEST_F(JackMidiTest, AFullInputQueueDropsPressesButNoRelease) {
-#if defined(__SANITIZE_THREAD__)
+#ifdef SORV_THREAD_SANITIZER
   // Instrumented, no release of the flood reached the sink within the
   // test's wait; the cause is not found yet.
   GTEST_SKIP() << "not under ThreadSanitizer";

@@ -1,8 +1,8 @@
 #pragma once
 // A binary built with counted_heap.cpp sends every operator new and delete
-// through the hooks set here, so that its tests can count what a thread
-// allocates. Only test binaries of their own may link it: it replaces the
-// global operators.
+// (under ThreadSanitizer, every allocation, malloc's too) through the hooks
+// set here, so that its tests can count what a thread allocates. Only test
+// binaries of their own may link it: it replaces the global operators.
 
 #include <cstddef>
 

@@ -95,7 +95,7 @@ TEST_F(JackMidiEngine, InputDuringADocumentLoadIsPlayedAfterItWholeAndInOrder) {
 
   std::vector<JackPeer::Event> heard = waitForNotes(*synth, played.size());
   EXPECT_EQ(platform::midi::droppedMessages(), droppedBefore);
-#if defined(__SANITIZE_THREAD__)
+#ifdef SORV_THREAD_SANITIZER
   // Instrumented, the JACK thread runs several times slower: the cycle
   // that writes the whole backlog may overrun its period, and the server
   // then drops what the synthesiser could not take. What it hears keeps
