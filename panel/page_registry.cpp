@@ -56,7 +56,7 @@ PageDescription describePage(PanelPageType type, const PageContext& context) {
     case pageMusicalParameters:
       return musicalParametersPage();
     case pageChordNote:
-      return chordNotePage(*static_cast<const NoteRecord*>(context.record), context);
+      return chordNotePage(*static_cast<const NoteRecord*>(context.record));
     case pageMidiIn:
       return midiInPage(context);
     case pageMidiOut:

@@ -120,7 +120,7 @@ PageDescription selectorPage() {
   return page;
 }
 
-PageDescription chordNotePage(const NoteRecord& note, const PageContext& context) {
+PageDescription chordNotePage(const NoteRecord& note) {
   const bool played = !note.inSelecteur;
   PageDescription page;
   page.type = pageChordNote;

@@ -8,4 +8,4 @@ struct NoteRecord;
 
 PageDescription selectorPage();
 // Refills the table list with the curves of the note's document.
-PageDescription chordNotePage(const NoteRecord& note, const PageContext& context);
+PageDescription chordNotePage(const NoteRecord& note);

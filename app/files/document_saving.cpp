@@ -136,13 +136,13 @@ void enableDocumentCommands(tavuDurmelin& frame) {
 void refreshDocumentState(tavuDurmelin& frame) {
   updateTabTitles(*frame.notebook);
   updateFrameTitle(frame);
-  refreshRootLabels(frame);
+  refreshRootLabels();
   // A page applied, a user document loaded or a step undone may have
   // changed how notes are named.
   frame.followNoteNames();
 }
 
-void refreshRootLabels(tavuDurmelin& frame) {
+void refreshRootLabels() {
   for (tavuTree* tree : {static_cast<tavuTree*>(hardwareTreeCtrl.get()), static_cast<tavuTree*>(userTreeCtrl.get()),
                          static_cast<tavuTree*>(translatorTreeCtrl.get()), static_cast<tavuTree*>(scoreTreeCtrl.get())})
     if (tree && tree->GetRootItem().IsOk()) tree->setRootItemText(refreshItemLabel(*tree, tree->GetRootItem()));

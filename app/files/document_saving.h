@@ -26,4 +26,4 @@ void enableDocumentCommands(tavuDurmelin& frame);
 // The tab, window and root titles, and the note names, after a document's
 // state changed.
 void refreshDocumentState(tavuDurmelin& frame);
-void refreshRootLabels(tavuDurmelin& frame);
+void refreshRootLabels();

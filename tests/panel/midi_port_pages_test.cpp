@@ -50,7 +50,7 @@ class MidiPortPages : public SolutionTest {
     ChoiceList devices;  // the device list as the page offers it
   };
   Opened open(PanelPageType type, int port = 0) {
-    Opened opened{openPage(type, {&hardware(), port, hardwareDocument, &choices})};
+    Opened opened{openPage(type, {&hardware(), port, hardwareDocument, &choices}), {}};
     if (type == pageMidiIn || type == pageMidiOut)
       opened.devices = opened.values.at(type == pageMidiIn ? "portMidiIn" : "portMidiOut").items;
     return opened;

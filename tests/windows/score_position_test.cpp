@@ -12,7 +12,6 @@
 
 namespace {
 constexpr int kQuarter = 960;
-constexpr int kBar = 4 * kQuarter;
 
 // One system "S" of three measures: a chord, then a note a beat.
 class ScorePositions : public PerformanceWindowTest<tavuScore> {

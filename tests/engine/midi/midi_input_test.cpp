@@ -266,7 +266,7 @@ TEST_F(MidiInput, AnIncomingClockSetsTheTempo) {
                {10, 0xFA, 480},   {25, 0xF8, 480}, {25, 0xF8, 600}, {30, 0xFB, 600}, {25, 0xF8, 600}, {40, 0xF8, 960}};
   for (const Step& s : steps) {
     fake->advance(s.after);
-    inject({s.status});
+    inject(MidiMsg(s.status));
     EXPECT_EQ(tempoMsPerBeat, s.tempo) << std::hex << int(s.status) << std::dec << " after " << s.after;
   }
 
