@@ -6,11 +6,7 @@ BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 TSAN_DIR ?= build-tsan
 JOBS ?= $(shell nproc)
-# clang compiles every build in about half the time GCC takes. A cache made
-# by another compiler is dropped first, since CMake would drop every setting
-# given here along with it.
-CMAKE_FLAGS = -G Ninja -Wno-dev -DCMAKE_CXX_COMPILER=clang++
-CLANG_CACHE = grep -qs '^CMAKE_CXX_COMPILER:.*clang++$$' $(1)/CMakeCache.txt || rm -f $(1)/CMakeCache.txt
+CMAKE_FLAGS = -G Ninja -Wno-dev
 
 # Tests need a display only for the window layers; give them a virtual one.
 ifeq ($(strip $(DISPLAY)),)
@@ -33,7 +29,6 @@ deps:
 	scripts/install-deps
 
 build: deps
-	@$(call CLANG_CACHE,$(BUILD_DIR))
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
@@ -43,7 +38,13 @@ ifneq ($(FAST),1)
 	$(MAKE) --no-print-directory asan tsan
 endif
 
-SANITIZER_FLAGS = $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DSORV_LOCK_ORDER_CHECKS=ON
+SANITIZER_FLAGS = $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DSORV_LOCK_ORDER_CHECKS=ON -DCMAKE_CXX_COMPILER=clang++
+
+# clang compiles the sanitizer builds in half the time GCC takes; the plain
+# build, which the program runs from, stays with GCC. A cache made by
+# another compiler is dropped first, since CMake would drop every setting
+# given here along with it.
+CLANG_CACHE = grep -qs '^CMAKE_CXX_COMPILER:.*clang++$$' $(1)/CMakeCache.txt || rm -f $(1)/CMakeCache.txt
 
 asan:
 	@$(call CLANG_CACHE,$(ASAN_DIR))
