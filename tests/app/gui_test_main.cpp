@@ -15,9 +15,11 @@
 #include "app/startup/my_app.h"
 
 // The toolkit's GTK, GLib and font libraries keep caches and type data for
-// the life of the process and never free them: not leaks of ours.
+// the life of the process and never free them: not leaks of ours. Nor is
+// what JACK's metadata store keeps when it cannot open its files.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libglib-2.0.so\n"
+  return "leak:libdb-5.3.so\n"
+         "leak:libglib-2.0.so\n"
          "leak:libgobject-2.0.so\n"
          "leak:libgio-2.0.so\n"
          "leak:libgtk-3.so\n"
