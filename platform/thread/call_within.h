@@ -9,9 +9,8 @@ namespace platform {
 
 // Any thread but a real-time one: runs `call` on a thread of its own; true
 // once it has returned and been destroyed, false when it has not within
-// `patience`. One that
-// has not is left where it is and may return one day: whatever it reaches
-// must then never be freed.
+// `patience`. One that has not is left where it is and may return one day:
+// whatever it reaches must then never be freed.
 bool callWithin(std::chrono::milliseconds patience, std::function<void()> call);
 
 }  // namespace platform
