@@ -103,7 +103,11 @@ void JackServer::start() {
   int fd = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   dup2(fd, STDOUT_FILENO);
   dup2(fd, STDERR_FILENO);
-  execle(kJackd, "jackd", "--no-realtime", "-n", name_.c_str(), "-d", "dummy", "-r", rate_.c_str(), "-p",
+  // In real time, as on a stage: a client late for a cycle misses what
+  // another wrote in it, and a loaded machine made the test clients late
+  // often enough to lose a note-off. Where real time is refused, the
+  // server runs without it.
+  execle(kJackd, "jackd", "--realtime", "-n", name_.c_str(), "-d", "dummy", "-r", rate_.c_str(), "-p",
          period_.c_str(), nullptr, envp.data());
   _exit(127);
 }
