@@ -21,9 +21,11 @@ CTEST = $(CTEST_ONE) -j $(JOBS)
 # render thread a machine loaded by the parallel run (under a sanitizer
 # above all) can starve of the time to take what they send.
 SERIAL_TESTS = JackMidi|JackAudio|JackClient|JackConnections|JackServer|InstrumentPagesWindow
-CTEST_ALL = $(CTEST) -E '$(SERIAL_TESTS)' && $(CTEST_ONE) -R '$(SERIAL_TESTS)' --repeat until-pass:3
+CTEST_PARALLEL = $(CTEST) -E '$(SERIAL_TESTS)'
+CTEST_SERIAL = $(CTEST_ONE) -R '$(SERIAL_TESTS)' --repeat until-pass:3
+CTEST_ALL = $(CTEST_PARALLEL) && $(CTEST_SERIAL)
 
-.PHONY: deps build test run asan tsan
+.PHONY: deps build test run asan tsan asan-build tsan-build
 
 deps:
 	scripts/install-deps
@@ -32,10 +34,17 @@ build: deps
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The serial tests leave most cores idle: each sanitizer build compiles
+# beside the serial tests of the build before it.
 test: build
-	cd $(BUILD_DIR) && $(CTEST_ALL)
-ifneq ($(FAST),1)
-	$(MAKE) --no-print-directory asan tsan
+	cd $(BUILD_DIR) && $(CTEST_PARALLEL)
+ifeq ($(FAST),1)
+	cd $(BUILD_DIR) && $(CTEST_SERIAL)
+else
+	scripts/beside "$(MAKE) --no-print-directory asan-build" "cd $(BUILD_DIR) && $(CTEST_SERIAL)"
+	cd $(ASAN_DIR) && $(CTEST_PARALLEL)
+	scripts/beside "$(MAKE) --no-print-directory tsan-build" "cd $(ASAN_DIR) && $(CTEST_SERIAL)"
+	cd $(TSAN_DIR) && $(CTEST_ALL)
 endif
 
 SANITIZER_FLAGS = $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DSORV_LOCK_ORDER_CHECKS=ON -DCMAKE_CXX_COMPILER=clang++
@@ -46,19 +55,23 @@ SANITIZER_FLAGS = $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DSORV_LOCK_ORDER_CHEC
 # given here along with it.
 CLANG_CACHE = grep -qs '^CMAKE_CXX_COMPILER:.*clang++$$' $(1)/CMakeCache.txt || rm -f $(1)/CMakeCache.txt
 
-asan:
+asan: asan-build
+	cd $(ASAN_DIR) && $(CTEST_ALL)
+
+asan-build:
 	@$(call CLANG_CACHE,$(ASAN_DIR))
 	cmake -S . -B $(ASAN_DIR) $(SANITIZER_FLAGS) -DSORV_SANITIZE=address,undefined
 	cmake --build $(ASAN_DIR) -j $(JOBS)
-	cd $(ASAN_DIR) && $(CTEST_ALL)
 
 # The JACK library's own buffers are invisible to ThreadSanitizer: its
 # copies through them are suppressed (tests/tsan.supp), nothing else.
-tsan:
+tsan: tsan-build
+	cd $(TSAN_DIR) && $(CTEST_ALL)
+
+tsan-build:
 	@$(call CLANG_CACHE,$(TSAN_DIR))
 	cmake -S . -B $(TSAN_DIR) $(SANITIZER_FLAGS) -DSORV_SANITIZE=thread
 	cmake --build $(TSAN_DIR) -j $(JOBS)
-	cd $(TSAN_DIR) && $(CTEST_ALL)
 
 run: build
 	$(BUILD_DIR)/app/sorvalinte
